@@ -12,6 +12,7 @@
 #include "platform/format/locale.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/debug/jump_timer.hpp"
 #include "ui/notifications/desktop_notification.hpp"
 
 namespace velmo {
@@ -99,7 +100,12 @@ void SystemNotificationPresenter::activated(const std::string& identifier, std::
         accepted = delivered_.accept(identifier, action);
         handler = handler_;
     }
-    if (accepted && handler) handler(std::move(accepted->first), std::move(accepted->second));
+    if (!accepted || !handler) return;
+    // An Archive button is timed like the list's own archive key, from here to the paint after
+    // the list let the row go ("ActionVisible" in the timing report).
+    const auto* button = std::get_if<NotificationResponse::Action>(&accepted->first.value);
+    if (button && button->action == NotificationAction::archive) JumpTimer::shared().begin(JumpTimer::Kind::action);
+    handler(std::move(accepted->first), std::move(accepted->second));
 }
 
 asio::awaitable<NotificationAuthorization> SystemNotificationPresenter::authorization() {

@@ -27,6 +27,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "ui/debug/jump_timer.hpp"
 #include "ui/notifications/mail_notifications.hpp"
 #include "ui/notifications/notification_post_fixture.hpp"
 #include "platform/files/temporary_directory.hpp"
@@ -336,10 +337,12 @@ TEST_F(SystemNotificationPresenterTest, HandsOnTheClicksAndButtonsOfItsOwnPosts)
     apply(posting(cleosNotificationPost("thread/acct/t2", {NotificationTarget::Thread{second}})));
     notifiesAfter(2);
     settle();
+    JumpTimer::shared().begin(JumpTimer::Kind::selection);
     daemon.invoke(1, "app.notification-action(('thread/acct/t1', 'velmo.archive'))");
     ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 1; }));
     EXPECT_EQ(answers[0], std::pair(NotificationResponse{NotificationResponse::Action{NotificationAction::archive}},
                                     NotificationTarget{NotificationTarget::Thread{kPresenterThread}}));
+    EXPECT_EQ(JumpTimer::shared().openKind(), JumpTimer::Kind::action) << "the archive is timed until its row goes";
     daemon.invoke(2, "default");
     ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers[1], std::pair(NotificationResponse{NotificationResponse::Open{}},
@@ -351,6 +354,7 @@ TEST_F(SystemNotificationPresenterTest, DropsActivationsItDidNotIssue) {
     apply(posting(cleosNotificationPost("summary/all", {NotificationTarget::Space{}})));
     notifiesAfter(2);
     settle();
+    JumpTimer::shared().begin(JumpTimer::Kind::selection);
     // The daemon naming another thread, a button the summary lacked, and a stranger on the bus.
     daemon.invoke(1, "app.notification-action(('thread/acct/t2', 'velmo.archive'))");
     daemon.invoke(2, "app.notification-action(('summary/all', 'velmo.archive'))");
@@ -361,6 +365,7 @@ TEST_F(SystemNotificationPresenterTest, DropsActivationsItDidNotIssue) {
     activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/acct/t1", "velmo.archive"));
     settle();
     EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(JumpTimer::shared().openKind(), JumpTimer::Kind::selection) << "a refused archive is not timed";
 }
 
 TEST_F(SystemNotificationPresenterTest, ARestartedPresenterAcceptsTheIdsOfTheOneBefore) {

@@ -4,6 +4,7 @@ practice mailbox (the standard 50,000-thread scenario):
 
     run_under_xvfb dbus-run-session -- window_figures.py PATH/TO/VELMO [--runs 10] [--moves 40]
         [--archives 20] [--opens 100] [--searches 5] [--palettes 20] [--composers 10] [--sends 1]
+        [--notifications 3] [--store-searches 4] [--store-threads 50000]
 
 Build it with `scripts/configure release` (the build users run) first: a sanitizer or Debug
 build measures the instruments, not the application. Each run starts the application with a fresh
@@ -37,6 +38,16 @@ home and VELMO_DEBUG_TIMING set, and reads what it logs:
   accounts (`--fake-account=two`), whose mailboxes log each call they receive, `--sends` new mails
   written with C and sent with Ctrl+Return, each from the key until the fake logged its "received
   send" line, less the composer's ten-second undo window.
+- a notification's Archive button to the row gone: in a run of its own on the two fake accounts,
+  beside python3-dbusmock's notification daemon (started for the run on the session bus), with the
+  window left inactive so that new mail is notified, `--notifications` Must-see arrivals delivered
+  one at a time by the input script's "fake:deliver"; the daemon reports each one's Archive button
+  as pressed, and the "ActionVisible" line the jump timer logs at quit times it from the button's
+  activation until the first paint after the list let the row go.
+- a search keystroke to its results painted on a stored mailbox: in a run of its own on a
+  `--store-fixture` database of `--store-threads` (50,000) generated threads, made once before the
+  first run and copied into each run's home, `--store-searches` queries (a word, a sender, a
+  phrase, an attachment filter) typed a key at a time as above, read from the "SearchQuery" line.
 
 Each run also prints the share of this machine's busy CPU time its host took back (steal time, from
 /proc/stat): on a shared virtual machine a contended host slows every figure, so a set is read
@@ -74,6 +85,12 @@ SEND_TEXT = "Dear Zoë, see you on Tuesday."
 PALETTES = re.compile(r"PaletteOpen: (\d+) jumps, median ([\d.]+) ms, p95 ([\d.]+) ms, slowest ([\d.]+) ms")
 # Words and filters of the practice mailbox, typed as a person would search it.
 SEARCH_QUERIES = ("invoice", "from:ada", "lisbon flights", "signed copy", "dinner friday")
+# The same kinds of query over the generated store's words, senders and attachments.
+STORE_QUERIES = ("workshop", "from:greta", '"draft of the"', "has:attachment")
+STORE_FILE = "fixture.sqlite"
+# python3-dbusmock and python3-dbus are the system's packages, whatever python3 runs this.
+SYSTEM_PYTHON = "/usr/bin/python3"
+ARCHIVES_AT_FAKE = re.compile(r"fake \S+ received modify:arrival-\d+:\+\[\]-\[INBOX\]$", re.M)
 OPEN = re.compile(r"open thread: (\d+) messages, (\d+) documents, ([\d.]+) ms, main thread ([\d.]+) ms")
 STALL = re.compile(r"main loop stall: (\d+) ms")
 RENDERER = re.compile(r"GL draws on the processor \((.*)\): drawing with (\w+)")
@@ -113,21 +130,46 @@ def resident_kib(pid):
     return 0
 
 
-def one_run(velmo, number, moves, archives, opens, searches, palettes, composers, pace):
+def fresh_home(runtime=False):
+    """A new home and the environment that points the application at it."""
     home = tempfile.mkdtemp(prefix="velmo-bench.")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-               XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
+               XDG_CACHE_HOME=f"{home}/cache")
+    if runtime:
+        env["XDG_RUNTIME_DIR"] = f"{home}/runtime"
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     # The renderer a user gets: the test server's forced cairo and disabled GL are taken away, so the
     # application chooses as it does on a desktop (cairo where GL is only a software rasteriser).
     for forced in ("GSK_RENDERER", "GDK_DEBUG"):
         env.pop(forced, None)
+    return home, env
+
+
+def launch(velmo, arguments, home, env):
+    """Starts the application with its standard error in the home; the process and a reader of it."""
     log_path = os.path.join(home, "stderr")
     with open(log_path, "w") as log:
-        process = subprocess.Popen([velmo, "--onboarding=never"], stdout=subprocess.DEVNULL, stderr=log, env=env)
+        process = subprocess.Popen([velmo, "--onboarding=never", *arguments], stdout=subprocess.DEVNULL, stderr=log,
+                                   env=env)
 
     def text():
         with open(log_path, errors="replace") as f:
             return f.read()
+
+    return process, text
+
+
+def stop(process, home):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+    shutil.rmtree(home, ignore_errors=True)
+
+
+def one_run(velmo, number, moves, archives, opens, searches, palettes, composers, pace):
+    home, env = fresh_home()
+    env["VELMO_DEBUG_TIMING"] = "1"
+    process, text = launch(velmo, [], home, env)
 
     figures = {}
     before = cpu_times()
@@ -235,29 +277,14 @@ def one_run(velmo, number, moves, archives, opens, searches, palettes, composers
         if before and after and after[0] > before[0]:
             figures["steal_percent"] = 100.0 * (after[1] - before[1]) / (after[0] - before[0])
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        stop(process, home)
     return figures
 
 
 def send_run(velmo, sends, pace):
     """The milliseconds from each Ctrl+Return to the fake's receipt, less the undo window."""
-    home = tempfile.mkdtemp(prefix="velmo-bench.")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime")
-    os.makedirs(f"{home}/runtime", mode=0o700)
-    for forced in ("GSK_RENDERER", "GDK_DEBUG"):
-        env.pop(forced, None)
-    log_path = os.path.join(home, "stderr")
-    with open(log_path, "w") as log:
-        process = subprocess.Popen([velmo, "--onboarding=never", "--fake-account=two", "--window-size=1280x800"],
-                                   stdout=subprocess.DEVNULL, stderr=log, env=env)
-
-    def text():
-        with open(log_path, errors="replace") as f:
-            return f.read()
+    home, env = fresh_home(runtime=True)
+    process, text = launch(velmo, ["--fake-account=two", "--window-size=1280x800"], home, env)
 
     figures = []
     try:
@@ -293,11 +320,139 @@ def send_run(velmo, sends, pace):
         xdotool("key", "ctrl+q")
         process.wait(60)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        stop(process, home)
     return figures
+
+
+def quit_and_report(process, window, text):
+    """Quits by Ctrl+Q in the focused window and gives the log with the timers' reports."""
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "ctrl+q")
+    if process.wait(60) != 0:
+        raise RuntimeError(f"ended with status {process.returncode}")
+    return text()
+
+
+def notification_daemon():
+    """python3-dbusmock's notification daemon on the session bus, once it owns its name."""
+    daemon = subprocess.Popen([SYSTEM_PYTHON, "-m", "dbusmock", "--session", "-t", "notification_daemon", "-p",
+                               '{"capabilities": "body actions"}'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not wait_for(lambda: notifier("owned") == "yes", 30):
+        daemon.terminate()
+        daemon.wait()
+        raise RuntimeError("the notification daemon did not start")
+    return daemon
+
+
+def notifier(*args):
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "launch", "notification_daemon.py")
+    return subprocess.run([SYSTEM_PYTHON, script, *map(str, args)], capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+def notification_run(velmo, arrivals, pace):
+    """A notification's Archive button to its row gone, from the jump timer's "ActionVisible" line."""
+    daemon = notification_daemon()
+    home, env = fresh_home(runtime=True)
+    env.update(VELMO_DEBUG_TIMING="1", GNOTIFICATION_BACKEND="freedesktop")
+    # Without a window manager the pointer's window counts as focused: the pointer stays outside
+    # the window and the focus on the root, so the window is inactive and new mail is notified.
+    root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
+    root_window = re.search(r"Window id: (0x[0-9a-f]+)", root).group(1)
+
+    def away():
+        xdotool("mousemove", 1270, 790)
+        xdotool("windowfocus", root_window)
+
+    away()
+    script = " ".join(["wait:3"] + ["fake:deliver", "wait:20"] * arrivals)
+    process, text = launch(velmo, ["--fake-account=two", "--window-size=1000x640", "--script", script], home, env)
+    try:
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 120)
+        if not window:
+            raise RuntimeError("no window")
+        for number in range(1, arrivals + 1):
+            # A slow start can map the window after the focus moved: each look moves it away again.
+            if not wait_for(lambda: away() or int(notifier("count") or 0) >= number, 240, step=0.5):
+                raise RuntimeError(f"arrival {number} raised no notification within 240 s")
+            time.sleep(pace)
+            notifier("press", number, "Archive")
+            if not wait_for(lambda: len(ARCHIVES_AT_FAKE.findall(text())) >= number, 60):
+                raise RuntimeError(f"the Archive button of arrival {number} never reached the fake Gmail")
+            time.sleep(pace * 4)
+        report = quit_and_report(process, window.splitlines()[0], text)
+        found = ACTIONS.search(report)
+        if not found or int(found.group(1)) != arrivals:
+            raise RuntimeError(f"the timer kept {found.group(1) if found else 0} of {arrivals} archives")
+        return float(found.group(2)), float(found.group(4))
+    finally:
+        stop(process, home)
+        daemon.terminate()
+        daemon.wait()
+
+
+def store_template(velmo, threads):
+    """A home whose store holds the generated mailbox, seeded once by a start of its own."""
+    home, env = fresh_home()
+    process, text = launch(velmo, [f"--store-fixture={threads}"], home, env)
+    try:
+        # Seeding 50,000 threads takes a while on a loaded machine.
+        if not wait_for(lambda: COLD_START.search(text()), 600, step=0.5):
+            raise RuntimeError(f"no first thread row of the {threads}-thread store within 600 s")
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 30)
+        if not window:
+            raise RuntimeError("no window")
+        quit_and_report(process, window.splitlines()[0], text)
+        stored = os.path.join(home, "data", "velmo", STORE_FILE)
+        if not os.path.exists(stored):
+            raise RuntimeError(f"no {STORE_FILE} in the seeded home")
+        return home
+    except BaseException:
+        stop(process, home)
+        raise
+
+
+def store_search_run(velmo, template, searches, pace):
+    """Search keystrokes to results painted on the stored mailbox: the "SearchQuery" figures."""
+    home, env = fresh_home()
+    env["VELMO_DEBUG_TIMING"] = "1"
+    shutil.copytree(os.path.join(template, "data"), os.path.join(home, "data"))
+    process = None
+    try:
+        process, text = launch(velmo, [f"--store={STORE_FILE}"], home, env)
+        cold = wait_for(lambda: COLD_START.search(text()), 120)
+        if not cold:
+            raise RuntimeError("no first thread row within 120 s")
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 30)
+        if not window:
+            raise RuntimeError("no window")
+        window = window.splitlines()[0]
+        xdotool("windowfocus", "--sync", window)
+        time.sleep(1.0)
+        xdotool("key", "slash")
+        time.sleep(pace)
+        keys = 0
+        for query in (STORE_QUERIES * searches)[:searches]:
+            for character in query:
+                xdotool("type", "--delay", "0", character)
+                keys += 1
+                time.sleep(pace)
+            xdotool("key", "Escape")
+            keys += 1
+            time.sleep(pace)
+        xdotool("key", "Escape")
+        report = quit_and_report(process, window, text)
+        found = SEARCHES.search(report)
+        if not found:
+            raise RuntimeError("no search keystroke was timed")
+        return {"threads": int(cold.group(2)), "keys": keys, "samples": int(found.group(1)),
+                "median_ms": float(found.group(2)), "p95_ms": float(found.group(3)),
+                "slowest_ms": float(found.group(4))}
+    finally:
+        if process:
+            stop(process, home)
+        else:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 def main():
@@ -311,6 +466,11 @@ def main():
     parser.add_argument("--palettes", type=int, default=20, help="palette openings with Ctrl+K")
     parser.add_argument("--composers", type=int, default=10, help="new mails opened with C and typed into")
     parser.add_argument("--sends", type=int, default=1, help="mails sent to a fake account in a run of its own")
+    parser.add_argument("--notifications", type=int, default=3,
+                        help="Must-see arrivals archived by their notification's button, in a run of its own")
+    parser.add_argument("--store-searches", type=int, default=4,
+                        help="queries typed into the search field over the generated store, in a run of its own")
+    parser.add_argument("--store-threads", type=int, default=50000, help="threads of the generated store")
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
     parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
@@ -331,7 +491,21 @@ def main():
 
 
 def measure(options):
+    template = None
+    if options.store_searches:
+        try:
+            template = store_template(options.velmo, options.store_threads)
+        except (RuntimeError, subprocess.TimeoutExpired) as error:
+            print(f"the {options.store_threads}-thread store: FAILED: {error}")
+            return 1
+    try:
+        return measure_runs(options, template)
+    finally:
+        if template:
+            shutil.rmtree(template, ignore_errors=True)
 
+
+def measure_runs(options, template):
     runs = []
     for number in range(1, options.runs + 1):
         try:
@@ -365,6 +539,22 @@ def measure(options):
                 return 1
             print(f"run {number}: send to the fake's receipt after the undo delay "
                   f"{', '.join(f'{v:.0f}' for v in figures['sends_ms'])} ms", flush=True)
+        try:
+            if options.notifications:
+                figures["notified_median_ms"], figures["notified_slowest_ms"] = notification_run(
+                    options.velmo, options.notifications, options.pace_ms / 1000.0)
+                print(f"run {number}: notification's Archive button to the row gone median "
+                      f"{figures['notified_median_ms']:.1f} ms (slowest {figures['notified_slowest_ms']:.1f}, "
+                      f"{options.notifications} arrivals)", flush=True)
+            if template:
+                stored = store_search_run(options.velmo, template, options.store_searches, options.pace_ms / 1000.0)
+                figures["store_search"] = stored
+                print(f"run {number}: search key median on the store ({stored['threads']} threads listed) "
+                      f"{stored['median_ms']:.1f} ms (p95 {stored['p95_ms']:.1f}, slowest {stored['slowest_ms']:.1f}, "
+                      f"{stored['samples']} samples of {stored['keys']} keys)", flush=True)
+        except (RuntimeError, subprocess.TimeoutExpired) as error:
+            print(f"run {number}: FAILED: {error}")
+            return 1
         runs.append(figures)
 
     def line(name, values, unit, budget=None):
@@ -378,13 +568,17 @@ def measure(options):
 
     print(f"over {len(runs)} cold starts:")
     complete = line("cold start to first thread row", [r["cold_ms"] for r in runs], "ms", 1000)
+    # A figure left out by its count of zero is not asked of the runs.
     complete &= line("J or K to the selection redrawn (per-run medians)",
                      [r["move_median_ms"] for r in runs if "move_median_ms" in r], "ms", 8)
-    complete &= line("archive key to list redrawn (per-run medians)",
-                     [r["archive_median_ms"] for r in runs if "archive_median_ms" in r], "ms", 16)
-    line("archive key to list redrawn (slowest of each run)",
-         [r["archive_slowest_ms"] for r in runs if "archive_slowest_ms" in r], "ms")
-    complete &= line("thread open to body painted (every open)", [v for r in runs for v in r["opens_ms"]], "ms", 150)
+    if options.archives:
+        complete &= line("archive key to list redrawn (per-run medians)",
+                         [r["archive_median_ms"] for r in runs if "archive_median_ms" in r], "ms", 16)
+        line("archive key to list redrawn (slowest of each run)",
+             [r["archive_slowest_ms"] for r in runs if "archive_slowest_ms" in r], "ms")
+    if options.opens:
+        complete &= line("thread open to body painted (every open)", [v for r in runs for v in r["opens_ms"]], "ms",
+                         150)
     complete &= line("main process resident memory after the opens", [r["rss_mib"] for r in runs], "MiB")
     if options.searches:
         complete &= line("search key to its results painted, p50 (per-run medians)",
@@ -406,6 +600,18 @@ def measure(options):
     if options.sends:
         complete &= line("send to the fake's receipt after the undo delay (every send)",
                          [v for r in runs for v in r.get("sends_ms", [])], "ms")
+    if options.notifications:
+        complete &= line("a notification's Archive button to the row gone (per-run medians)",
+                         [r["notified_median_ms"] for r in runs if "notified_median_ms" in r], "ms")
+        line("a notification's Archive button to the row gone (slowest of each run)",
+             [r["notified_slowest_ms"] for r in runs if "notified_slowest_ms" in r], "ms")
+    if template:
+        stored = [r["store_search"] for r in runs if "store_search" in r]
+        title = f"search key to its results painted on the {options.store_threads}-thread store " \
+                f"({stored[0]['threads'] if stored else 0} in its inboxes)"
+        complete &= line(f"{title}, p50 (per-run medians)", [v["median_ms"] for v in stored], "ms", 16)
+        complete &= line(f"{title}, p95 (per-run p95s)", [v["p95_ms"] for v in stored], "ms", 33)
+        line(f"{title} (slowest of each run)", [v["slowest_ms"] for v in stored], "ms")
     line("host steal, share of busy CPU time", [r["steal_percent"] for r in runs if "steal_percent" in r], "%")
     return 0 if complete else 1
 
