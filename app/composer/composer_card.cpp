@@ -194,6 +194,8 @@ ComposerCard::ComposerCard(std::shared_ptr<ComposerModel> model, ComposerSession
 }
 
 ComposerCard::~ComposerCard() {
+    for (auto& [widget, controller] : fieldControllers_) widget->remove_controller(controller);
+    for (sigc::connection& connection : fieldSignals_) connection.disconnect();
     isLeaving_ = true;
     subscriptions_.clear();
     fileDrop_.reset();
@@ -301,10 +303,10 @@ void ComposerCard::buildFields() {
     subject_.set_valign(Gtk::Align::CENTER);
     const std::string subjectName(ComposerWording::fieldName(ComposerField::subject));
     gtk_accessible_update_property(GTK_ACCESSIBLE(subject_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, subjectName.c_str(), -1);
-    subject_.signal_changed().connect([this] {
+    fieldSignals_.push_back(subject_.signal_changed().connect([this] {
         if (!showing_) model_->setSubject(subject_.get_text());
-    });
-    subject_.signal_activate().connect([this] { model_->advanceFocus(ComposerField::subject); });
+    }));
+    fieldSignals_.push_back(subject_.signal_activate().connect([this] { model_->advanceFocus(ComposerField::subject); }));
     subjectRow_ = std::make_unique<ComposerRow>(subjectName, subject_);
     fields_.append(*subjectRow_);
     append(fields_);
@@ -347,7 +349,7 @@ void ComposerCard::buildBody() {
     const std::string message(ComposerWording::fieldName(ComposerField::body));
     gtk_accessible_update_property(GTK_ACCESSIBLE(body_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, message.c_str(), -1);
     auto buffer = body_.get_buffer();
-    buffer->signal_changed().connect([this] {
+    fieldSignals_.push_back(buffer->signal_changed().connect([this] {
         if (showing_) return;
         shownBody_ = body_.get_buffer()->get_text(true);
         placeholder_.set_visible(shownBody_.empty());
@@ -357,7 +359,7 @@ void ComposerCard::buildBody() {
         if (body_.has_focus() && JumpTimer::shared().openKind() == JumpTimer::Kind::composerKey) {
             JumpTimer::shared().markApplied();
         }
-    });
+    }));
     for (auto [field, widget] : {std::pair{ComposerField::subject, static_cast<Gtk::Widget*>(&subject_)},
                                  std::pair{ComposerField::body, static_cast<Gtk::Widget*>(&body_)}}) {
         auto keyboard = Gtk::EventControllerFocus::create();
@@ -371,11 +373,13 @@ void ComposerCard::buildBody() {
             if (focus_.get() == field) focus_.set(std::nullopt);
         });
         widget->add_controller(keyboard);
+        fieldControllers_.emplace_back(widget, keyboard);
     }
-    buffer->signal_mark_set().connect([this](const Gtk::TextBuffer::iterator&, const Glib::RefPtr<Gtk::TextMark>& mark) {
-        const auto buffer = body_.get_buffer();
-        if (mark == buffer->get_insert() || mark == buffer->get_selection_bound()) reportSelection();
-    });
+    fieldSignals_.push_back(buffer->signal_mark_set().connect(
+        [this](const Gtk::TextBuffer::iterator&, const Glib::RefPtr<Gtk::TextMark>& mark) {
+            const auto buffer = body_.get_buffer();
+            if (mark == buffer->get_insert() || mark == buffer->get_selection_bound()) reportSelection();
+        }));
     // The editor grows with its text from 72 to 260 points, then scrolls.
     bodyScroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     bodyScroller_.set_min_content_height(bodyMinHeight);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/composer/composer_bar.hpp"
@@ -186,6 +187,10 @@ private:
     std::unique_ptr<DropWell> dropWell_;
     std::string shownBody_;
     bool showing_ = false;
+    // The handlers the fields and the body's buffer call on this card, taken off them when it
+    // goes: whatever else holds a field (the accessibility bus, the toolkit's focus) may keep it.
+    std::vector<std::pair<Gtk::Widget*, Glib::RefPtr<Gtk::EventController>>> fieldControllers_;
+    std::vector<sigc::connection> fieldSignals_;
 
     Gtk::Box rewriteUndo_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Label rewriteText_;

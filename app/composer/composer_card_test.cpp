@@ -269,6 +269,48 @@ TEST_F(ComposerCardTest, TypingKeepsTheEditorsOwnUndoAndCaret) {
     ASSERT_TRUE(until([&] { return std::string(buffer->get_text()) == "From the model"; }));
 }
 
+// The focus controllers GTK's own entry or text view carries, or those left on one.
+int composerCardFocusControllers(GtkWidget* widget) {
+    GListModel* controllers = gtk_widget_observe_controllers(widget);
+    int count = 0;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+        auto* controller = g_list_model_get_item(controllers, i);
+        if (GTK_IS_EVENT_CONTROLLER_FOCUS(controller)) ++count;
+        g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return count;
+}
+
+TEST_F(ComposerCardTest, FieldsThatOutliveTheirCardReachNothingOfIt) {
+    show(composerDraftOfKind("d1", DraftKind::new_));
+    composer.model->requestFocus(ComposerField::body, std::nullopt);
+    ASSERT_TRUE(until([&] { return card->body().has_focus(); }));
+    // Anything else holding the fields (the accessibility bus, the toolkit's focus) keeps them past
+    // the card: a focus move there once ran the card's handlers on its freed memory.
+    GtkWidget* subject = GTK_WIDGET(g_object_ref(card->subject().gobj()));
+    GtkWidget* body = GTK_WIDGET(g_object_ref(card->body().gobj()));
+    GtkWidget* plainEntry = GTK_WIDGET(g_object_ref_sink(gtk_entry_new()));
+    GtkWidget* plainText = GTK_WIDGET(g_object_ref_sink(gtk_text_view_new()));
+    window.unset_child();
+    card.reset();
+    EXPECT_EQ(composerCardFocusControllers(subject), composerCardFocusControllers(plainEntry));
+    EXPECT_EQ(composerCardFocusControllers(body), composerCardFocusControllers(plainText));
+
+    // The kept body takes the keyboard in another window and gives it up: no card hears of it.
+    ASSERT_EQ(gtk_widget_get_parent(body), nullptr);
+    Gtk::Window other;
+    gtk_window_set_child(other.gobj(), body);
+    ASSERT_TRUE(presentForInput(other, other));
+    gtk_widget_grab_focus(body);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return gtk_widget_has_focus(body); }));
+    gtk_window_set_focus(other.gobj(), nullptr);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !gtk_widget_has_focus(body); }));
+    other.unset_child();
+    other.destroy();
+    for (GtkWidget* widget : {subject, body, plainEntry, plainText}) g_object_unref(widget);
+}
+
 TEST_F(ComposerCardTest, ReportsTheBodySelectionInUTF16UnitsAndPlacesARequestedCursorByCharacters) {
     ComposeDraft draft = composerDraftOfKind("d1", DraftKind::new_);
     draft.body = "\xF0\x9F\x91\x8B hello world";
