@@ -58,29 +58,38 @@ for subject in "$lunch" "$plan" "$invoice"; do
   expect "\"$subject\" is in the list" 1 "$(wait_long 1 160 rows_with "$subject")"
 done
 
-# The name of the selected thread row. Only a row named by its sentence counts: the list's own
-# wrapper around a row can hold the selected state too, without a name.
-selected_row() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $3 == "selected" && $2 ~ /, / { print $2; exit }'; }
-# "moved" once the selected row is no longer the one given.
-moved_from() { local now; now=$(selected_row); [[ -n "$now" && "$now" != "$1" ]] && echo moved || echo same; }
+# The name of the selected place of the list: a thread row named by its sentence, or a section's
+# heading, where J and K stop between the sections. Only a row named by its sentence counts: the
+# list's own wrapper around a row can hold the selected state too, without a name.
+places_of_list() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "heading" || ($1 == "list item" && $2 ~ /, /)'; }
+selected_place() { places_of_list | awk -F'\t' '$3 == "selected" { print $2; exit }'; }
+# "heading" while the list's first place, its first section's heading, is selected.
+at_first_heading() { places_of_list | awk -F'\t' 'NR == 1 { print ($1 == "heading" && $3 == "selected") ? "heading" : "below"; exit }'; }
+# "moved" once the selected place is no longer the one given.
+moved_from() { local now; now=$(selected_place); [[ -n "$now" && "$now" != "$1" ]] && echo moved || echo same; }
 first_row() { rows | head -1; }
-# Selects the thread's row by K to the top and J down, and opens it with Return. Each key waits,
-# with a deadline, until the selection has moved, so that no key lands on a list still moving.
+# The key, then a wait with a deadline until the selection has moved, so that no key lands on a
+# list still moving.
+step() {  # key
+  local before
+  before=$(selected_place)
+  xdotool key "$1"
+  wait_for moved moved_from "$before" >/dev/null
+}
+# Selects the thread's row by K to the top and J down, and opens it with Return.
 open_by_keys() {  # subject
-  local shown=none top now
+  local shown=none top
   top=$(wait_output 80 first_row)
-  for _ in 1 2 3 4 5 6; do
-    [[ -n "$top" && "$(selected_row)" == "$top" ]] && break
-    xdotool key k
-    wait_for "$top" selected_row >/dev/null
+  for _ in $(seq 1 8); do
+    [[ -n "$top" && "$(selected_place)" == "$top" ]] && break
+    # Above the first row there is only its section's heading.
+    if [[ "$(at_first_heading)" == heading ]]; then step j; else step k; fi
   done
-  for _ in 1 2 3 4 5; do
-    now=$(selected_row)
-    [[ "$now" == *"$1"* ]] && break
-    xdotool key j
-    wait_for moved moved_from "$now" >/dev/null
+  for _ in $(seq 1 8); do
+    [[ "$(selected_place)" == *"$1"* ]] && break
+    step j
   done
-  expect "J selects \"$1\"" yes "$([[ "$(selected_row)" == *"$1"* ]] && echo yes || echo no)"
+  expect "J selects \"$1\"" yes "$([[ "$(selected_place)" == *"$1"* ]] && echo yes || echo no)"
   xdotool key Return
   shown=$(wait_for shown heading_shows "$1")
   expect "J and Return open \"$1\"" shown "$shown"
