@@ -122,6 +122,23 @@ def cpu_times():
     return user + nice + system + irq + softirq + steal, steal
 
 
+def type_searches(queries, count, pace):
+    """Opens the search field and types `count` of the queries a key at a time, each left by
+    Escape; returns the keys sent."""
+    xdotool("key", "slash")
+    time.sleep(pace)
+    keys = 0
+    for query in (queries * count)[:count]:
+        for character in query:
+            xdotool("type", "--delay", "0", character)
+            keys += 1
+            time.sleep(pace)
+        xdotool("key", "Escape")
+        keys += 1
+        time.sleep(pace)
+    return keys
+
+
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -208,18 +225,7 @@ def one_run(velmo, number, moves, archives, opens, searches, palettes, composers
                 time.sleep(pace)
         figures["rss_mib"] = resident_kib(process.pid) / 1024.0
         if searches:
-            xdotool("key", "slash")
-            time.sleep(pace)
-            keys = 0
-            for query in (SEARCH_QUERIES * searches)[:searches]:
-                for character in query:
-                    xdotool("type", "--delay", "0", character)
-                    keys += 1
-                    time.sleep(pace)
-                xdotool("key", "Escape")
-                keys += 1
-                time.sleep(pace)
-            figures["search_keys"] = keys
+            figures["search_keys"] = type_searches(SEARCH_QUERIES, searches, pace)
             xdotool("key", "Escape")
             time.sleep(pace)
         for _ in range(palettes):
@@ -429,17 +435,7 @@ def store_search_run(velmo, template, searches, pace):
         window = window.splitlines()[0]
         xdotool("windowfocus", "--sync", window)
         time.sleep(1.0)
-        xdotool("key", "slash")
-        time.sleep(pace)
-        keys = 0
-        for query in (STORE_QUERIES * searches)[:searches]:
-            for character in query:
-                xdotool("type", "--delay", "0", character)
-                keys += 1
-                time.sleep(pace)
-            xdotool("key", "Escape")
-            keys += 1
-            time.sleep(pace)
+        keys = type_searches(STORE_QUERIES, searches, pace)
         xdotool("key", "Escape")
         report = quit_and_report(process, window, text)
         found = SEARCHES.search(report)
