@@ -12,8 +12,14 @@
 // width: a machine with fewer cores than callers shows it rather than the throughput. The aims:
 // one caller within 3x of the raw read's time, eight callers within 1.5x of the raw throughput.
 // The store reads on five connections at most, so eight callers on eight cores or more cannot
-// come within 1.6x of eight raw connections: what that costs the window closes the run, an inbox
-// page and a search alone, while a sync writes, and while eight callers read beside it.
+// come within 1.6x of eight raw connections. On fewer cores than callers the bound is the workers:
+// a read runs in place only on a worker lent to it, and at most half the workers are lent, so
+// that the interface's coroutines keep the rest; every other read goes to the blocking pool and
+// back, two thread hand-offs, and finding fewer readers inside a transaction at once, it takes and
+// drops the log's read lock with a system call more often than the raw threads do. On two cores,
+// eight callers come to about 3.3x the raw time at 2.3x its CPU a read; with every worker lendable
+// (the limit lifted by hand) they came to 1.1-1.6x. What the limit costs the window closes the
+// run, an inbox page and a search alone, while a sync writes, and while eight callers read beside it.
 // Run by hand from the build folder, pinned to the cores to measure on: taskset -c 0-7 ./bench_store_read
 #include <sys/resource.h>
 #include <unistd.h>
