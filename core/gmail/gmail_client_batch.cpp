@@ -247,9 +247,11 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
     const GmailQuotaBudget& budget = configuration_.quota.budget;
     const auto ranges = batchRanges(callUnits, budget.maxCallsPerBatch, budget.batchUnits(priority));
 
-    // What one batch task hands back: its outcomes, or the error that ended the batch.
+    // What one batch task hands back: the calls it sent, from `first`, and their outcomes, or the
+    // error that ended the batch.
     struct Finished {
-        std::size_t range = 0;
+        std::size_t first = 0;
+        std::size_t count = 0;
         Outcomes outcomes;
         std::exception_ptr error;
     };
@@ -260,46 +262,51 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
     auto stop = std::make_shared<Stop>();
     auto [finished, report] = AsyncStream<Finished>::make();
     std::vector<Task> started;
+    const auto stopped = [&stop] {
+        std::lock_guard lock(stop->mutex);
+        return stop->stopped;
+    };
 
     std::exception_ptr failure;
     std::vector<std::optional<GmailOutcome<Response>>> slots(calls.size());
     try {
-        for (std::size_t r = 0; r < ranges.size(); ++r) {
-            {
-                std::lock_guard lock(stop->mutex);
-                if (stop->stopped) break;
-            }
-            const GmailBatchRange range = ranges[r];
-            std::vector<GmailCall<Response>> batchCalls(calls.begin() + static_cast<std::ptrdiff_t>(range.lowerBound),
-                                                        calls.begin() + static_cast<std::ptrdiff_t>(range.upperBound));
-            const std::int64_t batchUnits = std::accumulate(callUnits.begin() + static_cast<std::ptrdiff_t>(range.lowerBound),
-                                                            callUnits.begin() + static_cast<std::ptrdiff_t>(range.upperBound),
-                                                            std::int64_t{0});
-            co_await scheduler_->acquire(batchUnits, priority);
-            // The admission just obtained travels with the batch: the runner gives it back.
-            auto run = [this, batchCalls = std::move(batchCalls), priority, r, stop,
-                        report = report]() mutable -> asio::awaitable<void> {
-                try {
-                    Outcomes outcomes = co_await batch(std::move(batchCalls), priority, true);
-                    report.yield(Finished{r, std::move(outcomes), nullptr});
-                } catch (...) {
-                    {
-                        std::lock_guard lock(stop->mutex);
-                        stop->stopped = true;
+        for (const GmailBatchRange& range : ranges) {
+            if (stopped()) break;
+            // The scheduler may admit only the range's leading calls, into the room the last
+            // second has left; the rest of the range is asked for again.
+            for (std::size_t first = range.lowerBound; first < range.upperBound;) {
+                if (stopped()) break;
+                std::vector<std::int64_t> leading(callUnits.begin() + static_cast<std::ptrdiff_t>(first),
+                                                  callUnits.begin() + static_cast<std::ptrdiff_t>(range.upperBound));
+                const std::size_t admitted = co_await scheduler_->acquireLeading(std::move(leading), priority);
+                const std::size_t count = std::clamp<std::size_t>(admitted, 1, range.upperBound - first);
+                std::vector<GmailCall<Response>> batchCalls(calls.begin() + static_cast<std::ptrdiff_t>(first),
+                                                            calls.begin() + static_cast<std::ptrdiff_t>(first + count));
+                // The admission just obtained travels with the batch: the runner gives it back.
+                auto run = [this, batchCalls = std::move(batchCalls), priority, first, count, stop,
+                            report = report]() mutable -> asio::awaitable<void> {
+                    try {
+                        Outcomes outcomes = co_await batch(std::move(batchCalls), priority, true);
+                        report.yield(Finished{first, count, std::move(outcomes), nullptr});
+                    } catch (...) {
+                        {
+                            std::lock_guard lock(stop->mutex);
+                            stop->stopped = true;
+                        }
+                        report.yield(Finished{first, count, {}, std::current_exception()});
                     }
-                    report.yield(Finished{r, {}, std::current_exception()});
-                }
-            };
-            started.push_back(Task::spawn(strand().get_inner_executor(), std::move(run)));
+                };
+                started.push_back(Task::spawn(strand().get_inner_executor(), std::move(run)));
+                first += count;
+            }
         }
         // Collected as they finish, placed by position: a slow batch holds up no other.
         for (std::size_t received = 0; received < started.size(); ++received) {
             std::optional<Finished> done = co_await finished.next();
             if (!done) break;
             if (done->error) std::rethrow_exception(done->error);
-            const GmailBatchRange range = ranges[done->range];
-            const std::size_t count = std::min(range.upperBound - range.lowerBound, done->outcomes.size());
-            for (std::size_t k = 0; k < count; ++k) slots[range.lowerBound + k] = std::move(done->outcomes[k]);
+            const std::size_t count = std::min(done->count, done->outcomes.size());
+            for (std::size_t k = 0; k < count; ++k) slots[done->first + k] = std::move(done->outcomes[k]);
         }
     } catch (...) {
         failure = std::current_exception();

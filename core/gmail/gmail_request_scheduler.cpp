@@ -4,10 +4,12 @@
 #include <asio/this_coro.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <chrono>
 #include <deque>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -32,8 +34,12 @@ struct GmailRequestScheduler::Waiter {
     std::uint64_t id = 0;
     std::int64_t units = 0;
     GmailPriority priority = GmailPriority::background;
-    // Resumed exactly once: true when admitted, or with the cancellation error.
-    std::shared_ptr<Resumer<bool>> continuation;
+    // The units of each call of a batch that may be admitted in part (`units` is their sum);
+    // empty for a request admitted whole.
+    std::vector<std::int64_t> callUnits;
+    // Resumed exactly once: with the number of calls admitted (1 for a whole request), or with
+    // the cancellation error.
+    std::shared_ptr<Resumer<std::size_t>> continuation;
 };
 
 struct GmailRequestScheduler::State : std::enable_shared_from_this<State> {
@@ -125,33 +131,71 @@ struct GmailRequestScheduler::State : std::enable_shared_from_this<State> {
             trimSpent(now);
 
             const Waiter& head = queue->begin()->second;
-            const std::int64_t limit = budget.limit(head.priority);
-            const auto windowDelay = delayUntilFits(std::min(head.units, limit), limit, budget.window, now);
-            std::optional<Duration> paceDelay;
-            if (budget.pace) {
-                const std::int64_t paceLimit = budget.pace->limit(head.priority);
-                paceDelay = delayUntilFits(std::min(head.units, paceLimit), paceLimit, kPaceSpan, now);
-            }
-            if (paceDelay) {
-                scheduleWake(std::max(*paceDelay, windowDelay.value_or(Duration::zero())));
-                return;
-            }
-            if (windowDelay) {
-                scheduleWake(*windowDelay);
+            const std::size_t calls = leadingCallsThatFit(head, now);
+            if (calls == 0) {
+                // Waits until the first call fits, the request whole when it is not split.
+                const std::int64_t first = head.callUnits.empty() ? head.units : head.callUnits.front();
+                scheduleWake(delayUntilHeadFits(first, head.priority, now));
                 return;
             }
 
             Waiter admitted = std::move(queue->begin()->second);
             queue->erase(queue->begin());
+            const std::int64_t admittedUnits =
+                admitted.callUnits.empty() ? admitted.units
+                                           : std::accumulate(admitted.callUnits.begin(),
+                                                             admitted.callUnits.begin() + static_cast<std::ptrdiff_t>(calls),
+                                                             std::int64_t{0});
             // A caller cancelled at this very moment refuses the admission; nothing is counted
             // for it and the next head is examined.
-            if (!admitted.continuation->resume(true)) continue;
-            const auto units = static_cast<std::uint64_t>(admitted.units);
+            if (!admitted.continuation->resume(calls)) continue;
+            const auto units = static_cast<std::uint64_t>(admittedUnits);
             spent.push_back(Spent{now, units, spentTotal});
             spentTotal += units;
             ++inFlight;
-            if (recordsAdmissions) admissionLog.push_back(Admission{now, admitted.units, admitted.priority});
+            if (recordsAdmissions) admissionLog.push_back(Admission{now, admittedUnits, admitted.priority});
         }
+    }
+
+    // Units admitted within the last `span`.
+    [[nodiscard]] std::uint64_t usedWithin(Duration span, Duration now) const {
+        const auto first = std::partition_point(spent.begin(), spent.end(),
+                                                [&](const Spent& entry) { return now - entry.at >= span; });
+        return first == spent.end() ? 0 : spentTotal - first->before;
+    }
+
+    // Units a request of `priority` may add now under the window and the pace; negative when
+    // more is spent than its limits allow.
+    [[nodiscard]] std::int64_t roomNow(GmailPriority priority, Duration now) const {
+        std::int64_t room = budget.limit(priority) - static_cast<std::int64_t>(usedWithin(budget.window, now));
+        if (budget.pace) {
+            room = std::min(room, budget.pace->limit(priority) - static_cast<std::int64_t>(usedWithin(kPaceSpan, now)));
+        }
+        return room;
+    }
+
+    // How many of the head's leading calls fit now: 0 or 1 for a request admitted whole. A first
+    // call over a limit counts as that limit, so it goes into an empty window or second alone.
+    [[nodiscard]] std::size_t leadingCallsThatFit(const Waiter& head, Duration now) const {
+        const std::int64_t first = head.callUnits.empty() ? head.units : head.callUnits.front();
+        if (delayUntilHeadFits(first, head.priority, now) > Duration::zero()) return 0;
+        if (head.callUnits.empty()) return 1;
+        std::int64_t room = roomNow(head.priority, now) - first;
+        std::size_t calls = 1;
+        while (calls < head.callUnits.size() && head.callUnits[calls] <= room) room -= head.callUnits[calls++];
+        return calls;
+    }
+
+    // How long until `units` of `priority` fit, capped at each limit; zero when they fit now.
+    [[nodiscard]] Duration delayUntilHeadFits(std::int64_t units, GmailPriority priority, Duration now) const {
+        const std::int64_t limit = budget.limit(priority);
+        const auto windowDelay = delayUntilFits(std::min(units, limit), limit, budget.window, now);
+        std::optional<Duration> paceDelay;
+        if (budget.pace) {
+            const std::int64_t paceLimit = budget.pace->limit(priority);
+            paceDelay = delayUntilFits(std::min(units, paceLimit), paceLimit, kPaceSpan, now);
+        }
+        return std::max(paceDelay.value_or(Duration::zero()), windowDelay.value_or(Duration::zero()));
     }
 
     // Keeps the entries of the last window, or of the last second when the pace needs longer.
@@ -219,11 +263,33 @@ GmailRequestScheduler::~GmailRequestScheduler() {
 }
 
 asio::awaitable<void> GmailRequestScheduler::acquire(std::int64_t units, GmailPriority priority) {
+    std::vector<std::int64_t> whole;
+    (void)co_await admit(std::max<std::int64_t>(units, 0), std::move(whole), priority);
+}
+
+asio::awaitable<std::size_t> GmailRequestScheduler::acquireLeading(std::vector<std::int64_t> callUnits,
+                                                                   GmailPriority priority) {
+    std::int64_t units = 0;
+    for (auto& call : callUnits) {
+        call = std::max<std::int64_t>(call, 0);
+        units += call;
+    }
+    // A batch of no calls is admitted as one request of no units.
+    if (callUnits.size() <= 1) {
+        std::vector<std::int64_t> whole;
+        (void)co_await admit(units, std::move(whole), priority);
+        co_return 1;
+    }
+    co_return co_await admit(units, std::move(callUnits), priority);
+}
+
+asio::awaitable<std::size_t> GmailRequestScheduler::admit(std::int64_t units, std::vector<std::int64_t> callUnits,
+                                                          GmailPriority priority) {
     // A caller cancelled before it got here would not pass its cancellation on to the strand.
     const auto caller = co_await asio::this_coro::cancellation_state;
     const bool callerCancelled = caller.cancelled() != asio::cancellation_type::none;
-    auto body = [this, units = std::max<std::int64_t>(units, 0), priority,
-                 callerCancelled]() -> asio::awaitable<void> {
+    auto body = [this, units, callUnits = std::move(callUnits), priority,
+                 callerCancelled]() mutable -> asio::awaitable<std::size_t> {
         State& state = *state_;
         const std::uint64_t id = state.nextID++;
         const auto own = co_await asio::this_coro::cancellation_state;
@@ -231,12 +297,13 @@ asio::awaitable<void> GmailRequestScheduler::acquire(std::int64_t units, GmailPr
             std::rethrow_exception(cancellationError());
         }
         // Holds the state by reference only: a parked waiter must not keep its scheduler alive.
-        auto registerWaiter = [&state, id, units, priority](std::shared_ptr<Resumer<bool>> resumer) {
-            state.enqueue(Waiter{id, units, priority, std::move(resumer)});
+        auto registerWaiter = [&state, id, units, priority,
+                               callUnits = std::move(callUnits)](std::shared_ptr<Resumer<std::size_t>> resumer) mutable {
+            state.enqueue(Waiter{id, units, priority, std::move(callUnits), std::move(resumer)});
         };
-        co_await park<bool>(std::move(registerWaiter));
+        co_return co_await park<std::size_t>(std::move(registerWaiter));
     };
-    co_await isolated(std::move(body));
+    co_return co_await isolated(std::move(body));
 }
 
 asio::awaitable<void> GmailRequestScheduler::release() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <asio/awaitable.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     // by exactly one release() once the request is over, whatever its outcome. A negative cost
     // counts as 0.
     [[nodiscard]] asio::awaitable<void> acquire(std::int64_t units, GmailPriority priority);
+    // Like acquire(), for the calls of one batch in order, `callUnits` holding each call's units
+    // (at least one): admits as many leading calls as fit now, at least one, and returns how many.
+    // The caller sends those and asks again for the rest, so the room a second has left is filled
+    // by the start of the next batch instead of lying idle until the second is empty. Each
+    // admission is matched by one release().
+    [[nodiscard]] asio::awaitable<std::size_t> acquireLeading(std::vector<std::int64_t> callUnits,
+                                                              GmailPriority priority);
     // One admitted request has finished.
     [[nodiscard]] asio::awaitable<void> release();
     // Holds every admission until `duration` from now; a hold is only ever moved later.
@@ -50,6 +58,10 @@ public:
     [[nodiscard]] asio::awaitable<std::vector<Admission>> admissionLog();
 
 private:
+    // Waits for the admission of `units`, or of the leading calls of `callUnits` when it is not empty.
+    [[nodiscard]] asio::awaitable<std::size_t> admit(std::int64_t units, std::vector<std::int64_t> callUnits,
+                                                     GmailPriority priority);
+
     struct Waiter;
     struct State;
     std::shared_ptr<State> state_;

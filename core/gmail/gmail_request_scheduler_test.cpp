@@ -60,6 +60,7 @@ public:
     struct Outcome {
         int resumes = 0;
         bool admitted = false;
+        std::size_t calls = 0;  // of a batch admitted in part
         std::exception_ptr error;
         Duration at{};
     };
@@ -79,6 +80,26 @@ public:
         auto body = [this, outcome, units, priority, now = clock.uptime()]() -> asio::awaitable<void> {
             try {
                 co_await scheduler.acquire(units, priority);
+                outcome->admitted = true;
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+            outcome->at = now();
+            ++outcome->resumes;
+        };
+        tasks.push_back(Task::spawn(main.executor(), std::move(body)));
+        outcomes.push_back(outcome);
+        main.runUntilIdle();
+        return outcomes.size() - 1;
+    }
+
+    // A batch of calls, of which the scheduler admits the leading ones that fit.
+    std::size_t askLeading(std::vector<std::int64_t> callUnits, GmailPriority priority) {
+        auto outcome = std::make_shared<Outcome>();
+        auto body = [this, outcome, callUnits = std::move(callUnits), priority,
+                     now = clock.uptime()]() mutable -> asio::awaitable<void> {
+            try {
+                outcome->calls = co_await scheduler.acquireLeading(std::move(callUnits), priority);
                 outcome->admitted = true;
             } catch (...) {
                 outcome->error = std::current_exception();
@@ -246,6 +267,73 @@ TEST(GmailRequestScheduler, KeepsTheWindowAndThePace) {
          {admittedAt(0s), admittedAt(1s)}},
     };
     for (const auto& scenario : scenarios) play(scenario);
+}
+
+// A batch asked for call by call fills what a second has left: after a fetch's last, small
+// batch, the next batch's leading calls go at once and the rest when the small one is a second
+// old, and no second ever holds more than the pace allows. A request asked for whole still waits
+// for room for all of it.
+TEST(GmailRequestScheduler, AdmitsABatchsLeadingCallsIntoTheRoomASecondHasLeft) {
+    Harness harness(kStandard);  // sync pace limit 180
+    const std::vector<std::int64_t> fullBatch(18, 10);
+    const auto admittedCalls = [&](std::size_t request) {
+        EXPECT_EQ(harness.outcomes.at(request)->resumes, 1) << harness.describe(request);
+        return harness.outcomes.at(request)->calls;
+    };
+
+    harness.ask(60, sync);  // the end of a fetch
+    harness.release();
+    harness.advanceTo(100ms);
+    const std::size_t first = harness.askLeading(fullBatch, sync);
+    EXPECT_EQ(harness.describe(first), admittedAt(100ms));
+    EXPECT_EQ(admittedCalls(first), 12u) << "the 120 units the small batch left";
+    harness.release();
+
+    const std::size_t rest = harness.askLeading(std::vector<std::int64_t>(6, 10), sync);
+    EXPECT_EQ(harness.describe(rest), kWaiting);
+    harness.advanceTo(1s);
+    EXPECT_EQ(harness.describe(rest), admittedAt(1s));
+    EXPECT_EQ(admittedCalls(rest), 6u);
+    harness.release();
+
+    // Asked for whole, 180 units wait for a second holding nothing (the 60 at 1 s leave at 2 s).
+    const std::size_t whole = harness.ask(180, sync);
+    harness.advanceTo(1900ms);
+    EXPECT_EQ(harness.describe(whole), kWaiting);
+    harness.advanceTo(2s);
+    EXPECT_EQ(harness.describe(whole), admittedAt(2s));
+    harness.release();
+
+    // A first call over the pace limit goes alone into an empty second, counted in full.
+    const std::size_t over = harness.askLeading({200, 10}, sync);
+    harness.advanceTo(3s);
+    EXPECT_EQ(harness.describe(over), admittedAt(3s));
+    EXPECT_EQ(admittedCalls(over), 1u);
+    harness.release();
+
+    // Cancelled while waiting, a batch leaves the queue and counts nothing.
+    const std::size_t cancelled = harness.askLeading(fullBatch, sync);
+    harness.cancel(cancelled);
+    EXPECT_EQ(harness.describe(cancelled), kCancelled);
+
+    const auto log = harness.log();
+    const std::vector<std::int64_t> units = [&] {
+        std::vector<std::int64_t> all;
+        for (const auto& admission : log) all.push_back(admission.units);
+        return all;
+    }();
+    EXPECT_EQ(units, (std::vector<std::int64_t>{60, 120, 60, 180, 200}));
+    // Within any one second at most the sync pace limit, a call over it counting as the limit.
+    const std::int64_t limit = kStandard.pace->limit(sync);
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        std::int64_t used = std::min(log[i].units, limit);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (log[i].at - log[j].at < 1s) used += log[j].units;
+        }
+        EXPECT_LE(used, limit) << "admission " << i;
+    }
+    // The first second is filled: the small batch and the leading calls together.
+    EXPECT_EQ(log[0].units + log[1].units, limit);
 }
 
 TEST(GmailRequestScheduler, TheHeadHoldsBackEveryoneBehindIt) {
