@@ -11,6 +11,7 @@
 // folder: ./bench_sync
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -252,10 +253,9 @@ void benchSyncEngine(int threadSize) {
     std::printf("    share of the bound   %.1f%% (aim: at least 95%%)\n", bound > 0 ? 100 * achieved / bound : 0);
 
     // The seconds of the pace the fake saw charges in, a second starting at the first charge after
-    // a pause of half a second. A batch as large as its priority's whole second is admitted only
-    // into a second holding nothing else, so a fetch's last, smaller batch and the small requests
-    // before a phase's first batch take a second each: admitted so, the run cannot end before its
-    // last second begins, one second after another from the first.
+    // a pause of half a second, and how many of them held under half a second's units. A second
+    // left part empty (a fetch's last, smaller batch with nothing admitted beside it) bounds the
+    // run: it cannot end before its last second begins, one second after another from the first.
     const std::int64_t halfSecond = plan.budget.pace ? plan.budget.pace->limit(GmailPriority::sync) / 2 : 0;
     int paceSeconds = 0;
     int sparseSeconds = 0;
@@ -274,6 +274,21 @@ void benchSyncEngine(int threadSize) {
         previous = at;
     }
     closeSecond();
+    // The most units the fake saw charged within any one second, against the plan's pace: filling
+    // the seconds must not overfill one (the fake sees each charge a request's travel after the
+    // client's admission).
+    const auto charges = quota->charges();
+    std::int64_t busiestSecond = 0;
+    std::int64_t inSecond = 0;
+    for (std::size_t last = 0, first = 0; last < charges.size(); ++last) {
+        inSecond += charges[last].second;
+        while (charges[last].first - charges[first].first >= std::chrono::seconds(1)) inSecond -= charges[first++].second;
+        busiestSecond = std::max(busiestSecond, inSecond);
+    }
+    std::printf("    busiest second       %lld units charged (pace %lld a second, %lld at sync priority)\n",
+                static_cast<long long>(busiestSecond),
+                static_cast<long long>(plan.budget.pace ? plan.budget.pace->unitsPerSecond : 0),
+                static_cast<long long>(plan.budget.pace ? plan.budget.pace->limit(GmailPriority::sync) : 0));
     const double fewestSeconds = std::max(1, paceSeconds - 1);
     std::printf("    seconds of the pace  %d with charges, %d of them under half a second's units: the run takes at "
                 "least %.0f s so, %.1f%% of the bound at most\n",
