@@ -26,7 +26,7 @@ row_states() {
 row_checked() { [[ " $(row_states "$1") " == *" checked "* ]] && echo checked || echo no; }
 in_sidebar() { sidebar_spaces | grep -qxF -- "$1" && echo listed || echo missing; }
 
-start_first_run
+start_first_run "film may end"
 answer "Add your first account"
 expect "the account card offers the sign-in" shown "$(wait_for shown shown_as "push button" "Sign in with Google")"
 press_key Return

@@ -16,13 +16,31 @@ sidebar_spaces() {
 }
 # "list" once the thread list is heard, "none" while the first run covers it.
 threads_role() { names_tree | awk -F'\t' '$3 == "Threads" { role = $2; exit } END { print (role ? role : "none") }'; }
+# "film" while the film's Skip button is heard, "welcome" once the welcome card is, else "none".
+film_or_welcome() {
+  local reading
+  reading=$(names_tree)
+  awk -F'\t' '$2 == "push button" && $3 == "Skip intro" { film = 1 } $2 == "heading" && $3 == "Welcome to Velmo" { welcome = 1 }
+    END { print film ? "film" : welcome ? "welcome" : "none" }' <<<"$reading"
+}
 # Starts the application on the first run, sees the film play and skips it by Escape to the
-# welcome card.
+# welcome card. With "film may end", a film that ran out on its own before the first reading of a
+# slow machine caught it is noted rather than failed: such a check is about what comes after it.
 start_first_run() {
   first_run_option=--onboarding=auto
   start_velmo --window-size=1280x800 --intro-sound=off
   timeout 10 xdotool windowfocus --sync "$window"
-  expect "the film plays" shown "$(wait_for shown shown_as "push button" "Skip intro")"
+  # The first reading can take long on a loaded machine, while the window starts up.
+  local seen=none deadline=$((SECONDS + 60))
+  while [[ "$seen" == none && $SECONDS -lt $deadline ]]; do
+    seen=$(film_or_welcome)
+    [[ "$seen" == none ]] && sleep 0.25
+  done
+  if [[ "$seen" == welcome && "${1:-}" == "film may end" ]]; then
+    echo "note: the film had run out before the first reading of the window"
+    return
+  fi
+  expect "the film plays" film "$seen"
   press_key Escape
   expect "Escape skips it to the welcome card" shown "$(wait_for shown shown_as heading "Welcome to Velmo")"
 }
