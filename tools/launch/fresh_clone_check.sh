@@ -5,12 +5,14 @@
 # "cold start to first thread row" line, which is written only once a row was drawn, then checks the
 # application still runs 15 s later, once its first thread has opened in the web view.
 #
-#   tools/launch/fresh_clone_check.sh [--branch NAME] [--jobs N] [--timeout SECONDS] [--keep] [SOURCE]
+#   tools/launch/fresh_clone_check.sh [--branch NAME] [--jobs N] [--timeout SECONDS] [--test] [--keep] [SOURCE]
 #
 # SOURCE is a path or URL git can clone (default: this repository); --branch picks what is checked
 # out (default: the source's HEAD). --jobs caps the build's parallel jobs (the build uses nproc,
 # which honours OMP_NUM_THREADS; default 3, for a shared machine). --timeout bounds the whole run in
-# the chroot, packages and build included (default 7200 s). --keep leaves the chroot for a look.
+# the chroot, packages and build included (default 7200 s). --test then ends the window and runs the
+# README's second command (the tests) in the same chroot, which must pass within what is left of the
+# timeout. --keep leaves the chroot for a look.
 #
 # Needs root (debootstrap, chroot, mounts), network for the packages, debootstrap (installed with
 # apt-get when missing) and Xvfb on this machine: the window draws into an X server started here,
@@ -25,13 +27,15 @@ jobs=3
 limit=7200
 settle=15
 keep=0
+run_tests=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     --branch) branch=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --timeout) limit=$2; shift 2 ;;
+    --test) run_tests=1; shift ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) source_repo=$1; shift ;;
   esac
 done
@@ -109,8 +113,12 @@ echo "== clone $source_repo${branch:+ ($branch)}"
 git clone -q --no-hardlinks ${branch:+--branch "$branch"} "$source_repo" "$root/root/velmo"
 git -C "$root/root/velmo" log -1 --format='   at %h %s'
 
-# The README's first command: the first indented line, without its comment.
-command=$(awk '/^    [^ ]/ { sub(/^ +/, ""); sub(/ *#.*/, ""); print; exit }' "$root/root/velmo/README.md")
+# The README's commands: its indented lines, each without its comment; the first runs, the second tests.
+readme_command() {
+  awk -v n="$1" '/^    [^ ]/ { if (++seen == n) { sub(/^ +/, ""); sub(/ *#.*/, ""); print; exit } }' \
+    "$root/root/velmo/README.md"
+}
+command=$(readme_command 1)
 [[ -n "$command" ]] || { echo "fresh clone check: README shows no command"; exit 1; }
 echo "== README's first command: $command"
 
@@ -121,10 +129,13 @@ xvfb_pid=$!
 for _ in $(seq 1 40); do [[ -S /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.25; done
 bind /tmp/.X11-unix /tmp/.X11-unix
 
+in_chroot() {  # command line, log file
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 DISPLAY="$display" OMP_NUM_THREADS="$jobs" XDG_RUNTIME_DIR=/tmp \
+    /bin/bash -c "cd /root/velmo && exec $1" >"$2" 2>&1
+}
 log=$root/root/run.log
-chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  LANG=C.UTF-8 DISPLAY="$display" OMP_NUM_THREADS="$jobs" XDG_RUNTIME_DIR=/tmp \
-  /bin/bash -c "cd /root/velmo && exec $command" >"$log" 2>&1 &
+in_chroot "$command" "$log" &
 run_pid=$!
 
 result=1
@@ -153,6 +164,27 @@ elif [[ $result -ne 0 ]]; then
   tail -30 "$log"
 else
   grep -E '^\[[0-9]+/[0-9]+\]' "$log" | tail -1 | sed 's/^/   last build step: /'
+fi
+if [[ $result -eq 0 && $run_tests -eq 1 ]]; then
+  # The window is closed as a user closes it (SIGTERM quits as the menu's Quit does) before the tests
+  # rebuild the folder it runs from.
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && kill -TERM "$pid" 2>/dev/null
+  done
+  wait "$run_pid" 2>/dev/null || true
+  test_command=$(readme_command 2)
+  [[ -n "$test_command" ]] || { echo "fresh clone check: README shows no second command"; exit 1; }
+  echo "== README's second command: $test_command"
+  test_log=$root/root/test.log
+  left=$((deadline - SECONDS))
+  if [[ $left -gt 0 ]] && timeout "$left" bash -c "$(declare -f in_chroot); root='$root' display='$display' jobs='$jobs' in_chroot '$test_command' '$test_log'"; then
+    grep -E 'tests passed|tests failed' "$test_log" | tail -3 | sed 's/^/   /'
+  else
+    echo "FAIL: the tests failed or ran out of time"
+    grep -E 'tests passed|tests failed|\*\*\*Failed|\(Failed\)|Timeout' "$test_log" | tail -20
+    tail -30 "$test_log"
+    result=1
+  fi
 fi
 echo "== $(((SECONDS - started) / 60)) min in all"
 exit $result
