@@ -141,7 +141,7 @@ run_pid=$!
 result=1
 deadline=$((SECONDS + limit))
 while kill -0 "$run_pid" 2>/dev/null && [[ $SECONDS -lt $deadline ]]; do
-  if line=$(grep -m1 'cold start to first thread row' "$log"); then
+  if line=$(grep -m1 'cold start to first thread row' "$log" 2>/dev/null); then
     echo "== window open: $line"
     # The first thread opens in the web view right after the first row: the window must outlive it.
     sleep "$settle"
