@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Proves that the README's first command works on a fresh machine: makes a clean chroot of this
 # machine's own release with debootstrap, clones the repository into it, runs that command there
-# (it installs the packages, builds and opens the window) and waits for the application's
-# "cold start to first thread row" line, which is written only once a row was drawn, then checks the
-# application still runs 15 s later, once its first thread has opened in the web view.
+# (it installs the packages, builds and opens the window) and waits for the window: the
+# application's "cold start to first thread row" line, written only once a row was drawn, or, as on a
+# fresh profile the first run's film and cards come first, its main window mapped on the X server.
+# It then checks the application still runs 15 s later, once the film or the first thread has had
+# time to play or open in the web view.
 #
 #   tools/launch/fresh_clone_check.sh [--branch NAME] [--jobs N] [--timeout SECONDS] [--test] [--keep] [SOURCE]
 #
@@ -15,8 +17,8 @@
 # timeout. --keep leaves the chroot for a look.
 #
 # Needs root (debootstrap, chroot, mounts), network for the packages, debootstrap (installed with
-# apt-get when missing) and Xvfb on this machine: the window draws into an X server started here,
-# whose socket is the only thing shared with the chroot, so nothing of this machine's packages
+# apt-get when missing), and Xvfb and xdotool on this machine: the window draws into an X server
+# started here, whose socket is the only thing shared with the chroot, so nothing of this machine's packages
 # reaches the fresh one. Takes about 10 GB under $VELMO_CHROOT_DIR (default /var/tmp) and refuses
 # to start with less than 20 GB free there. The chroot is removed afterwards.
 set -euo pipefail
@@ -35,13 +37,15 @@ while [[ $# -gt 0 ]]; do
     --timeout) limit=$2; shift 2 ;;
     --test) run_tests=1; shift ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) source_repo=$1; shift ;;
   esac
 done
 
 [[ $(id -u) -eq 0 ]] || { echo "fresh clone check: needs root"; exit 2; }
-command -v Xvfb >/dev/null || { echo "fresh clone check: needs Xvfb on this machine"; exit 2; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "fresh clone check: needs $tool on this machine"; exit 2; }
+done
 if ! command -v debootstrap >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
 fi
@@ -141,15 +145,21 @@ run_pid=$!
 result=1
 deadline=$((SECONDS + limit))
 while kill -0 "$run_pid" 2>/dev/null && [[ $SECONDS -lt $deadline ]]; do
-  if line=$(grep -m1 'cold start to first thread row' "$log" 2>/dev/null); then
+  line=$(grep -m1 'cold start to first thread row' "$log" 2>/dev/null || true)
+  if [[ -z "$line" ]]; then
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Velmo$' 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && line="the main window is mapped (X window $window); a fresh profile starts with the first run"
+  fi
+  if [[ -n "$line" ]]; then
     echo "== window open: $line"
-    # The first thread opens in the web view right after the first row: the window must outlive it.
+    # The first thread opens in the web view right after the first row, and the film plays in the
+    # window's first seconds: the application must outlive both.
     sleep "$settle"
     if kill -0 "$run_pid" 2>/dev/null; then
       echo "== still running $settle s later"
       result=0
     else
-      echo "FAIL: the application ended within $settle s of its first row"
+      echo "FAIL: the application ended within $settle s of its window opening"
       result=2
     fi
     break
