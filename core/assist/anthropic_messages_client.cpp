@@ -94,8 +94,9 @@ asio::awaitable<std::string> errorBody(AsyncStream<std::string> body) {
 
 }  // namespace
 
-std::unique_ptr<CurlTransport> AnthropicMessagesClient::makeSession() {
-    return std::make_unique<CurlTransport>(CurlTransport::Configuration{.idleTimeout = 60s});
+std::unique_ptr<CurlTransport> AnthropicMessagesClient::makeSession(std::optional<std::string> trustedCertificates) {
+    return std::make_unique<CurlTransport>(
+        CurlTransport::Configuration{.idleTimeout = 60s, .trustedCertificates = std::move(trustedCertificates)});
 }
 
 AnthropicMessagesClient::AnthropicMessagesClient(HttpTransport& session, AssistConfiguration configuration, Sleep sleep,

@@ -25,8 +25,10 @@ struct MessagesRequest;
 class AnthropicMessagesClient {
 public:
     // The writing help's own transport: no cookies, no cache, 60 s idle per attempt, and no
-    // redirect followed, so a credential never reaches a second host.
-    [[nodiscard]] static std::unique_ptr<CurlTransport> makeSession();
+    // redirect followed, so a credential never reaches a second host. `trustedCertificates`
+    // replace the system's store, for a test's loopback server.
+    [[nodiscard]] static std::unique_ptr<CurlTransport> makeSession(
+        std::optional<std::string> trustedCertificates = std::nullopt);
 
     // `sleep` waits between attempts and throws when its coroutine is cancelled; `jitter` draws
     // the back-off's random part; `clock` dates a "retry-after" given as an HTTP date.

@@ -22,6 +22,10 @@ struct FakeMessagesAnswer {
     bool holdLastPiece = false;
 };
 
+// A whole streamed message of one text block holding `text`, ended by "end_turn", as the
+// provider sends it.
+[[nodiscard]] FakeMessagesAnswer streamedMessage(std::string_view text);
+
 // A request as the server received it.
 struct FakeMessagesRequest {
     std::string method{};
@@ -33,25 +37,33 @@ struct FakeMessagesRequest {
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
 };
 
-// A loopback stand-in for the provider's Messages API: an HTTP server on 127.0.0.1 at a free
-// port, owned by the test, that answers each request with the next scripted answer in order
-// (a 500 with no body when none is left) and records every request. Held pieces end early when
-// the server stops, so a test's end never waits for one.
+// How the server is reached: plain HTTP, or HTTPS on a fresh self-signed certificate for
+// 127.0.0.1 that a client must be told to trust (`certificatePem`).
+enum class FakeMessagesScheme { http, https };
+
+// A loopback stand-in for the provider's Messages API: a server on 127.0.0.1 at a free port,
+// owned by the test, that answers each request with the next scripted answer in order (the
+// standing answer, else a 500 with no body, when none is left) and records every request. Held
+// pieces end early when the server stops, so a test's end never waits for one.
 class FakeMessagesServer {
 public:
-    FakeMessagesServer();
+    explicit FakeMessagesServer(FakeMessagesScheme scheme = FakeMessagesScheme::http);
     ~FakeMessagesServer();
     FakeMessagesServer(const FakeMessagesServer&) = delete;
     FakeMessagesServer& operator=(const FakeMessagesServer&) = delete;
 
-    // "http://127.0.0.1:<port>", without a trailing "/".
+    // "http://127.0.0.1:<port>" (or https), without a trailing "/".
     [[nodiscard]] std::string baseUrl() const;
     [[nodiscard]] int port() const;
+    // The certificate an https server presents; empty over http.
+    [[nodiscard]] const std::string& certificatePem() const;
 
     void enqueue(FakeMessagesAnswer answer);
     // An answer for requests on this path alone (the relay's "/v1/install" and "/v1/write"),
     // taken before the shared ones; the paths' queues keep their own order.
     void enqueue(std::string_view path, FakeMessagesAnswer answer);
+    // The answer to every request that finds no scripted one left.
+    void setStandingAnswer(FakeMessagesAnswer answer);
     // Every request received, in the order of arrival.
     [[nodiscard]] std::vector<FakeMessagesRequest> requests() const;
 

@@ -10,33 +10,10 @@
 # Usage: run_under_xvfb dbus-run-session -- check_rewrite_tray.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+source "$here/composer_steps.sh"
 
-headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
-announced() { names_tree | awk -F'\t' -v text="$1" '$2 == "status bar" && $3 == text { print $3; exit }'; }
 count_of() { names_tree | nodes_in "$1" "$2" | wc -l | tr -d ' '; }
-# The tray's own "Rewrite": the composer bar's button of that name carries its key as a description.
-disclosure_rows() { names_tree | awk -F'\t' '$2 == "push button" && $3 == "Rewrite" && $4 == ""' | wc -l | tr -d ' '; }
 extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 ~ name { print $5; exit }'; }
-
-# A new mail with one line in its body, and the tray opened on it.
-write_and_open() {
-  timeout 10 xdotool windowfocus --sync "$window"
-  expect "the list shows threads" yes "$([[ $(wait_count "list item" ", " 8) -ge 8 ]] && echo yes || echo no)"
-  xdotool key c
-  expect "c opens a new mail" 1 "$(wait_for 1 headings)"
-  sleep 0.5
-  xdotool type --delay 30 'ann@example.com, '
-  xdotool key Return
-  sleep 0.3
-  xdotool type --delay 30 'Samples'
-  xdotool key Return
-  sleep 0.3
-  xdotool type --delay 20 'thanks for the samples, thursday works for me'
-  sleep 0.5
-  xdotool key ctrl+j
-}
-
-alternative() { names_tree | awk -F'\t' -v n="$1" '$2 == "push button" && index($3, "Alternative " n " of 3: ") == 1 { print $3; exit }'; }
 
 start_velmo --window-size=1280x800 --scenario=small --writing-help-stub=alternatives
 write_and_open
@@ -59,9 +36,7 @@ xdotool key Return
 expect "Return takes it and says so" "Replaced with the rewrite" "$(wait_for "Replaced with the rewrite" announced "Replaced with the rewrite")"
 expect "the tray is gone" 0 "$(wait_for 0 count_of "push button" '^Alternative ')"
 # The keyboard is back in the body: all of it copied is the third wording.
-sleep 0.5
-xdotool key ctrl+a ctrl+c
-expect "the body holds the third" "${third#Alternative 3 of 3: }" "$(/usr/bin/python3 "$here/x_clipboard.py" 5)"
+expect "the body holds the third" "${third#Alternative 3 of 3: }" "$(copied_body)"
 stop_velmo
 
 start_velmo --window-size=1280x800 --scenario=small --writing-help-stub=offline

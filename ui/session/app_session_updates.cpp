@@ -5,12 +5,12 @@
 
 #include "platform/async/clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
-#include "platform/files/file_bytes.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/log/logger.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/session/trusted_certificates.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/update/signed_feed_updater.hpp"
@@ -59,11 +59,9 @@ void AppSession::makeUpdater() {
         configuration.runningVersion = std::string(builtAppVersion());
         CurlTransport::Configuration transport;
         if (options_.updateFeedCertificates) {
-            // A test's loopback server: its authority alone is trusted, and one that cannot be
-            // read trusts nothing rather than the system's store.
-            const auto bytes = readFileBytes(*options_.updateFeedCertificates);
-            if (!bytes) updateWiringLog().error("The update feed's certificates are unreadable");
-            transport.trustedCertificates = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+            // A test's loopback server: its authority alone is trusted.
+            transport.trustedCertificates = trustedCertificatesFrom(*options_.updateFeedCertificates, updateWiringLog(),
+                                                                    "The update feed's certificates are unreadable");
         }
         configuration.transport = std::make_shared<CurlTransport>(std::move(transport));
         configuration.main = environment_.main;

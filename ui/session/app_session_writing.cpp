@@ -13,11 +13,14 @@
 #include "core/assist/store_writing_notes.hpp"
 #include "core/assist/writing_assistant.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "platform/http/curl_transport.hpp"
 #include "platform/keychain/system_keychain.hpp"
+#include "platform/log/logger.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/session/trusted_certificates.hpp"
 #include "ui/session/writing_help_stub.hpp"
 #include "ui/session/writing_help_wiring.hpp"
 #include "ui/settings/settings_model.hpp"
@@ -28,6 +31,14 @@
 #include "ui/writinghelp/writing_notes_editor.hpp"
 
 namespace velmo {
+namespace {
+
+const Logger& writingWiringLog() {
+    static const Logger logger("velmo", "assist");
+    return logger;
+}
+
+}  // namespace
 
 Url relayBaseURL(std::string_view host) {
     const std::size_t first = host.find_first_not_of(" \t");
@@ -108,9 +119,22 @@ std::shared_ptr<WritingAssistant> AppSession::makeWritingAssistant() {
                                                   AssistConfiguration{});
     }
     // Without a relay the user's own key, entered in the settings, authorises every request.
+    AssistConfiguration configuration;
+    std::shared_ptr<HttpTransport> session;
+    if (options_.writingHelpEndpoint) {
+        // A test's loopback provider, which only a test build takes and only over https
+        // (LaunchOptions::read); its certificates alone are trusted when given.
+        if (std::optional<Url> endpoint = Url::parse(*options_.writingHelpEndpoint)) configuration.endpoint = std::move(*endpoint);
+        std::optional<std::string> certificates;
+        if (options_.writingHelpEndpointCertificates) {
+            certificates = trustedCertificatesFrom(*options_.writingHelpEndpointCertificates, writingWiringLog(),
+                                                   "The writing help's certificates are unreadable");
+        }
+        session = AnthropicMessagesClient::makeSession(std::move(certificates));
+    }
     return std::make_shared<WritingAssistant>(environment_.workers,
                                               writingHelpKeyStore(KeychainAssistKeyStore::apiKeyAccount),
-                                              std::move(notes), AssistConfiguration{});
+                                              std::move(notes), std::move(configuration), std::move(session));
 }
 
 std::shared_ptr<WritingNotesStore> AppSession::writingNotesStore() {

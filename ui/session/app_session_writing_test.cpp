@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/keychain/in_memory_keychain.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "tools/fake-messages/fake_messages_server.hpp"
 #include "ui/session/app_session_fixture.hpp"
 #include "ui/session/writing_help_stub.hpp"
 #include "ui/session/writing_help_wiring.hpp"
@@ -113,6 +116,41 @@ TEST_F(WritingWiringTest, AStubRunAnswersWithTheStubsAlternativesAndLeavesNoKeyr
     EXPECT_TRUE(completed->result.alternatives[0].starts_with("Thursday works for me."));
     EXPECT_EQ(keychain->read(kOwnKeyItem), std::nullopt);
     EXPECT_EQ(keychain->read(kRelayTokenItem), std::nullopt);
+}
+
+// A test run's endpoint: the own key from the keyring goes to the loopback server the given
+// certificate vouches for, and to no server at all when the certificates cannot be read.
+TEST_F(WritingWiringTest, AGivenEndpointTakesTheOwnKeyOnlyToTheServerItsCertificatesVouchFor) {
+    if (!builtRelayHost().empty()) GTEST_SKIP() << "this build names a relay host";
+    FakeMessagesServer server(FakeMessagesScheme::https);
+    server.setStandingAnswer(streamedMessage(R"({"alternatives":["From the loopback server."]})"));
+    const std::filesystem::path certificate = home.file("messages.pem");
+    std::ofstream(certificate) << server.certificatePem();
+    KeychainAssistKeyStore(*keychain, "Velmo.Assist", "anthropic-api-key").write("sk-ant-loopback-1");
+    const auto rewrite = [this, &server](const std::string& certificates) {
+        auto given = environment(noStack());
+        given.keychain = keychain;
+        LaunchOptions options;
+        options.scenario = InboxScenario::small;
+        options.writingHelpEndpoint = server.baseUrl() + "/v1/messages";
+        options.writingHelpEndpointCertificates = certificates;
+        const auto assistant = make(options, std::move(given))->makeWritingAssistant();
+        EXPECT_EQ(assistant->configuration().endpoint.text(), server.baseUrl() + "/v1/messages");
+        RewriteRequest request;
+        request.draft = "Thursday? I can bring the samples.";
+        return blockOn(AsyncRuntime::shared().workers(), assistant->rewrite(request));
+    };
+
+    const auto outcome = rewrite(certificate.string());
+    const auto* completed = std::get_if<AssistOutcome<RewriteResult>::Completed>(&outcome.value);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_EQ(completed->result.alternatives, (std::vector<std::string>{"From the loopback server."}));
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_EQ(server.requests()[0].path, "/v1/messages");
+    EXPECT_EQ(server.requests()[0].header("x-api-key"), "sk-ant-loopback-1");
+
+    EXPECT_THROW((void)rewrite(home.file("missing.pem").string()), AssistError);
+    EXPECT_EQ(server.requests().size(), 1U) << "a request went out trusting the system's store";
 }
 
 TEST_F(WritingWiringTest, TheRelayOfARunWithoutAccountsHasNoIdentityAndStoresNoToken) {

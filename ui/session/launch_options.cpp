@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text/text_split.hpp"
+#include "platform/url/url.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
 
 namespace velmo {
@@ -83,6 +84,12 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoWritingHelpStub", "MODE", false, "not read by this build"},
     {"VelmoScreenShare", "hidden|shown", false, "not read by this build"},
     {"VelmoWritingHelpOwnKey", "VALUE", true, "not read by this build"},
+    // The run stays on the user's keyring: these exist to check the own key's real path.
+    {"VelmoWritingHelpEndpoint", "URL", true,
+     "test builds only: send the writing help's requests with your own key to URL (https) in place of the "
+     "provider's Messages endpoint"},
+    {"VelmoWritingHelpEndpointCa", "FILE", true,
+     "test builds only: trust only the PEM certificates in FILE for the writing help, as a loopback server needs"},
     // The onboarding's own.
     {"VelmoOnboarding", "auto|always|never", true, "show the first run always, never, or on a first launch (auto)"},
     {"VelmoOnboardingStep", "STEP", false, "start the first run afresh at STEP (welcome, account, structure, tour, done, question:NAME, choice:NAME)"},
@@ -364,6 +371,13 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     options.updateSwitch = arguments.text("VelmoUpdate");
     options.updateFeed = testHook("VelmoUpdateFeed");
     options.updateFeedCertificates = testHook("VelmoUpdateFeedCa");
+    // The key goes with every request: only over https, whose certificate the transport checks.
+    if (auto endpoint = testHook("VelmoWritingHelpEndpoint")) {
+        const std::optional<Url> url = Url::parse(*endpoint);
+        if (url && url->scheme() == "https" && !url->host().value_or("").empty()) options.writingHelpEndpoint = std::move(endpoint);
+        else refuse("VelmoWritingHelpEndpoint", *endpoint);
+    }
+    options.writingHelpEndpointCertificates = testHook("VelmoWritingHelpEndpointCa");
     options.whatsNew = arguments.text("VelmoWhatsNew");
     options.whatsNewSeen = arguments.text("VelmoWhatsNewSeen");
     // Kept as given: a word that names no simulated Gmail takes the practice search's away.

@@ -135,6 +135,10 @@ struct LaunchOptions {
     // Test builds only: the update feed to read and the certificates its server is trusted by.
     std::optional<std::string> updateFeed{};
     std::optional<std::string> updateFeedCertificates{};
+    // Test builds only: the https endpoint the writing help posts to with the user's own key in
+    // place of the provider's, and the certificates its server is trusted by.
+    std::optional<std::string> writingHelpEndpoint{};
+    std::optional<std::string> writingHelpEndpointCertificates{};
     // --whats-new: "line" offers the what's-new line even when nothing is new, "show" also opens
     // its tray in the first window; --whats-new-seen: the seen version read in place of the stored one.
     std::optional<std::string> whatsNew{};
@@ -146,8 +150,9 @@ struct LaunchOptions {
     bool givesOptions = false;
 
     // Never fails: a value not taken leaves its field's default and adds a line to `complaints`.
-    // The options of test runs (an input script, an update feed and its certificates) are taken
-    // only with `takesTestHooks`; otherwise each given one is ignored with a line.
+    // The options of test runs (an input script, an update feed, a writing-help endpoint and their
+    // certificates) are taken only with `takesTestHooks`; otherwise each given one is ignored with
+    // a line.
     [[nodiscard]] static LaunchOptions read(const LaunchArguments& arguments,
                                             std::vector<std::string>* complaints = nullptr,
                                             bool takesTestHooks = buildTakesTestHooks());

@@ -240,4 +240,34 @@ TEST(LaunchOptions, TestRunOptionsAreTakenOnlyByTestBuilds) {
     EXPECT_TRUE(LaunchOptions::read(parseLaunchArguments(std::vector<std::string>{"--sound=on"})).givesOptions);
 }
 
+TEST(LaunchOptions, TheWritingHelpEndpointIsATestHookOverHttpsThatKeepsTheUsersKeyring) {
+    const std::vector<std::string> arguments = {"--writing-help-endpoint=https://127.0.0.1:8443/v1/messages",
+                                                "--writing-help-endpoint-ca=/tmp/ca.pem"};
+    const LaunchArguments parsed = parseLaunchArguments(arguments);
+    ASSERT_TRUE(parsed.complaints.empty());
+    std::vector<std::string> complaints;
+    const LaunchOptions test = LaunchOptions::read(parsed, &complaints, true);
+    EXPECT_TRUE(complaints.empty());
+    EXPECT_EQ(test.writingHelpEndpoint, "https://127.0.0.1:8443/v1/messages");
+    EXPECT_EQ(test.writingHelpEndpointCertificates, "/tmp/ca.pem");
+    // The own key's path is what the endpoint is for: no stub, and the keyring, not memory.
+    EXPECT_FALSE(test.keepsOffUserData);
+    EXPECT_FALSE(test.writingHelpStub);
+
+    complaints.clear();
+    const LaunchOptions release = LaunchOptions::read(parsed, &complaints, false);
+    EXPECT_FALSE(release.writingHelpEndpoint || release.writingHelpEndpointCertificates);
+    EXPECT_EQ(complaints.size(), 2U);
+
+    // The key would cross the network readable, or go nowhere sensible.
+    for (const char* endpoint : {"http://127.0.0.1:8080/v1/messages", "127.0.0.1:8443/v1/messages", "https:///v1/messages"}) {
+        SCOPED_TRACE(endpoint);
+        complaints.clear();
+        const std::vector<std::string> given = {std::string("--writing-help-endpoint=") + endpoint};
+        EXPECT_FALSE(LaunchOptions::read(parseLaunchArguments(given), &complaints, true).writingHelpEndpoint);
+        EXPECT_EQ(complaints, (std::vector<std::string>{"Ignored --writing-help-endpoint=" + std::string(endpoint) +
+                                                        ": not a value it takes."}));
+    }
+}
+
 }  // namespace velmo
