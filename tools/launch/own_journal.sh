@@ -24,7 +24,7 @@ export VELMO_JOURNAL_LOG=$caught/journal.log
 : >"$VELMO_JOURNAL_LOG"
 /usr/bin/python3 "$here/journal_catcher.py" /run/systemd/journal/socket "$VELMO_JOURNAL_LOG" &
 catcher=$!
-trap 'kill "$catcher" 2>/dev/null; wait "$catcher" 2>/dev/null; rm -rf "$caught"' EXIT
+trap 'kill "$catcher" 2>/dev/null; wait "$catcher" 2>/dev/null || true; rm -rf "$caught"' EXIT
 for _ in $(seq 1 80); do
   [[ -S /run/systemd/journal/socket ]] && break
   sleep 0.05
