@@ -3,9 +3,9 @@
 # the key typed into Settings, Writing help and saved by "Save key" into a private gnome-keyring on
 # the session bus, and the real program started again, pointed at the loopback https server
 # (tools/fake-messages) by the test build's endpoint option, whose certificate alone it trusts.
-# A new mail's line is rewritten through the
-# tray (Ctrl+J, Return on the disclosure), the second of the server's three alternatives is taken
-# by Down and Return, and the body holds it. The server saw one request, a POST to /v1/messages
+# A new mail's line is rewritten through the tray (Ctrl+J, Return on the disclosure), the second
+# of the server's three alternatives is taken by Down and Return, and the body holds it; the
+# stub's path is velmo_rewrite_tray's. The server saw one request, a POST to /v1/messages
 # whose "x-api-key" header is the key exactly and whose body carries the draft; and no log of ours
 # holds the key: not the program's standard output or error, not its diagnostics folder, not a
 # line it sent to the journal (a catcher of the run's own stands at the journal's socket, through
