@@ -2,14 +2,19 @@
 # Installs an update through the main menu, as a user does, under the X server of run_under_xvfb
 # and its session bus. The program runs from a per-user install in a fresh home
 # (~/.local/lib/velmo/1.4.0) and reads a loopback HTTPS feed signed by the test key
-# (tools/fake-update-feed), whose certificate alone it trusts. First a tampered feed: the check
-# fails, the failure is logged, the menu still offers the check and nothing is fetched or
-# installed. Then the signed feed: the menu turns to "Restart to update", choosing it quits to
-# install, "current" names the new version, and its program runs.
-# Usage: run_under_xvfb dbus-run-session -- check_update_install.sh path/to/velmo path/to/fake_update_feed
+# (tools/fake-update-feed), whose certificate alone it trusts. First three feeds it must refuse: a
+# tampered one, a signed one offering a version older than the running one and a signed one
+# offering the running version itself. Each refusal is logged, the menu still offers the check
+# and nothing is fetched or installed. Then the signed feed of a newer version: the menu turns to
+# "Restart to update", choosing it quits to install, "current" names the new version, and its
+# program runs.
+# Usage: run_under_xvfb dbus-run-session -- check_update_install.sh path/to/velmo path/to/fake_update_feed VERSION
+# where VERSION is the one the program was built as.
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 feed_server=$2
+running_version=$3
+[[ -n "$running_version" ]] || { echo "FAIL: no running version given"; exit 1; }
 signing_key="$here/../../testdata/update/test_signing_key.pem"
 library=$home/.local/lib/velmo
 mkdir -p "$library/1.4.0/bin"
@@ -30,7 +35,7 @@ trap 'stop_server; stop_velmo; rm -rf "$home"' EXIT
 serve() {  # folder, options...
   local folder=$1
   shift
-  "$feed_server" --signing-key "$signing_key" --version 1.5.0 --program "$home/new-program" --folder "$folder" "$@" \
+  "$feed_server" --signing-key "$signing_key" --version 1.5.0 "$@" --program "$home/new-program" --folder "$folder" \
     >"$folder.requests" 2>>"$home/server-stderr" &
   server_pid=$!
   for _ in $(seq 1 80); do
@@ -97,24 +102,59 @@ ended() {  # seconds: "yes" once the application has ended
   echo no
 }
 
+# A version below the running one: its last part above zero taken down by one.
+older_than() {
+  local parts at
+  IFS=. read -ra parts <<<"$1"
+  for ((at = ${#parts[@]} - 1; at >= 0; at--)); do
+    if [[ ${parts[at]} -gt 0 ]]; then
+      parts[at]=$((parts[at] - 1))
+      break
+    fi
+  done
+  (IFS=.; echo "${parts[*]}")
+}
+# After a check of the feed in the folder that must be refused: the refusal is in standard error
+# (a line matching the expression), the menu still offers the check and no restart, only the feed
+# and its signature were asked for, and nothing is installed or staged.
+expect_refused() {  # folder, what, expression of the logged line
+  local folder=$1 what=$2 items
+  expect "the $what is refused and that is logged" yes "$([[ -n "$(wait_line "$3")" ]] && echo yes || echo no)"
+  items=$(open_menu)
+  expect "after the $what the menu still offers the check" yes "$(grep -qxF "$check_item" <<<"$items" && echo yes || echo no)"
+  expect "after the $what the menu offers no restart" no "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
+  close_menu
+  stop_velmo
+  stop_server
+  expect "of the $what the feed and its signature were read" yes \
+    "$(grep -qx /feed.json "$folder.requests" && grep -qx /feed.json.sig "$folder.requests" && echo yes || echo no)"
+  expect "of the $what no archive was fetched" no "$(grep -q 'tar.xz' "$folder.requests" && echo yes || echo no)"
+  expect "after the $what nothing is installed" "1.4.0" "$(ls -A "$library" | tr '\n' ' ' | sed 's/ $//')"
+  expect "after the $what nothing is staged" "" "$(ls -A "$home/cache/velmo/updates" 2>/dev/null)"
+}
+
 # A feed changed after it was signed.
 serve "$home/tampered" --tampered
 start_with_feed "$home/tampered"
 ask_for_check
-failed=$(wait_line '^velmo-update: failed')
-expect "the tampered feed fails the check" yes "$([[ -n "$failed" ]] && echo yes || echo no)"
-expect "the failure is logged" yes "$(grep -aq 'Update failed: .*signature' "$home/stderr" && echo yes || echo no)"
-items=$(open_menu)
-expect "the menu still offers the check" yes "$(grep -qxF "$check_item" <<<"$items" && echo yes || echo no)"
-expect "the menu offers no restart" no "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
-close_menu
-stop_velmo
-stop_server
-expect "the feed and its signature were read" yes \
-  "$(grep -qx /feed.json "$home/tampered.requests" && grep -qx /feed.json.sig "$home/tampered.requests" && echo yes || echo no)"
-expect "no archive was fetched" no "$(grep -q 'tar.xz' "$home/tampered.requests" && echo yes || echo no)"
-expect "nothing is installed" "1.4.0" "$(ls -A "$library" | tr '\n' ' ' | sed 's/ $//')"
-expect "nothing is staged" "" "$(ls -A "$home/cache/velmo/updates" 2>/dev/null)"
+expect "the tampered feed fails the check" yes "$([[ -n "$(wait_line '^velmo-update: failed')" ]] && echo yes || echo no)"
+expect_refused "$home/tampered" "tampered feed" 'Update failed: .*signature'
+
+# A signed feed offering an older version, which would take the user back.
+older=$(older_than "$running_version")
+serve "$home/older" --version "$older"
+start_with_feed "$home/older"
+ask_for_check
+expect "the older version fails the check" yes "$([[ -n "$(wait_line '^velmo-update: failed')" ]] && echo yes || echo no)"
+expect_refused "$home/older" "older version" \
+  "Update failed: The update feed offers ${older//./\\.}, older than this ${running_version//./\\.}\\."
+
+# A signed feed offering the running version: nothing is new.
+serve "$home/same" --version "$running_version"
+start_with_feed "$home/same"
+ask_for_check
+expect_refused "$home/same" "running version" \
+  "The update check ended: Velmo ${running_version//./\\.} is the newest version\\."
 
 # The signed feed.
 serve "$home/signed"
