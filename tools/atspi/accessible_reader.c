@@ -20,6 +20,10 @@
  *       the role, the name and the extents in its window of every node holding the keyboard (the
  *       focused state), one a line, tab-separated; nothing when none does: where Tab went, for a
  *       check by the keyboard alone.
+ *   accessible_reader texts PID [SECONDS]
+ *       every text a user can meet in the window: of each node, its role, name, description and
+ *       the content of its text interface (a label's or a field's text, "" without one),
+ *       tab-separated, one node a line; nodes with none of the three are left out.
  *   accessible_reader action PID ROLE NAME ACTION [SECONDS]
  *       runs the action named ACTION of the first node with that role and name, as a screen
  *       reader's user does: prints "done" when the application ran it, "refused" when it answered
@@ -50,6 +54,7 @@
 #define ACCESSIBLE "org.a11y.atspi.Accessible"
 #define COMPONENT "org.a11y.atspi.Component"
 #define ACTION "org.a11y.atspi.Action"
+#define TEXT "org.a11y.atspi.Text"
 #define REGISTRY "org.a11y.atspi.Registry"
 #define ROOT_PATH "/org/a11y/atspi/accessible/root"
 #define NULL_PATH "/org/a11y/atspi/null"
@@ -59,7 +64,7 @@
 #define CALL_TIMEOUT_MS 20000
 #define RETRY_SECONDS 10
 
-enum { FIELD_STATES = 1, FIELD_WINDOW_BOX = 2, FIELD_SCREEN_BOX = 4 };
+enum { FIELD_STATES = 1, FIELD_WINDOW_BOX = 2, FIELD_SCREEN_BOX = 4, FIELD_TEXT = 8 };
 
 typedef struct Node {
     char* bus_name;
@@ -67,6 +72,7 @@ typedef struct Node {
     char* role;
     char* name;
     char* description;
+    char* text;            /* the text interface's content; NULL without it or unread */
     GPtrArray* states;     /* state names, sorted once read; NULL until read */
     char* window_box;      /* "x,y,width,height"; NULL without the component interface */
     char* screen_box;
@@ -94,6 +100,7 @@ static void node_free(Node* node) {
     g_free(node->role);
     g_free(node->name);
     g_free(node->description);
+    g_free(node->text);
     g_free(node->window_box);
     g_free(node->screen_box);
     g_free(node);
@@ -332,6 +339,13 @@ static void on_screen_box(Reading* reading, Node* node, GVariant* value) {
     if (value != NULL) node->screen_box = box_of(value);
 }
 
+static void on_text(Reading* reading, Node* node, GVariant* value) {
+    (void)reading;
+    const char* text = NULL;
+    if (value != NULL) g_variant_get(value, "(&s)", &text);
+    if (text != NULL) node->text = g_strdup(text);
+}
+
 static void visit(Reading* reading, Node* node) {
     ask(reading, node, ACCESSIBLE, "GetRole", NULL, "(u)", on_role, FALSE);
     ask(reading, node, "org.freedesktop.DBus.Properties", "GetAll", g_variant_new("(s)", ACCESSIBLE), "(a{sv})",
@@ -345,6 +359,11 @@ static void visit(Reading* reading, Node* node) {
     if (reading->fields & FIELD_SCREEN_BOX) {
         ask(reading, node, COMPONENT, "GetExtents", g_variant_new("(u)", (guint32)ATSPI_COORD_TYPE_SCREEN),
             "((iiii))", on_screen_box, TRUE);
+    }
+    /* Most nodes have no text interface: their refusal is no vanished node either. GTK 4.8 clamps
+     * the end to the text, so -1 ("to the end" for other toolkits) would read nothing. */
+    if (reading->fields & FIELD_TEXT) {
+        ask(reading, node, TEXT, "GetText", g_variant_new("(ii)", 0, G_MAXINT32), "(s)", on_text, TRUE);
     }
 }
 
@@ -505,6 +524,22 @@ static gboolean tree_line(Node* node, int depth, gpointer data) {
     return TRUE;
 }
 
+static gboolean text_line(Node* node, int depth, gpointer data) {
+    (void)depth;
+    GString* out = data;
+    if (node->name[0] == '\0' && node->description[0] == '\0' && (node->text == NULL || node->text[0] == '\0')) {
+        return TRUE;
+    }
+    g_string_append_printf(out, "%s\t", node->role);
+    append_clean(out, node->name);
+    g_string_append_c(out, '\t');
+    append_clean(out, node->description);
+    g_string_append_c(out, '\t');
+    append_clean(out, node->text != NULL ? node->text : "");
+    g_string_append_c(out, '\n');
+    return TRUE;
+}
+
 typedef struct Places {
     GString* out;
     const Node* container;
@@ -610,6 +645,7 @@ static int usage(void) {
             "       accessible_reader places PID CONTAINER [SECONDS]\n"
             "       accessible_reader menu PID [SECONDS]\n"
             "       accessible_reader focused PID [SECONDS]\n"
+            "       accessible_reader texts PID [SECONDS]\n"
             "       accessible_reader action PID ROLE NAME ACTION [SECONDS]\n");
     return 2;
 }
@@ -650,6 +686,8 @@ int main(int argc, char** argv) {
         fields = FIELD_SCREEN_BOX;
     } else if (strcmp(mode, "focused") == 0) {
         fields = FIELD_STATES | FIELD_WINDOW_BOX;
+    } else if (strcmp(mode, "texts") == 0) {
+        fields = FIELD_TEXT;
     } else if (strcmp(mode, "action") == 0) {
         arguments = 3;
     } else {
@@ -690,6 +728,8 @@ int main(int argc, char** argv) {
         menu_lines(root, out);
     } else if (strcmp(mode, "focused") == 0) {
         preorder(root, 0, focused_line, out);
+    } else if (strcmp(mode, "texts") == 0) {
+        preorder(root, 0, text_line, out);
     } else {
         const Node* node = find_node(root, rest[0], rest[1]);
         g_string_append_printf(out, "%s\n", node == NULL ? "none" : run_action(application.connection, node, rest[2]));

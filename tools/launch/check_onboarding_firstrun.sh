@@ -52,7 +52,10 @@ print(eval(sys.argv[2]))
 PY
 }
 # Waits for the coach to show the step with that title; a failure names the step it shows.
-on_step() { expect "the tour shows \"$1\"" "$1" "$(wait_for "$1" coach_title)"; }
+on_step() {
+  expect "the tour shows \"$1\"" "$1" "$(wait_for "$1" coach_title)"
+  read_texts "tour: $1"
+}
 
 start_first_run
 expect "the film has gone" none "$(wait_for none shown_as "push button" "Skip intro")"
@@ -60,8 +63,10 @@ press_key Return
 expect "Enter leaves the welcome card" shown "$(wait_for shown shown_as heading "Add your first account")"
 expect "the account card says it cannot sign in" shown \
   "$(wait_for shown named "This build has no Google client ID, so it cannot sign in.")"
+read_texts "account card"
 press_key Return
 expect "Enter goes on with practice mail" shown "$(wait_for shown shown_as heading "What do you use mail for?")"
+read_texts "What do you use mail for?"
 # The six questions, each answered by its digits and passed by Enter.
 press_key 1
 expect "1 chooses Work" held "$(wait_state "push button" Work selected)"
@@ -82,6 +87,7 @@ expect "and Clients" shown "$(wait_for shown named "Clients. Mail from people an
 expect "its primary button uses both" shown "$(wait_for shown shown_as "push button" "Use 2 spaces")"
 summary_says() { names_tree | awk -F'\t' -v text="$1" 'index($3, text) { found = 1 } END { print found ? "shown" : "none" }'; }
 expect "the plan shows rows on one line" shown "$(wait_for shown summary_says " Rows on one line. ")"
+read_texts "structure card"
 press_key Return
 on_step "Move through your mail"
 expect "the practice inbox has both spaces in the sidebar" both "$(wait_for both has_spaces)"
@@ -122,8 +128,10 @@ expect "the coach offers Next" yes "$([[ -n "$next_button" ]] && echo yes || ech
 on_step "The command palette"
 press_key ctrl+k
 expect "Ctrl+K ends the tour on the done moment" none "$(wait_for none coach_title)"
+read_texts done
 press_key Return
 expect "the done moment's Enter shows the inbox" list "$(wait_for list threads_role)"
+read_texts inbox
 expect "the store keeps the first run complete" True "$(wait_for True stored 's.get("isComplete")')"
 # Nothing but the coach's Next passes the writing-help step: the other nine were done.
 expect "every other step of the tour is done" 9 "$(stored 'len(set(s["tour"]["completed"]) - {"writingHelp"})')"

@@ -51,17 +51,6 @@ start_with_feed() {  # folder
   start_velmo --window-size=1280x800 --update-feed="$(cat "$1/feed-url")" --update-feed-ca="$1/certificate.pem"
 }
 
-# The menu button of the title area, clicked at its centre, opens the main menu; prints its items.
-menu_button() { tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }'; }
-open_menu() {
-  local extents x y width height
-  extents=$(wait_output 80 menu_button)
-  [[ -n "$extents" ]] || return
-  IFS=, read -r x y width height <<<"$extents"
-  xdotool mousemove --window "$window" $((x + width / 2)) $((y + height / 2)) click 1
-  wait_output 40 "$reader" menu "$pid" 20 | cut -f1
-}
-close_menu() { xdotool key Escape; }
 item_states() { "$reader" states "$pid" "menu item" "$1" 5; }
 # Chooses the open menu's item by keyboard (a popover's extents on AT-SPI are its own surface's,
 # not the window's): Up from the opened menu wraps to the last item and walks back to it.
@@ -84,7 +73,7 @@ check_item="Check for updates…"
 ask_for_check() {
   local items
   for _ in $(seq 1 20); do
-    items=$(open_menu)
+    items=$(open_main_menu)
     if [[ " $(item_states "$check_item") " == *" sensitive "* ]]; then
       choose "$check_item"
       return
@@ -120,7 +109,7 @@ older_than() {
 expect_refused() {  # folder, what, expression of the logged line
   local folder=$1 what=$2 items
   expect "the $what is refused and that is logged" yes "$([[ -n "$(wait_line "$3")" ]] && echo yes || echo no)"
-  items=$(open_menu)
+  items=$(open_main_menu)
   expect "after the $what the menu still offers the check" yes "$(grep -qxF "$check_item" <<<"$items" && echo yes || echo no)"
   expect "after the $what the menu offers no restart" no "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
   close_menu
@@ -162,7 +151,7 @@ start_with_feed "$home/signed"
 ask_for_check
 ready=$(wait_line '^velmo-update: ready')
 expect "the update is ready" "velmo-update: ready 1.5.0" "$ready"
-items=$(open_menu)
+items=$(open_main_menu)
 expect "the menu offers the restart" yes "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
 expect "the menu has no check" no "$(grep -q '^Check for updates' <<<"$items" && echo yes || echo no)"
 choose "Restart to update"

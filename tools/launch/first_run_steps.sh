@@ -1,5 +1,15 @@
 # Sourced by the first-run checks after window_check.sh: the cards read and passed as a person
 # does, by heading and key, and the practice or account mail the first run leaves in the window.
+# With `first_run_texts` naming a folder, each step of the first run leaves there every text the
+# window says at it (accessible_reader texts), one file a step in order, for check_platform_words.sh;
+# without it nothing is read, so the first-run checks pay nothing for it.
+read_texts() {  # step
+  [[ -n "${first_run_texts:-}" ]] || return 0
+  local count
+  count=$(find "$first_run_texts" -maxdepth 1 -type f | wc -l)
+  "$reader" texts "$pid" 20 >"$first_run_texts/$(printf %02d "$count") ${1//\//-}.txt" ||
+    expect "the texts of \"$1\" are read" read failed
+}
 shown_as() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 press_key() { xdotool key --window "$window" "$@"; }
 # Presses the digits on the card shown, then Enter, and waits for the card with that heading.
@@ -9,6 +19,7 @@ answer() {  # heading of the next card, digit...
   for digit in "$@"; do press_key "$digit"; done
   press_key Return
   expect "on to \"$next\"" shown "$(wait_for shown shown_as heading "$next")"
+  read_texts "$next"
 }
 # The space buttons of the sidebar, their names up to the first comma, one a line.
 sidebar_spaces() {
@@ -41,6 +52,8 @@ start_first_run() {
     return
   fi
   expect "the film plays" film "$seen"
+  read_texts film
   press_key Escape
   expect "Escape skips it to the welcome card" shown "$(wait_for shown shown_as heading "Welcome to Velmo")"
+  read_texts welcome
 }

@@ -149,3 +149,14 @@ click_at() {
   fi
   xdotool mousemove --window "$window" $((x + width / 2 + click_border)) $((y + height / 2 + click_border)) click 1
 }
+# The menu button of the title area, clicked at its centre, opens the main menu; prints its items.
+main_menu_button() { tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; exit }'; }
+open_main_menu() {
+  local extents x y width height
+  extents=$(wait_output 80 main_menu_button)
+  [[ -n "$extents" ]] || return
+  IFS=, read -r x y width height <<<"$extents"
+  xdotool mousemove --window "$window" $((x + width / 2)) $((y + height / 2)) click 1
+  wait_output 40 "$reader" menu "$pid" 20 | cut -f1
+}
+close_menu() { xdotool key Escape; }

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Velmo runs on a Linux desktop: nothing it shows may name another platform's things ("Mac",
+# "macOS", "Finder", "iCloud", "Dock", "System Settings", "Quick Look", "⌘", "⌥", each as a word;
+# tools/launch/platform_words.py finds them). Three readings, under the X server of
+# run_under_xvfb and its session bus:
+#   the strings of the built program, which holds our own libraries too, with the few hits no user
+#   reads allowed in platform_words.py, each with its reason;
+#   every text of the first run's steps over the accessibility bus (names, descriptions and text
+#   contents): the film, the welcome card, the account card, each question and choice, the
+#   structure card, each card of the tour, the done moment and the inbox, read as
+#   check_onboarding_firstrun.sh walks them with its reads turned on;
+#   the rest of the window in one run on the practice mailbox: the main window, the main menu, a
+#   thread's menu, the composer, the command palette, Today and To-dos, and every section of the
+#   settings.
+# Usage: run_under_xvfb dbus-run-session -- check_platform_words.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+source "$here/settings_check.sh"
+scanner=$here/platform_words.py
+
+# The scanner first: each word planted in a reading is found, in a name, a description or a text,
+# and words that only hold one ("Machine", "macro", "Docker", "iClouds") are not.
+planted=$home/planted.txt
+printf '%s\t%s\t%s\t%s\n' \
+  label "Open in Finder" "" "" label "" "Shown in the Dock" "" text "" "" "Press ⌘K" \
+  label "Hold ⌥ to drag" "" "" label "Made for Mac" "" "" label "Runs on MacOS" "" "" \
+  label "Saved to iCloud" "" "" label "Open System Settings" "" "" label "Quick Look" "" "" \
+  label "Machine learning, macro keys, Docker images, iClouds" "" "" >"$planted"
+expect "the scanner finds each planted word" 9 "$(python3 "$scanner" texts "$planted" | grep -c .)"
+expect "and no word that only holds one" 0 "$(python3 "$scanner" texts "$planted" | grep -c 'Machine')"
+
+# The program's strings.
+binary_hits=$(python3 "$scanner" binary "$velmo")
+expect "the program's strings name no other platform's things" "" "$binary_hits"
+
+# The first run, walked by its own check with a reading at each step.
+first_run=$home/first-run
+mkdir -p "$first_run"
+first_run_texts=$first_run "$here/check_onboarding_firstrun.sh" "$velmo" >"$home/first-run.log" 2>&1
+walked=$?
+expect "the first run is walked to its end" 0 "$walked"
+[[ $walked -eq 0 ]] || grep -a -E '^FAIL|passed' "$home/first-run.log"
+step_read() { compgen -G "$first_run/[0-9][0-9] $1.txt" >/dev/null && echo read || echo none; }
+for step in film welcome "account card" "What do you use mail for?" "Your spaces" "structure card" done inbox; do
+  expect "the first run's \"$step\" is read" read "$(step_read "$step")"
+done
+expect "each of the tour's ten cards is read" 10 "$(compgen -G "$first_run/[0-9][0-9] tour: *.txt" | grep -c .)"
+first_run_hits=$(python3 "$scanner" texts "$first_run"/*.txt)
+expect "the first run names no other platform's things" "" "$first_run_hits"
+
+# The rest of the window.
+readings=$home/window
+mkdir -p "$readings"
+read_window() {  # what
+  "$reader" texts "$pid" 20 >"$readings/$1.txt" || expect "the texts of the $1 are read" read failed
+}
+named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+role_named() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+# Presses the keys until the node shows, at most five times: the first press may come before the
+# window takes keys.
+press_until() {  # role, name, keys...
+  local role=$1 name=$2 shown=none
+  shift 2
+  for _ in 1 2 3 4 5; do
+    xdotool key "$@"
+    shown=$(wait_long shown 20 role_named "$role" "$name")
+    [[ "$shown" == shown ]] && break
+  done
+  echo "$shown"
+}
+# Escape until the node has gone: the first may only close a tray of suggestions.
+escape_until_gone() {  # role, name
+  for _ in 1 2 3; do
+    xdotool key Escape
+    [[ "$(wait_long none 8 role_named "$1" "$2")" == none ]] && break
+  done
+  role_named "$1" "$2"
+}
+# Clicks the first drawn node with that role and name once it shows.
+press() {  # role, name
+  local at
+  at=$(wait_output 80 extents_of "$1" "$2")
+  [[ -n "$at" ]] || { expect "a $1 \"$2\" to press" shown none; return 1; }
+  click_at "$at"
+}
+
+start_velmo --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+expect "the list shows threads" yes "$([[ $(wait_count "list item" ", " 8) -ge 8 ]] && echo yes || echo no)"
+read_window "main window"
+
+items=$(open_main_menu)
+expect "the main menu opens" yes "$([[ -n "$items" ]] && echo yes || echo no)"
+read_window "main menu"
+close_menu
+expect "the main menu closes" "" "$(wait_for "" "$reader" menu "$pid" 20)"
+
+# A click on the first thread row puts the keyboard on it, for the Menu key.
+row=$(tree | nodes_in "list item" ", " | awk -F'\t' '$5 != "none" { print $5; exit }')
+expect "a thread row is drawn" yes "$([[ -n "$row" ]] && echo yes || echo no)"
+[[ -n "$row" ]] && click_at "$row"
+expect "the click selects it" shown "$(wait_for shown role_named panel "Actions for the selected thread")"
+xdotool key Menu
+expect "the Menu key opens the thread's menu" yes "$([[ -n "$(wait_output 80 "$reader" menu "$pid" 20)" ]] && echo yes || echo no)"
+read_window "thread menu"
+close_menu
+expect "the thread's menu closes" "" "$(wait_for "" "$reader" menu "$pid" 20)"
+
+expect "C opens the composer" shown "$(press_until heading "New mail" c)"
+read_window composer
+expect "Escape closes the composer" none "$(escape_until_gone heading "New mail")"
+
+expect "Ctrl+K opens the palette" shown "$(press_until dialog "Command palette" ctrl+k)"
+read_window "command palette"
+expect "Escape closes the palette" none "$(escape_until_gone dialog "Command palette")"
+
+for place in Today To-dos; do
+  press "push button" "$place"
+  expect "$place shows its list" shown "$(wait_for shown role_named heading "$place")"
+  read_window "$place"
+done
+
+show_settings
+sections=$("$reader" places "$pid" Sections 20 | awk -F'\t' '$1 == "push button" { print $2 }')
+expect "the settings list their sections" yes "$([[ $(grep -c . <<<"$sections") -ge 9 ]] && echo yes || echo no)"
+while IFS= read -r section; do
+  [[ -n "$section" ]] || continue
+  press "push button" "$section"
+  expect "the settings show $section" shown "$(wait_for shown role_named heading "$section")"
+  read_window "settings, $section"
+done <<<"$sections"
+stop_velmo
+
+window_hits=$(python3 "$scanner" texts "$readings"/*.txt)
+expect "the rest of the window names no other platform's things" "" "$window_hits"
+finish
