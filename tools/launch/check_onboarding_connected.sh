@@ -31,6 +31,7 @@ answer "Add your first account"
 expect "the account card offers the sign-in" shown "$(wait_for shown shown_as "push button" "Sign in with Google")"
 press_key Return
 expect "the card reads Connected with the address" shown "$(wait_long shown 160 row_with Connected ann@example.com)"
+read_texts "account card, connected"
 answer "What do you use mail for?"
 answer "How many addresses do you read?" 1 2
 answer "What do you do with your inbox today?" 1
@@ -42,6 +43,7 @@ answer "Notifications"
 answer "Writing help"
 press_key Return
 expect "the labels card asks for the review first" shown "$(wait_long shown 160 labels_card)"
+read_texts "labels card"
 press "push button" Back
 expect "Back leaves the labels card" none "$(wait_for none labels_card)"
 expect "and goes back a card" shown "$(wait_for shown shown_as heading "Writing help")"

@@ -8,14 +8,16 @@
 #   every text of the first run's steps over the accessibility bus (names, descriptions and text
 #   contents): the film, the welcome card, the account card, each question and choice, the
 #   structure card, each card of the tour, the done moment and the inbox, read as
-#   check_onboarding_firstrun.sh walks them with its reads turned on;
+#   check_onboarding_firstrun.sh walks them with its reads turned on; then the account card with
+#   an account connected through the browser flow and the Gmail labels card, as
+#   check_onboarding_connected.sh walks them over the loopback Google and Gmail;
 #   the rest of the window in one run on the practice mailbox: the main window, the main menu, a
 #   thread's menu, the composer, the command palette, Today and To-dos, and every section of the
 #   settings.
-# Usage: run_under_xvfb dbus-run-session -- check_platform_words.sh path/to/velmo
+# Usage: run_under_xvfb dbus-run-session -- check_platform_words.sh path/to/velmo path/to/fake_sign_in_services
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
-source "$here/settings_check.sh"
+services=$2
 scanner=$here/platform_words.py
 
 # The scanner first: each word planted in a reading is found, in a name, a description or a text,
@@ -33,22 +35,35 @@ expect "and no word that only holds one" 0 "$(python3 "$scanner" texts "$planted
 binary_hits=$(python3 "$scanner" binary "$velmo")
 expect "the program's strings name no other platform's things" "" "$binary_hits"
 
-# The first run, walked by its own check with a reading at each step.
+# The first run, walked by its own checks with a reading at each step. Each has a session bus of
+# its own, as under CTest, so that its keyring and notification daemon stay its own.
+walk_first_run() {  # folder, check, arguments...
+  local folder=$1 check=$2 walked
+  shift 2
+  mkdir -p "$folder"
+  first_run_texts=$folder dbus-run-session -- "$here/$check" "$velmo" "$@" >"$folder.log" 2>&1
+  walked=$?
+  expect "$check walks the first run to its end" 0 "$walked"
+  [[ $walked -eq 0 ]] && return
+  grep -a -E '^FAIL|passed' "$folder.log"
+}
+step_read() { compgen -G "$1/[0-9][0-9] $2.txt" >/dev/null && echo read || echo none; }
 first_run=$home/first-run
-mkdir -p "$first_run"
-first_run_texts=$first_run "$here/check_onboarding_firstrun.sh" "$velmo" >"$home/first-run.log" 2>&1
-walked=$?
-expect "the first run is walked to its end" 0 "$walked"
-[[ $walked -eq 0 ]] || grep -a -E '^FAIL|passed' "$home/first-run.log"
-step_read() { compgen -G "$first_run/[0-9][0-9] $1.txt" >/dev/null && echo read || echo none; }
+walk_first_run "$first_run" check_onboarding_firstrun.sh
 for step in film welcome "account card" "What do you use mail for?" "Your spaces" "structure card" done inbox; do
-  expect "the first run's \"$step\" is read" read "$(step_read "$step")"
+  expect "the first run's \"$step\" is read" read "$(step_read "$first_run" "$step")"
 done
 expect "each of the tour's ten cards is read" 10 "$(compgen -G "$first_run/[0-9][0-9] tour: *.txt" | grep -c .)"
-first_run_hits=$(python3 "$scanner" texts "$first_run"/*.txt)
+connected=$home/connected
+walk_first_run "$connected" check_onboarding_connected.sh "$services"
+for step in "account card, connected" "labels card"; do
+  expect "the connected first run's \"$step\" is read" read "$(step_read "$connected" "$step")"
+done
+first_run_hits=$(python3 "$scanner" texts "$first_run"/*.txt "$connected"/*.txt)
 expect "the first run names no other platform's things" "" "$first_run_hits"
 
-# The rest of the window.
+# The rest of the window, with a private login keyring as a desktop has.
+source "$here/settings_check.sh"
 readings=$home/window
 mkdir -p "$readings"
 read_window() {  # what
