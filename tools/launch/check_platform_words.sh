@@ -69,7 +69,6 @@ mkdir -p "$readings"
 read_window() {  # what
   "$reader" texts "$pid" 20 >"$readings/$1.txt" || expect "the texts of the $1 are read" read failed
 }
-named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 role_named() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 # Presses the keys until the node shows, at most five times: the first press may come before the
 # window takes keys.
