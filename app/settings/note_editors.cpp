@@ -248,7 +248,16 @@ void AccountNotes::setAccounts(std::vector<AccountSummary> accounts) {
     rebuild();
 }
 
-void AccountNotes::refresh() { rebuild(); }
+void AccountNotes::refresh() {
+    // In place: a rebuild takes every row out of the list and back, and the open editor lost the
+    // keyboard at the first character typed, whose save comes back here.
+    const std::optional<std::string> openID = state_.shownOpenID(accounts_);
+    for (const AccountSummary& account : accounts_) {
+        const auto found = headers_.find(account.id);
+        if (found != headers_.end()) found->second->show(account, previewOf(account), account.id == openID);
+        if (open_ && open_->accountID == account.id && options_.text) open_->editor->setText(options_.text(account));
+    }
+}
 
 std::vector<AccountNoteHeader*> AccountNotes::headers() const {
     std::vector<AccountNoteHeader*> shown;

@@ -109,6 +109,8 @@ struct AccountNotesTest : SettingsBlocksTest {
     std::map<std::string, std::string> texts{{"1", "\n\nThird line"}, {"2", ""}};
     std::vector<std::pair<std::string, std::string>> saved;
     int accessories = 0;
+    // Refreshed at each save, as the settings' signature section does when the model changes.
+    AccountNotes* refreshing = nullptr;
 
     AccountNotes::Options options() {
         return {.label = "Signature",
@@ -120,6 +122,7 @@ struct AccountNotesTest : SettingsBlocksTest {
                     [this](const std::string& text, const AccountSummary& account) {
                         texts[account.id] = text;
                         saved.emplace_back(account.id, text);
+                        if (refreshing) refreshing->refresh();
                     },
                 .emptyPreviewFor = [](const AccountSummary& account) -> std::optional<std::string> {
                     if (account.id == "2") return "Nothing yet";
@@ -161,6 +164,38 @@ TEST_F(AccountNotesTest, OpensTheFirstAccountUntilAHeaderIsUsedAndPreviewsTheClo
     EXPECT_EQ(headers[0]->previewLabel().get_text(), "Best");
     notes.setAccounts({kNotesAnn, kNotesBob, {.id = "3", .email = "cy@example.com"}});
     EXPECT_EQ(notes.openID(), std::nullopt);
+    window.unset_child();
+}
+
+TEST_F(AccountNotesTest, ARefreshReadsTheTextsAgainAndTheOpenEditorKeepsTheKeyboard) {
+    AccountNotes notes(options(), {kNotesAnn, kNotesBob});
+    present(notes);
+    ASSERT_NE(notes.editor(), nullptr);
+    PlainTextEditor& editor = notes.editor()->editor();
+    ASSERT_TRUE(editor.grab_focus());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return editor.has_focus(); }));
+    // Taken off the window and back, the editor dropped the keys typed after the first one.
+    int unmapped = 0;
+    editor.signal_unmap().connect([&] { ++unmapped; });
+    editor.get_buffer()->set_text("");
+
+    // Each save of a typed character comes back as a refresh while the key is handled, as does
+    // another computer's change.
+    refreshing = &notes;
+    editor.get_buffer()->insert_at_cursor("A");
+    editor.get_buffer()->insert_at_cursor("n");
+    refreshing = nullptr;
+    EXPECT_EQ(saved.back(), (std::pair<std::string, std::string>{"1", "An"}));
+    texts["2"] = "Bob's";
+    notes.refresh();
+    EXPECT_EQ(&notes.editor()->editor(), &editor);
+    EXPECT_EQ(unmapped, 0);
+    EXPECT_TRUE(editor.has_focus());
+    EXPECT_EQ(notes.headers()[1]->previewLabel().get_text(), "Bob's");
+    texts["1"] = "Ann";
+    notes.refresh();
+    EXPECT_EQ(notes.editor()->text(), "Ann");
+    EXPECT_EQ(unmapped, 0);
     window.unset_child();
 }
 
