@@ -43,6 +43,7 @@
 #include "core/settingssync/settings_sync.hpp"
 #include "core/assist/writing_notes_store.hpp"
 #include "ui/session/store_location.hpp"
+#include "ui/settings/cloud_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/sources/feedback.hpp"
@@ -276,6 +277,13 @@ void AppSession::build() {
     timed("first-run spaces", [this] { createFirstRunSpaces(); });
     timed("settings sync", [this] {
         if (settingsCloud_.sync) settingsCloud_.sync->start();
+        // A signature another computer wrote for an account waits until the account signs in here.
+        if (settingsCloud_.settings && settings_) {
+            settingsAddresses_ = settings_->accounts().subscribe(
+                [cloud = std::weak_ptr<CloudSettingsStorage>(settingsCloud_.settings)] {
+                    if (const auto settings = cloud.lock()) settings->addressesChanged();
+                });
+        }
         if (options_.settingsFixture == SettingsFixture::filled) storeFixtureNotes();
     });
     timed("labels start", [this] { startGmailLabels(); });

@@ -664,6 +664,8 @@ private:
     std::shared_ptr<FeedbackLaunch::Switches> feedbackSwitches_;
     SettingsCloud settingsCloud_;
     std::shared_ptr<SettingsModel> settings_;
+    // The settings' accounts, which tell the synced settings of a new address.
+    Subscription settingsAddresses_;
     Subscription settingsAppearance_;
     std::shared_ptr<ScreenShareGuard> screenShareGuard_;
     Subscription settingsScreenShare_;

@@ -159,6 +159,15 @@ void CloudSettingsStorage::saveSynced(const SyncedSettings& settings) {
     if (signal) signal->yield(std::monostate{});
 }
 
+void CloudSettingsStorage::addressesChanged() {
+    std::optional<AsyncStream<std::monostate>::Continuation> signal;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        signal = shared_->localChange;
+    }
+    if (signal) signal->yield(std::monostate{});
+}
+
 AsyncStream<SyncedSettings> CloudSettingsStorage::syncedChanges() {
     auto [stream, producer] = AsyncStream<SyncedSettings>::make();
     std::uint64_t id = 0;

@@ -70,6 +70,9 @@ public:
     void saveSynced(const SyncedSettings& settings) override;
     // Every record a reconcile changed, from now on.
     [[nodiscard]] AsyncStream<SyncedSettings> syncedChanges() override;
+    // The accounts on this computer changed: nudges settings sync, so that its next round reads
+    // the known addresses again and applies what another computer wrote for a new one.
+    void addressesChanged();
 
     // --- The sync target ---
     [[nodiscard]] bool handles(const std::string& document) const override;

@@ -239,13 +239,32 @@ TEST(CloudSettingsStorage, AFailedLocalSaveInARoundKeepsTheMirrorAndTheNextRound
     EXPECT_EQ(b.inner->loadSynced(), settingsWith({{"ann@example.com", "Ann"}}));
 }
 
-TEST(CloudSettingsStorage, ADocumentOfAnAddressNotKnownHereWaitsUnapplied) {
+// The account signs in here after the other computer's document arrived: the change of the
+// accounts nudges, and that round, with no cloud document, applies what waited.
+TEST(CloudSettingsStorage, ADocumentOfAnAddressNotKnownHereWaitsUntilTheAccountSignsIn) {
     Computer a("mac-a");
-    Computer stranger("mac-s", noKnownAddresses);
+    auto known = std::make_shared<std::vector<std::string>>();
+    Computer later("mac-s", [known]() -> asio::awaitable<std::vector<std::string>> { co_return *known; });
     a.storage.saveSynced(settingsWith({{"dan@example.com", "Dan"}}));
+    carry(a, later);
+    EXPECT_EQ(later.inner->loadSynced(), SyncedSettings{});
+    EXPECT_FALSE(later.mirror.load().pending.empty());
+
+    auto nudges = later.storage.nudges();
+    known->push_back("Dan@example.com");
+    later.storage.addressesChanged();
+    asio::io_context io;
+    bool arrived = false;
+    asio::co_spawn(io, cloudSettingsNext(nudges, arrived), asio::detached);
+    io.run();
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(later.round().empty());
+    EXPECT_EQ(later.inner->loadSynced(), settingsWith({{"dan@example.com", "Dan"}}));
+    EXPECT_TRUE(later.mirror.load().pending.empty());
+
+    Computer stranger("mac-t", noKnownAddresses);
     carry(a, stranger);
     EXPECT_EQ(stranger.inner->loadSynced(), SyncedSettings{});
-    EXPECT_FALSE(stranger.mirror.load().pending.empty());
 }
 
 TEST(CloudSettingsStorage, OwnsOnlyTheAddressDocumentsUnderTheStandardPolicy) {
