@@ -76,14 +76,19 @@ changes_with() {
 
 # Starts the application over the fake services and signs in through Settings ▸ Accounts ▸ "Add
 # account" (the browser stand-in follows the consent page), then goes back to the mail and waits
-# until the mailbox's threads (the subjects given) are in the list.
+# until the mailbox's threads (the subjects given) are in the list. The start's options are
+# `account_start_options` when it is set (empty for a start as a user makes it, which is no
+# scripted run), else the window size.
 add_account() {  # subject...
-  start_velmo --window-size=1280x800
+  local consents
+  consents=$(ask consents)
+  # shellcheck disable=SC2086 # the options are words
+  start_velmo ${account_start_options---window-size=1280x800}
   show_settings
   expect "on Accounts" shown "$(wait_for shown named "The mailboxes Velmo reads. A short name tells them apart in All.")"
   press "push button" "Add account"
   expect "the added account is up to date" shown "$(wait_long shown 160 row_with ann@example.com "Up to date")"
-  expect "after one consent" 1 "$(ask consents)"
+  expect "after one consent" $((consents + 1)) "$(ask consents)"
   press "push button" "Back to mail"
   # The account's own Gmail labels wait for their review: the card covers the mail until then.
   end_labels_review
