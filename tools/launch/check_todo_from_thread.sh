@@ -4,10 +4,11 @@
 # then the application starts again with its wall clock faked by libfaketime to 14:00 of a fixed
 # day. A click opens "Lunch on Friday?", T opens the to-do tray over it with the thread's subject
 # as the title, Tab and a typed time a little ahead of the faked clock fill When, and Enter adds it:
-# the database holds the to-do linked to the thread, due that minute. At the minute its reminder
-# reaches python3-dbusmock's notification daemon as one Notify with the to-do's title, its due
-# time, the mail's sender and a Done button; the daemon's report of Done marks the to-do done in the database and
-# in the window's list, where To-dos folds it away among the done ones and unfolded reads it done.
+# the database holds the to-do linked to the thread, due that minute. At the minute, not before,
+# its reminder reaches python3-dbusmock's notification daemon as one Notify with the to-do's
+# title, its due time, the mail's sender and a Done button; the daemon's report of Done marks the
+# to-do done in the database and in the window's list, where To-dos folds it away among the done
+# ones and unfolded reads it done.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_from_thread.sh path/to/velmo path/to/fake_sign_in_services
 source "$(dirname "$0")/endtoend_session.sh"
@@ -66,8 +67,10 @@ wanted="subject	ann@example.com	$thread	$day	$due_minute	open"
 expect "the to-do is stored linked to the thread, due at the typed minute" "$wanted" "$(wait_for "$wanted" stored)"
 todo=$(sql "SELECT id FROM todo WHERE thread_id = ?" "$thread")
 
-# The reminder comes at the minute: the wait lasts to the minute and 20 s past it.
+# The reminder comes at the minute: none before it, and the wait lasts to the minute and 20 s past.
 notified() { $daemon_tool count; }
+early=$(notified)
+if (( fake_start + $(date +%s) - started < due )); then expect "no reminder before the minute" 0 "$early"; fi
 wait_notified() {
   local until=$(( SECONDS + due - now + 20 ))
   while [[ $(notified) -lt 1 && $SECONDS -lt $until ]]; do sleep 0.25; done
