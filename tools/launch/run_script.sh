@@ -12,7 +12,8 @@
 #               expression that must match the whole of the same line of the dump.
 # The application runs in a fresh home until it logs "Input script ended" (up to 60 s); every
 # expected file is then compared with the dump in the private diagnostics folder, and a mismatch
-# prints the case, the file and a diff of expected patterns against the dumped lines.
+# prints the case, the file and a unified diff of the expected file against a kept copy of the dump,
+# with both paths, in which the expected lines that match stand as the lines they matched.
 set -uo pipefail
 velmo=$1
 case_dir=$2
@@ -83,7 +84,44 @@ if [[ $ended != yes ]]; then
   exit 1
 fi
 
+# Prints a unified diff of an expected file against a dump, both named by their paths. An expected
+# line is a pattern, so each one that matches the dumped line it is paired with (by the longest
+# common run of matches) stands as that line: only the lines that really differ are marked.
+unified_diff() {
+  python3 - "$1" "$2" <<'PYTHON'
+import difflib, re, sys
+expected_path, dumped_path = sys.argv[1], sys.argv[2]
+patterns = open(expected_path, encoding="utf-8").read().splitlines()
+dumped = open(dumped_path, encoding="utf-8", errors="replace").read().splitlines()
+def matches(pattern, line):
+    try:
+        return re.fullmatch(pattern, line) is not None
+    except re.error:
+        return pattern == line
+# The longest common subsequence under "the pattern matches the line".
+rows, columns = len(patterns), len(dumped)
+best = [[0] * (columns + 1) for _ in range(rows + 1)]
+for i in range(rows - 1, -1, -1):
+    for j in range(columns - 1, -1, -1):
+        best[i][j] = best[i + 1][j + 1] + 1 if matches(patterns[i], dumped[j]) else max(best[i + 1][j], best[i][j + 1])
+shown = list(patterns)
+i = j = 0
+while i < rows and j < columns:
+    if matches(patterns[i], dumped[j]) and best[i][j] == best[i + 1][j + 1] + 1:
+        shown[i] = dumped[j]
+        i, j = i + 1, j + 1
+    elif best[i + 1][j] >= best[i][j + 1]:
+        i += 1
+    else:
+        j += 1
+sys.stdout.writelines(line + "\n" for line in difflib.unified_diff(
+    shown, dumped, fromfile=expected_path + " (expected)", tofile=dumped_path + " (dumped)", lineterm=""))
+PYTHON
+}
+
 failures=0
+# A failed comparison keeps the dumps it read here, since the fresh home goes at exit.
+kept=""
 for expected in "$case_dir"/velmo-*.txt; do
   [[ -e "$expected" ]] || continue
   file=$(basename "$expected")
@@ -102,8 +140,10 @@ for expected in "$case_dir"/velmo-*.txt; do
     done 3<"$expected" 4<"$dumped"
   fi
   if [[ $matches == no ]]; then
-    echo "FAIL: $name: $file does not match (expected patterns, then dumped lines)"
-    diff "$expected" "$dumped"
+    [[ -n "$kept" ]] || kept=$(mktemp -d "${TMPDIR:-/tmp}/velmo-script-$name.XXXXXX")
+    cp "$dumped" "$kept/$file"
+    echo "FAIL: $name: $file does not match its expected lines"
+    unified_diff "$expected" "$kept/$file"
     tail -20 "$home/stderr"
     failures=$((failures + 1))
   fi
