@@ -7,15 +7,20 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/settings/app_icon_images.hpp"
+#include "app/settings/settings_view.hpp"
 #include "app/threadlist/thread_list_column.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/window/main_window.hpp"
 #include "platform/files/diagnostics_file.hpp"
 #include "ui/debug/debug_driver_log.hpp"
+#include "ui/debug/composer_dump.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/debug/state_dump.hpp"
+#include "ui/debug/todo_step.hpp"
 #include "ui/reading/thread_open_timer.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/search_script.hpp"
@@ -24,6 +29,42 @@ namespace velmo {
 namespace {
 
 constexpr int kIconPixels = 256;
+
+// Writes the lines as one file, "\n" between them.
+void writeLines(const std::vector<std::string>& lines, const std::string& fileName) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    (void)writeDiagnosticsFile(text, fileName);
+}
+
+// What a person sees of the widget's tree, in its order: each drawn label's text, each switch's
+// and check's state and each text field's content, on a line of its own ("switch: on",
+// "field: TEXT"). Hidden and undrawn branches, and their texts, are left out.
+void appendShownTexts(GtkWidget* widget, std::vector<std::string>& lines) {
+    if (!gtk_widget_get_mapped(widget)) return;
+    if (GTK_IS_LABEL(widget)) {
+        const char* text = gtk_label_get_text(GTK_LABEL(widget));
+        if (text && *text) lines.emplace_back(text);
+        return;
+    }
+    if (GTK_IS_SWITCH(widget)) {
+        lines.push_back(std::string("switch: ") + (gtk_switch_get_active(GTK_SWITCH(widget)) ? "on" : "off"));
+        return;
+    }
+    if (GTK_IS_TEXT(widget)) {
+        lines.push_back(std::string("field: ") + gtk_editable_get_text(GTK_EDITABLE(widget)));
+        return;
+    }
+    if (GTK_IS_CHECK_BUTTON(widget)) {
+        lines.push_back(std::string("check: ") + (gtk_check_button_get_active(GTK_CHECK_BUTTON(widget)) ? "on" : "off"));
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        appendShownTexts(child, lines);
+    }
+}
 
 }  // namespace
 
@@ -80,6 +121,39 @@ SearchListView searchListView(Gtk::Window& window) {
 void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession* session) {
     const DumpRequest request = dumpRequest(argument);
     switch (request.kind) {
+        case DumpRequest::Kind::composer:
+        case DumpRequest::Kind::todos:
+        case DumpRequest::Kind::onboarding:
+        case DumpRequest::Kind::labels:
+        case DumpRequest::Kind::accounts:
+        case DumpRequest::Kind::palette:
+        case DumpRequest::Kind::settings: {
+            if (!session) return;
+            if (!request.fileName) {
+                debugDriverLog().notice("A dump's name must be one plain file name; nothing was written");
+                return;
+            }
+            std::vector<std::string> lines;
+            if (request.kind == DumpRequest::Kind::composer) lines = composerDumpLines(*session);
+            if (request.kind == DumpRequest::Kind::onboarding) lines = onboardingLines(*session);
+            if (request.kind == DumpRequest::Kind::labels) lines = labelDumpLines(*session);
+            if (request.kind == DumpRequest::Kind::accounts) lines = accountDumpLines(*session);
+            if (request.kind == DumpRequest::Kind::palette) lines = paletteDumpLines(*session);
+            if (request.kind == DumpRequest::Kind::todos) {
+                if (const auto inbox = session->model.get()) lines = todoDumpLines(*inbox);
+            }
+            if (request.kind == DumpRequest::Kind::settings) {
+                lines = settingsDumpLines(*session);
+                // Then the window's own texts of the open settings, as drawn now.
+                MainWindow* content = MainWindow::of(window);
+                if (SettingsView* view = content ? content->settingsView() : nullptr) {
+                    lines.emplace_back("---");
+                    appendShownTexts(GTK_WIDGET(view->gobj()), lines);
+                }
+            }
+            writeLines(lines, *request.fileName);
+            return;
+        }
         case DumpRequest::Kind::jumps:
             (void)writeDiagnosticsFile(JumpTimer::shared().report(), "velmo-jumps.txt");
             return;
@@ -89,17 +163,12 @@ void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession*
         case DumpRequest::Kind::state: {
             if (!session) return;
             if (!request.fileName) {
-                debugDriverLog().notice("A state dump's name must be one plain file name; nothing was written");
+                debugDriverLog().notice("A dump's name must be one plain file name; nothing was written");
                 return;
             }
             DumpWindowFacts facts{.list = searchListView(window)};
             if (const auto application = window.get_application()) facts.windowCount = application->get_windows().size();
-            std::string text;
-            for (const std::string& line : stateDumpLines(*session, facts)) {
-                if (!text.empty()) text += '\n';
-                text += line;
-            }
-            (void)writeDiagnosticsFile(text, *request.fileName);
+            writeLines(stateDumpLines(*session, facts), *request.fileName);
             return;
         }
         case DumpRequest::Kind::icon: {

@@ -12,6 +12,7 @@
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/onboarding/tour_anchors.hpp"
 #include "ui/onboarding/tour_veil_region.hpp"
+#include "ui/palette/command_palette_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/screen_share_guard.hpp"
@@ -62,9 +63,20 @@ std::string quickSwitchLine(const AccountQuickSwitch* quick) {
 }  // namespace
 
 DumpRequest dumpRequest(std::string_view argument) {
-    if (argument == "icon") return {DumpRequest::Kind::icon};
-    if (argument == "opens") return {DumpRequest::Kind::opens};
-    if (argument != "state" && !argument.starts_with("state=")) return {DumpRequest::Kind::jumps};
+    using Kind = DumpRequest::Kind;
+    if (argument == "icon") return {Kind::icon};
+    if (argument == "opens") return {Kind::opens};
+    // The dumps that may be named: "state", "state=NAME", and the same for each group.
+    static constexpr std::pair<std::string_view, Kind> named[] = {
+        {"state", Kind::state},           {"composer", Kind::composer}, {"todos", Kind::todos},
+        {"onboarding", Kind::onboarding}, {"labels", Kind::labels},     {"accounts", Kind::accounts},
+        {"palette", Kind::palette},       {"settings", Kind::settings},
+    };
+    const auto found = std::ranges::find_if(named, [argument](const auto& entry) {
+        return argument == entry.first || (argument.starts_with(entry.first) && argument.substr(entry.first.size()).starts_with('='));
+    });
+    if (found == std::end(named)) return {Kind::jumps};
+    const auto& [word, kind] = *found;
     // Split at "=", empty pieces dropped: the second piece, when there is one, names the file.
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0; start <= argument.size();) {
@@ -72,10 +84,10 @@ DumpRequest dumpRequest(std::string_view argument) {
         if (end > start) pieces.push_back(argument.substr(start, end - start));
         start = end + 1;
     }
-    if (pieces.size() < 2) return {DumpRequest::Kind::state, "velmo-state.txt"};
-    const std::string name = "velmo-state-" + std::string(pieces[1]) + ".txt";
-    if (!isPlainName(pieces[1])) return {DumpRequest::Kind::state, std::nullopt};
-    return {DumpRequest::Kind::state, name};
+    const std::string stem = "velmo-" + std::string(word);
+    if (pieces.size() < 2) return {kind, stem + ".txt"};
+    if (!isPlainName(pieces[1])) return {kind, std::nullopt};
+    return {kind, stem + "-" + std::string(pieces[1]) + ".txt"};
 }
 
 std::vector<std::string> windowStateLines(const AppSession& session, const DumpWindowFacts& window) {
@@ -186,6 +198,63 @@ std::vector<std::string> stateDumpLines(AppSession& session, const DumpWindowFac
     append(searchStateLines(session, window.list));
     append(onboardingLines(session));
     if (const std::shared_ptr<InboxModel> inbox = session.model.get()) append(todoDumpLines(*inbox));
+    return lines;
+}
+
+std::vector<std::string> labelDumpLines(AppSession& session) {
+    std::vector<std::string> lines;
+    for (std::string& line : session.stateLines()) {
+        if (line.starts_with("label ")) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::string> accountDumpLines(AppSession& session) {
+    static constexpr std::string_view keys[] = {"account rows: ",    "can sign in: ",    "signing in: ",
+                                                "invites account: ", "account notice: ", "settings: ",
+                                                "fake "};
+    std::vector<std::string> lines;
+    for (std::string& line : session.stateLines()) {
+        if (std::ranges::any_of(keys, [&line](std::string_view key) { return line.starts_with(key); })) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> paletteDumpLines(const AppSession& session) {
+    const std::shared_ptr<CommandPaletteModel> palette = session.palette.get();
+    if (!palette) return {"palette: none"};
+    std::vector<std::string> lines;
+    lines.push_back(std::string("palette: ") + (palette->isOpen.get() ? "open" : "closed"));
+    lines.push_back("palette query: " + palette->query.get());
+    const auto highlighted = palette->highlightedCommand();
+    lines.push_back("palette highlight: " + (highlighted ? highlighted->title : std::string("none")));
+    for (const PaletteSection& section : palette->sections.get()) {
+        lines.push_back("[" + section.group.title + "]");
+        for (const PaletteCommand& command : section.commands) {
+            lines.push_back("  " + command.title + (command.key ? "  [" + *command.key + "]" : std::string()) +
+                            (command.isCurrent ? "  (current)" : ""));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> settingsDumpLines(const AppSession& session) {
+    const std::shared_ptr<SettingsModel>& settings = session.settings();
+    if (!settings) return {"settings: none"};
+    const SettingsModel::Section section = settings->section().get();
+    std::vector<std::string> lines;
+    lines.push_back(std::string("settings: ") + (settings->isOpen().get() ? "open" : "closed"));
+    lines.push_back("settings section: " + std::string(rawValue(section)) + ", " +
+                    std::string(SettingsModel::title(section)));
+    lines.push_back("settings detail: " + std::string(SettingsModel::detail(section)));
+    const auto tray = settings->tray().get();
+    lines.push_back("settings tray: " +
+                    (tray ? (tray->kind == SettingsModel::Tray::Kind::label ? "label(" : "removeAccount(") + tray->id + ")"
+                          : std::string("none")));
+    const auto failure = settings->failure().get();
+    lines.push_back("settings failure: " + (failure ? std::string(SettingsModel::text(*failure)) : std::string("none")));
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/onboarding/onboarding_options.hpp"
 #include "ui/onboarding/tour_anchors.hpp"
+#include "ui/palette/command_palette_model.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/app_session_fixture.hpp"
 #include "ui/settings/settings_model.hpp"
@@ -37,6 +38,16 @@ TEST(StateDumpRequest, NamesOnePlainFileOrNothing) {
         {"icon", DumpRequest::Kind::icon, std::nullopt},
         {"opens", DumpRequest::Kind::opens, std::nullopt},
         {"jumps", DumpRequest::Kind::jumps, std::nullopt},
+        {"composer", DumpRequest::Kind::composer, "velmo-composer.txt"},
+        {"todos=after-seed", DumpRequest::Kind::todos, "velmo-todos-after-seed.txt"},
+        {"onboarding=", DumpRequest::Kind::onboarding, "velmo-onboarding.txt"},
+        {"palette", DumpRequest::Kind::palette, "velmo-palette.txt"},
+        {"settings=privacy", DumpRequest::Kind::settings, "velmo-settings-privacy.txt"},
+        {"settings=../privacy", DumpRequest::Kind::settings, std::nullopt},
+        {"settingsprivacy", DumpRequest::Kind::jumps, std::nullopt},
+        {"Palette", DumpRequest::Kind::jumps, std::nullopt},
+        {"labels", DumpRequest::Kind::labels, "velmo-labels.txt"},
+        {"accounts=after", DumpRequest::Kind::accounts, "velmo-accounts-after.txt"},
     };
     for (const auto& one : cases) {
         const DumpRequest request = dumpRequest(one.argument);
@@ -149,6 +160,55 @@ TEST_F(StateDumpTest, TheToDoLinesCloseTheDumpOnlyWhileAToDoPlaceIsOpen) {
                                         "todo note: none", "todo undo: none", "todo rows: "}));
     ASSERT_TRUE(inbox.closeTodos());
     EXPECT_TRUE(stateDumpLines(*session, {}).back().starts_with("tour spot: "));
+}
+
+TEST_F(StateDumpTest, ThePaletteLinesListTheMatchingSectionsWithTheirKeysAndHighlight) {
+    LaunchOptions options;
+    options.scenario = InboxScenario::small;
+    const auto session = practice(options);
+    const std::shared_ptr<CommandPaletteModel> palette = session->palette.get();
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(paletteDumpLines(*session),
+              (std::vector<std::string>{"palette: closed", "palette query: ", "palette highlight: none"}));
+    palette->open();
+    palette->query.set("search");
+    const std::vector<std::string> lines = paletteDumpLines(*session);
+    ASSERT_GE(lines.size(), 5U);
+    EXPECT_EQ(lines[0], "palette: open");
+    EXPECT_EQ(lines[1], "palette query: search");
+    const auto highlighted = palette->highlightedCommand();
+    ASSERT_TRUE(highlighted);
+    EXPECT_EQ(lines[2], "palette highlight: " + highlighted->title);
+    // Each section's title, then its commands indented, with the shortcut after two spaces.
+    EXPECT_EQ(lines[3], "[" + palette->sections->front().group.title + "]");
+    EXPECT_NE(std::ranges::find(lines, "  Search  [/]"), lines.end());
+}
+
+TEST_F(StateDumpTest, TheLabelAndAccountGroupsAreTheSessionsLinesOfTheirKeysInOrder) {
+    const auto session = practice();
+    const std::vector<std::string> labels = labelDumpLines(*session);
+    EXPECT_EQ(labels, (std::vector<std::string>{"label focus: none", "label stacks: ", "label sort: threads, order: ",
+                                                "label tray: none, problem none", "label undo: none, failures ",
+                                                "label check: "}));
+    const std::vector<std::string> accounts = accountDumpLines(*session);
+    ASSERT_EQ(accounts.size(), 6U);
+    EXPECT_TRUE(accounts[0].starts_with("account rows: ")) << accounts[0];
+    EXPECT_EQ(accounts[1], "can sign in: false");
+    EXPECT_EQ(accounts[5], "settings: closed, tray none, failure none");
+}
+
+TEST_F(StateDumpTest, TheSettingsLinesNameTheOpenSectionAndItsTray) {
+    const auto session = practice();
+    const std::shared_ptr<SettingsModel>& settings = session->settings();
+    ASSERT_TRUE(settings);
+    settings->open(SettingsModel::Section::privacy);
+    const std::vector<std::string> lines = settingsDumpLines(*session);
+    ASSERT_EQ(lines.size(), 5U);
+    EXPECT_EQ(lines[0], "settings: open");
+    EXPECT_EQ(lines[1], "settings section: privacy, Privacy");
+    EXPECT_EQ(lines[2], "settings detail: " + std::string(SettingsModel::detail(SettingsModel::Section::privacy)));
+    EXPECT_EQ(lines[3], "settings tray: none");
+    EXPECT_EQ(lines[4], "settings failure: none");
 }
 
 TEST_F(StateDumpTest, OnboardingLinesOutsideTheFirstRunAndOnAForcedStructureStep) {
