@@ -81,7 +81,9 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoDictationState", "STATE", false,
      "dictate through a script in place of the microphone and the speech model: denied, download, downloading, "
      "unavailable, quiet, failed, or any other word to hear a sample sentence"},
-    {"VelmoWritingHelpStub", "MODE", false, "not read by this build"},
+    {"VelmoWritingHelpStub", "MODE", false,
+     "answer the writing help from a stand-in in place of the provider: alternatives, declined, limit, unavailable, "
+     "offline, overloaded or slow (alternatives in any run that keeps off the user's data)"},
     {"VelmoScreenShare", "hidden|shown", false, "not read by this build"},
     {"VelmoWritingHelpOwnKey", "VALUE", true, "not read by this build"},
     // The run stays on the user's keyring: these exist to check the own key's real path.
