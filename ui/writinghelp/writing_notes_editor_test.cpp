@@ -99,6 +99,8 @@ TEST_F(WritingNotesEditorTest, OnlyTheNewestOfTwoLoadsDelivers) {
 }
 
 TEST_F(WritingNotesEditorTest, ALoadEmptiesUndoAndTagInputButKeepsTheFailure) {
+    std::size_t answered = 0;
+    editor->onChange = [&answered](const WritingNoteLevel&) { ++answered; };
     load(contextTargets(), true, kSpaceNote);
     EXPECT_EQ(*editor->selected, kSpaceNote);
     editor->setTone(WritingTone::warm);
@@ -110,8 +112,10 @@ TEST_F(WritingNotesEditorTest, ALoadEmptiesUndoAndTagInputButKeepsTheFailure) {
     EXPECT_EQ(*editor->tagInput, "");
     // The load's flush saved the tone; its success cleared the old failure, the load itself not.
     EXPECT_EQ(stored(kSpaceNote)->tone, WritingTone::warm);
-    // The save's answer reaches the editor after the write itself, on a slow machine after the load.
-    ASSERT_TRUE(main.runUntil([this] { return !editor->failure->has_value(); }, milliseconds(10'000)));
+    // The edit's own save and the load's flush both write the level; each answer, which reaches the
+    // editor after its write and on a slow machine after the load, clears the failure: all are awaited.
+    ASSERT_TRUE(main.runUntil([&] { return answered == notes->written.size(); }, milliseconds(10'000)));
+    EXPECT_FALSE(editor->failure->has_value());
     editor->failure.set("shown");
     load({});
     EXPECT_EQ(*editor->failure, "shown");
