@@ -50,8 +50,11 @@ SELECT id, body_state FROM message WHERE account_id = :accountID AND thread_id =
 constexpr std::string_view kSyncWriterDeleteThreadLabels = R"sql(
 DELETE FROM thread_label WHERE account_id = :accountID AND thread_id = :threadID
 )sql";
-constexpr std::string_view kSyncWriterInsertThreadLabel = R"sql(
-INSERT OR IGNORE INTO thread_label (account_id, thread_id, label_id) VALUES (:accountID, :threadID, :labelID)
+// Every label of a thread in one statement, from a JSON array: a statement a label cost its
+// round trip three to five times a thread.
+constexpr std::string_view kSyncWriterInsertThreadLabels = R"sql(
+INSERT OR IGNORE INTO thread_label (account_id, thread_id, label_id)
+SELECT :accountID, :threadID, value FROM json_each(:labelIDs)
 )sql";
 constexpr std::string_view kDeleteMessageBody = R"sql(
 DELETE FROM message_body WHERE account_id = :accountID AND message_id = :id
@@ -402,8 +405,10 @@ void SyncWriter::saveThread(const MailThread& thread, std::set<std::string> labe
     }
     MailThread::writeSynced(db_, row);
     if (existing) db_.execute(kSyncWriterDeleteThreadLabels, {{":accountID", accountID_}, {":threadID", row.id}});
-    for (const std::string& labelID : labelIDs) {
-        db_.execute(kSyncWriterInsertThreadLabel, {{":accountID", accountID_}, {":threadID", row.id}, {":labelID", labelID}});
+    if (!labelIDs.empty()) {
+        const std::vector<std::string> list(labelIDs.begin(), labelIDs.end());
+        db_.execute(kSyncWriterInsertThreadLabels,
+                    {{":accountID", accountID_}, {":threadID", row.id}, {":labelIDs", encodeStringListColumn(list)}});
     }
     ++result_.stats.threadsWritten;
     if (!spaces().definitions.empty()) SpaceMembership::refreshThread(db_, accountID_, row.id, spaces());

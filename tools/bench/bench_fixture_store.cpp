@@ -9,7 +9,8 @@
 // rather than the mailbox: within 1.5x of the 100,000 time at 500,000). Run by hand from the
 // build folder: ./bench_fixture_store [write] [threads ...] ("write": the writes alone). For a
 // profiler, "./bench_fixture_store fixture PATH THREADS" keeps the searched mailbox at PATH and
-// "./bench_fixture_store search PATH TEXT [ROUNDS]" runs one search on it that many times.
+// "./bench_fixture_store search PATH TEXT [ROUNDS]" runs one search on it that many times and
+// prints each statement's time inside SQLite, a mean a run over every run after the first.
 // The write's share is fairest measured a process a store, in alternating order
 // (tools/bench/fixture_write_ratio.py runs "write-store" and "write-reference" so), since the
 // second write of one process meets the page cache and the allocator the first one left.
@@ -27,6 +28,8 @@
 // a phrase 9.55 -> 9.39, unread with a word 10.05 -> 9.53, a sender 7.14 -> 7.04; at 500,000
 // threads a word in a space (23 ms), a phrase (34 ms) and unread with a word (65 ms) still read
 // every match and grow with the mailbox.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -343,7 +346,20 @@ void writeFixture(const std::string& path, std::int64_t threadCount) {
     addSpaces(store);
 }
 
+// Each statement's time inside SQLite, summed by its text over a set of runs.
+struct StatementTimes {
+    std::map<std::string, std::pair<double, long long>> bySQL;  // milliseconds, runs
+
+    static int record(unsigned, void* context, void* statement, void* nanoseconds) {
+        auto& entry = static_cast<StatementTimes*>(context)->bySQL[sqlite3_sql(static_cast<sqlite3_stmt*>(statement))];
+        entry.first += static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+        ++entry.second;
+        return 0;
+    }
+};
+
 void searchRepeatedly(const std::string& path, std::string_view text, int rounds) {
+    StatementTimes times;  // outlives the store, whose connections report to it until they close
     Store store(path);
     SearchOptions options;
     options.limit = kSearchPage;
@@ -352,6 +368,8 @@ void searchRepeatedly(const std::string& path, std::string_view text, int rounds
     for (int i = 0; i < rounds; ++i) {
         const auto start = Clock::now();
         hits = store.readSync([&](Connection& db) {
+            // The first round warms the caches and goes untimed by statement.
+            if (i >= 1) sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, StatementTimes::record, &times);
             return LocalSearch::run(db, SearchQuery(text), options, "TRASH", SyntheticMailbox::referenceTime);
         }).hits.size();
         samples.push_back(millisecondsSince(start));
@@ -359,6 +377,14 @@ void searchRepeatedly(const std::string& path, std::string_view text, int rounds
     std::sort(samples.begin(), samples.end());
     std::printf("%s: %zu hits, median of %d: %.3f ms\n", std::string(text).c_str(), hits, rounds,
                 samples.empty() ? 0.0 : samples[samples.size() / 2]);
+    // Where a run's time went, statement by statement (a mean over the traced runs).
+    const double traced = std::max(rounds - 1, 1);
+    for (const auto& [sql, time] : times.bySQL) {
+        std::string opening = sql.substr(std::min(sql.size(), sql.find_first_not_of("\n ")), 90);
+        std::replace(opening.begin(), opening.end(), '\n', ' ');
+        std::printf("  %8.3f ms a run, %5.1f runs a run: %s\n", time.first / traced,
+                    static_cast<double>(time.second) / traced, opening.c_str());
+    }
 }
 
 }  // namespace
