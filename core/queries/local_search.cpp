@@ -290,6 +290,10 @@ SqlText threadCandidatesSQL(const std::optional<std::string>& match, const Plan&
         spaces.erase(spaces.begin());
         owner = "member";
         threadID = "member.thread_id";
+    } else if (plan.isUnread && match) {
+        // Unread mail with a word is a small share of the threads: the walk goes down the unread
+        // ones alone, where walking every thread read each one's row to test it.
+        text.sql += "\nFROM thread t INDEXED BY thread_unread_recent WHERE 1";
     } else {
         text.sql += "\nFROM thread t INDEXED BY thread_recent WHERE 1";
     }
@@ -416,6 +420,20 @@ SqlText filteredThreadsSQL(const Plan& plan) {
 // statement's round trip for nearly every matched thread when the filters pass few of them.
 SqlText filteredMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
     SqlText text;
+    if (plan.isUnread) {
+        // The unread threads newest first, each tested against the matched threads: reading every
+        // matched thread's row to find the few percent unread cost more than the matches.
+        text.sql =
+            "SELECT t.account_id, t.id, t.last_date, NULL\nFROM thread t INDEXED BY thread_unread_recent\n"
+            "WHERE t.rowid IN (SELECT d.thread_rowid FROM search_index\n"
+            "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+            "      WHERE search_index MATCH " +
+            text.bind(match) + ")";
+        appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
+        text.sql += idFilter(text, "t.account_id", plan.accountIDs);
+        text.sql += "\nORDER BY t.last_date DESC, t.account_id, t.id LIMIT " + text.bind(limit);
+        return text;
+    }
     text.sql =
         "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT d.thread_rowid FROM search_index\n"
         "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"

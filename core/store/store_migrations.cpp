@@ -602,6 +602,13 @@ void fillSearchRecipients(Connection& db) { SearchIndexRow::rebuildRecipients(db
 
 }  // namespace
 
+// The unread threads newest first: a search for unread mail with a word walks them, testing each
+// against the word's matched threads, where walking every thread read each one's row to find the
+// few percent unread, and reading every matched thread's row cost as much at 100,000 threads.
+constexpr std::string_view kThreadUnreadRecent = R"sql(
+CREATE INDEX thread_unread_recent ON thread (last_date DESC, account_id, id) WHERE is_unread = 1;
+)sql";
+
 // The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
 // to-dos stay on this computer and are never sent to the new one. None: not synced yet.
 constexpr std::string_view kTodoCloudIdentity = R"sql(
@@ -643,6 +650,7 @@ const std::vector<Migration>& storeMigrations() {
         {"032_body_text_review", std::string(kBodyTextReview)},
         {"033_todo_cloud_identity", std::string(kTodoCloudIdentity)},
         {"034_search_recipients", std::string(kSearchRecipients), fillSearchRecipients},
+        {"035_thread_unread_recent", std::string(kThreadUnreadRecent)},
     };
     return migrations;
 }

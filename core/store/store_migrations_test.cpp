@@ -36,6 +36,7 @@ const std::vector<std::string> kMigrationNames = {
     "032_body_text_review",
     "033_todo_cloud_identity",
     "034_search_recipients",
+    "035_thread_unread_recent",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -281,6 +282,7 @@ thread
   INDEX thread_inbox_stack_date (stack, last_date DESC, account_id, in_inbox) WHERE in_inbox = 1
   INDEX thread_recent (last_date DESC, account_id, id)
   INDEX thread_unread (account_id, stack) WHERE in_inbox = 1 AND is_unread = 1
+  INDEX thread_unread_recent (last_date DESC, account_id, id) WHERE is_unread = 1
   INDEX thread_without_history (account_id) WHERE history_id IS NULL
   TRIGGER message_thread_date_thread_added: CREATE TRIGGER message_thread_date_thread_added AFTER INSERT ON thread BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
   TRIGGER message_thread_date_thread_dated: CREATE TRIGGER message_thread_date_thread_dated AFTER UPDATE OF last_date ON thread WHEN OLD.last_date IS NOT NEW.last_date BEGIN UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid; END

@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 32u);
+    ASSERT_EQ(storeMigrations().size(), 33u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "034_search_recipients");
+    EXPECT_EQ(storeMigrations().back().name, "035_thread_unread_recent");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());
