@@ -450,6 +450,39 @@ TEST_F(LocalSearchRun, MatchedThreadsComeTheSameFromTheMatchesOrFromTheRecencyWa
     }
 }
 
+// Unread mail with a word walks the unread threads alone, from the matches and past them alike,
+// and follows a thread's flag as it changes: a thread marked unread after it was written is
+// found, one marked read is not, and one whose newest message lacks the word dates it still.
+TEST_F(LocalSearchRun, UnreadMailWithAWordWalksTheUnreadThreadsNewestFirst) {
+    for (int i = 0; i < 30; ++i) addMail("t-read-" + std::to_string(i), i, {"Hello", "Ann", "budget"});
+    addThread("a1", "t-replied", 31, {.isUnread = true});
+    addMessage("a1", "t-replied", "t-replied-old", 60, {"Hello", "Ben", "budget"});
+    addMessage("a1", "t-replied", "t-replied-new", 31, {"Re: hello", "Cleo", "thanks"});
+    addMail("t-flipped", 32, {"Hello", "Dana", "budget"});
+    db.execute("UPDATE thread SET is_unread = 1 WHERE id = 't-flipped'");
+    addMail("t-cleared", 30, {"Hello", "Eve", "budget"}, {.isUnread = true});
+    db.execute("UPDATE thread SET is_unread = 0 WHERE id = 't-cleared'");
+    addMail("t-other", 33, {"Hello", "Finn", "lunch"}, {.isUnread = true});
+    addMail("t-older", 40, {"Hello", "Gus", "budget"}, {.isUnread = true});
+
+    for (const std::int64_t limit : {2, 3}) {
+        SearchOptions options = defaultOptions();
+        options.limit = limit;
+        const std::vector<std::string> expected =
+            limit == 2 ? std::vector<std::string>{"t-replied", "t-flipped"}
+                       : std::vector<std::string>{"t-replied", "t-flipped", "t-older"};
+        // 34 matches: four times a cap of 10 holds them, four times a cap of 1 does not.
+        for (const std::int64_t cap : {10, 1}) {
+            SCOPED_TRACE("a limit of " + std::to_string(limit) + " with a cap of " + std::to_string(cap));
+            const SearchResults results = search("budget is:unread", options, cap);
+            EXPECT_TRUE(results.isBroad);
+            EXPECT_EQ(threadIDs(results), expected);
+            EXPECT_THAT(statementsOf("budget is:unread", options, cap),
+                        Contains(HasSubstr("INDEXED BY thread_unread_recent")));
+        }
+    }
+}
+
 TEST_F(LocalSearchRun, ResolvesSpaceNamesExactlyThenByTheOnlyPrefix) {
     addSpace("s-work", "Work", 0);
     addSpace("s-shop", "Workshop", 1);
