@@ -26,8 +26,10 @@
 // phrase. Medians of five rounds by compare_fixture_store.py, the previous head against this one:
 // one word 6.50 -> 5.63 ms, a prefix 6.76 -> 5.59, a recipient 6.18 -> 5.50, a space 2.45 -> 1.93,
 // a phrase 9.55 -> 9.39, unread with a word 10.05 -> 9.53, a sender 7.14 -> 7.04; at 500,000
-// threads a word in a space (23 ms), a phrase (34 ms) and unread with a word (65 ms) still read
-// every match and grow with the mailbox.
+// threads a word in a space (23 ms) and a phrase (34 ms) still read every match and grow with
+// the mailbox. Unread with a word walks the unread threads' own index since: 8.0 -> 7.3 ms at
+// 100,000 threads and 61 -> 22 ms at 500,000, where walking every thread read each one's row; its
+// matched threads' set (2.8 ms at 100,000) is most of what is left.
 #include <sqlite3.h>
 
 #include <algorithm>
