@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -338,6 +339,40 @@ TEST(CurlTransport, RefusesAServerItCannotVerify) {
         EXPECT_EQ(error.code(), GmailClientTransportCode::serverCertificateUntrusted);
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(CurlTransport, SleepsUntilWokenWhileNothingIsUnderWay) {
+    struct Case {
+        const char* name;
+        long curlWait;
+        std::optional<std::chrono::milliseconds> untilIdleDue;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no transfer and nothing due in curl", -1, std::nullopt, kPollUntilWoken},
+        {"no transfer, a connection's deadline in curl", 250, std::nullopt, 250},
+        {"a transfer far from its idle time-out", -1, 60s, 1000},
+        {"a transfer near its idle time-out", -1, 300ms, 300},
+        {"a transfer past its idle time-out", -1, -5ms, 0},
+        {"curl due before the idle time-out", 40, 300ms, 40},
+        {"curl due at once", 0, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(curlPollMilliseconds(c.curlWait, c.untilIdleDue), c.expected);
+    }
+}
+
+TEST(CurlTransport, ARequestWakesATransportThatSleptIdle) {
+    FakeGmailServer server;
+    CurlTransport transport;
+    server.enqueue({.path = "/after-a-rest", .body = "{}"});
+    // Long enough for the network thread to have gone to sleep with nothing to wait for.
+    std::this_thread::sleep_for(1200ms);
+    const HttpResponse response =
+        gmailClientTransportRun(transport.send(HttpRequest{.method = "GET", .url = server.baseUrl() + "/after-a-rest"}));
+    EXPECT_EQ(response.head.status, 200);
+    EXPECT_EQ(response.body, "{}");
 }
 
 }  // namespace

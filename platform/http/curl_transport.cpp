@@ -22,8 +22,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The longest the network thread sleeps when curl has nothing due: new requests and
-// cancellations wake it at once, so this only bounds how late an idle time-out can be seen.
+// The longest the network thread sleeps while transfers are under way and curl has nothing due.
 constexpr milliseconds kLongestPoll{1000};
 
 const Logger& networkLog() {
@@ -128,6 +127,15 @@ int onTransferProgress(void* context, curl_off_t downloadTotal, curl_off_t downl
 
 }  // namespace
 
+int curlPollMilliseconds(long curlWait, std::optional<milliseconds> untilIdleDue) {
+    // Without transfers nothing can time out: the thread sleeps until a request or a cancellation
+    // wakes it, rather than waking each second of an idle session for nothing.
+    if (!untilIdleDue && curlWait < 0) return kPollUntilWoken;
+    milliseconds wait = curlWait < 0 ? kLongestPoll : std::min(kLongestPoll, milliseconds(curlWait));
+    if (untilIdleDue) wait = std::min(wait, std::max(milliseconds(0), *untilIdleDue));
+    return static_cast<int>(wait.count());
+}
+
 class CurlTransport::Engine : public std::enable_shared_from_this<Engine> {
 public:
     explicit Engine(Configuration configuration) : configuration_(std::move(configuration)) {
@@ -204,7 +212,7 @@ private:
             curl_multi_perform(multi_, &running);
             collectFinished();
             expireIdle();
-            curl_multi_poll(multi_, nullptr, 0, static_cast<int>(nextWait().count()), nullptr);
+            curl_multi_poll(multi_, nullptr, 0, nextWait(), nullptr);
         }
         shutDown();
     }
@@ -366,17 +374,17 @@ private:
         }
     }
 
-    milliseconds nextWait() const {
+    int nextWait() const {
         long curlWait = -1;
         curl_multi_timeout(multi_, &curlWait);
-        milliseconds wait = curlWait < 0 ? kLongestPoll : std::min(kLongestPoll, milliseconds(curlWait));
+        std::optional<milliseconds> untilIdleDue;
         const auto now = SteadyClock::now();
         for (const auto& [easy, transfer] : active_) {
             const auto due = transfer->lastActivity + transfer->idleTimeout;
             const auto untilDue = std::chrono::ceil<milliseconds>(due - now);
-            wait = std::min(wait, std::max(milliseconds(0), untilDue));
+            untilIdleDue = std::min(untilIdleDue.value_or(untilDue), untilDue);
         }
-        return wait;
+        return curlPollMilliseconds(curlWait, untilIdleDue);
     }
 
     std::shared_ptr<Transfer> detach(std::unordered_map<CURL*, std::shared_ptr<Transfer>>::iterator entry) {

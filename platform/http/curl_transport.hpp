@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,5 +36,12 @@ private:
     class Engine;
     std::shared_ptr<Engine> engine_;
 };
+
+// How long the network thread sleeps in curl_multi_poll, in milliseconds: until curl's own next
+// deadline (`curlWait`, negative for none) or the earliest idle time-out of the transfers under
+// way, at most a second while there are any; with no transfer and nothing due in curl,
+// kPollUntilWoken (a request or a cancellation wakes the thread at once).
+inline constexpr int kPollUntilWoken = INT_MAX;
+[[nodiscard]] int curlPollMilliseconds(long curlWait, std::optional<std::chrono::milliseconds> untilIdleDue);
 
 }  // namespace velmo
