@@ -131,8 +131,8 @@ std::optional<ThreadID> OutgoingPill::openThread() const {
 }
 
 void OutgoingPill::refresh() {
-    // An idle window does no work each second.
-    const bool sends = !composer_->outbox.outgoing.get().empty();
+    // An idle window does no work each second, nor does one whose mail has all gone.
+    const bool sends = composer_->outbox.hasUnsent();
     if (sends && !tick_.connected()) {
         tick_ = Glib::signal_timeout().connect(
             [this] {

@@ -63,6 +63,26 @@ TEST(OutgoingPill, MailGoingOutShowsItsLineWhileATimerAsksEachSecond) {
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !f.pill->get_visible(); }));
 }
 
+TEST(OutgoingPill, MailThatHasAllGoneKeepsNoTimer) {
+    OutgoingPillFixture f;
+    const ComposeSendStatus sent{.id = "s1", .draftID = "d1", .accountID = "a1", .subject = "Lunch",
+                                 .phase = ComposeSendPhase::sent()};
+    f.composer.model->outbox.outgoing.set({sent});
+    EXPECT_FALSE(f.pill->isTicking()) << "a sent mail's line never changes again";
+    EXPECT_EQ(f.pill->outgoingLine(), nullptr);
+
+    ComposeSendStatus waiting = sent;
+    waiting.id = "s2";
+    waiting.draftID = "d2";
+    waiting.phase = ComposeSendPhase::scheduled(f.composer.time.now() + 9s);
+    f.composer.model->outbox.outgoing.set({sent, waiting});
+    EXPECT_TRUE(f.pill->isTicking());
+    ASSERT_NE(f.pill->outgoingLine(), nullptr);
+
+    f.composer.model->outbox.outgoing.set({sent});
+    EXPECT_FALSE(f.pill->isTicking());
+}
+
 TEST(OutgoingPill, ADiscardedReplyOfTheOpenThreadWaitsForAnotherThread) {
     OutgoingPillFixture f;
     f.inbox->openThread.set(ThreadSummary{.id = kComposerThread});

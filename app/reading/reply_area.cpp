@@ -179,8 +179,9 @@ void ReplyArea::showFoot() {
         retired_.release(std::move(discarded_));
     }
 
-    // The countdown of a send in its undo window advances every second; an idle thread does no work.
-    const bool sends = thread && !composer_->outbox.outgoing->empty();
+    // The countdown of a send in its undo window advances every second; an idle thread, or one whose
+    // mail has all gone, does no work.
+    const bool sends = thread && composer_->outbox.hasUnsent();
     if (sends && !tick_.connected()) {
         tick_ = Glib::signal_timeout().connect(
             [this] {

@@ -313,6 +313,11 @@ std::optional<ComposerOutbox::OutgoingLine> ComposerOutbox::outgoingLineOutside(
     return outgoingLine(*chosen, now);
 }
 
+bool ComposerOutbox::hasUnsent() const {
+    const auto& listed = outgoing.get();
+    return std::any_of(listed.begin(), listed.end(), [](const auto& status) { return !isSentPhase(status); });
+}
+
 std::vector<ComposeSendStatus> ComposerOutbox::scheduledSends(Date after) const {
     const std::optional<std::string> openID = openDraftID();
     std::vector<ComposeSendStatus> found;

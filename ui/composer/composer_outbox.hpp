@@ -114,6 +114,9 @@ public:
     // The line of the main window's outgoing pill, given the thread on screen: a failure first.
     [[nodiscard]] std::optional<OutgoingLine> outgoingLineOutside(const std::optional<ThreadID>& thread,
                                                                   Date now) const;
+    // Whether a listed mail has yet to leave: only such a mail's line changes as time passes, so
+    // the views that show it count down only then.
+    [[nodiscard]] bool hasUnsent() const;
     // Set for later and more than 15 seconds away.
     [[nodiscard]] bool isScheduledLater(const ComposeSendStatus& status, Date now) const;
     // The mails set for later, earliest first, but for the open draft.
