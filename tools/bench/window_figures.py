@@ -139,10 +139,11 @@ def type_searches(queries, count, pace):
     return keys
 
 
-def resident_kib(pid):
+def resident_kib(pid, field="VmRSS"):
+    """A size of the process's memory from /proc, in KiB: its resident set, or "VmHWM" its peak."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
 
@@ -397,14 +398,14 @@ def notification_run(velmo, arrivals, pace):
         daemon.wait()
 
 
-def store_template(velmo, threads):
+def store_template(velmo, threads, seconds=600):
     """A home whose store holds the generated mailbox, seeded once by a start of its own."""
     home, env = fresh_home()
     process, text = launch(velmo, [f"--store-fixture={threads}"], home, env)
     try:
         # Seeding 50,000 threads takes a while on a loaded machine.
-        if not wait_for(lambda: COLD_START.search(text()), 600, step=0.5):
-            raise RuntimeError(f"no first thread row of the {threads}-thread store within 600 s")
+        if not wait_for(lambda: COLD_START.search(text()), seconds, step=0.5):
+            raise RuntimeError(f"no first thread row of the {threads}-thread store within {seconds} s")
         window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 30)
         if not window:
             raise RuntimeError("no window")
@@ -470,16 +471,21 @@ def main():
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
     parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
+    return with_window_manager(options.bare_server, lambda: measure(options))
 
+
+def with_window_manager(bare_server, run):
+    """Runs `run` with a window manager announced on the server, unless `bare_server`; 1 when it
+    could not be announced."""
     announcer = None
-    if not options.bare_server:
+    if not bare_server:
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xvfb", "announce_window_manager.py")
         announcer = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE, text=True)
         if announcer.stdout.readline().strip() != "announced":
             print("the window manager could not be announced")
             return 1
     try:
-        return measure(options)
+        return run()
     finally:
         if announcer:
             announcer.terminate()
