@@ -2,7 +2,7 @@
 """The whole product's figures, from the real application in fresh homes:
 
     run_under_xvfb dbus-run-session -- whole_figures.py PATH/TO/VELMO [--runs 10]
-        [--store-threads 100000] [--idle-seconds 60] [--only cold,store,day,idle,size]
+        [--store-threads 100000] [--idle-seconds 60] [--wake-seconds 30] [--only cold,store,day,idle,size]
 
 Build it with `scripts/configure release` first (the build users run). Each figure is taken over
 `--runs` runs and printed as its median and its worst:
@@ -20,8 +20,8 @@ Build it with `scripts/configure release` first (the build users run). Each figu
   children's) proportional set size, which counts the pages they share once.
 - idle CPU over `--idle-seconds` with the window open on the practice mailbox and nothing
   happening, once its start has settled: the user and system time of the process and of its
-  children (the web content processes) from /proc/PID/stat before and after; then, over as long
-  again, their wake-ups, the poll and ppoll calls that strace counts: the main thread's (the GLib
+  children (the web content processes) from /proc/PID/stat before and after; then, over
+  `--wake-seconds` (30), their wake-ups, the poll and ppoll calls that strace counts: the main thread's (the GLib
   main loop), all the main process's threads' and the web processes', with the main loop's most
   frequent poll timeouts, which name the period of a timer that keeps waking it. Each thread's
   first call is left out: it is the wait strace found the thread in when it attached.
@@ -200,7 +200,7 @@ def threads_of(processes):
     return owners
 
 
-def idle_run(velmo, seconds):
+def idle_run(velmo, seconds, wake_seconds):
     """CPU use of the main process and of its children over the window, in per cent of one core;
     the poll calls of the main thread, of all the main process's threads and of its children, per
     second; and the main loop's commonest poll timeouts."""
@@ -222,7 +222,7 @@ def idle_run(velmo, seconds):
         attach = [argument for pid in processes for argument in ("-p", str(pid))]
         tracer = subprocess.Popen(["strace", "-f", "-qq", "-e", "trace=poll,ppoll", "-o", trace, *attach],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(seconds)
+        time.sleep(wake_seconds)
         owners = threads_of(processes)
         tracer.terminate()
         tracer.wait(30)
@@ -248,8 +248,9 @@ def idle_run(velmo, seconds):
         common = sorted(timeouts.items(), key=lambda item: -item[1])[:4]
         in_main_process = sum(1 for tid, _ in calls if owners.get(tid) == process.pid)
         return {"main_cpu_percent": 100.0 * main / seconds, "web_cpu_percent": 100.0 * web / seconds,
-                "main_wakes_per_s": len(main_calls) / seconds, "process_wakes_per_s": in_main_process / seconds,
-                "web_wakes_per_s": (len(calls) - in_main_process) / seconds, "web_processes": len(processes) - 1,
+                "main_wakes_per_s": len(main_calls) / wake_seconds,
+                "process_wakes_per_s": in_main_process / wake_seconds,
+                "web_wakes_per_s": (len(calls) - in_main_process) / wake_seconds, "web_processes": len(processes) - 1,
                 "timeouts": ", ".join(f"{count}x {value} ms" for value, count in common) or "none"}
     finally:
         if tracer:
@@ -341,7 +342,7 @@ def measure(options):
         summary("main process VmHWM after a day's script", [r[1] for r in found], "MiB")
         summary("web content processes' proportional set size after a day's script", [r[2] for r in found], "MiB")
     if "idle" in wanted:
-        found = runs(f"idle {options.idle_seconds} s", lambda: idle_run(options.velmo, options.idle_seconds),
+        found = runs(f"idle {options.idle_seconds} s", lambda: idle_run(options.velmo, options.idle_seconds, options.wake_seconds),
                      lambda r: f"main process {r['main_cpu_percent']:.2f} % CPU, {r['web_processes']} web processes "
                                f"{r['web_cpu_percent']:.2f} %; polls per second: main loop "
                                f"{r['main_wakes_per_s']:.2f} (timeouts {r['timeouts']}), all the main process's "
@@ -365,7 +366,8 @@ def main():
     parser.add_argument("velmo")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--store-threads", type=int, default=100000, help="threads of the generated store")
-    parser.add_argument("--idle-seconds", type=int, default=60)
+    parser.add_argument("--idle-seconds", type=int, default=60, help="the idle window whose CPU time is taken")
+    parser.add_argument("--wake-seconds", type=int, default=30, help="the window after it whose wake-ups are counted")
     parser.add_argument("--only", default="cold,store,day,idle,size", help="the figures to take, comma-separated")
     parser.add_argument("--bare-server", action="store_true", help="announce no window manager")
     options = parser.parse_args()
