@@ -305,7 +305,9 @@ if [[ $(before_kill send-left) == yes ]] || { [[ -n "$counting_at" ]] &&
 elif [[ $(before_kill send-counting) == yes ]]; then
   expect "the mail cut off in its undo time went out or is a draft, not both" 1 "$((sent + left + held))"
 else
-  expect "a mail never sent did not go out" 0 "$sent"
+  # Ctrl+Return may have come before the kill while the countdown was still unread.
+  expect "a mail cut off before its countdown was read went out at most once, not beside its draft" yes \
+    "$([[ $((sent + left)) -le 1 ]] && echo yes || echo no)"
 fi
 if [[ $sent -eq 1 ]]; then
   mail=$(/usr/bin/python3 "$here/read_sent_mail.py" "$mails/1.eml")
