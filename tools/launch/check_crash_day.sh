@@ -34,6 +34,8 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 [[ -n "$seed" ]] || seed=$(( $(date +%s%N) % 1000000 ))
+# The status of a run whose account was never set up, so that no day was played.
+setup_failed=75
 
 if [[ $runs -gt 1 ]]; then
   # Each day on a bus of its own: the keyring and the notification daemon of one day are gone
@@ -43,7 +45,16 @@ if [[ $runs -gt 1 ]]; then
   for run in $(seq 1 "$runs"); do
     day_seed=$(( (RANDOM << 15 | RANDOM) % 1000000 ))
     echo "== run $run of $runs, seed $day_seed"
-    dbus-run-session -- "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1 || failed+=("$day_seed")
+    dbus-run-session -- "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1
+    outcome=$?
+    # A loaded machine can keep the settings from showing within the sign-in's deadlines; the
+    # day under test never began, so it is played once more on a fresh home.
+    if [[ $outcome -eq $setup_failed ]]; then
+      echo "== run $run again: the account was not set up in time"
+      dbus-run-session -- "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1
+      outcome=$?
+    fi
+    [[ $outcome -eq 0 ]] || failed+=("$day_seed")
   done
   [[ ${#failed[@]} -eq 0 ]] && { echo "all $runs runs sound"; exit 0; }
   echo "FAIL: the runs of seeds ${failed[*]} broke a promise (play one again with --seed N --runs 1)"
@@ -59,7 +70,7 @@ invoice="Invoice 2025-03"
 lunch="Lunch on Friday?"
 plan="Floor plan draft"
 add_account "$lunch" "$plan" "$invoice"
-[[ $failures -eq 0 ]] || { echo "FAIL: the account was not set up; no day was played"; finish; exit 1; }
+[[ $failures -eq 0 ]] || { echo "FAIL: the account was not set up; no day was played"; finish; exit $setup_failed; }
 timeout 10 xdotool windowfocus --sync "$window"
 
 defaults=$XDG_CONFIG_HOME/velmo/defaults.json
