@@ -81,7 +81,6 @@ now() { date +%s.%N; }
 told() { printf '%s %s %s\n' "$1" "$(now)" "${2:-}" >>"$ledger"; }
 # The time of that entry in the ledger; empty without one.
 told_at() { awk -v name="$1" '$1 == name { print $2; exit }' "$ledger"; }
-told_text() { awk -v name="$1" '$1 == name { sub(/^[^ ]+ [^ ]+ /, ""); print; exit }' "$ledger"; }
 # "yes" when the entry stands in the ledger from before the kill.
 before_kill() { local at; at=$(told_at "$1"); [[ -n "$at" ]] && awk -v at="$at" -v kill="$killed_at" 'BEGIN { exit !(at < kill) }' && echo yes || echo no; }
 
