@@ -73,7 +73,6 @@ add_account "$lunch" "$plan" "$invoice"
 [[ $failures -eq 0 ]] || { echo "FAIL: the account was not set up; no day was played"; finish; exit $setup_failed; }
 timeout 10 xdotool windowfocus --sync "$window"
 
-defaults=$XDG_CONFIG_HOME/velmo/defaults.json
 ledger=$home/ledger.txt
 : >"$ledger"
 now() { date +%s.%N; }
@@ -111,18 +110,6 @@ wait_for_either() {
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 headings() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name' | grep -c .; }
 draft_body() { sql "SELECT body_text FROM draft WHERE subject = '$1'"; }
-stored() {
-  /usr/bin/python3 - "$defaults" "$@" <<'PY'
-import json, sys
-try:
-    value = json.load(open(sys.argv[1]))
-    for key in sys.argv[2:]:
-        value = value[key]
-    print(json.dumps(value))
-except (OSError, ValueError, KeyError, TypeError):
-    print("")
-PY
-}
 # C until a new mail opens: a key given while the window settles can be lost.
 new_mail() {
   for _ in 1 2 3; do

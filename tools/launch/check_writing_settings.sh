@@ -15,20 +15,6 @@ source "$(dirname "$0")/window_check.sh"
 source "$here/settings_check.sh"
 source "$here/writing_help_settings.sh"
 stored_key() { secret-tool lookup service Velmo.Assist account anthropic-api-key 2>/dev/null; }
-defaults=$XDG_CONFIG_HOME/velmo/defaults.json
-# A value of the defaults file by a path of keys, as compact JSON; "none" without it.
-stored() {
-  /usr/bin/python3 - "$defaults" "$@" <<'PY'
-import json, sys
-try:
-    value = json.load(open(sys.argv[1]))
-    for key in sys.argv[2:]:
-        value = value[key]
-    print(json.dumps(value, separators=(",", ":")))
-except Exception:
-    print("none")
-PY
-}
 
 switch_role='^(toggle button|switch|check box)$'
 
