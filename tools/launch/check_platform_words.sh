@@ -3,8 +3,8 @@
 # "macOS", "Finder", "iCloud", "Dock", "System Settings", "Quick Look", "⌘", "⌥", each as a word;
 # tools/launch/platform_words.py finds them). Three readings, under the X server of
 # run_under_xvfb and its session bus:
-#   the strings of the built program, which holds our own libraries too, with the few hits no user
-#   reads allowed in platform_words.py, each with its reason;
+#   the strings of the built program (its read-only and data sections), which holds our own
+#   libraries too, with the few hits no user reads allowed in platform_words.py, each with its reason;
 #   every text of the first run's steps over the accessibility bus (names, descriptions and text
 #   contents): the film, the welcome card, the account card, each question and choice, the
 #   structure card, each card of the tour, the done moment and the inbox, read as
@@ -31,8 +31,14 @@ printf '%s\t%s\t%s\t%s\n' \
 expect "the scanner finds each planted word" 9 "$(python3 "$scanner" texts "$planted" | grep -c .)"
 expect "and no word that only holds one" 0 "$(python3 "$scanner" texts "$planted" | grep -c 'Machine')"
 
-# The program's strings.
-binary_hits=$(python3 "$scanner" binary "$velmo")
+# The program's strings: the sections its texts and embedded resources live in. Its code and debug
+# information are left out, as their bytes (instructions, addresses) can spell a word by chance.
+binary_hits=$(
+  for section in .rodata .data.rel.ro .data; do
+    objcopy -O binary --only-section="$section" "$velmo" "$home/section.bin" &&
+      python3 "$scanner" binary "$home/section.bin"
+  done
+)
 expect "the program's strings name no other platform's things" "" "$binary_hits"
 
 # The first run, walked by its own checks with a reading at each step. Each has a session bus of
