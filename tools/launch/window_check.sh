@@ -14,6 +14,18 @@ failures=0
 passes=0
 pid=""
 window=""
+# xdotool types a character the keymap lacks by remapping a spare key for that one press; an
+# application that reads the keymap again only once the key arrives may then meet the mapping
+# already undone and type nothing ("Caf" for "Café", seen on a loaded machine). The letters beyond
+# ASCII the checks type get spare keys of their own before the application starts.
+if command -v xmodmap >/dev/null && [[ -n "${DISPLAY:-}" ]]; then
+  spare=($(xmodmap -pke 2>/dev/null | awk 'NF <= 3 && $2 >= 100 { print $2 }'))
+  typed=(eacute adiaeresis odiaeresis udiaeresis idiaeresis ntilde ssharp endash)
+  for i in "${!typed[@]}"; do
+    [[ -n "${spare[i]:-}" ]] && xmodmap -e "keycode ${spare[i]} = ${typed[i]}" 2>/dev/null
+  done
+  unset spare typed
+fi
 # "yes" while the application runs: an ended child stays a zombie, which kill -0 still finds.
 running() {
   local state
