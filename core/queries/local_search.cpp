@@ -429,16 +429,13 @@ SqlText filteredMatchedThreadsSQL(const std::string& match, const Plan& plan, st
             "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
             "      WHERE search_index MATCH " +
             text.bind(match) + ")";
-        appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
-        text.sql += idFilter(text, "t.account_id", plan.accountIDs);
-        text.sql += "\nORDER BY t.last_date DESC, t.account_id, t.id LIMIT " + text.bind(limit);
-        return text;
+    } else {
+        text.sql =
+            "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT d.thread_rowid FROM search_index\n"
+            "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+            "      WHERE search_index MATCH " +
+            text.bind(match) + ") AS matched\nCROSS JOIN thread t ON t.rowid = matched.thread_rowid\nWHERE 1";
     }
-    text.sql =
-        "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT d.thread_rowid FROM search_index\n"
-        "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
-        "      WHERE search_index MATCH " +
-        text.bind(match) + ") AS matched\nCROSS JOIN thread t ON t.rowid = matched.thread_rowid\nWHERE 1";
     appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     text.sql += "\nORDER BY t.last_date DESC, t.account_id, t.id LIMIT " + text.bind(limit);
