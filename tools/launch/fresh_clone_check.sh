@@ -18,8 +18,8 @@
 #
 # Needs root (debootstrap, chroot, mounts), network for the packages, debootstrap (installed with
 # apt-get when missing), and Xvfb and xdotool on this machine: the window draws into an X server
-# started here, whose socket is the only thing shared with the chroot, so nothing of this machine's packages
-# reaches the fresh one. Takes about 10 GB under $VELMO_CHROOT_DIR (default /var/tmp) and refuses
+# started here, whose socket is the only thing shared with the chroot, so nothing of this machine's
+# packages reaches the fresh one. Takes about 10 GB under $VELMO_CHROOT_DIR (default /var/tmp) and refuses
 # to start with less than 20 GB free there. The chroot is removed afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -187,7 +187,14 @@ if [[ $result -eq 0 && $run_tests -eq 1 ]]; then
   echo "== README's second command: $test_command"
   test_log=$root/root/test.log
   left=$((deadline - SECONDS))
-  if [[ $left -gt 0 ]] && timeout "$left" bash -c "$(declare -f in_chroot); root='$root' display='$display' jobs='$jobs' in_chroot '$test_command' '$test_log'"; then
+  # In the background and waited for, so that a SIGTERM to the check ends it at once rather than
+  # after the tests (bash runs a trap only once its foreground command has ended).
+  tests_passed=1
+  if [[ $left -gt 0 ]]; then
+    timeout "$left" bash -c "$(declare -f in_chroot); root='$root' display='$display' jobs='$jobs' in_chroot '$test_command' '$test_log'" &
+    wait $! && tests_passed=0
+  fi
+  if [[ $tests_passed -eq 0 ]]; then
     grep -E 'tests passed|tests failed' "$test_log" | tail -3 | sed 's/^/   /'
   else
     echo "FAIL: the tests failed or ran out of time"
