@@ -102,6 +102,28 @@ void handToFocus(Gtk::Window& window, const ScriptKey& key) {
     }
 }
 
+// A Ctrl key the keyboard controller passes on may be one of the application's accelerators (Ctrl+T
+// shows Today), which GTK's shortcut controllers take from a real key press before any widget.
+bool activateAccelerator(Gtk::Window& window, const ScriptKey& key) {
+    GtkApplication* application = gtk_window_get_application(window.gobj());
+    if (!key.control || !application) return false;
+    const auto modifiers = static_cast<GdkModifierType>(GDK_CONTROL_MASK | (key.shift ? GDK_SHIFT_MASK : 0));
+    gchar* accelerator = gtk_accelerator_name(key.keyval, modifiers);
+    gchar** actions = gtk_application_get_actions_for_accel(application, accelerator);
+    g_free(accelerator);
+    bool activated = false;
+    for (gchar** detailed = actions; !activated && detailed && *detailed; ++detailed) {
+        gchar* name = nullptr;
+        GVariant* target = nullptr;
+        if (!g_action_parse_detailed_name(*detailed, &name, &target, nullptr)) continue;
+        activated = gtk_widget_activate_action_variant(GTK_WIDGET(window.gobj()), name, target);
+        g_free(name);
+        if (target) g_variant_unref(target);
+    }
+    g_strfreev(actions);
+    return activated;
+}
+
 }  // namespace
 
 KeyEvent scriptKeyEvent(const ScriptKey& key) {
@@ -124,6 +146,7 @@ KeyEvent scriptReleaseEvent() {
 void typeScriptKey(Gtk::Window& window, const ScriptKey& key) {
     auto* content = MainWindow::of(window);
     if (content && content->keyboardController().deliver(scriptKeyEvent(key))) return;
+    if (activateAccelerator(window, key)) return;
     handToFocus(window, key);
 }
 

@@ -1,6 +1,7 @@
 #include "app/debug/script_input.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventcontrollerlegacy.h>
@@ -163,6 +164,30 @@ TEST_F(ScriptTypingTest, TypesIntoTheFocusedFieldOutsideTheMainWindow) {
     DebugDriver::perform("key", "cmd+ctrl+k", window);
     DebugDriver::perform("key", "ctrl+k", window);  // a shortcut types nothing
     EXPECT_EQ(entry.get_text(), "hel l");
+}
+
+// The application's accelerators take a Ctrl key the window passes on, as a real key press's are.
+struct ScriptAcceleratorTest : GtkStarted, ::testing::Test {};
+
+TEST_F(ScriptAcceleratorTest, AnAcceleratorOfTheApplicationRunsItsAction) {
+    auto application = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
+    ASSERT_TRUE(application->register_application());
+    Gtk::ApplicationWindow window(application);
+    Gtk::Entry entry;
+    window.set_child(entry);
+    int shown = 0;
+    window.add_action("show-today", [&shown] { ++shown; });
+    application->set_accel_for_action("win.show-today", "<Control>t");
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped(); }));
+    entry.grab_focus();
+    DebugDriver::perform("key", "ctrl+t", window);
+    EXPECT_EQ(shown, 1);
+    DebugDriver::perform("key", "ctrl+shift+t", window);  // no accelerator of its own
+    DebugDriver::perform("key", "t", window);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(entry.get_text(), "t");
+    window.close();
 }
 
 TEST(ScriptKeyEvent, ReadsAsTheKeyboardMonitorReadsARealKey) {
