@@ -250,11 +250,15 @@ if [[ $(before_kill archive) == yes ]]; then
 else
   expect "an archive cut off reached Gmail at most once" yes "$([[ $archive_changes -le 1 ]] && echo yes || echo no)"
 fi
+# A told space's label is waited for, as the other told actions are: read once as the queue had
+# just emptied, it was missing once on a loaded machine, and the same seed played again passed.
+kitchen_at_gmail() { [[ "$(ask "label-id Spaces/Kitchen")" != missing ]] && echo yes || echo no; }
+[[ $(before_kill space) == yes ]] && told_kitchen=$(wait_for yes kitchen_at_gmail)
 kitchen=$(ask "label-id Spaces/Kitchen")
 kitchen_made=$(changes_with "POST " '"name":"Spaces/Kitchen"')
 expect "the space's label was made at most once" yes "$([[ $kitchen_made -le 1 ]] && echo yes || echo no)"
 if [[ $(before_kill space) == yes ]]; then
-  expect "the told space's label is at Gmail" yes "$([[ "$kitchen" != missing ]] && echo yes || echo no)"
+  expect "the told space's label is at Gmail" yes "$told_kitchen"
   expect "on the lunch" yes "$(wait_for yes fake_has m1 "$kitchen")"
   expect "put on once" 1 "$(changes_with threads/t1/modify "\"addLabelIds\":[\"$kitchen\"")"
 elif [[ "$kitchen" != missing ]]; then
