@@ -127,6 +127,7 @@ void TriageModel::finishNamedSpace(const SpaceEdit& made, std::vector<ThreadID> 
         return;
     }
     if (onSaveSpace) onSaveSpace(std::nullopt, made);
+    madeSpaceNames[made.id] = made.name;
     if (threads.empty() || !actions) return;
     performAction(ThreadAction::addToSpace(made.id), std::move(threads), true);
 }

@@ -392,10 +392,13 @@ TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
     EXPECT_EQ(service->calls[0].threads.size(), 250u);
     EXPECT_FALSE(model->triageModel.pendingChange);
 
+    // A sidebar read before the save lands after it, without the new space, as on a loaded machine.
+    showSpaces(1);
     service->answer(0, ThreadActionOutcome::done({"r1", ThreadAction::addToSpace("made"), service->calls[0].threads,
                                                   now + 10s}));
     main.runUntilIdle();
-    EXPECT_TRUE(model->triageModel.undoNotice.get());
+    ASSERT_TRUE(model->triageModel.undoNotice.get());
+    EXPECT_EQ(model->triageModel.undoNotice.get()->title, "Added 250 to Trips");
 }
 
 TEST_F(TriageChoices, ARefusedSaveTakesTheSpaceAwayAndMovesNoThread) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -297,6 +298,10 @@ public:
     std::shared_ptr<SpaceEditing> spaceEditing;
     std::function<void(std::optional<SpaceEdit> before, std::optional<SpaceEdit> after)> onSaveSpace{};
     std::function<std::string()> makeSpaceID;
+    // The names of the spaces made here, by id: a sidebar read from the store before the save can
+    // still arrive after it and leave the new space out for a moment, and the undo notice of its
+    // first threads must name it all the same.
+    std::map<std::string, std::string> madeSpaceNames;
     Observable<std::optional<UndoNotice>> undoNotice;
     Observable<std::optional<RedoableAction>> redoable;
     Observable<std::optional<std::string>> actionNotice;

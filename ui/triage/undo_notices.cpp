@@ -85,7 +85,11 @@ void TriageModel::showActionNotice(const std::string& message) {
 }
 
 std::string TriageModel::noticeTitle(const ThreadActionReceipt& receipt) const {
-    return TriageWording::noticeTitle(receipt, inbox_.locale, inbox_.spaceNames);
+    if (madeSpaceNames.empty()) return TriageWording::noticeTitle(receipt, inbox_.locale, inbox_.spaceNames);
+    // The sidebar's names first: a space renamed since it was made goes by its new name.
+    TriageWording::SpaceNames names = inbox_.spaceNames;
+    names.insert(madeSpaceNames.begin(), madeSpaceNames.end());
+    return TriageWording::noticeTitle(receipt, inbox_.locale, names);
 }
 
 void TriageModel::clearUndoNotice() {
