@@ -119,6 +119,21 @@ new_mail() {
   return 1
 }
 type_text() { xdotool type --delay 40 "$1"; }
+# What the named text field of the window holds.
+field_text() { "$reader" texts "$pid" 5 2>/dev/null | awk -F'\t' -v name="$1" '$1 == "text" && $2 == name { print $4; exit }'; }
+# Types into the focused field, named NAME, and reads it back. On a loaded machine a key xdotool
+# sends can fail to reach the window at all ("Kitcen" for "Kitchen", the letter never seen by the
+# window's first key handler), and a text the checks compare exactly must then be typed again.
+type_field() {  # name, text
+  local attempt
+  for attempt in 1 2 3; do
+    type_text "$2"
+    [[ "$(wait_long "$2" 12 field_text "$1")" == "$2" ]] && return 0
+    echo "the field \"$1\" read \"$(field_text "$1")\" after typing \"$2\"; typed again"
+    xdotool key ctrl+a BackSpace
+  done
+  return 1
+}
 send_counting() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print "counting"; exit }'; }
 mails=$home/sent
 mkdir -p "$mails"
@@ -137,7 +152,7 @@ day() {
   # Without a space yet the tray says so, and N names a new one there as in the list of spaces.
   if open_thread "$lunch" && xdotool key space && [[ "$(wait_for_either "Add to a space" "No spaces yet")" != none ]]; then
     xdotool key n
-    [[ "$(wait_for "Add to a new space" dialog)" == "Add to a new space" ]] && type_text Kitchen &&
+    [[ "$(wait_for "Add to a new space" dialog)" == "Add to a new space" ]] && type_field "Name of the new space" Kitchen &&
       xdotool key Return && pill_then_gone space
   fi
   [[ -n "$(told_at space)" ]] || echo "no space: the dialog read $(dialog)"
@@ -175,7 +190,7 @@ day() {
   if new_mail; then
     type_text 'dee@example.com, '
     xdotool key Return
-    type_text "$draft_subject"
+    type_field Subject "$draft_subject"
     xdotool key Return
     # Typed in parts, each part's save waited for: the last text read back is the last save seen.
     local part typed=""
@@ -190,7 +205,7 @@ day() {
   if [[ "$(wait_for 0 headings "New mail")" == 0 ]] && new_mail; then
     type_text 'bea@example.org, '
     xdotool key Return
-    type_text "$send_subject"
+    type_field Subject "$send_subject"
     xdotool key Return
     type_text "They are under the mat."
     xdotool key ctrl+Return
