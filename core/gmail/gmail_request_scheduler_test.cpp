@@ -76,30 +76,27 @@ public:
     }
 
     std::size_t ask(std::int64_t units, GmailPriority priority) {
-        auto outcome = std::make_shared<Outcome>();
-        auto body = [this, outcome, units, priority, now = clock.uptime()]() -> asio::awaitable<void> {
-            try {
-                co_await scheduler.acquire(units, priority);
-                outcome->admitted = true;
-            } catch (...) {
-                outcome->error = std::current_exception();
-            }
-            outcome->at = now();
-            ++outcome->resumes;
-        };
-        tasks.push_back(Task::spawn(main.executor(), std::move(body)));
-        outcomes.push_back(outcome);
-        main.runUntilIdle();
-        return outcomes.size() - 1;
+        return track([this, units, priority](Outcome&) -> asio::awaitable<void> {
+            co_await scheduler.acquire(units, priority);
+        });
     }
 
     // A batch of calls, of which the scheduler admits the leading ones that fit.
     std::size_t askLeading(std::vector<std::int64_t> callUnits, GmailPriority priority) {
+        return track([this, callUnits = std::move(callUnits), priority](Outcome& outcome) mutable
+                     -> asio::awaitable<void> {
+            outcome.calls = co_await scheduler.acquireLeading(std::move(callUnits), priority);
+        });
+    }
+
+    // One caller's wait in a task of its own, its outcome kept: admitted or failed, when, and how
+    // often it resumed.
+    template <class Wait>
+    std::size_t track(Wait wait) {
         auto outcome = std::make_shared<Outcome>();
-        auto body = [this, outcome, callUnits = std::move(callUnits), priority,
-                     now = clock.uptime()]() mutable -> asio::awaitable<void> {
+        auto body = [outcome, wait = std::move(wait), now = clock.uptime()]() mutable -> asio::awaitable<void> {
             try {
-                outcome->calls = co_await scheduler.acquireLeading(std::move(callUnits), priority);
+                co_await wait(*outcome);
                 outcome->admitted = true;
             } catch (...) {
                 outcome->error = std::current_exception();
