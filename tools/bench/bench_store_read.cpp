@@ -11,15 +11,24 @@
 // the process (all its threads), which is what the pool adds per read whatever the machine's
 // width: a machine with fewer cores than callers shows it rather than the throughput. The aims:
 // one caller within 3x of the raw read's time, eight callers within 1.5x of the raw throughput.
-// The store reads on five connections at most, so eight callers on eight cores or more cannot
-// come within 1.6x of eight raw connections. On fewer cores than callers the bound is the workers:
-// a read runs in place only on a worker lent to it, and at most half the workers are lent, so
-// that the interface's coroutines keep the rest; every other read goes to the blocking pool and
-// back, two thread hand-offs, and finding fewer readers inside a transaction at once, it takes and
-// drops the log's read lock with a system call more often than the raw threads do. On two cores,
-// eight callers come to about 3.3x the raw time at 2.3x its CPU a read; with every worker lendable
-// (the limit lifted by hand) they came to 1.1-1.6x. What the limit costs the window closes the
-// run, an inbox page and a search alone, while a sync writes, and while eight callers read beside it.
+// The store reads on five connections at most, a sixth read waiting for one, so eight callers on
+// eight cores or more cannot come within 1.6x of eight raw connections. Past five callers the
+// bound is the hand-off, not the connections: one caller always waits, a free reader goes to the
+// first waiter, so every read then parks for one and starts once a worker thread is woken for it,
+// and a read whose worker cannot be lent goes to the blocking pool and back besides. On seven
+// cores eight callers came to 110,000-135,000 reads a second, 5.8-6.4x the raw time and 4.7x that
+// of raw reads on five connections, with 0.7 context switches a read (the raw threads: one in
+// fifty reads). Lifted by hand, every worker lendable came to 3.6x the raw time, eight readers to
+// 2.6x, and both to 1.5x; running the next waiting read on the thread that gives a reader back
+// came to less than before, the cost being the waiter's wake-up rather than an idle reader.
+// On fewer cores than callers the bound is the workers: a read runs in place only on a worker
+// lent to it, and at most half the workers are lent, so that the interface's coroutines keep the
+// rest; every other read goes to the blocking pool and back, two thread hand-offs, and finding
+// fewer readers inside a transaction at once, it takes and drops the log's read lock with a system
+// call more often than the raw threads do. On two cores, eight callers come to about 3.3x the raw
+// time at 2.3x its CPU a read; with every worker lendable (the limit lifted by hand) they came to
+// 1.1-1.6x. What the limit costs the window closes the run, an inbox page and a search alone,
+// while a sync writes, and while eight callers read beside it.
 // Run by hand from the build folder, pinned to the cores to measure on: taskset -c 0-7 ./bench_store_read
 #include <sys/resource.h>
 #include <unistd.h>
