@@ -99,12 +99,21 @@ constexpr std::string_view kCountSpaceThreads = R"sql(
 SELECT COUNT(*) FROM (SELECT 1 FROM thread_space WHERE space_id = :spaceID LIMIT :limit)
 )sql";
 
-// Each match's thread (by rowid) and that thread's last date.
+// The first `:limit` matches counted in rowid order, with the last one's rowid, from which the
+// share of the mailbox they span tells about how many matches there are in all.
+constexpr std::string_view kSampleMatches = R"sql(
+SELECT COUNT(*), MAX(rowid) FROM (
+    SELECT rowid FROM search_index WHERE search_index MATCH :match ORDER BY rowid LIMIT :limit)
+)sql";
+constexpr std::string_view kLastMessageRowid = "SELECT MAX(rowid) FROM message";
+
+// Each match's thread (by rowid) and that thread's last date, `:limit` matches at most.
 constexpr std::string_view kMatchedThreadDates = R"sql(
 SELECT d.thread_rowid, d.last_date
 FROM search_index
 CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid
 WHERE search_index MATCH :match
+LIMIT :limit
 )sql";
 
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
@@ -442,22 +451,59 @@ SqlText filteredMatchedThreadsSQL(const std::string& match, const Plan& plan, st
     return text;
 }
 
+// The matches counted up to a limit, and the rowid of the last one counted.
+struct MatchSample {
+    std::int64_t count = 0;
+    std::int64_t lastRowid = 0;
+
+    // Whether the matches, spread over the message rowids as the counted ones are, number about
+    // `most` or fewer. Only the cost depends on it, never the page: a guess too low reads up to
+    // `most` matches in vain (or, with thread filters, every match), one too high walks the
+    // recency index where reading the matches was cheaper.
+    [[nodiscard]] bool suggestsAtMost(Connection& db, std::int64_t most) const {
+        if (lastRowid <= 0) return false;
+        const std::int64_t lastMessage = db.fetchInt64(kLastMessageRowid).value_or(0);
+        const double estimate = static_cast<double>(count) * static_cast<double>(lastMessage) /
+                                static_cast<double>(lastRowid);
+        return estimate <= kEstimateMargin * static_cast<double>(most);
+    }
+
+    // An estimate this much above the limit still reads the matches: near the limit the guess
+    // errs either way, and there the read costs no more than counting first.
+    static constexpr double kEstimateMargin = 1.5;
+};
+
+MatchSample sampleMatches(Connection& db, std::string_view match, std::int64_t cap) {
+    MatchSample sample;
+    db.forEachRow(kSampleMatches, {{":match", match}, {":limit", saturatingAdd(cap, 1)}}, [&sample](const Row& row) {
+        sample.count = row.int64(0);
+        sample.lastRowid = row.isNull(1) ? 0 : row.int64(1);
+    });
+    return sample;
+}
+
+// Each match's thread date and thread rowid, read until there are more than `most`; none when
+// there are: the caller then walks the recency index instead.
+std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> matchedThreadDates(Connection& db,
+                                                                                     const std::string& match,
+                                                                                     std::int64_t most) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> dates;  // date, thread rowid
+    db.forEachRow(kMatchedThreadDates, {{":match", match}, {":limit", saturatingAdd(most, 1)}},
+                  [&dates](const Row& row) { dates.emplace_back(row.int64(1), row.int64(0)); });
+    if (static_cast<std::int64_t>(dates.size()) > most) return std::nullopt;
+    return dates;
+}
+
 // The threads the recency walk of threadCandidatesSQL finds for an expression without recipient
 // values, the same `limit` newest in the same order, found from the other end: every match's
 // thread and date come from the small table message_thread_date, and only the threads that may
 // make the page are read, newest first, to test the filters. The walk pays an index seek for each
-// thread it passes, matched or not; this pays a little for each match. Thread filters, which pass
-// a small share of the threads, are tested on every matched thread in one statement.
-void collectNewestMatchedThreads(Connection& db, const std::string& match, const Plan& plan, std::int64_t limit,
-                                 Candidates& candidates) {
-    if (hasThreadFilters(plan)) {
-        collect(db, filteredMatchedThreadsSQL(match, plan, limit), candidates);
-        return;
-    }
+// thread it passes, matched or not; this pays a little for each match, `newest` holding each
+// match's thread date and thread rowid. Thread filters, which pass a small share of the threads,
+// are instead tested on every matched thread in one statement (filteredMatchedThreadsSQL).
+void collectNewestMatchedThreads(Connection& db, std::vector<std::pair<std::int64_t, std::int64_t>> newest,
+                                 const Plan& plan, std::int64_t limit, Candidates& candidates) {
     // Every message of a thread carries its date, so a thread's rows sort side by side.
-    std::vector<std::pair<std::int64_t, std::int64_t>> newest;  // date, thread rowid
-    db.forEachRow(kMatchedThreadDates, {{":match", match}},
-                  [&newest](const Row& row) { newest.emplace_back(row.int64(1), row.int64(0)); });
     std::sort(newest.begin(), newest.end(), std::greater<>());
     newest.erase(std::unique(newest.begin(), newest.end()), newest.end());
 
@@ -721,18 +767,31 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
     Candidates candidates;
     if (plan.match) {
         const std::int64_t matchesFirstLimit = saturatingMultiply(cap, kLocalSearchMatchesFirstFactor);
-        const std::int64_t matches = countMatches(db, *plan.match, std::max(cap, matchesFirstLimit));
-        if (matches <= cap) {
+        const MatchSample sample = sampleMatches(db, *plan.match, cap);
+        if (sample.count <= cap) {
             collect(db, ftsCandidatesSQL(*plan.match, plan), candidates);
         } else {
             result.isBroad = true;
+            const std::int64_t threadLimit = threadCandidateLimit(options.limit);
             // A small first space stays cheaper to read from its members.
-            const bool fromMatches = matches <= matchesFirstLimit && plan.to.empty() && !plan.readsFirstSpaceWhole;
-            if (fromMatches) {
-                collectNewestMatchedThreads(db, *plan.match, plan, threadCandidateLimit(options.limit), candidates);
-            } else {
-                collect(db, threadCandidatesSQL(plan.match, plan, threadCandidateLimit(options.limit)), candidates);
+            bool fromMatches = false;
+            if (plan.to.empty() && !plan.readsFirstSpaceWhole && matchesFirstLimit > cap) {
+                // Each statement over a word's matches expands its prefix again, so the sample's
+                // guess decides the way, where counting every match first paid that once more, and
+                // a phrase's positions too.
+                if (sample.suggestsAtMost(db, matchesFirstLimit)) {
+                    if (hasThreadFilters(plan)) {
+                        collect(db, filteredMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
+                        fromMatches = true;
+                    } else if (auto dates = matchedThreadDates(db, *plan.match, matchesFirstLimit)) {
+                        // The read counts the matches itself and gives way to the walk past the
+                        // limit, should the guess have been low.
+                        collectNewestMatchedThreads(db, std::move(*dates), plan, threadLimit, candidates);
+                        fromMatches = true;
+                    }
+                }
             }
+            if (!fromMatches) collect(db, threadCandidatesSQL(plan.match, plan, threadLimit), candidates);
             const std::string narrowed = "{subject sender} : (" + *plan.match + ")";
             if (countMatches(db, narrowed, cap) <= cap) collect(db, ftsCandidatesSQL(narrowed, plan), candidates);
         }

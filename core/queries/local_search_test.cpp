@@ -450,6 +450,29 @@ TEST_F(LocalSearchRun, MatchedThreadsComeTheSameFromTheMatchesOrFromTheRecencyWa
     }
 }
 
+// How many matches a broad word has is guessed from where its first few lie among the messages;
+// a guess too low, here from matches crowded into the newest messages, reads the matches until
+// there are too many and then walks, and the page is the one either way.
+TEST_F(LocalSearchRun, MatchesCrowdedIntoTheNewestMessagesGiveTheSamePageWhateverTheGuess) {
+    for (int i = 0; i < 40; ++i) addMail("t-plain-" + std::to_string(i), 100 + i, {"Hello", "Ann", "lunch"});
+    // Written last, so their rowids are the highest: three lie first and span nearly every message.
+    for (int i = 0; i < 24; ++i) addMail("t-match-" + std::to_string(i), i, {"Hello", "Ann", "budget"});
+    SearchOptions three = defaultOptions();
+    three.limit = 3;
+    // 24 matches: four times a cap of 10 holds them; four times 2 does not, though the first three
+    // of them suggest it might.
+    for (const std::int64_t cap : {10, 2}) {
+        SCOPED_TRACE("a cap of " + std::to_string(cap));
+        const SearchResults results = search("budget", three, cap);
+        EXPECT_TRUE(results.isBroad);
+        std::vector<std::string> threads;
+        for (const auto& hit : results.hits) threads.push_back(hit.thread.id);
+        EXPECT_EQ(threads, (std::vector<std::string>{"t-match-0", "t-match-1", "t-match-2"}));
+        EXPECT_EQ(testing::Matches(Contains(HasSubstr("INDEXED BY thread_recent")))(statementsOf("budget", three, cap)),
+                  cap == 2);
+    }
+}
+
 // Unread mail with a word walks the unread threads alone, from the matches and past them alike,
 // and follows a thread's flag as it changes: a thread marked unread after it was written is
 // found, one marked read is not, and one whose newest message lacks the word dates it still.

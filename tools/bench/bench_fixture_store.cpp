@@ -29,7 +29,13 @@
 // threads a word in a space (23 ms) and a phrase (34 ms) still read every match and grow with
 // the mailbox. Unread with a word walks the unread threads' own index since: 8.0 -> 7.3 ms at
 // 100,000 threads and 61 -> 22 ms at 500,000, where walking every thread read each one's row; its
-// matched threads' set (2.8 ms at 100,000) is most of what is left.
+// matched threads' set (2.8 ms at 100,000) is most of what is left. A broad search counts its
+// matches only to the cap since, and guesses from where the counted ones lie among the messages
+// whether to read them all or walk: every further statement expanded a word's prefix again, and
+// // counting a phrase to four times the cap paid its positions once more than the read does.
+// Three rounds at 100,000 threads, the previous head against this one: a phrase 8.24 -> 7.21 ms,
+// one word 5.09 -> 4.86, a word in a space 4.47 -> 4.25; the others held within their spread
+// (unread with a word stays near 6.5 ms, most of it its matched threads' set).
 #include <sqlite3.h>
 
 #include <algorithm>
