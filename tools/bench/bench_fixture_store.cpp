@@ -35,7 +35,10 @@
 // // counting a phrase to four times the cap paid its positions once more than the read does.
 // Three rounds at 100,000 threads, the previous head against this one: a phrase 8.24 -> 7.21 ms,
 // one word 5.09 -> 4.86, a word in a space 4.47 -> 4.25; the others held within their spread
-// (unread with a word stays near 6.5 ms, most of it its matched threads' set).
+// (unread with a word stays near 6.5 ms, most of it its matched threads' set). At 500,000
+// threads (two rounds) none got slower: a phrase 32.8 -> 30.9 ms, a sender 9.3 -> 7.9, a word in
+// a space 21.0 -> 18.8, unread with a word 21.5 -> 20.1, where each still walks or reads matches
+// that grow with the mailbox.
 #include <sqlite3.h>
 
 #include <algorithm>
