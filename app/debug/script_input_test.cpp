@@ -170,7 +170,9 @@ TEST_F(ScriptTypingTest, TypesIntoTheFocusedFieldOutsideTheMainWindow) {
 struct ScriptAcceleratorTest : GtkStarted, ::testing::Test {};
 
 TEST_F(ScriptAcceleratorTest, AnAcceleratorOfTheApplicationRunsItsAction) {
-    auto application = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
+    // An id of its own: an anonymous application another test of the same process registered
+    // may still be exported on the bus at the path an anonymous one takes.
+    auto application = Gtk::Application::create("org.velmo.ScriptAcceleratorTest", Gio::Application::Flags::NON_UNIQUE);
     ASSERT_TRUE(application->register_application());
     Gtk::ApplicationWindow window(application);
     Gtk::Entry entry;
