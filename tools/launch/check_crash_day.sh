@@ -118,22 +118,6 @@ new_mail() {
   done
   return 1
 }
-type_text() { xdotool type --delay 40 "$1"; }
-# What the named text field of the window holds.
-field_text() { "$reader" texts "$pid" 5 2>/dev/null | awk -F'\t' -v name="$1" '$1 == "text" && $2 == name { print $4; exit }'; }
-# Types into the focused field, named NAME, and reads it back. On a loaded machine a key xdotool
-# sends can fail to reach the window at all ("Kitcen" for "Kitchen", the letter never seen by the
-# window's first key handler), and a text the checks compare exactly must then be typed again.
-type_field() {  # name, text
-  local attempt
-  for attempt in 1 2 3; do
-    type_text "$2"
-    [[ "$(wait_long "$2" 12 field_text "$1")" == "$2" ]] && return 0
-    echo "the field \"$1\" read \"$(field_text "$1")\" after typing \"$2\"; typed again"
-    xdotool key ctrl+a BackSpace
-  done
-  return 1
-}
 send_counting() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print "counting"; exit }'; }
 mails=$home/sent
 mkdir -p "$mails"

@@ -54,8 +54,6 @@ new_mail() {
   done
   echo "$shown"
 }
-# Types into the focused field at a pace a loaded application reads each key at.
-type_text() { xdotool type --delay 40 "$1"; }
 
 # The new mail: C opens it with the keyboard in To; two recipients, a subject and a body beyond
 # ASCII, and a file chosen in the file chooser by its path.

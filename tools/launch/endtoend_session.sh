@@ -3,7 +3,8 @@
 # unlocked login keyring (settings_check.sh), python3-dbusmock's notification daemon on the session
 # bus, and the loopback Google and Gmail of fake_sign_in_services over real HTTP, with the browser
 # stand-in first on PATH. `add_account` then signs in through Settings as a person would and waits
-# for the mail; the helpers below read the window, the profile's mail.sqlite and the fake's log.
+# for the mail; the helpers below type into the window and read it, the profile's mail.sqlite and
+# the fake's log.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/window_check.sh"
 source "$here/settings_check.sh"
@@ -104,6 +105,23 @@ heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 ==
 # The stored thread's inbox and unread flags.
 in_inbox() { sql "SELECT in_inbox FROM thread WHERE id = '$1'"; }
 unread_in_store() { sql "SELECT is_unread FROM thread WHERE id = '$1'"; }
+# Types into the focused field at a pace a loaded application reads each key at.
+type_text() { xdotool type --delay 40 "$1"; }
+# What the named text field of the window holds.
+field_text() { "$reader" texts "$pid" 5 2>/dev/null | awk -F'\t' -v name="$1" '$1 == "text" && $2 == name { print $4; exit }'; }
+# Types into the focused field, named NAME, and reads it back. On a loaded machine a key xdotool
+# sends can fail to reach the window at all ("Kitcen" for "Kitchen", the letter never seen by the
+# window's first key handler), and a text the checks compare exactly must then be typed again.
+type_field() {  # name, text
+  local attempt
+  for attempt in 1 2 3; do
+    type_text "$2"
+    [[ "$(wait_long "$2" 12 field_text "$1")" == "$2" ]] && return 0
+    echo "the field \"$1\" read \"$(field_text "$1")\" after typing \"$2\"; typed again"
+    xdotool key ctrl+a BackSpace
+  done
+  return 1
+}
 # Opens the thread by a click on its row and waits for its heading. A row read while the list
 # still moves (a thread back from an undo) can be missed: the click is given again, up to thrice.
 open_thread() {  # subject
