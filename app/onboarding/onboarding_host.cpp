@@ -268,7 +268,8 @@ void OnboardingHost::phaseMayHaveChanged() {
     if (entered && isTour(phase) && services_.threadCount) tourFirstFrameRows() = services_.threadCount();
     if (stepChanged && shown_ && step == OnboardingStep::structure && services_.requestLabels) services_.requestLabels();
     if (stepChanged) rebuildLayer();
-    if (newRun) startFilmRun();
+    // A run starts once the window is on screen: a slow start-up must not use up the film unseen.
+    if (newRun && shown_) startFilmRun();
     updateCover();
 }
 
@@ -450,6 +451,7 @@ void OnboardingHost::comeOnScreen() {
     };
     if (lastCardStep_ == OnboardingStep::structure && services_.requestLabels) services_.requestLabels();
     offerLabels();
+    if (isFilm(services_.onboarding->phase())) startFilmRun();
     updateCover();
 }
 

@@ -119,12 +119,17 @@ struct OnboardingHostTest : OnboardingModelTest {
         return given;
     }
 
-    OnboardingHost& show(std::shared_ptr<OnboardingModel> onboarding) {
+    OnboardingHost& build(std::shared_ptr<OnboardingModel> onboarding) {
         model = std::move(onboarding);
         host = Gtk::make_managed<OnboardingHost>(content, services(model));
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(1280, 800);
         window->set_child(*host);
+        return *host;
+    }
+
+    OnboardingHost& show(std::shared_ptr<OnboardingModel> onboarding) {
+        build(std::move(onboarding));
         window->present();
         EXPECT_TRUE(iterateMainLoopUntil([&] { return host->get_mapped(); }));
         return *host;
@@ -181,6 +186,19 @@ TEST_F(OnboardingHostTest, ReducedMotionRunsTheShortFilmInSilence) {
     pending[0]->call();
     EXPECT_EQ(model->phase(), OnboardingModel::Phase::card(OnboardingStep::welcome));
     EXPECT_FALSE(shown.isTicking());
+}
+
+TEST_F(OnboardingHostTest, TheFilmRunsFromTheMomentTheWindowIsOnScreenNotFromItsMaking) {
+    reducesMotion = true;
+    OnboardingHost& built = build(make(OnboardingState{}));
+    EXPECT_FALSE(built.clock().start.has_value());
+    EXPECT_TRUE(pending.empty()) << "nothing hands over a film nobody saw";
+    now = 113;  // a slow start-up between the window's making and its showing
+    window->present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return built.get_mapped(); }));
+    EXPECT_EQ(built.clock().start, 113);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_DOUBLE_EQ(pending[0]->seconds, 3.85);
 }
 
 TEST_F(OnboardingHostTest, TheSoundsLeadPutsFilmTimeZeroOnItsFirstSampleAndDelaysTheHandOver) {
