@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/mediastream.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -68,6 +69,43 @@ TEST(GtkSoundService, PlaysAFeedbackSoundToItsEndThroughTheMediaModule) {
     EXPECT_FALSE(error) << (error ? error.what() : "");
     EXPECT_TRUE(stream->get_ended());
     EXPECT_GT(stream->get_duration(), 0);
+}
+
+// A stream runs a pipeline with threads of its own: a sound holds one from its play until another
+// sound plays after its end, and what was set on it before then is kept for its next stream.
+TEST(GtkSoundService, ASoundHoldsAStreamOnlyFromItsPlayUntilAnotherPlaysAfterItsEnd) {
+    initGtkForTests();
+    NullAudioDevice device;
+    TemporaryDirectory folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& [moment, paths] : prepareFeedbackSounds(folder.file("sounds"))) {
+        files.insert(files.end(), paths.begin(), paths.end());
+    }
+    ASSERT_GE(files.size(), 2u);
+
+    GtkSoundService service;
+    std::vector<std::uint32_t> sounds;
+    for (const auto& file : files) sounds.push_back(service.makeSound(file).value());
+    for (const std::uint32_t sound : sounds) {
+        EXPECT_EQ(service.stream(sound), nullptr);
+        EXPECT_TRUE(service.canPlay(sound));
+    }
+    const std::uint32_t first = sounds[0];
+    const std::uint32_t second = sounds[1];
+    service.setVolume(first, 0.25);
+    service.play(first);
+    const Gtk::MediaStream* stream = service.stream(first);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_DOUBLE_EQ(stream->get_volume(), 0.25);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return stream->get_ended() || stream->get_error(); }));
+    EXPECT_TRUE(stream->get_ended());
+    EXPECT_NE(service.stream(first), nullptr) << "kept until another sound plays";
+
+    service.play(second);
+    EXPECT_EQ(service.stream(first), nullptr);
+    EXPECT_NE(service.stream(second), nullptr);
+    EXPECT_DOUBLE_EQ(service.volume(first), 0.25);
+    EXPECT_TRUE(service.canPlay(first));
 }
 
 }  // namespace

@@ -114,8 +114,9 @@ void SystemSoundPlayer::registerNext() {
     auto [moment, path] = std::move(pending_.front());
     pending_.pop_front();
     if (const auto sound = service_->makeSound(path)) sounds_[moment].push_back(*sound);
-    // One sound a main-loop turn: each starts a media pipeline with a thread of its own, which on
-    // a busy machine took tens of milliseconds, and close to a second for all of them at once.
+    // One sound a main-loop turn: the first may start a media pipeline to learn whether there is
+    // a backend, which on a busy machine took tens of milliseconds, and the loop stays free
+    // between the rest.
     asio::post(main_, [weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->registerNext();
     });
