@@ -139,6 +139,16 @@ void CloudTodoSync::registerInTask() {
     }));
 }
 
+asio::awaitable<void> CloudTodoSync::registrationsDone() {
+    std::vector<Task> running;
+    {
+        std::lock_guard lock(tasksMutex_);
+        running = tasks_;
+    }
+    // A registration's failure is its own log line; the waiter only needs it over.
+    for (const Task& task : running) co_await task.join(WaitErrors::dropped);
+}
+
 asio::awaitable<void> CloudTodoSync::registerPendingChanges() {
     const auto engine = this->engine();
     if (!engine) co_return;

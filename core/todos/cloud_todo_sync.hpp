@@ -69,6 +69,9 @@ public:
     // The purge of old tombstones and the 400 oldest outbox rows, told to the engine as deletions
     // and saves; nothing before start().
     asio::awaitable<void> registerPendingChanges();
+    // Waits until the registrations asked for so far (start's, noteLocalChanges') have run, for a
+    // caller that must find their changes in the engine before it sends.
+    asio::awaitable<void> registrationsDone();
 
     [[nodiscard]] std::shared_ptr<CloudSyncEngine> engine() const;
     // Why parts of the cloud could not be read, for the sync status.

@@ -48,8 +48,9 @@ protected:
                                     .sendDelay = std::chrono::hours(1),
                                     .rescanInterval = std::chrono::hours(1)});
         sync->start();
-        // The start's own registration may still run; this one adds the same changes.
-        run(sync->registerPendingChanges());
+        // The start registers in a task of its own; one still running when a test sends would
+        // queue the sent changes again.
+        run(sync->registrationsDone());
         run(sync->engine()->fetchChanges());
     }
     CloudSyncEngine& engine() { return *sync->engine(); }
