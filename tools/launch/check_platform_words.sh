@@ -30,6 +30,12 @@ printf '%s\t%s\t%s\t%s\n' \
   label "Machine learning, macro keys, Docker images, iClouds" "" "" >"$planted"
 expect "the scanner finds each planted word" 9 "$(python3 "$scanner" texts "$planted" | grep -c .)"
 expect "and no word that only holds one" 0 "$(python3 "$scanner" texts "$planted" | grep -c 'Machine')"
+# In the program's bytes a word counts inside a string, which ends at a NUL or a line break: here
+# a C string and a line of an embedded file do, and the bytes of "⌘" amid a table of offsets (as
+# the sanitizer build once held them) and "icloud.com" (allowed) do not.
+printf '\x05\x98\x05\xe2\x8c\x98\x05\x32\x9e\x98\0Press \xe2\x8c\x98K\0<b>Hold \xe2\x8c\xa5</b>\nmail at icloud.com\0' >"$planted.bin"
+expect "the scanner finds the program's two planted strings" "Press ⌘K|<b>Hold ⌥</b>" \
+  "$(python3 "$scanner" binary "$planted.bin" | cut -f2 | paste -sd '|')"
 
 # The program's strings: the sections its texts and embedded resources live in. Its code and debug
 # information are left out, as their bytes (instructions, addresses) can spell a word by chance.

@@ -2,8 +2,10 @@
 """Finds another desktop platform's words in what Velmo shows or carries, for check_platform_words.sh.
 
     platform_words.py binary PATH
-        every string of the program (its bytes between unprintable ones) that holds such a word,
-        one hit a line with the string around it, leaving out the allowed hits below.
+        every string of the program that holds such a word, one hit a line with the string around
+        it, leaving out the allowed hits below. A string is a run of printable bytes that ends at a
+        NUL, a line break or the file's end, as C strings and the lines of embedded files do; the
+        same bytes amid numbers (a table of offsets held the three bytes of "⌘" once) are none.
     platform_words.py texts FILE...
         every node of the readings (files of `accessible_reader texts` lines: role, name,
         description, text) whose texts hold such a word, one a line: the file's name, the role and
@@ -34,15 +36,24 @@ ALLOWED = [
 PRINTABLE = re.compile(rb"[\t\x20-\x7e\x80-\xff]")
 
 
-def enclosing_string(data, start, end):
-    """The printable run around data[start:end], at most 120 bytes either side."""
+# What a string of the program ends at.
+STRING_ENDS = (b"\0", b"\n", b"\r")
+
+
+def printable_run(data, start, end):
+    """The whole run of printable bytes around data[start:end]."""
     low = start
-    while low > 0 and start - low < 120 and PRINTABLE.fullmatch(data[low - 1:low]):
+    while low > 0 and PRINTABLE.fullmatch(data[low - 1:low]):
         low -= 1
     high = end
-    while high < len(data) and high - end < 120 and PRINTABLE.fullmatch(data[high:high + 1]):
+    while high < len(data) and PRINTABLE.fullmatch(data[high:high + 1]):
         high += 1
-    return low, data[low:high]
+    return low, high
+
+
+def is_string(data, high):
+    """Whether the run that ends before data[high] ends as a string does."""
+    return high == len(data) or data[high:high + 1] in STRING_ENDS
 
 
 def is_allowed(string, hit_start, hit_end):
@@ -57,8 +68,13 @@ def scan_binary(path):
     data = Path(path).read_bytes()
     hits = []
     for found in WORDS.finditer(data):
-        low, string = enclosing_string(data, found.start(), found.end())
-        if not is_allowed(string, found.start() - low, found.end() - low):
+        low, high = printable_run(data, found.start(), found.end())
+        if not is_string(data, high):
+            continue
+        # At most 120 bytes either side are shown, and the allowed patterns read.
+        shown_low, shown_high = max(low, found.start() - 120), min(high, found.end() + 120)
+        string = data[shown_low:shown_high]
+        if not is_allowed(string, found.start() - shown_low, found.end() - shown_low):
             hits.append(f"{found.group().decode('utf-8', 'replace')}\t{string.decode('utf-8', 'replace')}")
     return hits
 
