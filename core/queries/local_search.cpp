@@ -1,6 +1,7 @@
 #include "core/queries/local_search.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -99,29 +100,7 @@ constexpr std::string_view kCountSpaceThreads = R"sql(
 SELECT COUNT(*) FROM (SELECT 1 FROM thread_space WHERE space_id = :spaceID LIMIT :limit)
 )sql";
 
-// The first `:limit` matches counted in rowid order, with the last one's rowid, from which the
-// share of the mailbox they span tells about how many matches there are in all.
-constexpr std::string_view kSampleMatches = R"sql(
-SELECT COUNT(*), MAX(rowid) FROM (
-    SELECT rowid FROM search_index WHERE search_index MATCH :match ORDER BY rowid LIMIT :limit)
-)sql";
-constexpr std::string_view kLastMessageRowid = "SELECT MAX(rowid) FROM message";
-
-// Each match's thread (by rowid) and that thread's last date, `:limit` matches at most.
-constexpr std::string_view kMatchedThreadDates = R"sql(
-SELECT d.thread_rowid, d.last_date
-FROM search_index
-CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid
-WHERE search_index MATCH :match
-LIMIT :limit
-)sql";
-
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
-
-// A broad expression with at most this many times the match cap of matches finds its newest
-// threads from the matches themselves; a broader one matches so many threads that walking the
-// recency index meets the page sooner than reading every match would.
-constexpr std::int64_t kLocalSearchMatchesFirstFactor = 4;
 
 // The limits derived from the caller's stop at the largest number rather than wrap: a huge
 // limit asks for everything, never for a negative LIMIT that would read nothing or all.
@@ -413,147 +392,160 @@ void collect(Connection& db, const SqlText& text, Candidates& candidates) {
     });
 }
 
-// The threads of the rowids in the JSON array of the first argument that pass the plan's thread
-// filters and accounts, each with its rowid.
-SqlText filteredThreadsSQL(const Plan& plan) {
+// The store keeps, for each block of message rowids that share all but their last
+// kSearchBlockBits bits, a date no thread of the block's messages is newer than (search_block, kept
+// by the triggers of message_thread_date with the same shift).
+constexpr int kSearchBlockBits = 10;
+constexpr std::int64_t kBlockLastRowid = (std::int64_t{1} << kSearchBlockBits) - 1;
+constexpr std::string_view kSearchBlockDates = "SELECT block, last_date FROM search_block";
+// Blocks read in the walk's first step, and how far past the estimate of the blocks a page still
+// lacks the next step reads.
+constexpr std::size_t kFirstBlockBatch = 2;
+constexpr double kBlockEstimateMargin = 1.25;
+
+constexpr std::string_view kMatchedRowids = "SELECT rowid FROM search_index WHERE search_index MATCH :match";
+
+// Whether the expression asks for a prefix: the full-text table then gathers every match of every
+// word the prefix stands for before a statement's first row, whatever rowids the statement asks
+// for. The expression's words hold only letters and digits, so a star is always a prefix's.
+bool expandsPrefix(std::string_view match) noexcept { return match.find('*') != std::string_view::npos; }
+
+// The rowids of every match, in order.
+std::vector<std::int64_t> matchedRowids(Connection& db, const std::string& match) {
+    std::vector<std::int64_t> rowids;
+    db.forEachRow(kMatchedRowids, {{":match", match}}, [&rowids](const Row& row) { rowids.push_back(row.int64(0)); });
+    std::sort(rowids.begin(), rowids.end());
+    return rowids;
+}
+
+// The threads, with their rowids, of the matches among the messages of one rowid range (the
+// second and third arguments, first and last) that pass the plan's thread filters and accounts.
+SqlText rangedMatchedThreadsSQL(const std::string& match, const Plan& plan) {
     SqlText text;
-    text.sql = "SELECT wanted.value, t.account_id, t.id, t.last_date FROM json_each(" + text.bind(std::string()) +
-               ") AS wanted\nCROSS JOIN thread t ON t.rowid = wanted.value\nWHERE 1";
+    text.sql =
+        "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM search_index\n"
+        "CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+        "CROSS JOIN thread t ON t.rowid = d.thread_rowid\nWHERE search_index MATCH " +
+        text.bind(match);
+    text.sql += "\n  AND search_index.rowid BETWEEN " + text.bind(std::int64_t{0});
+    text.sql += " AND " + text.bind(std::int64_t{0});
     appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     return text;
 }
 
-// The newest `limit` matched threads that pass the plan's thread filters, in one statement: each
-// matched thread is read once, inside SQLite, where testing them one statement at a time paid a
-// statement's round trip for nearly every matched thread when the filters pass few of them.
-SqlText filteredMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
+// The same for the messages of the rowids in the JSON array of the first argument.
+SqlText listedMessageThreadsSQL(const Plan& plan) {
     SqlText text;
-    if (plan.isUnread) {
-        // The unread threads newest first, each tested against the matched threads: reading every
-        // matched thread's row to find the few percent unread cost more than the matches.
-        text.sql =
-            "SELECT t.account_id, t.id, t.last_date, NULL\nFROM thread t INDEXED BY thread_unread_recent\n"
-            "WHERE t.rowid IN (SELECT d.thread_rowid FROM search_index\n"
-            "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
-            "      WHERE search_index MATCH " +
-            text.bind(match) + ")";
-    } else {
-        text.sql =
-            "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT d.thread_rowid FROM search_index\n"
-            "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
-            "      WHERE search_index MATCH " +
-            text.bind(match) + ") AS matched\nCROSS JOIN thread t ON t.rowid = matched.thread_rowid\nWHERE 1";
-    }
+    text.sql = "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM json_each(" + text.bind(std::string()) +
+               ") AS wanted\nCROSS JOIN message_thread_date d ON d.message_rowid = wanted.value\n"
+               "CROSS JOIN thread t ON t.rowid = d.thread_rowid\nWHERE 1";
+    appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
+    text.sql += idFilter(text, "t.account_id", plan.accountIDs);
+    return text;
+}
+
+// The newest `limit` unread matched threads that pass the plan's other filters, in one statement:
+// the unread threads newest first, each tested against the matched threads. Unread mail is a
+// small share of the threads, so walking the blocks would read the thread of nearly every match
+// to find the few unread, which cost more than the matches.
+SqlText unreadMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
+    SqlText text;
+    text.sql =
+        "SELECT t.account_id, t.id, t.last_date, NULL\nFROM thread t INDEXED BY thread_unread_recent\n"
+        "WHERE t.rowid IN (SELECT d.thread_rowid FROM search_index\n"
+        "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+        "      WHERE search_index MATCH " +
+        text.bind(match) + ")";
     appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     text.sql += "\nORDER BY t.last_date DESC, t.account_id, t.id LIMIT " + text.bind(limit);
     return text;
 }
 
-// The matches counted up to a limit, and the rowid of the last one counted.
-struct MatchSample {
-    std::int64_t count = 0;
-    std::int64_t lastRowid = 0;
-
-    // Whether the matches, spread over the message rowids as the counted ones are, number about
-    // `most` or fewer. Only the cost depends on it, never the page: a guess too low reads up to
-    // `most` matches in vain (or, with thread filters, every match), one too high walks the
-    // recency index where reading the matches was cheaper.
-    [[nodiscard]] bool suggestsAtMost(Connection& db, std::int64_t most) const {
-        if (lastRowid <= 0) return false;
-        const std::int64_t lastMessage = db.fetchInt64(kLastMessageRowid).value_or(0);
-        const double estimate = static_cast<double>(count) * static_cast<double>(lastMessage) /
-                                static_cast<double>(lastRowid);
-        return estimate <= kEstimateMargin * static_cast<double>(most);
-    }
-
-    // An estimate this much above the limit still reads the matches: near the limit the guess
-    // errs either way, and there the read costs no more than counting first.
-    static constexpr double kEstimateMargin = 1.5;
-};
-
-MatchSample sampleMatches(Connection& db, std::string_view match, std::int64_t cap) {
-    MatchSample sample;
-    db.forEachRow(kSampleMatches, {{":match", match}, {":limit", saturatingAdd(cap, 1)}}, [&sample](const Row& row) {
-        sample.count = row.int64(0);
-        sample.lastRowid = row.isNull(1) ? 0 : row.int64(1);
-    });
-    return sample;
-}
-
-// Each match's thread date and thread rowid, read until there are more than `most`; none when
-// there are: the caller then walks the recency index instead.
-std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> matchedThreadDates(Connection& db,
-                                                                                     const std::string& match,
-                                                                                     std::int64_t most) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> dates;  // date, thread rowid
-    db.forEachRow(kMatchedThreadDates, {{":match", match}, {":limit", saturatingAdd(most, 1)}},
-                  [&dates](const Row& row) { dates.emplace_back(row.int64(1), row.int64(0)); });
-    if (static_cast<std::int64_t>(dates.size()) > most) return std::nullopt;
-    return dates;
-}
-
-// The threads the recency walk of threadCandidatesSQL finds for an expression without recipient
-// values, the same `limit` newest in the same order, found from the other end: every match's
-// thread and date come from the small table message_thread_date, and only the threads that may
-// make the page are read, newest first, to test the filters. The walk pays an index seek for each
-// thread it passes, matched or not; this pays a little for each match, `newest` holding each
-// match's thread date and thread rowid. Thread filters, which pass a small share of the threads,
-// are instead tested on every matched thread in one statement (filteredMatchedThreadsSQL).
-void collectNewestMatchedThreads(Connection& db, std::vector<std::pair<std::int64_t, std::int64_t>> newest,
-                                 const Plan& plan, std::int64_t limit, Candidates& candidates) {
-    // Every message of a thread carries its date, so a thread's rows sort side by side.
-    std::sort(newest.begin(), newest.end(), std::greater<>());
-    newest.erase(std::unique(newest.begin(), newest.end()), newest.end());
+// The newest `limit` matched threads that pass the plan's filters, from the matches of the
+// message blocks taken newest block date first: once `limit` threads are found that are newer than
+// the next block's date, no match left unread can belong to a thread that would make the page,
+// and the walk stops. So a broad expression reads the threads of the matches in the few newest
+// blocks, where reading every match's thread, or walking the threads and testing each, grew with
+// the mailbox. The blocks of a step that follow each other are one range of rowids. With the
+// matches' rowids at hand (`rowids`, in order), a step reads the threads of those in its ranges
+// in one statement; without, a statement a range matches the expression within it, which the
+// full-text table seeks to.
+void collectFromSearchBlocks(Connection& db, const std::string& match, const std::vector<std::int64_t>* rowids,
+                             const Plan& plan, std::int64_t limit, Candidates& candidates) {
+    struct Block {
+        std::int64_t number = 0;
+        std::int64_t date = 0;
+    };
+    std::vector<Block> blocks;
+    db.forEachRow(kSearchBlockDates, {}, [&blocks](const Row& row) { blocks.push_back({row.int64(0), row.int64(1)}); });
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.date > b.date; });
 
     struct Found {
         ThreadRef ref;
-        Timestamp date;
+        std::int64_t date = 0;
     };
-    std::vector<Found> found;
-    const SqlText text = filteredThreadsSQL(plan);
+    std::unordered_map<std::int64_t, Found> found;  // by thread rowid
+    const auto keep = [&found](const Row& row) {
+        found.try_emplace(row.int64(0), Found{ThreadRef{row.text(1), row.text(2)}, row.int64(3)});
+    };
+    const SqlText text = rowids ? listedMessageThreadsSQL(plan) : rangedMatchedThreadsSQL(match, plan);
     SqlArguments arguments = text.arguments();
-    std::int64_t lastFoundDate = 0;
-    // The threads are read a batch at a time in one statement, where one statement a thread cost
-    // its round trip 201 times a page; a batch asks for what the page still lacks.
     std::size_t next = 0;
-    bool full = false;
-    while (next < newest.size() && !full) {
-        const std::size_t lacking = static_cast<std::size_t>(
-            std::max<std::int64_t>(limit - static_cast<std::int64_t>(found.size()), 0));
-        const std::size_t end = std::min(newest.size(), next + std::max<std::size_t>(lacking + 8, 32));
-        std::string rowids = "[";
-        for (std::size_t i = next; i < end; ++i) {
-            if (i > next) rowids += ',';
-            rowids += std::to_string(newest[i].second);
-        }
-        rowids += ']';
-        arguments.front().value = std::move(rowids);
-        std::unordered_map<std::int64_t, Found> passed;
-        db.forEachRow(text.sql, arguments, [&passed](const Row& row) {
-            passed.try_emplace(row.int64(0), Found{ThreadRef{row.text(1), row.text(2)}, Timestamp{row.int64(3)}});
-        });
-        for (; next < end; ++next) {
-            const auto [date, rowid] = newest[next];
-            // Threads dated like the last one that fills the page are read too: the page takes
-            // them in account and thread id order.
-            if (static_cast<std::int64_t>(found.size()) >= limit && date < lastFoundDate) {
-                full = true;
-                break;
+    for (std::size_t batch = kFirstBlockBatch; next < blocks.size();) {
+        const std::size_t end = blocks.size() - next <= batch ? blocks.size() : next + batch;
+        std::vector<std::int64_t> numbers;
+        for (; next < end; ++next) numbers.push_back(blocks[next].number);
+        std::sort(numbers.begin(), numbers.end());
+        std::string listed = "[";
+        for (std::size_t first = 0; first < numbers.size();) {
+            std::size_t last = first;
+            while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+            const std::int64_t lowest = numbers[first] << kSearchBlockBits;
+            const std::int64_t highest = (numbers[last] << kSearchBlockBits) | kBlockLastRowid;
+            if (rowids) {
+                const auto from = std::lower_bound(rowids->begin(), rowids->end(), lowest);
+                const auto to = std::upper_bound(from, rowids->end(), highest);
+                for (auto rowid = from; rowid != to; ++rowid) {
+                    if (listed.size() > 1) listed += ',';
+                    listed += std::to_string(*rowid);
+                }
+            } else {
+                arguments[1].value = lowest;
+                arguments[2].value = highest;
+                db.forEachRow(text.sql, arguments, keep);
             }
-            const auto thread = passed.find(rowid);
-            if (thread == passed.end()) continue;
-            found.push_back(std::move(thread->second));
-            lastFoundDate = date;
+            first = last + 1;
         }
+        if (rowids && listed.size() > 1) {
+            arguments.front().value = listed + "]";
+            db.forEachRow(text.sql, arguments, keep);
+        }
+        if (next == blocks.size()) break;
+        const std::int64_t bound = blocks[next].date;
+        const auto newer = std::count_if(found.begin(), found.end(),
+                                         [bound](const auto& entry) { return entry.second.date > bound; });
+        if (newer >= limit) break;
+        // The next step reads at once about the blocks the page still lacks at the rate the blocks
+        // read so far gave threads, and at least twice the last step's: without the rowids at
+        // hand, every statement expands a prefix again.
+        const double perBlock = static_cast<double>(found.size()) / static_cast<double>(next);
+        const double lacking = static_cast<double>(limit - newer);
+        const double wanted = perBlock > 0 ? std::ceil(kBlockEstimateMargin * lacking / perBlock)
+                                           : static_cast<double>(blocks.size());
+        batch = std::max(batch * 2, static_cast<std::size_t>(std::min(wanted, static_cast<double>(blocks.size()))));
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+
+    std::vector<Found> newest;
+    newest.reserve(found.size());
+    for (auto& entry : found) newest.push_back(std::move(entry.second));
+    std::sort(newest.begin(), newest.end(), [](const Found& a, const Found& b) {
         if (a.date != b.date) return a.date > b.date;
         return a.ref < b.ref;
     });
-    if (static_cast<std::int64_t>(found.size()) > limit) found.resize(static_cast<std::size_t>(limit));
-    for (auto& thread : found) mergeCandidate(candidates, std::move(thread.ref), thread.date, std::nullopt);
+    if (static_cast<std::int64_t>(newest.size()) > limit) newest.resize(static_cast<std::size_t>(limit));
+    for (auto& thread : newest) mergeCandidate(candidates, std::move(thread.ref), Timestamp{thread.date}, std::nullopt);
 }
 
 // The newest `limit` messages that pass the message filters (a search by recipients alone), each
@@ -766,32 +758,27 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
 
     Candidates candidates;
     if (plan.match) {
-        const std::int64_t matchesFirstLimit = saturatingMultiply(cap, kLocalSearchMatchesFirstFactor);
-        const MatchSample sample = sampleMatches(db, *plan.match, cap);
-        if (sample.count <= cap) {
+        // A small first space stays cheaper to read from its members, and recipients are tested on
+        // the messages of the threads walked.
+        const bool walksMatches = plan.to.empty() && !plan.readsFirstSpaceWhole;
+        const bool walksBlocks = walksMatches && !plan.isUnread;
+        // A prefix's matches are all gathered by any statement, so they are read once, in full,
+        // and counted and walked from there.
+        std::optional<std::vector<std::int64_t>> rowids;
+        if (walksBlocks && expandsPrefix(*plan.match)) rowids = matchedRowids(db, *plan.match);
+        const std::int64_t count = rowids ? static_cast<std::int64_t>(rowids->size()) : countMatches(db, *plan.match, cap);
+        if (count <= cap) {
             collect(db, ftsCandidatesSQL(*plan.match, plan), candidates);
         } else {
             result.isBroad = true;
             const std::int64_t threadLimit = threadCandidateLimit(options.limit);
-            // A small first space stays cheaper to read from its members.
-            bool fromMatches = false;
-            if (plan.to.empty() && !plan.readsFirstSpaceWhole && matchesFirstLimit > cap) {
-                // Each statement over a word's matches expands its prefix again, so the sample's
-                // guess decides the way, where counting every match first paid that once more, and
-                // a phrase's positions too.
-                if (sample.suggestsAtMost(db, matchesFirstLimit)) {
-                    if (hasThreadFilters(plan)) {
-                        collect(db, filteredMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
-                        fromMatches = true;
-                    } else if (auto dates = matchedThreadDates(db, *plan.match, matchesFirstLimit)) {
-                        // The read counts the matches itself and gives way to the walk past the
-                        // limit, should the guess have been low.
-                        collectNewestMatchedThreads(db, std::move(*dates), plan, threadLimit, candidates);
-                        fromMatches = true;
-                    }
-                }
+            if (walksBlocks) {
+                collectFromSearchBlocks(db, *plan.match, rowids ? &*rowids : nullptr, plan, threadLimit, candidates);
+            } else if (walksMatches) {
+                collect(db, unreadMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
+            } else {
+                collect(db, threadCandidatesSQL(plan.match, plan, threadLimit), candidates);
             }
-            if (!fromMatches) collect(db, threadCandidatesSQL(plan.match, plan, threadLimit), candidates);
             const std::string narrowed = "{subject sender} : (" + *plan.match + ")";
             if (countMatches(db, narrowed, cap) <= cap) collect(db, ftsCandidatesSQL(narrowed, plan), candidates);
         }

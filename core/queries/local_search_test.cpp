@@ -258,25 +258,26 @@ protected:
                     {":unread", flags.isUnread}, {":attachment", flags.hasAttachment}});
     }
 
-    // The message with its full-text row, keyed by the message's rowid as the writer keys it.
+    // The message with its full-text row, keyed by the message's rowid as the writer keys it; the
+    // rowid is the next free one unless given.
     void addMessage(const std::string& accountID, const std::string& threadID, const std::string& messageID,
-                    std::int64_t daysAgo, const SearchMessageText& text) {
+                    std::int64_t daysAgo, const SearchMessageText& text, std::optional<std::int64_t> rowid = {}) {
         db.execute(R"sql(
-            INSERT INTO message (account_id, id, thread_id, to_addrs, cc_addrs, date, body_state)
-            VALUES (:account, :message, :thread, :to, :cc, :date, 'loaded'))sql",
-                   {{":account", accountID}, {":message", messageID}, {":thread", threadID}, {":to", text.to},
-                    {":cc", text.cc}, {":date", kNow.milliseconds - daysAgo * kDay}});
-        const std::int64_t rowid = db.lastInsertRowid();
+            INSERT INTO message (rowid, account_id, id, thread_id, to_addrs, cc_addrs, date, body_state)
+            VALUES (:rowid, :account, :message, :thread, :to, :cc, :date, 'loaded'))sql",
+                   {{":rowid", rowid}, {":account", accountID}, {":message", messageID}, {":thread", threadID},
+                    {":to", text.to}, {":cc", text.cc}, {":date", kNow.milliseconds - daysAgo * kDay}});
+        const std::int64_t stored = db.lastInsertRowid();
         db.execute(R"sql(
             INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id)
             VALUES (:rowid, :subject, :sender, :body, :account, :thread, :message))sql",
-                   {{":rowid", rowid}, {":subject", text.subject}, {":sender", text.sender},
+                   {{":rowid", stored}, {":subject", text.subject}, {":sender", text.sender},
                     {":body", text.body}, {":account", accountID}, {":thread", threadID}, {":message", messageID}});
         // The recipient row as the writer keeps it; JSON that does not decode keeps none.
         const auto to = decodeAddressListColumn(text.to);
         const auto cc = decodeAddressListColumn(text.cc);
         db.execute("INSERT INTO search_recipients (rowid, recipients) VALUES (:rowid, :recipients)",
-                   {{":rowid", rowid},
+                   {{":rowid", stored},
                     {":recipients", SearchIndexRow::recipientText(to.value_or(std::vector<MailAddress>{}),
                                                                   cc.value_or(std::vector<MailAddress>{}))}});
     }
@@ -397,7 +398,10 @@ TEST_F(LocalSearchRun, OverTheCapFallsBackToRecentThreadsAndSubjectOrSenderMatch
 // one, 22 threads are read (24 with two) and the trash leaves few hits: which ones shows whether
 // the threads read agree on a thread whose newest message does not match, on filters and accounts,
 // and on ties at the last place read.
-TEST_F(LocalSearchRun, MatchedThreadsComeTheSameFromTheMatchesOrFromTheRecencyWalk) {
+// A broad word's newest matched threads pass trashed ones, count a thread by its newest date
+// through a reply without the word, drop matches whose thread is gone and break ties by account
+// and thread, read from the message blocks, or for unread mail from the unread threads.
+TEST_F(LocalSearchRun, MatchedThreadsComeNewestFirstFromTheBlocksOrTheUnreadThreads) {
     addAccount("a0", true);
     for (int i = 0; i < 21; ++i) {
         const std::string id = "t-trashed-" + std::to_string(i);
@@ -435,7 +439,7 @@ TEST_F(LocalSearchRun, MatchedThreadsComeTheSameFromTheMatchesOrFromTheRecencyWa
         {"budget is:unread", oneInA1, {"a1/t-tie-b"}},
     };
     for (const auto& c : cases) {
-        // 27 matches: four times a cap of 10 holds them, four times a cap of 1 does not.
+        // 27 matches, over either cap.
         for (const std::int64_t cap : {10, 1}) {
             SCOPED_TRACE(std::string(c.text) + (c.options.accountIDs ? " in a1" : "") + " with a cap of " +
                          std::to_string(cap));
@@ -444,32 +448,45 @@ TEST_F(LocalSearchRun, MatchedThreadsComeTheSameFromTheMatchesOrFromTheRecencyWa
             std::vector<std::string> threads;
             for (const auto& hit : results.hits) threads.push_back(hit.thread.accountID + "/" + hit.thread.id);
             EXPECT_EQ(threads, c.threads);
-            EXPECT_EQ(testing::Matches(Contains(HasSubstr("message_thread_date")))(statementsOf(c.text, c.options, cap)),
-                      cap == 10);
+            EXPECT_THAT(statementsOf(c.text, c.options, cap),
+                        Contains(HasSubstr(c.text.find("unread") != std::string_view::npos ? "thread_unread_recent"
+                                                                                         : "search_block")));
         }
     }
 }
 
-// How many matches a broad word has is guessed from where its first few lie among the messages;
-// a guess too low, here from matches crowded into the newest messages, reads the matches until
-// there are too many and then walks, and the page is the one either way.
-TEST_F(LocalSearchRun, MatchesCrowdedIntoTheNewestMessagesGiveTheSamePageWhateverTheGuess) {
-    for (int i = 0; i < 40; ++i) addMail("t-plain-" + std::to_string(i), 100 + i, {"Hello", "Ann", "lunch"});
-    // Written last, so their rowids are the highest: three lie first and span nearly every message.
-    for (int i = 0; i < 24; ++i) addMail("t-match-" + std::to_string(i), i, {"Hello", "Ann", "budget"});
+// A broad search reads the message blocks newest first and stops once it holds a page of threads
+// newer than every block left, the word's and the phrase's way alike: an old match counts with
+// its thread's new date, and a block whose stored date says it holds no thread of the page is
+// never read, which a date written too old shows.
+TEST_F(LocalSearchRun, ABroadSearchReadsTheBlocksNewestFirstAndStopsBeforeTheOnesPastItsPage) {
+    constexpr std::int64_t kBlock = 1024;
+    for (std::int64_t i = 0; i < 30; ++i) {
+        const std::string older = "t-older-" + std::to_string(i);
+        addThread("a1", older, 100 + i);
+        addMessage("a1", older, older + "-m", 100 + i, {"Hello", "Ann", "budget"}, 1 + i);
+        const std::string newer = "t-newer-" + std::to_string(i);
+        addThread("a1", newer, 10 + i);
+        addMessage("a1", newer, newer + "-m", 10 + i, {"Hello", "Ann", "budget"}, 5 * kBlock + i);
+    }
+    // A thread of old mail brought to the top by a reply without the word, the thread dated first.
+    addThread("a1", "t-revived", 200);
+    addMessage("a1", "t-revived", "t-revived-old", 200, {"Hello", "Ben", "budget"}, 2 * kBlock);
+    db.execute("UPDATE thread SET last_date = :date WHERE id = 't-revived'", {{":date", kNow.milliseconds}});
+    addMessage("a1", "t-revived", "t-revived-new", 0, {"Re: hello", "Cleo", "thanks"}, 9 * kBlock);
+
     SearchOptions three = defaultOptions();
     three.limit = 3;
-    // 24 matches: four times a cap of 10 holds them; four times 2 does not, though the first three
-    // of them suggest it might.
-    for (const std::int64_t cap : {10, 2}) {
-        SCOPED_TRACE("a cap of " + std::to_string(cap));
-        const SearchResults results = search("budget", three, cap);
+    for (const std::string_view text : {"budget", "\"budget\""}) {
+        SCOPED_TRACE(text);
+        const SearchResults results = search(text, three, 10);
         EXPECT_TRUE(results.isBroad);
-        std::vector<std::string> threads;
-        for (const auto& hit : results.hits) threads.push_back(hit.thread.id);
-        EXPECT_EQ(threads, (std::vector<std::string>{"t-match-0", "t-match-1", "t-match-2"}));
-        EXPECT_EQ(testing::Matches(Contains(HasSubstr("INDEXED BY thread_recent")))(statementsOf("budget", three, cap)),
-                  cap == 2);
+        EXPECT_EQ(threadIDs(results), (std::vector<std::string>{"t-revived", "t-newer-0", "t-newer-1"}));
+    }
+    db.execute("UPDATE search_block SET last_date = 0 WHERE block = 2");
+    for (const std::string_view text : {"budget", "\"budget\""}) {
+        SCOPED_TRACE(std::string(text) + " past a block dated too old");
+        EXPECT_EQ(threadIDs(search(text, three, 10)), (std::vector<std::string>{"t-newer-0", "t-newer-1", "t-newer-2"}));
     }
 }
 
@@ -925,7 +942,10 @@ TEST_F(LocalSearchRun, CandidateQueriesKeepTheirJoinOrder) {
         std::string_view firstStep;
     } cases[] = {
         {"budget is:unread to:b", 3000, "SELECT m.account_id, m.thread_id, m.date, bm25", "SCAN search_index VIRTUAL TABLE"},
-        {"budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "thread_recent"},
+        {"budget", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM json_each", "SCAN wanted"},
+        {"\"budget\"", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM search_index",
+         "SCAN search_index VIRTUAL TABLE"},
+        {"budget is:unread", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "thread_unread_recent"},
         {"in:work budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "SEARCH member USING"},
         {"to:b", 0, "SELECT t.last_date, m.account_id", "thread_recent"},
     };

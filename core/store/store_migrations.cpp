@@ -609,6 +609,83 @@ constexpr std::string_view kThreadUnreadRecent = R"sql(
 CREATE INDEX thread_unread_recent ON thread (last_date DESC, account_id, id) WHERE is_unread = 1;
 )sql";
 
+// For each block of 1,024 message rowids, a date no thread of its messages is newer than: a broad
+// search walks the blocks newest first and reads only the matches of the blocks that can still
+// hold a thread of its page, where reading every match grew with the mailbox. The triggers that
+// keep message_thread_date raise the block's date with it; nothing lowers it, so a block whose
+// messages went or whose thread got older keeps a date that is too new, which costs a search a
+// block read in vain and never a thread missed.
+constexpr std::string_view kSearchBlocks = R"sql(
+CREATE TABLE search_block (
+    block INTEGER PRIMARY KEY,
+    last_date INTEGER NOT NULL
+);
+
+INSERT INTO search_block (block, last_date)
+SELECT message_rowid >> 10, MAX(last_date) FROM message_thread_date GROUP BY message_rowid >> 10;
+
+DROP TRIGGER message_thread_date_message_added;
+DROP TRIGGER message_thread_date_message_moved;
+DROP TRIGGER message_thread_date_thread_added;
+DROP TRIGGER message_thread_date_thread_dated;
+DROP TRIGGER message_thread_date_thread_moved;
+
+CREATE TRIGGER message_thread_date_message_added
+AFTER INSERT ON message
+BEGIN
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id;
+    INSERT INTO search_block (block, last_date)
+    SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid
+    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
+END;
+
+CREATE TRIGGER message_thread_date_message_moved
+AFTER UPDATE OF account_id, thread_id ON message
+WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id
+BEGIN
+    DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid;
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id;
+    INSERT INTO search_block (block, last_date)
+    SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid
+    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
+END;
+
+CREATE TRIGGER message_thread_date_thread_added
+AFTER INSERT ON thread
+BEGIN
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id;
+    INSERT INTO search_block (block, last_date)
+    SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid
+    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
+END;
+
+CREATE TRIGGER message_thread_date_thread_dated
+AFTER UPDATE OF last_date ON thread
+WHEN OLD.last_date IS NOT NEW.last_date
+BEGIN
+    UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid;
+    INSERT INTO search_block (block, last_date)
+    SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d
+    WHERE d.thread_rowid = NEW.rowid AND NEW.last_date > OLD.last_date
+    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
+END;
+
+CREATE TRIGGER message_thread_date_thread_moved
+AFTER UPDATE OF account_id, id ON thread
+WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id
+BEGIN
+    DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid;
+    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
+    SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id;
+    INSERT INTO search_block (block, last_date)
+    SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid
+    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
+END;
+)sql";
+
 // The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
 // to-dos stay on this computer and are never sent to the new one. None: not synced yet.
 constexpr std::string_view kTodoCloudIdentity = R"sql(
@@ -651,6 +728,7 @@ const std::vector<Migration>& storeMigrations() {
         {"033_todo_cloud_identity", std::string(kTodoCloudIdentity)},
         {"034_search_recipients", std::string(kSearchRecipients), fillSearchRecipients},
         {"035_thread_unread_recent", std::string(kThreadUnreadRecent)},
+        {"036_search_blocks", std::string(kSearchBlocks)},
     };
     return migrations;
 }

@@ -37,6 +37,7 @@ const std::vector<std::string> kMigrationNames = {
     "033_todo_cloud_identity",
     "034_search_recipients",
     "035_thread_unread_recent",
+    "036_search_blocks",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -158,8 +159,8 @@ message
   label_ids TEXT
   body_state TEXT NOT NULL
   INDEX message_thread (account_id, thread_id, date)
-  TRIGGER message_thread_date_message_added: CREATE TRIGGER message_thread_date_message_added AFTER INSERT ON message BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; END
-  TRIGGER message_thread_date_message_moved: CREATE TRIGGER message_thread_date_message_moved AFTER UPDATE OF account_id, thread_id ON message WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id BEGIN DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; END
+  TRIGGER message_thread_date_message_added: CREATE TRIGGER message_thread_date_message_added AFTER INSERT ON message BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; INSERT INTO search_block (block, last_date) SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END
+  TRIGGER message_thread_date_message_moved: CREATE TRIGGER message_thread_date_message_moved AFTER UPDATE OF account_id, thread_id ON message WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id BEGIN DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; INSERT INTO search_block (block, last_date) SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END
   TRIGGER message_thread_date_message_removed: CREATE TRIGGER message_thread_date_message_removed AFTER DELETE ON message BEGIN DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid; END
 message_body
   account_id TEXT NOT NULL KEY 1
@@ -196,6 +197,9 @@ read_receipt
   action_id TEXT
   sent_at INTEGER NOT NULL
   FOREIGN KEY (account_id) REFERENCES account (id) ON DELETE CASCADE
+search_block
+  block INTEGER KEY 1
+  last_date INTEGER NOT NULL
 search_index
   VIRTUAL CREATE VIRTUAL TABLE search_index USING fts5( subject, sender, body, account_id UNINDEXED, thread_id UNINDEXED, message_id UNINDEXED, tokenize = 'unicode61 remove_diacritics 2' )
   subject
@@ -284,9 +288,9 @@ thread
   INDEX thread_unread (account_id, stack) WHERE in_inbox = 1 AND is_unread = 1
   INDEX thread_unread_recent (last_date DESC, account_id, id) WHERE is_unread = 1
   INDEX thread_without_history (account_id) WHERE history_id IS NULL
-  TRIGGER message_thread_date_thread_added: CREATE TRIGGER message_thread_date_thread_added AFTER INSERT ON thread BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
-  TRIGGER message_thread_date_thread_dated: CREATE TRIGGER message_thread_date_thread_dated AFTER UPDATE OF last_date ON thread WHEN OLD.last_date IS NOT NEW.last_date BEGIN UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid; END
-  TRIGGER message_thread_date_thread_moved: CREATE TRIGGER message_thread_date_thread_moved AFTER UPDATE OF account_id, id ON thread WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id BEGIN DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; END
+  TRIGGER message_thread_date_thread_added: CREATE TRIGGER message_thread_date_thread_added AFTER INSERT ON thread BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; INSERT INTO search_block (block, last_date) SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END
+  TRIGGER message_thread_date_thread_dated: CREATE TRIGGER message_thread_date_thread_dated AFTER UPDATE OF last_date ON thread WHEN OLD.last_date IS NOT NEW.last_date BEGIN UPDATE message_thread_date SET last_date = NEW.last_date WHERE thread_rowid = NEW.rowid; INSERT INTO search_block (block, last_date) SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid AND NEW.last_date > OLD.last_date ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END
+  TRIGGER message_thread_date_thread_moved: CREATE TRIGGER message_thread_date_thread_moved AFTER UPDATE OF account_id, id ON thread WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id BEGIN DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id; INSERT INTO search_block (block, last_date) SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END
   TRIGGER message_thread_date_thread_removed: CREATE TRIGGER message_thread_date_thread_removed AFTER DELETE ON thread BEGIN DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid; END
   TRIGGER thread_space_follows_thread: CREATE TRIGGER thread_space_follows_thread AFTER UPDATE OF in_inbox, stack, last_date, is_unread ON thread WHEN OLD.in_inbox IS NOT NEW.in_inbox OR OLD.stack IS NOT NEW.stack OR OLD.last_date IS NOT NEW.last_date OR OLD.is_unread IS NOT NEW.is_unread BEGIN UPDATE thread_space SET in_inbox = NEW.in_inbox, stack = NEW.stack, last_date = NEW.last_date, is_unread = NEW.is_unread WHERE account_id = NEW.account_id AND thread_id = NEW.id; END
   TRIGGER thread_space_leaves_with_thread: CREATE TRIGGER thread_space_leaves_with_thread AFTER DELETE ON thread BEGIN DELETE FROM thread_space WHERE account_id = OLD.account_id AND thread_id = OLD.id; END
@@ -667,6 +671,49 @@ TEST_F(MessageThreadDates, FollowTheirMessagesAndThreads) {
     }
 }
 
+// Each block of 1,024 message rowids is dated no older than the thread of any of its messages,
+// however messages and threads are written, moved or dated; nothing makes a block's date older.
+TEST_F(MessageThreadDates, DateEachBlockOfMessagesNoOlderThanTheirThreads) {
+    const auto thread = [this](const char* id, std::int64_t date) {
+        db.execute(kMessageThreadDateUpsertThread, {{":id", id}, {":date", date}});
+    };
+    const auto message = [this](const char* id, const char* threadID, std::int64_t rowid) {
+        db.execute("INSERT INTO message (rowid, account_id, id, thread_id, date, body_state) "
+                   "VALUES (:rowid, 'a1', :id, :thread, 1, 'none')",
+                   {{":rowid", rowid}, {":id", id}, {":thread", threadID}});
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::vector<std::string> expected;  // block and date
+    } steps[] = {
+        {"a thread with messages in two blocks", [&] { thread("t1", 100); message("m1", "t1", 5); message("m2", "t1", 5000); },
+         {"0 100", "4 100"}},
+        {"a message before its thread", [&] { message("m3", "t2", 2100); }, {"0 100", "4 100"}},
+        {"its thread arrives", [&] { thread("t2", 50); }, {"0 100", "2 50", "4 100"}},
+        {"a thread's date moves on", [&] { thread("t1", 300); }, {"0 300", "2 50", "4 300"}},
+        {"and back", [&] { thread("t1", 80); }, {"0 300", "2 50", "4 300"}},
+        {"a message moves to a newer thread", [&] { thread("t3", 400); db.execute("UPDATE message SET thread_id = 't3' WHERE id = 'm3'"); },
+         {"0 300", "2 400", "4 300"}},
+        {"a message names a thread not yet known", [&] { db.execute("UPDATE message SET thread_id = 't4' WHERE id = 'm3'"); },
+         {"0 300", "2 400", "4 300"}},
+        {"a thread takes that id", [&] { db.execute("UPDATE thread SET id = 't4', last_date = 500 WHERE id = 't3'"); },
+         {"0 300", "2 500", "4 300"}},
+        {"a message goes", [&] { db.execute("DELETE FROM message WHERE id = 'm2'"); }, {"0 300", "2 500", "4 300"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(db.fetchAll("SELECT block, last_date FROM search_block ORDER BY block", {},
+                              [](const Row& row) { return std::to_string(row.int64(0)) + " " + std::to_string(row.int64(1)); }),
+                  s.expected);
+        EXPECT_EQ(count(R"sql(
+            SELECT count(*) FROM message_thread_date d LEFT JOIN search_block b ON b.block = d.message_rowid >> 10
+            WHERE b.last_date IS NULL OR b.last_date < d.last_date)sql"),
+                  0);
+    }
+}
+
 TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
     Connection db(":memory:", Connection::Mode::readWrite);
     Migrator(migrationsBefore("026_message_thread_date")).migrate(db);
@@ -677,14 +724,20 @@ TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
         INSERT INTO message (account_id, id, thread_id, date, body_state) VALUES
             ('a1', 'm1', 't1', 1, 'none'), ('a1', 'm2', 't1', 2, 'none'), ('a1', 'm3', 't2', 3, 'none'),
             ('a1', 'm4', 't-missing', 4, 'none');
+        INSERT INTO message (rowid, account_id, id, thread_id, date, body_state) VALUES
+            (3000, 'a1', 'm5', 't1', 5, 'none');
     )sql");
     Migrator(storeMigrations()).migrate(db);
     EXPECT_EQ(db.fetchAll(R"sql(
         SELECT m.id, t.id, d.last_date FROM message_thread_date d
         JOIN message m ON m.rowid = d.message_rowid JOIN thread t ON t.rowid = d.thread_rowid ORDER BY m.id)sql",
                           {}, [](const Row& row) { return row.text(0) + " " + row.text(1) + " " + std::to_string(row.int64(2)); }),
-              (std::vector<std::string>{"m1 t1 100", "m2 t1 100", "m3 t2 200"}));
-    EXPECT_EQ(db.fetchInt64("SELECT count(*) FROM message_thread_date"), 3);
+              (std::vector<std::string>{"m1 t1 100", "m2 t1 100", "m3 t2 200", "m5 t1 100"}));
+    EXPECT_EQ(db.fetchInt64("SELECT count(*) FROM message_thread_date"), 4);
+    // Each block of message rowids gets the newest date of its messages' threads.
+    EXPECT_EQ(db.fetchAll("SELECT block, last_date FROM search_block ORDER BY block", {},
+                          [](const Row& row) { return std::to_string(row.int64(0)) + " " + std::to_string(row.int64(1)); }),
+              (std::vector<std::string>{"0 200", "2 100"}));
 }
 
 TEST(StoreMigrationList, RuleValuesStoredLoweredInASCIIAreLoweredInFull) {

@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 33u);
+    ASSERT_EQ(storeMigrations().size(), 34u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "035_thread_unread_recent");
+    EXPECT_EQ(storeMigrations().back().name, "036_search_blocks");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -42,12 +42,14 @@ std::int64_t syntheticMailboxCount(Store& store, const std::string& sql) {
 
 // SHA-256 over every row of every ordinary table, tables by name and rows by rowid, each value
 // written with its type and length so that no two different databases give the same text. The
-// store's triggers derive message_thread_date from the message and thread rows; it is left out.
+// store's triggers derive message_thread_date and search_block from the message and thread rows;
+// they are left out.
 std::string digestOfEveryTable(Store& store) {
     std::string dump = store.readSync([](Connection& db) {
         const auto tables = db.fetchAll(
             "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
             "AND name NOT LIKE 'sqlite_%' AND name != 'applied_migration' AND name != 'message_thread_date' "
+            "AND name != 'search_block' "
             "ORDER BY name",
             {}, [](const Row& row) { return row.text(0); });
         std::string text;
