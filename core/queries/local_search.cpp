@@ -419,7 +419,7 @@ std::vector<std::int64_t> matchedRowids(Connection& db, const std::string& match
 }
 
 // The threads, with their rowids, of the matches among the messages of one rowid range (the
-// second and third arguments, first and last) that pass the plan's thread filters and accounts.
+// second and third arguments, first and last) in the plan's accounts.
 SqlText rangedMatchedThreadsSQL(const std::string& match, const Plan& plan) {
     SqlText text;
     text.sql =
@@ -429,7 +429,6 @@ SqlText rangedMatchedThreadsSQL(const std::string& match, const Plan& plan) {
         text.bind(match);
     text.sql += "\n  AND search_index.rowid BETWEEN " + text.bind(std::int64_t{0});
     text.sql += " AND " + text.bind(std::int64_t{0});
-    appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     return text;
 }
@@ -440,15 +439,12 @@ SqlText listedMessageThreadsSQL(const Plan& plan) {
     text.sql = "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM json_each(" + text.bind(std::string()) +
                ") AS wanted\nCROSS JOIN message_thread_date d ON d.message_rowid = wanted.value\n"
                "CROSS JOIN thread t ON t.rowid = d.thread_rowid\nWHERE 1";
-    appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     return text;
 }
 
 // The newest `limit` unread matched threads that pass the plan's other filters, in one statement:
-// the unread threads newest first, each tested against the matched threads. Unread mail is a
-// small share of the threads, so walking the blocks would read the thread of nearly every match
-// to find the few unread, which cost more than the matches.
+// the unread threads newest first, each tested against the matched threads.
 SqlText unreadMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
     SqlText text;
     text.sql =
@@ -463,7 +459,7 @@ SqlText unreadMatchedThreadsSQL(const std::string& match, const Plan& plan, std:
     return text;
 }
 
-// The newest `limit` matched threads that pass the plan's filters, from the matches of the
+// The newest `limit` matched threads of the plan's accounts, from the matches of the
 // message blocks taken newest block date first: once `limit` threads are found that are newer than
 // the next block's date, no match left unread can belong to a thread that would make the page,
 // and the walk stops. So a broad expression reads the threads of the matches in the few newest
@@ -759,9 +755,12 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
     Candidates candidates;
     if (plan.match) {
         // A small first space stays cheaper to read from its members, and recipients are tested on
-        // the messages of the threads walked.
-        const bool walksMatches = plan.to.empty() && !plan.readsFirstSpaceWhole;
-        const bool walksBlocks = walksMatches && !plan.isUnread;
+        // the messages of the threads walked. Thread filters pass few threads, so the blocks would
+        // read the thread of nearly every match before the page is full: unread mail is tested
+        // against the matched threads, and the other filters walk the threads (or the first
+        // space's members) newest first.
+        const bool readsMatches = plan.to.empty() && !plan.readsFirstSpaceWhole;
+        const bool walksBlocks = readsMatches && !hasThreadFilters(plan);
         // A prefix's matches are all gathered by any statement, so they are read once, in full,
         // and counted and walked from there.
         std::optional<std::vector<std::int64_t>> rowids;
@@ -774,7 +773,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
             const std::int64_t threadLimit = threadCandidateLimit(options.limit);
             if (walksBlocks) {
                 collectFromSearchBlocks(db, *plan.match, rowids ? &*rowids : nullptr, plan, threadLimit, candidates);
-            } else if (walksMatches) {
+            } else if (readsMatches && plan.isUnread) {
                 collect(db, unreadMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
             } else {
                 collect(db, threadCandidatesSQL(plan.match, plan, threadLimit), candidates);

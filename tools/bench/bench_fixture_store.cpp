@@ -32,13 +32,23 @@
 // matched threads' set (2.8 ms at 100,000) is most of what is left. A broad search counts its
 // matches only to the cap since, and guesses from where the counted ones lie among the messages
 // whether to read them all or walk: every further statement expanded a word's prefix again, and
-// // counting a phrase to four times the cap paid its positions once more than the read does.
+// counting a phrase to four times the cap paid its positions once more than the read does.
 // Three rounds at 100,000 threads, the previous head against this one: a phrase 8.24 -> 7.21 ms,
 // one word 5.09 -> 4.86, a word in a space 4.47 -> 4.25; the others held within their spread
 // (unread with a word stays near 6.5 ms, most of it its matched threads' set). At 500,000
 // threads (two rounds) none got slower: a phrase 32.8 -> 30.9 ms, a sender 9.3 -> 7.9, a word in
 // a space 21.0 -> 18.8, unread with a word 21.5 -> 20.1, where each still walks or reads matches
-// that grow with the mailbox.
+// that grow with the mailbox. A broad search without thread filters reads its threads from the
+// message blocks of search_block newest first since, and stops once no block left can hold a
+// thread of its page; a prefix's matches are read once as rowids, since each statement gathers a
+// prefix's matches whole whatever rowids it asks for, and a phrase is matched within each step's
+// rowid ranges. Three rounds at 100,000 threads on a slower machine than the figures above, the
+// previous head against this one: one word 5.94 -> 2.18 ms, a rarer word 5.54 -> 2.45, a prefix
+// 4.78 -> 2.05, a phrase 7.26 -> 4.02, broad "re" 15.8 -> 11.6 and "the" 13.9 -> 10.5, the
+// others within their spread, and the write beside its reference 1.14x -> 1.11x. At 500,000
+// threads, medians of ten runs of each search: one word 18.7 -> 6.4 to 11.1 ms, a rarer word 29.2
+// -> 11.8, a prefix 17.4 -> 6.3 to 11.6, a phrase 43.7 -> 7.9, a sender (broad there) 18.0 -> 4.8;
+// a prefix still reads its matches' rowids, which grow with the mailbox.
 #include <sqlite3.h>
 
 #include <algorithm>
