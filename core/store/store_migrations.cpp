@@ -629,39 +629,27 @@ DROP TRIGGER message_thread_date_message_moved;
 DROP TRIGGER message_thread_date_thread_added;
 DROP TRIGGER message_thread_date_thread_dated;
 DROP TRIGGER message_thread_date_thread_moved;
+)sql";
 
-CREATE TRIGGER message_thread_date_message_added
-AFTER INSERT ON message
-BEGIN
+// The row of the message NEW from its thread, and its block raised to the thread's date.
+constexpr std::string_view kMessageDatedRow = R"sql(
     INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
     SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id;
     INSERT INTO search_block (block, last_date)
     SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid
     ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
-END;
+)sql";
 
-CREATE TRIGGER message_thread_date_message_moved
-AFTER UPDATE OF account_id, thread_id ON message
-WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id
-BEGIN
-    DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid;
-    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
-    SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id;
-    INSERT INTO search_block (block, last_date)
-    SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid
-    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
-END;
-
-CREATE TRIGGER message_thread_date_thread_added
-AFTER INSERT ON thread
-BEGIN
+// The rows of the messages of the thread NEW, and their blocks raised to its date.
+constexpr std::string_view kThreadDatedRows = R"sql(
     INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
     SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id;
     INSERT INTO search_block (block, last_date)
     SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid
     ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
-END;
+)sql";
 
+constexpr std::string_view kThreadRedated = R"sql(
 CREATE TRIGGER message_thread_date_thread_dated
 AFTER UPDATE OF last_date ON thread
 WHEN OLD.last_date IS NOT NEW.last_date
@@ -672,19 +660,30 @@ BEGIN
     WHERE d.thread_rowid = NEW.rowid AND NEW.last_date > OLD.last_date
     ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
 END;
-
-CREATE TRIGGER message_thread_date_thread_moved
-AFTER UPDATE OF account_id, id ON thread
-WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id
-BEGIN
-    DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid;
-    INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date)
-    SELECT m.rowid, NEW.rowid, NEW.last_date FROM message m WHERE m.account_id = NEW.account_id AND m.thread_id = NEW.id;
-    INSERT INTO search_block (block, last_date)
-    SELECT d.message_rowid >> 10, NEW.last_date FROM message_thread_date d WHERE d.thread_rowid = NEW.rowid
-    ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date;
-END;
 )sql";
+
+namespace {
+
+std::string searchBlocksMigration() {
+    std::string sql(kSearchBlocks);
+    sql += "\nCREATE TRIGGER message_thread_date_message_added\nAFTER INSERT ON message\nBEGIN";
+    sql += kMessageDatedRow;
+    sql += "END;\n\nCREATE TRIGGER message_thread_date_message_moved\nAFTER UPDATE OF account_id, thread_id ON message\n"
+           "WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id\nBEGIN\n"
+           "    DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid;";
+    sql += kMessageDatedRow;
+    sql += "END;\n\nCREATE TRIGGER message_thread_date_thread_added\nAFTER INSERT ON thread\nBEGIN";
+    sql += kThreadDatedRows;
+    sql += "END;\n";
+    sql += kThreadRedated;
+    sql += "\nCREATE TRIGGER message_thread_date_thread_moved\nAFTER UPDATE OF account_id, id ON thread\n"
+           "WHEN OLD.account_id IS NOT NEW.account_id OR OLD.id IS NOT NEW.id\nBEGIN\n"
+           "    DELETE FROM message_thread_date WHERE thread_rowid = OLD.rowid;";
+    sql += kThreadDatedRows;
+    return sql + "END;\n";
+}
+
+}  // namespace
 
 // The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
 // to-dos stay on this computer and are never sent to the new one. None: not synced yet.
@@ -728,7 +727,7 @@ const std::vector<Migration>& storeMigrations() {
         {"033_todo_cloud_identity", std::string(kTodoCloudIdentity)},
         {"034_search_recipients", std::string(kSearchRecipients), fillSearchRecipients},
         {"035_thread_unread_recent", std::string(kThreadUnreadRecent)},
-        {"036_search_blocks", std::string(kSearchBlocks)},
+        {"036_search_blocks", searchBlocksMigration()},
     };
     return migrations;
 }
