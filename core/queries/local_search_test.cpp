@@ -393,14 +393,12 @@ TEST_F(LocalSearchRun, OverTheCapFallsBackToRecentThreadsAndSubjectOrSenderMatch
                                                                 "t-mid", "t-old", "t-sender"}));
 }
 
-// A broad expression's newest threads come from its matches while they are at most four times the
-// cap, and from walking the recency index past that; both read the same threads. With a limit of
-// one, 22 threads are read (24 with two) and the trash leaves few hits: which ones shows whether
-// the threads read agree on a thread whose newest message does not match, on filters and accounts,
-// and on ties at the last place read.
 // A broad word's newest matched threads pass trashed ones, count a thread by its newest date
 // through a reply without the word, drop matches whose thread is gone and break ties by account
-// and thread, read from the message blocks, or for unread mail from the unread threads.
+// and thread, read from the message blocks, or for unread mail from the unread threads. With a
+// limit of one, 22 threads are read (24 with two) and the trash leaves few hits: which ones shows
+// whether the threads read agree on a thread whose newest message does not match, on filters and
+// accounts, and on ties at the last place read.
 TEST_F(LocalSearchRun, MatchedThreadsComeNewestFirstFromTheBlocksOrTheUnreadThreads) {
     addAccount("a0", true);
     for (int i = 0; i < 21; ++i) {
@@ -490,7 +488,7 @@ TEST_F(LocalSearchRun, ABroadSearchReadsTheBlocksNewestFirstAndStopsBeforeTheOne
     }
 }
 
-// Unread mail with a word walks the unread threads alone, from the matches and past them alike,
+// Unread mail with a word walks the unread threads alone, tested against the matched threads,
 // and follows a thread's flag as it changes: a thread marked unread after it was written is
 // found, one marked read is not, and one whose newest message lacks the word dates it still.
 TEST_F(LocalSearchRun, UnreadMailWithAWordWalksTheUnreadThreadsNewestFirst) {
@@ -511,7 +509,7 @@ TEST_F(LocalSearchRun, UnreadMailWithAWordWalksTheUnreadThreadsNewestFirst) {
         const std::vector<std::string> expected =
             limit == 2 ? std::vector<std::string>{"t-replied", "t-flipped"}
                        : std::vector<std::string>{"t-replied", "t-flipped", "t-older"};
-        // 34 matches: four times a cap of 10 holds them, four times a cap of 1 does not.
+        // 34 matches, over either cap.
         for (const std::int64_t cap : {10, 1}) {
             SCOPED_TRACE("a limit of " + std::to_string(limit) + " with a cap of " + std::to_string(cap));
             const SearchResults results = search("budget is:unread", options, cap);
