@@ -39,13 +39,27 @@ film_or_welcome() {
 # slow machine caught it is noted rather than failed: such a check is about what comes after it.
 start_first_run() {
   first_run_option=--onboarding=auto
-  start_velmo --window-size=1280x800 --intro-sound=off
-  timeout 10 xdotool windowfocus --sync "$window"
-  # The first reading can take long on a loaded machine, while the window starts up.
-  local seen=none deadline=$((SECONDS + 60))
-  while [[ "$seen" == none && $SECONDS -lt $deadline ]]; do
-    seen=$(film_or_welcome)
-    [[ "$seen" == none ]] && sleep 0.25
+  local seen attempt opened deadline
+  for attempt in 1 2; do
+    start_velmo --window-size=1280x800 --intro-sound=off
+    opened=$SECONDS
+    timeout 10 xdotool windowfocus --sync "$window"
+    # The first reading can take long on a loaded machine, while the window starts up.
+    seen=none deadline=$((SECONDS + 60))
+    while [[ "$seen" == none && $SECONDS -lt $deadline ]]; do
+      seen=$(film_or_welcome)
+      [[ "$seen" == none ]] && sleep 0.25
+    done
+    # The film plays twelve seconds from the window's showing: a first reading that came later
+    # could not have heard it, which says the machine was slow, not that no film played. The first
+    # run starts once more on a fresh profile.
+    if [[ "$seen" == welcome && "${1:-}" != "film may end" && $attempt == 1 && $((SECONDS - opened)) -ge 12 ]]; then
+      echo "note: the first reading came $((SECONDS - opened)) s after the window showed, past the film; starting again"
+      stop_velmo
+      rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+      continue
+    fi
+    break
   done
   if [[ "$seen" == welcome && "${1:-}" == "film may end" ]]; then
     echo "note: the film had run out before the first reading of the window"
