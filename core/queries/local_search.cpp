@@ -443,16 +443,27 @@ SqlText listedMessageThreadsSQL(const Plan& plan) {
     return text;
 }
 
-// The newest `limit` unread matched threads that pass the plan's other filters, in one statement:
-// the unread threads newest first, each tested against the matched threads.
-SqlText unreadMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
+// The newest `limit` matched threads that pass the plan's thread filters, in one statement: each
+// matched thread is read once, inside SQLite, where walking the threads passed nearly all of them
+// for a filter as rare as an attachment.
+SqlText filteredMatchedThreadsSQL(const std::string& match, const Plan& plan, std::int64_t limit) {
     SqlText text;
-    text.sql =
-        "SELECT t.account_id, t.id, t.last_date, NULL\nFROM thread t INDEXED BY thread_unread_recent\n"
-        "WHERE t.rowid IN (SELECT d.thread_rowid FROM search_index\n"
-        "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
-        "      WHERE search_index MATCH " +
-        text.bind(match) + ")";
+    if (plan.isUnread) {
+        // The unread threads newest first, each tested against the matched threads: reading every
+        // matched thread's row to find the few percent unread cost more than the matches.
+        text.sql =
+            "SELECT t.account_id, t.id, t.last_date, NULL\nFROM thread t INDEXED BY thread_unread_recent\n"
+            "WHERE t.rowid IN (SELECT d.thread_rowid FROM search_index\n"
+            "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+            "      WHERE search_index MATCH " +
+            text.bind(match) + ")";
+    } else {
+        text.sql =
+            "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT d.thread_rowid FROM search_index\n"
+            "      CROSS JOIN message_thread_date d ON d.message_rowid = search_index.rowid\n"
+            "      WHERE search_index MATCH " +
+            text.bind(match) + ") AS matched\nCROSS JOIN thread t ON t.rowid = matched.thread_rowid\nWHERE 1";
+    }
     appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
     text.sql += idFilter(text, "t.account_id", plan.accountIDs);
     text.sql += "\nORDER BY t.last_date DESC, t.account_id, t.id LIMIT " + text.bind(limit);
@@ -524,8 +535,8 @@ void collectFromSearchBlocks(Connection& db, const std::string& match, const std
                                          [bound](const auto& entry) { return entry.second.date > bound; });
         if (newer >= limit) break;
         // The next step reads at once about the blocks the page still lacks at the rate the blocks
-        // read so far gave threads, and at least twice the last step's: without the rowids at
-        // hand, every statement expands a prefix again.
+        // read so far gave threads, and at least twice the last step's: each statement seeks every
+        // word's matches anew.
         const double perBlock = static_cast<double>(found.size()) / static_cast<double>(next);
         const double lacking = static_cast<double>(limit - newer);
         const double wanted = perBlock > 0 ? std::ceil(kBlockEstimateMargin * lacking / perBlock)
@@ -757,8 +768,8 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
         // A small first space stays cheaper to read from its members, and recipients are tested on
         // the messages of the threads walked. Thread filters pass few threads, so the blocks would
         // read the thread of nearly every match before the page is full: unread mail is tested
-        // against the matched threads, and the other filters walk the threads (or the first
-        // space's members) newest first.
+        // against the matched threads, a large first space walks its members newest first, and
+        // the other filters are tested on every matched thread.
         const bool readsMatches = plan.to.empty() && !plan.readsFirstSpaceWhole;
         const bool walksBlocks = readsMatches && !hasThreadFilters(plan);
         // A prefix's matches are all gathered by any statement, so they are read once, in full,
@@ -773,8 +784,8 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
             const std::int64_t threadLimit = threadCandidateLimit(options.limit);
             if (walksBlocks) {
                 collectFromSearchBlocks(db, *plan.match, rowids ? &*rowids : nullptr, plan, threadLimit, candidates);
-            } else if (readsMatches && plan.isUnread) {
-                collect(db, unreadMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
+            } else if (readsMatches && (plan.isUnread || plan.spaceIDs.empty())) {
+                collect(db, filteredMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
             } else {
                 collect(db, threadCandidatesSQL(plan.match, plan, threadLimit), candidates);
             }

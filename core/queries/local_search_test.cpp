@@ -944,6 +944,8 @@ TEST_F(LocalSearchRun, CandidateQueriesKeepTheirJoinOrder) {
         {"\"budget\"", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM search_index",
          "SCAN search_index VIRTUAL TABLE"},
         {"budget is:unread", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "thread_unread_recent"},
+        {"budget has:attachment", 0, "SELECT t.account_id, t.id, t.last_date, NULL\nFROM (SELECT DISTINCT",
+         "CO-ROUTINE matched"},
         {"in:work budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "SEARCH member USING"},
         {"to:b", 0, "SELECT t.last_date, m.account_id", "thread_recent"},
     };

@@ -671,6 +671,11 @@ TEST_F(MessageThreadDates, FollowTheirMessagesAndThreads) {
     }
 }
 
+// "block date" for each row of search_block, in block order.
+std::vector<std::string> searchBlockDates(Connection& db) {
+    return db.fetchAll("SELECT block, last_date FROM search_block ORDER BY block", {}, [](const Row& row) { return std::to_string(row.int64(0)) + " " + std::to_string(row.int64(1)); });
+}
+
 // Each block of 1,024 message rowids is dated no older than the thread of any of its messages,
 // however messages and threads are written, moved or dated; nothing makes a block's date older.
 TEST_F(MessageThreadDates, DateEachBlockOfMessagesNoOlderThanTheirThreads) {
@@ -704,9 +709,7 @@ TEST_F(MessageThreadDates, DateEachBlockOfMessagesNoOlderThanTheirThreads) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         s.step();
-        EXPECT_EQ(db.fetchAll("SELECT block, last_date FROM search_block ORDER BY block", {},
-                              [](const Row& row) { return std::to_string(row.int64(0)) + " " + std::to_string(row.int64(1)); }),
-                  s.expected);
+        EXPECT_EQ(searchBlockDates(db), s.expected);
         EXPECT_EQ(count(R"sql(
             SELECT count(*) FROM message_thread_date d LEFT JOIN search_block b ON b.block = d.message_rowid >> 10
             WHERE b.last_date IS NULL OR b.last_date < d.last_date)sql"),
@@ -735,9 +738,7 @@ TEST(StoreMigrationList, MessageThreadDatesAreFilledForStoredMail) {
               (std::vector<std::string>{"m1 t1 100", "m2 t1 100", "m3 t2 200", "m5 t1 100"}));
     EXPECT_EQ(db.fetchInt64("SELECT count(*) FROM message_thread_date"), 4);
     // Each block of message rowids gets the newest date of its messages' threads.
-    EXPECT_EQ(db.fetchAll("SELECT block, last_date FROM search_block ORDER BY block", {},
-                          [](const Row& row) { return std::to_string(row.int64(0)) + " " + std::to_string(row.int64(1)); }),
-              (std::vector<std::string>{"0 200", "2 100"}));
+    EXPECT_EQ(searchBlockDates(db), (std::vector<std::string>{"0 200", "2 100"}));
 }
 
 TEST(StoreMigrationList, RuleValuesStoredLoweredInASCIIAreLoweredInFull) {
