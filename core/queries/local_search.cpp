@@ -410,6 +410,76 @@ constexpr std::string_view kMatchedRowids = "SELECT rowid FROM search_index WHER
 // for. The expression's words hold only letters and digits, so a star is always a prefix's.
 bool expandsPrefix(std::string_view match) noexcept { return match.find('*') != std::string_view::npos; }
 
+// The words of the index a prefix's last word begins, one more than kMostPrefixWords at most.
+constexpr std::string_view kPrefixWords = R"sql(
+SELECT term FROM search_index_vocabulary WHERE term >= :first AND term < :past LIMIT :limit
+)sql";
+// A prefix that begins more words stays a prefix: each statement would seek every word, and a
+// short prefix of a large mailbox begins hundreds.
+constexpr std::size_t kMostPrefixWords = 8;
+
+// The expression with each prefix phrase ("w1 w2"*) spelt out as the phrases of the words its
+// last word begins ("w1 w2a" OR "w1 w2b"), which match the same rows; none when a prefix begins
+// more than kMostPrefixWords words, or its last word holds more than ASCII letters and digits,
+// whose indexed form only the tokenizer knows. A prefix that begins no word stays as it is and
+// matches nothing. bm25 weighs each spelt-out word alone, so the scores stay the same only where
+// every prefix became one word.
+struct SpeltOut {
+    std::string match;
+    bool keepsScores = true;
+};
+
+std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& match) {
+    SpeltOut result;
+    std::string& spelled = result.match;
+    std::size_t at = 0;
+    // Phrases hold only letters, digits and spaces, so the quotes pair up in order.
+    for (std::size_t open = match.find('"'); open != std::string::npos; open = match.find('"', at)) {
+        const std::size_t close = match.find('"', open + 1);
+        if (close == std::string::npos) return std::nullopt;
+        const bool isPrefix = close + 1 < match.size() && match[close + 1] == '*';
+        spelled.append(match, at, (isPrefix ? open : close + 1) - at);
+        at = close + 1;
+        if (!isPrefix) continue;
+        ++at;
+        const std::string_view phrase = std::string_view(match).substr(open + 1, close - open - 1);
+        const std::size_t lastSpace = phrase.rfind(' ');
+        const std::string_view lead = lastSpace == std::string_view::npos ? "" : phrase.substr(0, lastSpace + 1);
+        std::string first(phrase.substr(lead.size()));
+        if (first.empty()) return std::nullopt;
+        for (char& c : first) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+                return std::nullopt;
+            }
+        }
+        std::string past = first;
+        ++past.back();
+        std::vector<std::string> words;
+        db.forEachRow(kPrefixWords,
+                      {{":first", first}, {":past", past}, {":limit", static_cast<std::int64_t>(kMostPrefixWords + 1)}},
+                      [&words](const Row& row) { words.push_back(row.text(0)); });
+        if (words.size() > kMostPrefixWords) return std::nullopt;
+        result.keepsScores = result.keepsScores && words.size() == 1;
+        if (words.empty()) {
+            spelled.append(match, open, close + 2 - open);
+            continue;
+        }
+        spelled += '(';
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (i > 0) spelled += " OR ";
+            spelled += '"';
+            spelled += lead;
+            spelled += words[i];
+            spelled += '"';
+        }
+        spelled += ')';
+    }
+    spelled.append(match, at);
+    return result;
+}
+
 // The rowids of every match, in order.
 std::vector<std::int64_t> matchedRowids(Connection& db, const std::string& match) {
     std::vector<std::int64_t> rowids;
@@ -772,25 +842,32 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
         // the other filters are tested on every matched thread.
         const bool readsMatches = plan.to.empty() && !plan.readsFirstSpaceWhole;
         const bool walksBlocks = readsMatches && !hasThreadFilters(plan);
-        // A prefix's matches are all gathered by any statement, so they are read once, in full,
-        // and counted and walked from there.
+        // Every statement takes the prefixes spelt out, and the scored ones too where that keeps
+        // the scores; a prefix that stays one has its matches gathered by any statement, so they
+        // are read once, in full, and counted and walked from there.
+        const std::optional<SpeltOut> speltOut =
+            expandsPrefix(*plan.match) ? speltOutPrefixes(db, *plan.match) : std::nullopt;
+        const std::string& match = speltOut ? speltOut->match : *plan.match;
+        const std::string& scored = speltOut && speltOut->keepsScores ? speltOut->match : *plan.match;
         std::optional<std::vector<std::int64_t>> rowids;
-        if (walksBlocks && expandsPrefix(*plan.match)) rowids = matchedRowids(db, *plan.match);
-        const std::int64_t count = rowids ? static_cast<std::int64_t>(rowids->size()) : countMatches(db, *plan.match, cap);
+        if (walksBlocks && expandsPrefix(match)) rowids = matchedRowids(db, match);
+        const std::int64_t count = rowids ? static_cast<std::int64_t>(rowids->size()) : countMatches(db, match, cap);
         if (count <= cap) {
-            collect(db, ftsCandidatesSQL(*plan.match, plan), candidates);
+            collect(db, ftsCandidatesSQL(scored, plan), candidates);
         } else {
             result.isBroad = true;
             const std::int64_t threadLimit = threadCandidateLimit(options.limit);
             if (walksBlocks) {
-                collectFromSearchBlocks(db, *plan.match, rowids ? &*rowids : nullptr, plan, threadLimit, candidates);
+                collectFromSearchBlocks(db, match, rowids ? &*rowids : nullptr, plan, threadLimit, candidates);
             } else if (readsMatches && (plan.isUnread || plan.spaceIDs.empty())) {
-                collect(db, filteredMatchedThreadsSQL(*plan.match, plan, threadLimit), candidates);
+                collect(db, filteredMatchedThreadsSQL(match, plan, threadLimit), candidates);
             } else {
-                collect(db, threadCandidatesSQL(plan.match, plan, threadLimit), candidates);
+                collect(db, threadCandidatesSQL(match, plan, threadLimit), candidates);
             }
-            const std::string narrowed = "{subject sender} : (" + *plan.match + ")";
-            if (countMatches(db, narrowed, cap) <= cap) collect(db, ftsCandidatesSQL(narrowed, plan), candidates);
+            const auto narrowed = [](const std::string& expression) { return "{subject sender} : (" + expression + ")"; };
+            if (countMatches(db, narrowed(match), cap) <= cap) {
+                collect(db, ftsCandidatesSQL(narrowed(scored), plan), candidates);
+            }
         }
     } else if (hasThreadFilters(plan) || plan.to.empty()) {
         collect(db, threadCandidatesSQL(std::nullopt, plan, threadCandidateLimit(options.limit)), candidates);

@@ -28,6 +28,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::Each;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -488,6 +489,68 @@ TEST_F(LocalSearchRun, ABroadSearchReadsTheBlocksNewestFirstAndStopsBeforeTheOne
     }
 }
 
+// A broad search spells a prefix out as the few words of the index it begins and reads them as
+// words; past eight words, or with a last word the tokenizer may fold, the prefix stays one and
+// its matches are read in full. Either way the same threads match as the prefix matches.
+TEST_F(LocalSearchRun, ABroadPrefixIsReadAsTheFewWordsItBeginsOrAsAPrefix) {
+    addMail("t-invoice", 1, {"Hello", "Ann", "the invoice is due"});
+    addMail("t-invoices", 2, {"Hello", "Ben", "two invoices"});
+    addMail("t-invoiced", 3, {"Invoiced", "Cleo", ""});
+    addMail("t-folded", 4, {"Hello", "Dana", "invoicé"});
+    addMail("t-paid", 5, {"Hello", "Eve", "paid invoice"});
+    addMail("t-sender", 6, {"Hello", "Invoicing Team", ""});
+    addMail("t-invoke", 7, {"Hello", "Finn", "invoke"});
+    for (const std::string_view word : {"note", "notes", "noted", "notebook", "notice", "notion", "notify", "notch", "nothing"}) {
+        addMail("t-" + std::string(word), 8, {"Hello", "Gus", std::string(word)});
+    }
+    const std::vector<std::string> invoic{"t-invoice", "t-invoices", "t-invoiced", "t-folded", "t-paid", "t-sender"};
+    const struct {
+        std::string_view text;
+        std::vector<std::string> threads;
+        bool spelledOut;
+    } cases[] = {
+        {"invoic", invoic, true},
+        {"INVOIC", invoic, true},
+        {"paid-invoic", {"t-paid"}, true},
+        {"from:invoic", {"t-sender"}, true},
+        {"invoicz", {}, false},  // begins no word, and stays a prefix
+        {"invoicé", {"t-invoice", "t-invoices", "t-invoiced", "t-folded", "t-paid"}, false},
+        {"not", {"t-note", "t-notes", "t-noted", "t-notebook", "t-notice", "t-notion", "t-notify", "t-notch", "t-nothing"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> found = threadIDs(search(c.text, defaultOptions(), 0));
+        std::vector<std::string> expected = c.threads;
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        const std::vector<std::string> statements = statementsOf(c.text, defaultOptions(), 0);
+        const auto readsEveryMatch = Contains(Eq("SELECT rowid FROM search_index WHERE search_index MATCH :match"));
+        if (c.spelledOut) {
+            EXPECT_THAT(statements, Not(readsEveryMatch));
+        } else if (!c.threads.empty()) {
+            EXPECT_THAT(statements, readsEveryMatch);
+        }
+        EXPECT_EQ(c.text == "invoicé", std::none_of(statements.begin(), statements.end(), [](const std::string& sql) {
+                      return sql.find("search_index_vocabulary") != std::string::npos;
+                  })) << "only a last word of ASCII letters and digits is looked up";
+    }
+}
+
+// bm25 weighs each word of a spelt-out prefix alone, so a prefix of several words is scored as
+// the prefix: here "invoice" is in nearly every row and weighs nothing alone, which would put the
+// one plural first, where the prefix puts first the row that names it twice.
+TEST_F(LocalSearchRun, APrefixOfSeveralWordsIsScoredAsThePrefix) {
+    addMail("t-twice", 1, {"Hello", "Ann", "invoice invoice"});
+    addMail("t-plural", 1, {"Hello", "Ann", "invoices"});
+    for (int i = 0; i < 5; ++i) addMail("t-once-" + std::to_string(i), 1, {"Hello", "Ann", "invoice"});
+    const SearchResults results = search("invoic");
+    ASSERT_FALSE(results.isBroad);
+    ASSERT_EQ(results.hits.size(), 7u);
+    EXPECT_EQ(results.hits.front().thread.id, "t-twice");
+}
+
 // Unread mail with a word walks the unread threads alone, tested against the matched threads,
 // and follows a thread's flag as it changes: a thread marked unread after it was written is
 // found, one marked read is not, and one whose newest message lacks the word dates it still.
@@ -940,7 +1003,9 @@ TEST_F(LocalSearchRun, CandidateQueriesKeepTheirJoinOrder) {
         std::string_view firstStep;
     } cases[] = {
         {"budget is:unread to:b", 3000, "SELECT m.account_id, m.thread_id, m.date, bm25", "SCAN search_index VIRTUAL TABLE"},
-        {"budget", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM json_each", "SCAN wanted"},
+        {"büdget", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM json_each", "SCAN wanted"},
+        {"budget", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM search_index",
+         "SCAN search_index VIRTUAL TABLE"},
         {"\"budget\"", 0, "SELECT t.rowid, t.account_id, t.id, t.last_date\nFROM search_index",
          "SCAN search_index VIRTUAL TABLE"},
         {"budget is:unread", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "thread_unread_recent"},

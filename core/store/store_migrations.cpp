@@ -685,6 +685,13 @@ std::string searchBlocksMigration() {
 
 }  // namespace
 
+// The words of the full-text index, so a search can spell out the few words a typed prefix
+// stands for: the index gathers a prefix's matches whole before its first row, in every
+// statement, where a word's matches are read only as far as a statement asks.
+constexpr std::string_view kSearchVocabulary = R"sql(
+CREATE VIRTUAL TABLE search_index_vocabulary USING fts5vocab(search_index, row);
+)sql";
+
 // The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
 // to-dos stay on this computer and are never sent to the new one. None: not synced yet.
 constexpr std::string_view kTodoCloudIdentity = R"sql(
@@ -728,6 +735,7 @@ const std::vector<Migration>& storeMigrations() {
         {"034_search_recipients", std::string(kSearchRecipients), fillSearchRecipients},
         {"035_thread_unread_recent", std::string(kThreadUnreadRecent)},
         {"036_search_blocks", searchBlocksMigration()},
+        {"037_search_vocabulary", std::string(kSearchVocabulary)},
     };
     return migrations;
 }

@@ -38,6 +38,7 @@ const std::vector<std::string> kMigrationNames = {
     "034_search_recipients",
     "035_thread_unread_recent",
     "036_search_blocks",
+    "037_search_vocabulary",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -208,6 +209,11 @@ search_index
   account_id
   thread_id
   message_id
+search_index_vocabulary
+  VIRTUAL CREATE VIRTUAL TABLE search_index_vocabulary USING fts5vocab(search_index, row)
+  term
+  doc
+  cnt
 search_recipients
   VIRTUAL CREATE VIRTUAL TABLE search_recipients USING fts5(recipients, tokenize = 'trigram', detail = 'none')
   recipients

@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 34u);
+    ASSERT_EQ(storeMigrations().size(), 35u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "036_search_blocks");
+    EXPECT_EQ(storeMigrations().back().name, "037_search_vocabulary");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());
