@@ -48,7 +48,13 @@
 // others within their spread, and the write beside its reference 1.14x -> 1.11x. At 500,000
 // threads, medians of ten runs of each search: one word 18.7 -> 6.4 to 11.1 ms, a rarer word 29.2
 // -> 11.8, a prefix 17.4 -> 6.3 to 11.6, a phrase 43.7 -> 7.9, a sender (broad there) 18.0 -> 4.8;
-// a prefix still reads its matches' rowids, which grow with the mailbox.
+// a prefix still reads its matches' rowids, which grow with the mailbox. A prefix that begins at
+// most eight words of the index is spelt out as those words since (search_index_vocabulary), and
+// read as words: three rounds by compare_fixture_store.py, the previous head against this one, at
+// 500,000 threads one word 7.37 -> 4.45 ms, a rarer word 10.8 -> 4.48, a prefix 5.67 -> 4.22,
+// two words 17.2 -> 10.2, a sender 8.26 -> 6.34, a sender and a word 16.4 -> 11.5, broad "re"
+// 49.7 -> 11.9 and "the" 64.5 -> 11.9; at 100,000 threads one word 2.08 -> 1.74, two words
+// 3.19 -> 2.80, "re" 11.4 -> 5.33, "the" 10.2 -> 4.62, the others within the machine's spread.
 #include <sqlite3.h>
 
 #include <algorithm>
