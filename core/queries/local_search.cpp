@@ -355,11 +355,21 @@ std::string recipientRowsClause(SqlText& text, const std::vector<std::string>& p
     return clause;
 }
 
-// The recipient rows that match, counted up to `limit` and no further.
-SqlText countRecipientRowsSQL(const std::vector<std::string>& patterns, std::int64_t limit) {
+// The rowids of the recipient rows that match, up to `limit` of them.
+SqlText recipientRowidsSQL(const std::vector<std::string>& patterns, std::int64_t limit) {
     SqlText text;
-    text.sql = "SELECT COUNT(*) FROM (SELECT rowid FROM search_recipients WHERE " + recipientRowsClause(text, patterns) +
-               " LIMIT " + text.bind(limit) + ")";
+    text.sql = "SELECT rowid FROM search_recipients WHERE " + recipientRowsClause(text, patterns) + " LIMIT " +
+               text.bind(limit);
+    return text;
+}
+
+// The messages of the rowids in the JSON array of the first argument that pass the message
+// filters.
+SqlText listedRecipientMessagesSQL(const Plan& plan) {
+    SqlText text;
+    text.sql = "SELECT m.account_id, m.thread_id, m.date\nFROM json_each(" + text.bind(std::string()) +
+               ") AS listed\nCROSS JOIN message m ON m.rowid = listed.value\nWHERE 1";
+    appendClauses(text.sql, messageClauses(text, plan));
     return text;
 }
 
@@ -628,7 +638,7 @@ void collectFromSearchBlocks(Connection& db, const std::string& match, const std
 // The newest `limit` messages that pass the message filters (a search by recipients alone), each
 // merged into its thread. Values the recipient table can look up, found there in no more than a
 // kRecipientCountShare of `limit` messages, are read from their matches, whatever the mailbox's
-// size; counting further costs an address in much of the mail, which the walk below answers,
+// size; reading further costs an address in much of the mail, which the walk below answers,
 // about a third of that walk. Otherwise the walk goes down the recency index and stops at the first thread
 // older than the limit-th newest message found, since none of its messages can be newer: for an
 // address in much of the mail its cost follows the matches, where ordering the messages
@@ -657,20 +667,29 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
         }
     };
     const std::optional<std::vector<std::string>> indexed = recipientPatterns(plan);
-    const auto readIndexed = [&] {
+    const auto readMessages = [&](const SqlText& text, const SqlArguments& arguments) {
         found.clear();
-        const SqlText text = indexedRecipientMessagesSQL(*indexed, plan);
-        db.forEachRow(text.sql, text.arguments(), [&found](const Row& row) {
+        db.forEachRow(text.sql, arguments, [&found](const Row& row) {
             found.push_back(Found{ThreadRef{row.text(0), row.text(1)}, row.int64(2)});
         });
         keepNewest();
     };
     if (indexed) {
+        // The few matches are read once, as rowids, and their messages from those: matching
+        // again tests every row's text again.
         const std::int64_t few = std::max<std::int64_t>(limit / kRecipientCountShare, 1);
-        const SqlText count = countRecipientRowsSQL(*indexed, saturatingAdd(few, 1));
-        const std::int64_t matches = db.fetchInt64(count.sql, count.arguments()).value_or(0);
+        const SqlText rows = recipientRowidsSQL(*indexed, saturatingAdd(few, 1));
+        std::int64_t matches = 0;
+        std::string listed = "[";
+        db.forEachRow(rows.sql, rows.arguments(), [&](const Row& row) {
+            if (++matches > 1) listed += ',';
+            listed += std::to_string(row.int64(0));
+        });
         if (matches <= few) {
-            readIndexed();
+            const SqlText text = listedRecipientMessagesSQL(plan);
+            SqlArguments arguments = text.arguments();
+            arguments.front().value = listed + "]";
+            readMessages(text, arguments);
             return;
         }
     }
@@ -707,7 +726,8 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
         }
     }
     if (!walkedEnough && indexed) {
-        readIndexed();
+        const SqlText text = indexedRecipientMessagesSQL(*indexed, plan);
+        readMessages(text, text.arguments());
         return;
     }
     if (!walkedEnough) {

@@ -756,7 +756,7 @@ TEST_F(LocalSearchRun, RecipientsAloneReadMessagesAndWithOtherCriteriaReadThread
     addMail("t1", 0, {"Budget", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"}, {.isUnread = true});
     addMail("t2", 1, {"Lunch", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"});
     EXPECT_EQ(threadIDs(search("to:ann")), (std::vector<std::string>{"t1", "t2"}));
-    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients")));
+    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT m.account_id, m.thread_id, m.date\nFROM json_each")));
     EXPECT_EQ(threadIDs(search("to:ann is:unread")), std::vector<std::string>{"t1"});
     EXPECT_THAT(statementsOf("to:ann is:unread"), Contains(HasSubstr("INDEXED BY thread_recent")));
     EXPECT_EQ(threadIDs(search("to:ann lunch")), std::vector<std::string>{"t2"});
@@ -789,7 +789,7 @@ TEST_F(LocalSearchRun, RecipientsAloneFindTheNewestMatchesPastThreadsWithOlderMa
 TEST_F(LocalSearchRun, ARareRecipientIsReadFromItsMatchesOrPastTheWalksBudgetFromTheMessages) {
     const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
     const std::string_view scan = "SELECT m.account_id, m.thread_id, m.date\nFROM message m";
-    const std::string_view indexed = "SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients";
+    const std::string_view listed = "SELECT m.account_id, m.thread_id, m.date\nFROM json_each";
     addAccount("a2", true);
     db.execute("BEGIN");
     for (int i = 0; i < 2000; ++i) addMail("t-other-" + std::to_string(i), 1, {"Hello", "", "", "[]"});
@@ -804,7 +804,7 @@ TEST_F(LocalSearchRun, ARareRecipientIsReadFromItsMatchesOrPastTheWalksBudgetFro
         SCOPED_TRACE(text);
         EXPECT_EQ(threadIDs(search(text, one)), std::vector<std::string>{"t-newest-match"});
     }
-    EXPECT_THAT(statementsOf("to:ann", one), AllOf(Contains(StartsWith(std::string(indexed))),
+    EXPECT_THAT(statementsOf("to:ann", one), AllOf(Contains(StartsWith(std::string(listed))),
                                                    Not(Contains(StartsWith(std::string(scan))))));
     EXPECT_THAT(statementsOf("to:nn", one), Contains(StartsWith(std::string(scan))));
     one.limit = 2;
@@ -1013,6 +1013,7 @@ TEST_F(LocalSearchRun, CandidateQueriesKeepTheirJoinOrder) {
          "CO-ROUTINE matched"},
         {"in:work budget", 0, "SELECT t.account_id, t.id, t.last_date, NULL", "SEARCH member USING"},
         {"to:b", 0, "SELECT t.last_date, m.account_id", "thread_recent"},
+        {"to:b@x", 0, "SELECT m.account_id, m.thread_id, m.date\nFROM json_each", "SCAN listed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
