@@ -331,56 +331,86 @@ SqlText newestRecipientMessagesSQL(const Plan& plan, std::int64_t limit) {
     return text;
 }
 
-// The recipient values as patterns of the trigram table search_recipients ("%value%"), when each
-// can be looked up there: plain address text, which holds no "%", of three characters at least,
-// the table's shortest key. An "_" stands for any character here, which finds a few rows more;
-// the message filters test each found message with the exact value. A shorter or other value has
-// none.
-std::optional<std::vector<std::string>> recipientPatterns(const Plan& plan) {
+// The recipient values as an expression of the trigram table search_recipients, when each can be
+// looked up there: plain address text of three characters at least, the table's shortest key.
+// Every trigram of every value, each a quoted single term (the table keeps no positions, so it
+// takes no phrases): a row holding a value holds all its trigrams, and a few rows more hold them
+// apart, which the message filters, testing each found message with the exact value, leave out.
+// Matching the trigrams alone reads no row's text, where LIKE tests the text of every row found.
+// A shorter or other value has none.
+std::optional<std::string> recipientTrigrams(const Plan& plan) {
     if (plan.to.empty()) return std::nullopt;
-    std::vector<std::string> patterns;
+    std::string expression;
     for (const auto& value : plan.to) {
         if (!isPlainAddressText(value) || value.size() < 3) return std::nullopt;
-        patterns.push_back("%" + value + "%");
+        for (std::size_t i = 0; i + 3 <= value.size(); ++i) {
+            if (!expression.empty()) expression += " AND ";
+            expression += '"' + value.substr(i, 3) + '"';
+        }
     }
-    return patterns;
-}
-
-std::string recipientRowsClause(SqlText& text, const std::vector<std::string>& patterns) {
-    std::string clause;
-    for (const auto& pattern : patterns) {
-        if (!clause.empty()) clause += " AND ";
-        clause += "search_recipients.recipients LIKE " + text.bind(pattern);
-    }
-    return clause;
+    return expression;
 }
 
 // The rowids of the recipient rows that match, up to `limit` of them.
-SqlText recipientRowidsSQL(const std::vector<std::string>& patterns, std::int64_t limit) {
+SqlText recipientRowidsSQL(const std::string& trigrams, std::int64_t limit) {
     SqlText text;
-    text.sql = "SELECT rowid FROM search_recipients WHERE " + recipientRowsClause(text, patterns) + " LIMIT " +
+    text.sql = "SELECT rowid FROM search_recipients WHERE search_recipients MATCH " + text.bind(trigrams) + " LIMIT " +
                text.bind(limit);
     return text;
 }
 
-// The messages of the rowids in the JSON array of the first argument that pass the message
-// filters.
-SqlText listedRecipientMessagesSQL(const Plan& plan) {
+// The messages of the rowids in the JSON array `rowids` that pass the message filters.
+SqlText listedRecipientMessagesSQL(const std::string& rowids, const Plan& plan) {
     SqlText text;
-    text.sql = "SELECT m.account_id, m.thread_id, m.date\nFROM json_each(" + text.bind(std::string()) +
+    text.sql = "SELECT m.account_id, m.thread_id, m.date\nFROM json_each(" + text.bind(rowids) +
                ") AS listed\nCROSS JOIN message m ON m.rowid = listed.value\nWHERE 1";
     appendClauses(text.sql, messageClauses(text, plan));
     return text;
 }
 
+// The rowids of the recipient rows that match the plan's values, as a JSON array, when the
+// recipient table can look them up and holds no more than `few` of them.
+std::optional<std::string> fewRecipientRowids(Connection& db, const Plan& plan, std::int64_t few) {
+    const std::optional<std::string> trigrams = recipientTrigrams(plan);
+    if (!trigrams) return std::nullopt;
+    const SqlText rows = recipientRowidsSQL(*trigrams, saturatingAdd(few, 1));
+    std::int64_t matches = 0;
+    std::string listed = "[";
+    db.forEachRow(rows.sql, rows.arguments(), [&](const Row& row) {
+        if (++matches > 1) listed += ',';
+        listed += std::to_string(row.int64(0));
+    });
+    if (matches > few) return std::nullopt;
+    return listed + "]";
+}
+
+// The newest `limit` threads that pass the thread filters among those of the messages of the
+// rowids in the JSON array `rowids` that pass the message filters and match the expression: a
+// search by a rare recipient and more reads the recipient's few messages, where walking the
+// threads for them passed the whole mailbox.
+SqlText listedRecipientThreadsSQL(const std::string& rowids, const std::optional<std::string>& match, const Plan& plan,
+                                  std::int64_t limit) {
+    SqlText text;
+    text.sql = "SELECT DISTINCT t.account_id, t.id, t.last_date, NULL\nFROM json_each(" + text.bind(rowids) +
+               ") AS listed\nCROSS JOIN message m ON m.rowid = listed.value\n"
+               "CROSS JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id\nWHERE 1";
+    if (match) {
+        text.sql += "\n  AND m.rowid IN (SELECT rowid FROM search_index WHERE search_index MATCH " + text.bind(*match) + ")";
+    }
+    appendClauses(text.sql, messageClauses(text, plan));
+    appendClauses(text.sql, threadClauses(text, plan.spaceIDs, plan));
+    text.sql += "\nORDER BY t.last_date DESC LIMIT " + text.bind(limit);
+    return text;
+}
+
 // The messages whose recipient rows match, tested again by the message filters, since a row's
 // lines may match where the stored address lists do not (a value across a name and an address).
-SqlText indexedRecipientMessagesSQL(const std::vector<std::string>& patterns, const Plan& plan) {
+SqlText indexedRecipientMessagesSQL(const std::string& trigrams, const Plan& plan) {
     SqlText text;
     text.sql =
         "SELECT m.account_id, m.thread_id, m.date\nFROM search_recipients\nCROSS JOIN message m ON m.rowid = "
-        "search_recipients.rowid\nWHERE " +
-        recipientRowsClause(text, patterns);
+        "search_recipients.rowid\nWHERE search_recipients MATCH " +
+        text.bind(trigrams);
     appendClauses(text.sql, messageClauses(text, plan));
     return text;
 }
@@ -666,7 +696,6 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
             mergeCandidate(candidates, std::move(message.ref), Timestamp{message.date}, std::nullopt);
         }
     };
-    const std::optional<std::vector<std::string>> indexed = recipientPatterns(plan);
     const auto readMessages = [&](const SqlText& text, const SqlArguments& arguments) {
         found.clear();
         db.forEachRow(text.sql, arguments, [&found](const Row& row) {
@@ -674,24 +703,12 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
         });
         keepNewest();
     };
-    if (indexed) {
-        // The few matches are read once, as rowids, and their messages from those: matching
-        // again tests every row's text again.
-        const std::int64_t few = std::max<std::int64_t>(limit / kRecipientCountShare, 1);
-        const SqlText rows = recipientRowidsSQL(*indexed, saturatingAdd(few, 1));
-        std::int64_t matches = 0;
-        std::string listed = "[";
-        db.forEachRow(rows.sql, rows.arguments(), [&](const Row& row) {
-            if (++matches > 1) listed += ',';
-            listed += std::to_string(row.int64(0));
-        });
-        if (matches <= few) {
-            const SqlText text = listedRecipientMessagesSQL(plan);
-            SqlArguments arguments = text.arguments();
-            arguments.front().value = listed + "]";
-            readMessages(text, arguments);
-            return;
-        }
+    // The few matches are read once, as rowids, and their messages from those: matching again
+    // tests the recipient table anew.
+    if (const auto listed = fewRecipientRowids(db, plan, std::max<std::int64_t>(limit / kRecipientCountShare, 1))) {
+        const SqlText text = listedRecipientMessagesSQL(*listed, plan);
+        readMessages(text, text.arguments());
+        return;
     }
     // Threads dated like the one past the walk's end are walked too: the bound is a date.
     const std::optional<std::int64_t> bound =
@@ -725,8 +742,8 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
             walkedEnough = true;
         }
     }
-    if (!walkedEnough && indexed) {
-        const SqlText text = indexedRecipientMessagesSQL(*indexed, plan);
+    if (const std::optional<std::string> trigrams = recipientTrigrams(plan); !walkedEnough && trigrams) {
+        const SqlText text = indexedRecipientMessagesSQL(*trigrams, plan);
         readMessages(text, text.arguments());
         return;
     }
@@ -854,6 +871,18 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
     }
 
     Candidates candidates;
+    // The newest threads that pass the filters, walked, or for a rare recipient read from its few
+    // messages as a search by recipients alone reads them.
+    const auto collectThreads = [&](const std::optional<std::string>& match, std::int64_t limit) {
+        if (!plan.to.empty()) {
+            const std::int64_t few = std::max<std::int64_t>(messageCandidateLimit(options.limit) / kRecipientCountShare, 1);
+            if (const auto listed = fewRecipientRowids(db, plan, few)) {
+                collect(db, listedRecipientThreadsSQL(*listed, match, plan, limit), candidates);
+                return;
+            }
+        }
+        collect(db, threadCandidatesSQL(match, plan, limit), candidates);
+    };
     if (plan.match) {
         // A small first space stays cheaper to read from its members, and recipients are tested on
         // the messages of the threads walked. Thread filters pass few threads, so the blocks would
@@ -882,7 +911,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
             } else if (readsMatches && (plan.isUnread || plan.spaceIDs.empty())) {
                 collect(db, filteredMatchedThreadsSQL(match, plan, threadLimit), candidates);
             } else {
-                collect(db, threadCandidatesSQL(match, plan, threadLimit), candidates);
+                collectThreads(match, threadLimit);
             }
             const auto narrowed = [](const std::string& expression) { return "{subject sender} : (" + expression + ")"; };
             if (countMatches(db, narrowed(match), cap) <= cap) {
@@ -890,7 +919,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
             }
         }
     } else if (hasThreadFilters(plan) || plan.to.empty()) {
-        collect(db, threadCandidatesSQL(std::nullopt, plan, threadCandidateLimit(options.limit)), candidates);
+        collectThreads(std::nullopt, threadCandidateLimit(options.limit));
     } else {
         collectNewestMessages(db, plan, messageCandidateLimit(options.limit), candidates);
     }

@@ -752,19 +752,44 @@ TEST_F(LocalSearchRun, MatchesRecipientsByAddressOrName) {
     }
 }
 
+// Recipients alone read messages; with other criteria they read threads, a rare recipient's from
+// its few messages and a value the recipient table cannot look up (under three characters) by
+// walking the threads, with the same threads either way: a thread dated by a reply to someone
+// else, filters on the thread and words over the cap or under it.
 TEST_F(LocalSearchRun, RecipientsAloneReadMessagesAndWithOtherCriteriaReadThreads) {
-    addMail("t1", 0, {"Budget", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"}, {.isUnread = true});
-    addMail("t2", 1, {"Lunch", "", "", R"([{"email":"ann@example.com","name":"Ann"}])"});
-    EXPECT_EQ(threadIDs(search("to:ann")), (std::vector<std::string>{"t1", "t2"}));
-    EXPECT_THAT(statementsOf("to:ann"), Contains(StartsWith("SELECT m.account_id, m.thread_id, m.date\nFROM json_each")));
-    EXPECT_EQ(threadIDs(search("to:ann is:unread")), std::vector<std::string>{"t1"});
-    EXPECT_THAT(statementsOf("to:ann is:unread"), Contains(HasSubstr("INDEXED BY thread_recent")));
-    EXPECT_EQ(threadIDs(search("to:ann lunch")), std::vector<std::string>{"t2"});
-    EXPECT_EQ(threadIDs(search("to:ann lunch", defaultOptions(), 0)), std::vector<std::string>{"t2"});
+    const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
+    addMail("t1", 3, {"Budget", "", "", ann}, {.isUnread = true});
+    addMail("t2", 4, {"Lunch", "", "", ann});
+    addMail("t-read", 2, {"Budget", "", "", ann});
+    addThread("a1", "t-replied", 0, {.isUnread = true});
+    addMessage("a1", "t-replied", "t-replied-old", 5, {"Budget", "", "", ann});
+    addMessage("a1", "t-replied", "t-replied-new", 0, {"Re: budget", "", "", R"([{"email":"bo@example.com"}])"});
+    addMail("t-other", 1, {"Budget", "", "", R"([{"email":"bo@example.com"}])"}, {.isUnread = true});
+    const std::string_view messages = "SELECT m.account_id, m.thread_id, m.date\nFROM json_each";
+    const std::string_view listedThreads = "SELECT DISTINCT t.account_id, t.id, t.last_date, NULL\nFROM json_each";
+    const std::string_view walk = "INDEXED BY thread_recent";
+    const struct {
+        std::string_view text;
+        std::int64_t cap;
+        std::vector<std::string> threads;
+        std::string_view statement;
+    } cases[] = {
+        {"to:ann", LocalSearch::matchCap, {"t-read", "t1", "t2", "t-replied"}, messages},  // by the messages' dates
+        {"to:ann is:unread", LocalSearch::matchCap, {"t-replied", "t1"}, listedThreads},
+        {"to:an is:unread", LocalSearch::matchCap, {"t-replied", "t1"}, walk},
+        {"to:ann budget", 0, {"t-replied", "t-read", "t1"}, listedThreads},
+        {"to:an budget", 0, {"t-replied", "t-read", "t1"}, walk},
+        {"to:ann budget is:unread", 0, {"t-replied", "t1"}, listedThreads},
+        {"to:ann lunch", 0, {"t2"}, listedThreads},
+        {"to:ann lunch", LocalSearch::matchCap, {"t2"}, "bm25("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with a cap of " + std::to_string(c.cap));
+        EXPECT_EQ(threadIDs(search(c.text, defaultOptions(), c.cap)), c.threads);
+        EXPECT_THAT(statementsOf(c.text, defaultOptions(), c.cap), Contains(HasSubstr(std::string(c.statement))));
+    }
 }
 
-// A search by recipients alone keeps the newest messages that match, though it walks threads
-// newest first: a thread walked late may still hold a newer match than those walked before it.
 TEST_F(LocalSearchRun, RecipientsAloneFindTheNewestMatchesPastThreadsWithOlderMatches) {
     const std::string ann = R"([{"email":"ann@example.com","name":"Ann"}])";
     db.execute("BEGIN");
@@ -814,6 +839,15 @@ TEST_F(LocalSearchRun, ARareRecipientIsReadFromItsMatchesOrPastTheWalksBudgetFro
     EXPECT_THAT(search("to:nobody", one).hits, IsEmpty());
     // The table's line holds "Ann ann@example.com"; the stored address list holds no such text.
     EXPECT_THAT(search("to:\"Ann ann@\"", one).hits, IsEmpty());
+}
+
+// The recipient table finds the rows that hold every trigram of a value, and a row that holds them
+// only apart is no match: here "nn@" and "n@e" come from one address and "@ex" from another.
+TEST_F(LocalSearchRun, ARecipientsTrigramsApartAreNoMatch) {
+    addMail("t-apart", 1, {"Hello", "", "", R"([{"email":"ann@eve.org"},{"email":"b@ex.org"}])"});
+    addMail("t-match", 2, {"Hello", "", "", R"([{"email":"jann@example.com"}])"});
+    EXPECT_EQ(threadIDs(search("to:nn@ex")), std::vector<std::string>{"t-match"});
+    EXPECT_THAT(statementsOf("to:nn@ex"), Contains(HasSubstr("search_recipients MATCH")));
 }
 
 // An address in much of the mail (more matches than the candidates) is walked newest
