@@ -55,6 +55,9 @@
 // two words 17.2 -> 10.2, a sender 8.26 -> 6.34, a sender and a word 16.4 -> 11.5, broad "re"
 // 49.7 -> 11.9 and "the" 64.5 -> 11.9; at 100,000 threads one word 2.08 -> 1.74, two words
 // 3.19 -> 2.80, "re" 11.4 -> 5.33, "the" 10.2 -> 4.62, the others within the machine's spread.
+// A rare recipient with a word or a thread filter reads the recipient's few messages for their
+// threads since, where it walked every thread: "to:runa.lindqvar invoice" 176 -> 3.6 ms at
+// 100,000 threads and 518 -> 8.5 at 500,000.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -113,6 +116,7 @@ constexpr struct {
     {"a recipient", "to:fixture.one"},
     {"unread with a word", "budget is:unread"},
     {"a rare recipient", "to:runa.lindqvar"},
+    {"a rare recipient, word", "to:runa.lindqvar invoice"},
     {"a recipient no mail has", "to:nobody.here"},
 };
 // Broad searches: every row they match is more than the match cap.
