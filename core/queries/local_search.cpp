@@ -885,10 +885,11 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
     };
     if (plan.match) {
         // A small first space stays cheaper to read from its members, and recipients are tested on
-        // the messages of the threads walked. Thread filters pass few threads, so the blocks would
-        // read the thread of nearly every match before the page is full: unread mail is tested
-        // against the matched threads, a large first space walks its members newest first, and
-        // the other filters are tested on every matched thread.
+        // the messages of the threads walked, or a rare one's few messages are read. Thread
+        // filters pass few threads, so the blocks would read the thread of nearly every match
+        // before the page is full: unread mail is tested against the matched threads, a large
+        // first space walks its members newest first, and the other filters are tested on every
+        // matched thread.
         const bool readsMatches = plan.to.empty() && !plan.readsFirstSpaceWhole;
         const bool walksBlocks = readsMatches && !hasThreadFilters(plan);
         // Every statement takes the prefixes spelt out, and the scored ones too where that keeps
