@@ -368,11 +368,17 @@ SqlText listedRecipientMessagesSQL(const std::string& rowids, const Plan& plan) 
     return text;
 }
 
+// A recipient found in no more than a kRecipientCountShare of the messages a search keeps is read
+// from its matches.
+constexpr std::int64_t kRecipientCountShare = 4;
+
 // The rowids of the recipient rows that match the plan's values, as a JSON array, when the
-// recipient table can look them up and holds no more than `few` of them.
-std::optional<std::string> fewRecipientRowids(Connection& db, const Plan& plan, std::int64_t few) {
+// recipient table can look them up and holds no more than a kRecipientCountShare of
+// `messageLimit` of them.
+std::optional<std::string> fewRecipientRowids(Connection& db, const Plan& plan, std::int64_t messageLimit) {
     const std::optional<std::string> trigrams = recipientTrigrams(plan);
     if (!trigrams) return std::nullopt;
+    const std::int64_t few = std::max<std::int64_t>(messageLimit / kRecipientCountShare, 1);
     const SqlText rows = recipientRowidsSQL(*trigrams, saturatingAdd(few, 1));
     std::int64_t matches = 0;
     std::string listed = "[";
@@ -485,15 +491,11 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
         const std::string_view phrase = std::string_view(match).substr(open + 1, close - open - 1);
         const std::size_t lastSpace = phrase.rfind(' ');
         const std::string_view lead = lastSpace == std::string_view::npos ? "" : phrase.substr(0, lastSpace + 1);
-        std::string first(phrase.substr(lead.size()));
-        if (first.empty()) return std::nullopt;
-        for (char& c : first) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
-                return std::nullopt;
-            }
-        }
+        const std::string first = asciiLowercased(phrase.substr(lead.size()));
+        const bool isPlainWord = !first.empty() && std::all_of(first.begin(), first.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        });
+        if (!isPlainWord) return std::nullopt;
         std::string past = first;
         ++past.back();
         std::vector<std::string> words;
@@ -678,7 +680,6 @@ void collectFromSearchBlocks(Connection& db, const std::string& match, const std
 // one that ends there without meeting its stop gives way to reading every match from the
 // recipient table, or for values it cannot look up, to that pass.
 constexpr std::int64_t kRecipientWalkFactor = 4;
-constexpr std::int64_t kRecipientCountShare = 4;
 
 void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit, Candidates& candidates) {
     struct Found {
@@ -705,7 +706,7 @@ void collectNewestMessages(Connection& db, const Plan& plan, std::int64_t limit,
     };
     // The few matches are read once, as rowids, and their messages from those: matching again
     // tests the recipient table anew.
-    if (const auto listed = fewRecipientRowids(db, plan, std::max<std::int64_t>(limit / kRecipientCountShare, 1))) {
+    if (const auto listed = fewRecipientRowids(db, plan, limit)) {
         const SqlText text = listedRecipientMessagesSQL(*listed, plan);
         readMessages(text, text.arguments());
         return;
@@ -875,8 +876,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
     // messages as a search by recipients alone reads them.
     const auto collectThreads = [&](const std::optional<std::string>& match, std::int64_t limit) {
         if (!plan.to.empty()) {
-            const std::int64_t few = std::max<std::int64_t>(messageCandidateLimit(options.limit) / kRecipientCountShare, 1);
-            if (const auto listed = fewRecipientRowids(db, plan, few)) {
+            if (const auto listed = fewRecipientRowids(db, plan, messageCandidateLimit(options.limit))) {
                 collect(db, listedRecipientThreadsSQL(*listed, match, plan, limit), candidates);
                 return;
             }
