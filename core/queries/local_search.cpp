@@ -456,9 +456,10 @@ constexpr std::string_view kMatchedRowids = "SELECT rowid FROM search_index WHER
 // for. The expression's words hold only letters and digits, so a star is always a prefix's.
 bool expandsPrefix(std::string_view match) noexcept { return match.find('*') != std::string_view::npos; }
 
-// The words of the index a prefix's last word begins, one more than kMostPrefixWords at most.
+// The words of the index a prefix's last word begins, one more than kMostPrefixWords at most,
+// each with the number of rows that hold it (the vocabulary counts them as it finds the word).
 constexpr std::string_view kPrefixWords = R"sql(
-SELECT term FROM search_index_vocabulary WHERE term >= :first AND term < :past LIMIT :limit
+SELECT term, doc FROM search_index_vocabulary WHERE term >= :first AND term < :past LIMIT :limit
 )sql";
 // A prefix that begins more words stays a prefix: each statement would seek every word, and a
 // short prefix of a large mailbox begins hundreds.
@@ -469,10 +470,14 @@ constexpr std::size_t kMostPrefixWords = 8;
 // more than kMostPrefixWords words, or its last word holds more than ASCII letters and digits,
 // whose indexed form only the tokenizer knows. A prefix that begins no word stays as it is and
 // matches nothing. bm25 weighs each spelt-out word alone, so the scores stay the same only where
-// every prefix became one word.
+// every prefix became one word. The words' row counts bound the rows the expression matches: a
+// row that matches a spelt-out piece holds one of its words, and the pieces are all asked for.
+// An expression that is one word alone matches exactly the rows that hold it.
 struct SpeltOut {
     std::string match;
     bool keepsScores = true;
+    std::optional<std::int64_t> rowBound;  // at most this many rows match
+    bool isRowCount = false;               // and exactly this many
 };
 
 std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& match) {
@@ -499,11 +504,17 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
         std::string past = first;
         ++past.back();
         std::vector<std::string> words;
+        std::int64_t rows = 0;
         db.forEachRow(kPrefixWords,
                       {{":first", first}, {":past", past}, {":limit", static_cast<std::int64_t>(kMostPrefixWords + 1)}},
-                      [&words](const Row& row) { words.push_back(row.text(0)); });
+                      [&](const Row& row) {
+                          words.push_back(row.text(0));
+                          rows = saturatingAdd(rows, row.int64(1));
+                      });
         if (words.size() > kMostPrefixWords) return std::nullopt;
         result.keepsScores = result.keepsScores && words.size() == 1;
+        result.rowBound = std::min(rows, result.rowBound.value_or(rows));
+        result.isRowCount = words.size() == 1 && lead.empty() && open == 0 && close + 2 == match.size();
         if (words.empty()) {
             spelled.append(match, open, close + 2 - open);
             continue;
@@ -850,6 +861,17 @@ std::vector<SearchHit> makeHits(Connection& db, const Candidates& candidates, co
     return hits;
 }
 
+// Whether the expression matches no more than `cap` rows: settled by the vocabulary's row counts
+// of its spelt-out words where they bound it under the cap or count it exactly, else counted.
+bool matchesWithinCap(Connection& db, const std::string& match, const std::optional<SpeltOut>& speltOut,
+                      std::int64_t cap) {
+    if (speltOut && speltOut->rowBound) {
+        if (*speltOut->rowBound <= cap) return true;
+        if (speltOut->isRowCount) return false;
+    }
+    return countMatches(db, match, cap) <= cap;
+}
+
 SearchResults search(Connection& db, const SearchQuery& query, const SearchOptions& options,
                      std::string_view trashLabelID, Timestamp now, std::int64_t cap) {
     SearchResults result = SearchResults::empty();
@@ -901,8 +923,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
         const std::string& scored = speltOut && speltOut->keepsScores ? speltOut->match : *plan.match;
         std::optional<std::vector<std::int64_t>> rowids;
         if (walksBlocks && expandsPrefix(match)) rowids = matchedRowids(db, match);
-        const std::int64_t count = rowids ? static_cast<std::int64_t>(rowids->size()) : countMatches(db, match, cap);
-        if (count <= cap) {
+        if (rowids ? static_cast<std::int64_t>(rowids->size()) <= cap : matchesWithinCap(db, match, speltOut, cap)) {
             collect(db, ftsCandidatesSQL(scored, plan), candidates);
         } else {
             result.isBroad = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -549,6 +550,49 @@ TEST_F(LocalSearchRun, APrefixOfSeveralWordsIsScoredAsThePrefix) {
     ASSERT_FALSE(results.isBroad);
     ASSERT_EQ(results.hits.size(), 7u);
     EXPECT_EQ(results.hits.front().thread.id, "t-twice");
+}
+
+// The vocabulary's row counts of a spelt-out prefix settle the cap where they can: a lone word's
+// count is its rows, and the rarest piece bounds an expression of several. A bound over the cap
+// is no count (two common words may share few rows, a row may hold two words of a prefix, and a
+// sender's word may stand elsewhere in more rows), so those are counted. A row taken out of the
+// full-text table leaves the vocabulary's counts.
+TEST_F(LocalSearchRun, TheVocabularysRowCountsSettleTheCapWhereTheyCan) {
+    addMail("t-1", 1, {"Budget", "Ann", "review"});
+    addMail("t-2", 2, {"Hello", "Ben", "budget review"});
+    addMail("t-3", 3, {"Hello", "Cleo", "budget, invoice and invoices"});
+    addMail("t-4", 4, {"Hello", "Dana", "budget"});
+    addMail("t-5", 5, {"Hello", "Eve", "review of Ann's work"});
+    addMail("t-6", 6, {"Hello", "Finn", "invoice for Ann"});
+    addMail("t-gone", 7, {"Hello", "Gus", "budget"});
+    db.execute("DELETE FROM search_index WHERE rowid = (SELECT rowid FROM message WHERE id = 't-gone-m')");
+    const struct {
+        std::string_view text;
+        std::int64_t cap;
+        std::vector<std::string> threads;  // within the cap; over it, only broad
+        int counts;                        // statements that count matches
+    } cases[] = {
+        {"budget", 4, {"t-1", "t-2", "t-3", "t-4"}, 0},
+        {"budget", 3, {}, 1},  // only the subject and sender matches are counted
+        {"budget review", 3, {"t-1", "t-2"}, 0},
+        {"budget review", 2, {"t-1", "t-2"}, 1},
+        {"invoic", 2, {"t-3", "t-6"}, 1},
+        {"from:ann", 2, {"t-1"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(c.cap));
+        const SearchResults results = search(c.text, defaultOptions(), c.cap);
+        EXPECT_EQ(results.isBroad, c.threads.empty());
+        if (!c.threads.empty()) {
+            std::vector<std::string> found = threadIDs(results);
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, c.threads);
+        }
+        const std::vector<std::string> statements = statementsOf(c.text, defaultOptions(), c.cap);
+        EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
+                                [](const std::string& sql) { return sql.find("SELECT COUNT(*) FROM (SELECT rowid") != std::string::npos; }),
+                  c.counts);
+    }
 }
 
 // Unread mail with a word walks the unread threads alone, tested against the matched threads,

@@ -57,7 +57,21 @@
 // 3.19 -> 2.80, "re" 11.4 -> 5.33, "the" 10.2 -> 4.62, the others within the machine's spread.
 // A rare recipient with a word or a thread filter reads the recipient's few messages for their
 // threads since, where it walked every thread: "to:runa.lindqvar invoice" 176 -> 3.6 ms at
-// 100,000 threads and 518 -> 8.5 at 500,000.
+// 100,000 threads and 518 -> 8.5 at 500,000. The vocabulary's row counts of the spelt-out words
+// settle the cap without counting since, where a lone word's count is its rows or the rarest
+// piece bounds the whole under the cap: five alternating rounds at 100,000 threads, the previous
+// head against this one, one word 1.95 -> 1.67 ms, a prefix 1.89 -> 1.76, unread with a word
+// 6.51 -> 5.92, a sender and a word 1.69 -> 1.34, the others within their spread (which reached
+// twice the median in the machine's slow minutes). What the searches still over 5 ms there
+// spend, each statement alone and run in turn with the others so that none keeps the
+// processor's caches for itself: "from:greta" 2.1 to 2.8 ms in bm25 over its 1,995 matches, 0.8
+// to 2.3 ms in their message rows and about 1.5 ms collecting, ranking and reading the page
+// (its rows from the narrow message_thread_date would save about 0.7 ms); "budget is:unread" 3.9
+// to 5.7 ms finding the threads of its 7,747 matches. At 500,000 threads "budget review" keeps
+// its 408 matches, but each word's vocabulary lookup (0.7 to 1.5 ms), the count (1.0 to 1.7) and
+// the scored read (2.8 to 3.7 ms, bm25 weighing each word by its rows) pass over each word's
+// whole list, which grows with the mailbox; the full-text index merged into one segment saved
+// about 5 % of those.
 #include <sqlite3.h>
 
 #include <algorithm>
