@@ -456,38 +456,53 @@ constexpr std::string_view kMatchedRowids = "SELECT rowid FROM search_index WHER
 // for. The expression's words hold only letters and digits, so a star is always a prefix's.
 bool expandsPrefix(std::string_view match) noexcept { return match.find('*') != std::string_view::npos; }
 
-// The words of the index a prefix's last word begins, one more than kMostPrefixWords at most,
-// each with the number of rows that hold it (the vocabulary counts them as it finds the word).
+// The words of the index a prefix's last word begins, each with the number of rows that hold it
+// in each column where it stands (the vocabulary counts them as it finds the word): a word has a
+// row here for each of the indexed columns at most, so these rows name one more word than
+// kMostPrefixWords at least, or every word.
 constexpr std::string_view kPrefixWords = R"sql(
-SELECT term, doc FROM search_index_vocabulary WHERE term >= :first AND term < :past LIMIT :limit
+SELECT term, col, doc FROM search_index_vocabulary WHERE term >= :first AND term < :past LIMIT :limit
 )sql";
+constexpr std::int64_t kIndexedColumns = 3;  // subject, sender, body
 // A prefix that begins more words stays a prefix: each statement would seek every word, and a
 // short prefix of a large mailbox begins hundreds.
 constexpr std::size_t kMostPrefixWords = 8;
+
+// How many rows an expression can match, from its words' counts: at most `atMost` (none when
+// they do not say) and at least `atLeast`.
+struct RowRange {
+    std::optional<std::int64_t> atMost;
+    std::int64_t atLeast = 0;
+};
 
 // The expression with each prefix phrase ("w1 w2"*) spelt out as the phrases of the words its
 // last word begins ("w1 w2a" OR "w1 w2b"), which match the same rows; none when a prefix begins
 // more than kMostPrefixWords words, or its last word holds more than ASCII letters and digits,
 // whose indexed form only the tokenizer knows. A prefix that begins no word stays as it is and
 // matches nothing. bm25 weighs each spelt-out word alone, so the scores stay the same only where
-// every prefix became one word. The words' row counts bound the rows the expression matches: a
-// row that matches a spelt-out piece holds one of its words, and the pieces are all asked for.
-// An expression that is one word alone matches exactly the rows that hold it.
+// every prefix became one word. The words' counts in the columns a piece searches bound the rows
+// of the expression and of its subject and sender form: a row that matches a spelt-out piece
+// holds one of its words in one of those columns, and the pieces are all asked for; an
+// expression of one piece of words alone matches at least the rows of its largest count.
 struct SpeltOut {
     std::string match;
     bool keepsScores = true;
-    std::optional<std::int64_t> rowBound;  // at most this many rows match
-    bool isRowCount = false;               // and exactly this many
+    RowRange rows;
+    RowRange narrowedRows;  // of the expression within the subject and sender
 };
 
 std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& match) {
     SpeltOut result;
     std::string& spelled = result.match;
     std::size_t at = 0;
+    int phrases = 0;
+    RowRange only;  // the bounds of the lone phrase's own columns
+    RowRange onlyNarrowed;
     // Phrases hold only letters, digits and spaces, so the quotes pair up in order.
     for (std::size_t open = match.find('"'); open != std::string::npos; open = match.find('"', at)) {
         const std::size_t close = match.find('"', open + 1);
         if (close == std::string::npos) return std::nullopt;
+        ++phrases;
         const bool isPrefix = close + 1 < match.size() && match[close + 1] == '*';
         spelled.append(match, at, (isPrefix ? open : close + 1) - at);
         at = close + 1;
@@ -503,18 +518,38 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
         if (!isPlainWord) return std::nullopt;
         std::string past = first;
         ++past.back();
+        constexpr std::string_view senderPiece = "(sender : ";
+        const bool sendersOnly = open >= senderPiece.size() &&
+                                 std::string_view(match).substr(open - senderPiece.size(), senderPiece.size()) == senderPiece;
         std::vector<std::string> words;
-        std::int64_t rows = 0;
+        RowRange piece{.atMost = 0};
+        RowRange narrowedPiece{.atMost = 0};
         db.forEachRow(kPrefixWords,
-                      {{":first", first}, {":past", past}, {":limit", static_cast<std::int64_t>(kMostPrefixWords + 1)}},
+                      {{":first", first},
+                       {":past", past},
+                       {":limit", kIndexedColumns * static_cast<std::int64_t>(kMostPrefixWords + 1)}},
                       [&](const Row& row) {
-                          words.push_back(row.text(0));
-                          rows = saturatingAdd(rows, row.int64(1));
+                          std::string word = row.text(0);
+                          if (words.empty() || words.back() != word) words.push_back(std::move(word));
+                          const std::string column = row.text(1);
+                          if (sendersOnly && column != "sender") return;
+                          const std::int64_t count = row.int64(2);
+                          const auto add = [count](RowRange& range) {
+                              range.atMost = saturatingAdd(*range.atMost, count);
+                              range.atLeast = std::max(range.atLeast, count);
+                          };
+                          add(piece);
+                          if (column != "body") add(narrowedPiece);
                       });
         if (words.size() > kMostPrefixWords) return std::nullopt;
         result.keepsScores = result.keepsScores && words.size() == 1;
-        result.rowBound = std::min(rows, result.rowBound.value_or(rows));
-        result.isRowCount = words.size() == 1 && lead.empty() && open == 0 && close + 2 == match.size();
+        result.rows.atMost = std::min(*piece.atMost, result.rows.atMost.value_or(*piece.atMost));
+        result.narrowedRows.atMost =
+            std::min(*narrowedPiece.atMost, result.narrowedRows.atMost.value_or(*narrowedPiece.atMost));
+        if (lead.empty()) {
+            only.atLeast = piece.atLeast;
+            onlyNarrowed.atLeast = narrowedPiece.atLeast;
+        }
         if (words.empty()) {
             spelled.append(match, open, close + 2 - open);
             continue;
@@ -530,6 +565,10 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
         spelled += ')';
     }
     spelled.append(match, at);
+    if (phrases == 1) {
+        result.rows.atLeast = only.atLeast;
+        result.narrowedRows.atLeast = onlyNarrowed.atLeast;
+    }
     return result;
 }
 
@@ -861,14 +900,11 @@ std::vector<SearchHit> makeHits(Connection& db, const Candidates& candidates, co
     return hits;
 }
 
-// Whether the expression matches no more than `cap` rows: settled by the vocabulary's row counts
-// of its spelt-out words where they bound it under the cap or count it exactly, else counted.
-bool matchesWithinCap(Connection& db, const std::string& match, const std::optional<SpeltOut>& speltOut,
-                      std::int64_t cap) {
-    if (speltOut && speltOut->rowBound) {
-        if (*speltOut->rowBound <= cap) return true;
-        if (speltOut->isRowCount) return false;
-    }
+// Whether the expression matches no more than `cap` rows: settled by the bounds its words' counts
+// set where they lie on one side of the cap, else counted.
+bool matchesWithinCap(Connection& db, const std::string& match, const RowRange* rows, std::int64_t cap) {
+    if (rows && rows->atMost && *rows->atMost <= cap) return true;
+    if (rows && rows->atLeast > cap) return false;
     return countMatches(db, match, cap) <= cap;
 }
 
@@ -923,7 +959,8 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
         const std::string& scored = speltOut && speltOut->keepsScores ? speltOut->match : *plan.match;
         std::optional<std::vector<std::int64_t>> rowids;
         if (walksBlocks && expandsPrefix(match)) rowids = matchedRowids(db, match);
-        if (rowids ? static_cast<std::int64_t>(rowids->size()) <= cap : matchesWithinCap(db, match, speltOut, cap)) {
+        if (rowids ? static_cast<std::int64_t>(rowids->size()) <= cap
+                   : matchesWithinCap(db, match, speltOut ? &speltOut->rows : nullptr, cap)) {
             collect(db, ftsCandidatesSQL(scored, plan), candidates);
         } else {
             result.isBroad = true;
@@ -936,7 +973,7 @@ SearchResults search(Connection& db, const SearchQuery& query, const SearchOptio
                 collectThreads(match, threadLimit);
             }
             const auto narrowed = [](const std::string& expression) { return "{subject sender} : (" + expression + ")"; };
-            if (countMatches(db, narrowed(match), cap) <= cap) {
+            if (matchesWithinCap(db, narrowed(match), speltOut ? &speltOut->narrowedRows : nullptr, cap)) {
                 collect(db, ftsCandidatesSQL(narrowed(scored), plan), candidates);
             }
         }

@@ -552,32 +552,36 @@ TEST_F(LocalSearchRun, APrefixOfSeveralWordsIsScoredAsThePrefix) {
     EXPECT_EQ(results.hits.front().thread.id, "t-twice");
 }
 
-// The vocabulary's row counts of a spelt-out prefix settle the cap where they can: a lone word's
-// count is its rows, and the rarest piece bounds an expression of several. A bound over the cap
-// is no count (two common words may share few rows, a row may hold two words of a prefix, and a
-// sender's word may stand elsewhere in more rows), so those are counted. A row taken out of the
-// full-text table leaves the vocabulary's counts.
-TEST_F(LocalSearchRun, TheVocabularysRowCountsSettleTheCapWhereTheyCan) {
+// The vocabulary's counts of a spelt-out prefix's words in each column settle the cap where they
+// can, for the expression and for its subject and sender form: the counts in the columns a piece
+// searches bound its rows from above, the rarest piece bounds the whole, and a lone piece has at
+// least the rows of its largest count. Bounds on both sides of the cap settle nothing (two words
+// may share few rows, a row may hold a word in two columns or two words of a prefix), so those
+// are counted. A row taken out of the full-text table leaves the vocabulary's counts.
+TEST_F(LocalSearchRun, TheVocabularysCountsSettleTheCapWhereTheyCan) {
     addMail("t-1", 1, {"Budget", "Ann", "review"});
     addMail("t-2", 2, {"Hello", "Ben", "budget review"});
     addMail("t-3", 3, {"Hello", "Cleo", "budget, invoice and invoices"});
     addMail("t-4", 4, {"Hello", "Dana", "budget"});
     addMail("t-5", 5, {"Hello", "Eve", "review of Ann's work"});
     addMail("t-6", 6, {"Hello", "Finn", "invoice for Ann"});
-    addMail("t-gone", 7, {"Hello", "Gus", "budget"});
+    addMail("t-7", 7, {"Ann", "Gus", "hello"});
+    addMail("t-gone", 8, {"Hello", "Hal", "budget"});
     db.execute("DELETE FROM search_index WHERE rowid = (SELECT rowid FROM message WHERE id = 't-gone-m')");
     const struct {
         std::string_view text;
         std::int64_t cap;
-        std::vector<std::string> threads;  // within the cap; over it, only broad
+        std::vector<std::string> threads;  // none: broad
         int counts;                        // statements that count matches
     } cases[] = {
-        {"budget", 4, {"t-1", "t-2", "t-3", "t-4"}, 0},
-        {"budget", 3, {}, 1},  // only the subject and sender matches are counted
+        {"budget", 4, {"t-1", "t-2", "t-3", "t-4"}, 0},  // one in the subject and three in bodies
+        {"budget", 3, {}, 1},                           // counted; its subject match is not
+        {"budget", 2, {}, 0},
         {"budget review", 3, {"t-1", "t-2"}, 0},
         {"budget review", 2, {"t-1", "t-2"}, 1},
         {"invoic", 2, {"t-3", "t-6"}, 1},
-        {"from:ann", 2, {"t-1"}, 1},
+        {"from:ann", 1, {"t-1"}, 0},  // only its senders count
+        {"ann", 1, {}, 1},            // its subject and sender matches are counted
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(c.cap));

@@ -692,6 +692,13 @@ constexpr std::string_view kSearchVocabulary = R"sql(
 CREATE VIRTUAL TABLE search_index_vocabulary USING fts5vocab(search_index, row);
 )sql";
 
+// The vocabulary by column: a word's rows in each column bound both a search's matches and its
+// subject and sender matches. It stores nothing, so it is made anew.
+constexpr std::string_view kSearchVocabularyColumns = R"sql(
+DROP TABLE search_index_vocabulary;
+CREATE VIRTUAL TABLE search_index_vocabulary USING fts5vocab(search_index, col);
+)sql";
+
 // The cloud a to-do was sent to or came from: after the user switches clouds the old cloud's
 // to-dos stay on this computer and are never sent to the new one. None: not synced yet.
 constexpr std::string_view kTodoCloudIdentity = R"sql(
@@ -736,6 +743,7 @@ const std::vector<Migration>& storeMigrations() {
         {"035_thread_unread_recent", std::string(kThreadUnreadRecent)},
         {"036_search_blocks", searchBlocksMigration()},
         {"037_search_vocabulary", std::string(kSearchVocabulary)},
+        {"038_search_vocabulary_columns", std::string(kSearchVocabularyColumns)},
     };
     return migrations;
 }

@@ -39,6 +39,7 @@ const std::vector<std::string> kMigrationNames = {
     "035_thread_unread_recent",
     "036_search_blocks",
     "037_search_vocabulary",
+    "038_search_vocabulary_columns",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -210,8 +211,9 @@ search_index
   thread_id
   message_id
 search_index_vocabulary
-  VIRTUAL CREATE VIRTUAL TABLE search_index_vocabulary USING fts5vocab(search_index, row)
+  VIRTUAL CREATE VIRTUAL TABLE search_index_vocabulary USING fts5vocab(search_index, col)
   term
+  col
   doc
   cnt
 search_recipients

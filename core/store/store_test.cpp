@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 35u);
+    ASSERT_EQ(storeMigrations().size(), 36u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "037_search_vocabulary");
+    EXPECT_EQ(storeMigrations().back().name, "038_search_vocabulary_columns");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

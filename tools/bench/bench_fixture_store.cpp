@@ -62,7 +62,10 @@
 // piece bounds the whole under the cap: five alternating rounds at 100,000 threads, the previous
 // head against this one, one word 1.95 -> 1.67 ms, a prefix 1.89 -> 1.76, unread with a word
 // 6.51 -> 5.92, a sender and a word 1.69 -> 1.34, the others within their spread (which reached
-// twice the median in the machine's slow minutes). What the searches still over 5 ms there
+// twice the median in the machine's slow minutes). Their counts by column settle the subject
+// and sender count of a broad search too since: a broad word such as "invoice" runs no counting
+// statement at all (its subject and sender count took 0.34 ms at 100,000 threads), a change
+// under this machine's spread of a whole search. What the searches still over 5 ms there
 // spend, each statement alone and run in turn with the others so that none keeps the
 // processor's caches for itself: "from:greta" 2.1 to 2.8 ms in bm25 over its 1,995 matches, 0.8
 // to 2.3 ms in their message rows and about 1.5 ms collecting, ranking and reading the page
