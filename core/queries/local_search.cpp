@@ -457,13 +457,13 @@ constexpr std::string_view kMatchedRowids = "SELECT rowid FROM search_index WHER
 bool expandsPrefix(std::string_view match) noexcept { return match.find('*') != std::string_view::npos; }
 
 // The words of the index a prefix's last word begins, each with the number of rows that hold it
-// in each column where it stands (the vocabulary counts them as it finds the word): a word has a
-// row here for each of the indexed columns at most, so these rows name one more word than
-// kMostPrefixWords at least, or every word.
+// in each column where it stands (the vocabulary counts them as it finds the word). A word gives
+// a row for each indexed column at most, so the limit's rows name every word, or at least one
+// more than kMostPrefixWords.
 constexpr std::string_view kPrefixWords = R"sql(
 SELECT term, col, doc FROM search_index_vocabulary WHERE term >= :first AND term < :past LIMIT :limit
 )sql";
-constexpr std::int64_t kIndexedColumns = 3;  // subject, sender, body
+constexpr auto kIndexedColumns = static_cast<std::int64_t>(SearchRanking::columnWeights.size());
 // A prefix that begins more words stays a prefix: each statement would seek every word, and a
 // short prefix of a large mailbox begins hundreds.
 constexpr std::size_t kMostPrefixWords = 8;
