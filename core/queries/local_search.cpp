@@ -58,6 +58,9 @@ std::vector<std::string> words(std::string_view input) {
 
 // "w1 w2"* with the star for a prefix query on the last word, which a one-character word never
 // gets: it would match nearly every row.
+// How a sender's piece of an expression opens; the spelling out of prefixes finds it by this.
+constexpr std::string_view kSenderPieceOpening = "(sender : ";
+
 std::optional<std::string> phrase(std::string_view text, bool mayBePrefix) {
     const std::vector<std::string> found = words(text);
     if (found.empty()) return std::nullopt;
@@ -80,7 +83,7 @@ std::optional<std::string> matchExpression(const std::vector<SearchQuery::Term>&
         if (auto piece = phrase(term.text, !term.isPhrase)) pieces.push_back(std::move(*piece));
     }
     for (const auto& sender : from) {
-        if (auto piece = phrase(sender, true)) pieces.push_back("(sender : " + *piece + ")");
+        if (auto piece = phrase(sender, true)) pieces.push_back(std::string(kSenderPieceOpening) + *piece + ")");
     }
     if (pieces.empty()) return std::nullopt;
     std::string expression;
@@ -496,8 +499,8 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
     std::string& spelled = result.match;
     std::size_t at = 0;
     int phrases = 0;
-    RowRange only;  // the bounds of the lone phrase's own columns
-    RowRange onlyNarrowed;
+    std::int64_t loneAtLeast = 0;  // the lower bounds a phrase of words alone sets
+    std::int64_t loneNarrowedAtLeast = 0;
     // Phrases hold only letters, digits and spaces, so the quotes pair up in order.
     for (std::size_t open = match.find('"'); open != std::string::npos; open = match.find('"', at)) {
         const std::size_t close = match.find('"', open + 1);
@@ -518,9 +521,8 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
         if (!isPlainWord) return std::nullopt;
         std::string past = first;
         ++past.back();
-        constexpr std::string_view senderPiece = "(sender : ";
-        const bool sendersOnly = open >= senderPiece.size() &&
-                                 std::string_view(match).substr(open - senderPiece.size(), senderPiece.size()) == senderPiece;
+        const std::string_view before = std::string_view(match).substr(0, open);
+        const bool sendersOnly = before.ends_with(kSenderPieceOpening);
         std::vector<std::string> words;
         RowRange piece{.atMost = 0};
         RowRange narrowedPiece{.atMost = 0};
@@ -547,8 +549,8 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
         result.narrowedRows.atMost =
             std::min(*narrowedPiece.atMost, result.narrowedRows.atMost.value_or(*narrowedPiece.atMost));
         if (lead.empty()) {
-            only.atLeast = piece.atLeast;
-            onlyNarrowed.atLeast = narrowedPiece.atLeast;
+            loneAtLeast = piece.atLeast;
+            loneNarrowedAtLeast = narrowedPiece.atLeast;
         }
         if (words.empty()) {
             spelled.append(match, open, close + 2 - open);
@@ -566,8 +568,8 @@ std::optional<SpeltOut> speltOutPrefixes(Connection& db, const std::string& matc
     }
     spelled.append(match, at);
     if (phrases == 1) {
-        result.rows.atLeast = only.atLeast;
-        result.narrowedRows.atLeast = onlyNarrowed.atLeast;
+        result.rows.atLeast = loneAtLeast;
+        result.narrowedRows.atLeast = loneNarrowedAtLeast;
     }
     return result;
 }
