@@ -6,14 +6,16 @@
 #include <asio/ip/address_v4.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/read_until.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <list>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -30,7 +32,8 @@ constexpr auto kTuple = asio::experimental::as_tuple(asio::use_awaitable);
 
 // A browser's redirect is a request line and a few headers; anything longer is not one.
 constexpr std::size_t kMaxHeadBytes = 16 * 1024;
-// Browsers open a few speculative connections; more than this at once is not a browser.
+// Browsers open a few speculative connections; past this many at once the oldest makes room, so
+// connections that send nothing can never shut the redirect out.
 constexpr std::size_t kMaxConnections = 16;
 
 const Logger& listenerLogger() {
@@ -80,8 +83,9 @@ namespace detail {
 
 // Lives on the listener's strand: every member is touched only there.
 struct LoopbackListenerState {
-    LoopbackListenerState(const asio::strand<asio::any_io_executor>& strand, std::string path)
-        : strand(strand), acceptor(strand), path(std::move(path)) {}
+    LoopbackListenerState(const asio::strand<asio::any_io_executor>& strand, std::string path,
+                          std::chrono::milliseconds readDeadline)
+        : strand(strand), acceptor(strand), path(std::move(path)), readDeadline(readDeadline) {}
 
     void closeAll() {
         closed = true;
@@ -94,6 +98,7 @@ struct LoopbackListenerState {
     asio::strand<asio::any_io_executor> strand;
     tcp::acceptor acceptor;
     std::string path;
+    std::chrono::milliseconds readDeadline;
     std::string origin;  // "http://127.0.0.1:<port>"
     std::string redirectURI;
     int port = 0;
@@ -101,7 +106,8 @@ struct LoopbackListenerState {
     std::optional<Url> result;
     bool receiving = false;
     bool closed = false;
-    std::set<std::shared_ptr<tcp::socket>> connections;
+    // The connections still sending their request, oldest first.
+    std::list<std::shared_ptr<tcp::socket>> connections;
 };
 
 }  // namespace detail
@@ -119,15 +125,28 @@ asio::awaitable<void> answer(std::shared_ptr<tcp::socket> socket, int status) {
 }
 
 asio::awaitable<void> serveConnection(std::shared_ptr<State> state, std::shared_ptr<tcp::socket> socket) {
+    // A connection that has not sent its whole request by the deadline is closed unanswered. The
+    // flag outlives this frame for a timer that fired just as the request came in.
+    asio::steady_timer deadline(state->strand, state->readDeadline);
+    const auto reading = std::make_shared<bool>(true);
+    deadline.async_wait([weak = std::weak_ptr<tcp::socket>(socket), reading](const asio::error_code& error) {
+        const auto late = weak.lock();
+        if (error || !*reading || !late || !late->is_open()) return;
+        listenerLogger().notice("Loopback redirect: closed a connection that sent no request in time");
+        asio::error_code ignored;
+        late->close(ignored);
+    });
     std::string head;
     auto [readError, length] =
         co_await asio::async_read_until(*socket, asio::dynamic_buffer(head, kMaxHeadBytes), "\r\n\r\n", kTuple);
+    *reading = false;
+    deadline.cancel();
+    state->connections.remove(socket);
     if (state->closed || !socket->is_open()) co_return;
     RedirectRequestVerdict verdict;
     if (readError == asio::error::not_found) {
         verdict.status = 431;
     } else if (readError) {
-        state->connections.erase(socket);
         asio::error_code ignored;
         socket->close(ignored);
         co_return;
@@ -135,7 +154,6 @@ asio::awaitable<void> serveConnection(std::shared_ptr<State> state, std::shared_
         verdict = examineRedirectRequest(std::string_view(head).substr(0, length), state->path, state->expectedState,
                                          state->origin);
     }
-    state->connections.erase(socket);
     if (verdict.redirect) {
         // Taken: the listener and every other connection close now, so nothing else gets in,
         // and the waiting receive() wakes to the result; this browser still gets its page.
@@ -178,18 +196,24 @@ asio::awaitable<Url> acceptUntilAnswered(std::shared_ptr<State> state, std::stri
             continue;
         }
         if (state->connections.size() >= kMaxConnections) {
-            socket->close(assignError);
-            continue;
+            // The oldest is nearest its deadline and the least likely to be the browser's
+            // request, which comes as soon as its connection opens.
+            const auto oldest = state->connections.front();
+            state->connections.pop_front();
+            oldest->close(assignError);
+            listenerLogger().notice("Loopback redirect: closed the oldest of %zu open connections",
+                                    kMaxConnections);
         }
-        state->connections.insert(socket);
+        state->connections.push_back(socket);
         asio::co_spawn(state->strand, serveConnection(state, std::move(socket)), asio::detached);
     }
 }
 
 }  // namespace
 
-LoopbackRedirectListener::LoopbackRedirectListener(const asio::any_io_executor& executor, std::string path)
-    : Actor(executor), state_(std::make_shared<State>(strand(), std::move(path))) {
+LoopbackRedirectListener::LoopbackRedirectListener(const asio::any_io_executor& executor, std::string path,
+                                                   std::chrono::milliseconds readDeadline)
+    : Actor(executor), state_(std::make_shared<State>(strand(), std::move(path), readDeadline)) {
     // Made close-on-exec from the start, so a browser launched meanwhile never holds the port.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "opening the loopback listener");

@@ -2,6 +2,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,12 +19,19 @@ struct LoopbackListenerState;
 // request: a GET of its path whose "state" parameter is the attempt's. Requests elsewhere, of
 // another method or without that state are answered with an error page and change nothing;
 // once the one request is answered every connection and the listener itself close, so a
-// second request finds nothing listening. No socket it opens is inherited by child processes.
+// second request finds nothing listening. A connection gets a few seconds to send its request
+// before it is closed unanswered, and when many are open the oldest makes room for a new one, so
+// idle connections from another local process cannot keep the browser out. No socket it opens is
+// inherited by child processes.
 class LoopbackRedirectListener : public Actor {
 public:
+    static constexpr std::chrono::milliseconds standardReadDeadline{5000};
+
     // Listens at once; connections wait in the system's backlog until receive() runs. `path`
-    // begins with "/". Throws std::system_error when no socket can be opened.
-    LoopbackRedirectListener(const asio::any_io_executor& executor, std::string path);
+    // begins with "/"; `readDeadline` runs from a connection's accepting to the end of its
+    // request's head. Throws std::system_error when no socket can be opened.
+    LoopbackRedirectListener(const asio::any_io_executor& executor, std::string path,
+                             std::chrono::milliseconds readDeadline = standardReadDeadline);
     // Closes the listener and every connection; a receive() still waiting ends cancelled.
     ~LoopbackRedirectListener();
     LoopbackRedirectListener(const LoopbackRedirectListener&) = delete;

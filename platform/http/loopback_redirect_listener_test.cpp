@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
@@ -48,6 +50,16 @@ public:
 
     void send(std::string_view bytes) const {
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // True when the listener closes the connection, false when the receive time-out passes first.
+    [[nodiscard]] bool closedByListener() const {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (count == 0) return true;
+            if (count < 0) return errno == ECONNRESET;
+        }
     }
 
     // Everything until the listener closes the connection.
@@ -171,6 +183,40 @@ TEST_F(LoopbackRedirectListenerTest, OneConnectionIsTakenAndTheOthersAreClosedUn
     late.send(get("/oauth2redirect?code=2&state=" + std::string(kState)));
     EXPECT_EQ(late.readAll(), "");
     EXPECT_EQ(idle.readAll(), "");
+}
+
+TEST_F(LoopbackRedirectListenerTest, IdleConnectionsNeitherHoldNorShutOutTheRedirect) {
+    startReceiving();
+    // Another local process holds far more connections open than a browser would, sending nothing.
+    std::vector<std::unique_ptr<RedirectConnection>> idle;
+    for (int n = 0; n < 40; ++n) {
+        idle.push_back(std::make_unique<RedirectConnection>(listener->port()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+
+    const std::string target = "/oauth2redirect?code=1&state=" + std::string(kState);
+    EXPECT_EQ(statusOf(exchange(listener->port(), get(target))), 200);
+    ASSERT_EQ(received.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(received.get().text(), listener->redirectURI() + target.substr(kPath.size()));
+    for (const auto& connection : idle) EXPECT_TRUE(connection->closedByListener());
+}
+
+TEST_F(LoopbackRedirectListenerTest, AConnectionThatSendsNoWholeRequestInTimeIsClosed) {
+    listener = std::make_unique<LoopbackRedirectListener>(runtime.workers(), std::string(kPath),
+                                                          std::chrono::milliseconds(200));
+    startReceiving();
+    const std::string cases[] = {"", "GET /oauth2redirect?code=1&state=" + std::string(kState)};
+    for (const auto& sent : cases) {
+        RedirectConnection slow(listener->port());
+        ASSERT_TRUE(slow.connected());
+        if (!sent.empty()) slow.send(sent);
+        EXPECT_TRUE(slow.closedByListener()) << "sent: " << sent;
+    }
+    EXPECT_EQ(received.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    const std::string target = "/oauth2redirect?code=2&state=" + std::string(kState);
+    EXPECT_EQ(statusOf(exchange(listener->port(), get(target))), 200);
+    EXPECT_EQ(received.get().text(), listener->redirectURI() + target.substr(kPath.size()));
 }
 
 TEST_F(LoopbackRedirectListenerTest, CancellingTheWaitClosesTheListener) {
