@@ -100,6 +100,7 @@ TriageHost::Fields InboxModel::triageFields() {
             .snoozeText = trays.snoozeText,
             .trayOrigin = trays.trayOrigin,
             .sidebar = sidebar,
+            .sidebarEdits = sidebarEdits,
             .todos = todos,
             .spaceNames = spaceNames,
             .feedback = feedback,
@@ -115,6 +116,7 @@ TriageHost::Fields InboxModel::triageFields() {
 
 InboxTrays::Fields InboxModel::trayFields() {
     return {.sidebar = sidebar,
+            .sidebarEdits = sidebarEdits,
             .query = query,
             .search = search.session,
             .triageModel = triageModel,
@@ -155,6 +157,7 @@ InboxSearch::Fields InboxModel::searchFields() {
 
 SidebarItems::Fields InboxModel::sidebarItemFields() {
     return {.sidebar = sidebar,
+            .sidebarEdits = sidebarEdits,
             .query = query,
             .keyboardRegion = keyboardRegion,
             .triageModel = triageModel,
@@ -189,6 +192,13 @@ std::shared_ptr<InboxModel> InboxModel::make(Options options) {
     model->trays.setOwner(model);
     model->search.setOwner(model);
     model->sidebarItems.setOwner(model);
+    model->sidebarEdits.setOwner(model);
+    // A save's end asks for a reading begun after it, whose first snapshot shows what was kept.
+    model->sidebarEdits.readAgain = [raw = model.get()] {
+        if (!raw->sidebarTask.get()) return false;
+        raw->startSidebarObservation();
+        return true;
+    };
     model->wireTriageTrays();
     model->wireTodoTray();
     return model;
@@ -261,10 +271,11 @@ void InboxModel::startSidebarObservation() {
     heldSidebar.reset();
     const auto spaceID = query->spaceID;
     const std::weak_ptr<InboxModel> weak = weak_from_this();
+    const std::uint64_t number = sidebarEdits.beginReading();
     StreamReading<SidebarSnapshot> reading{
-        [weak](SidebarSnapshot snapshot) {
+        [weak, number](SidebarSnapshot snapshot) {
             auto model = weak.lock();
-            if (model) model->receiveSidebarSnapshot(std::move(snapshot));
+            if (model) model->receiveSidebarSnapshot(std::move(snapshot), number);
             return model != nullptr;
         },
         [weak] { return !weak.expired(); },

@@ -250,9 +250,10 @@ public:
     // the current one changes nothing.
     void applySidebarSnapshot(SidebarSnapshot snapshot);
     void applyListSnapshot(ThreadListSnapshot snapshot);
-    // A sidebar snapshot from the observation: applied at once, or after the next frame through
-    // `afterListFrame` once the sidebar has been shown.
-    void receiveSidebarSnapshot(SidebarSnapshot snapshot);
+    // A sidebar snapshot from the observation's reading `reading`: applied at once, or after the
+    // next frame through `afterListFrame` once the sidebar has been shown; one of an earlier
+    // reading, which may predate a save, is dropped.
+    void receiveSidebarSnapshot(SidebarSnapshot snapshot, std::uint64_t reading);
     // Selects and opens the thread, unfolding its section; false when the list does not show it
     // now. A section whose source looks threads up elsewhere is asked in a task on the main
     // executor: a thread it finds there is shown then, while it is still `pendingReveal` and the
@@ -382,6 +383,8 @@ public:
     // Observed fields (a write tells their subscribers by the field's rule) and plain ones, in
     // the order of the model's description.
     Observable<SidebarSnapshot> sidebar;
+    // The user's changes of `sidebar`, held over the source's snapshots until they are saved.
+    SidebarEdits sidebarEdits{sidebar};
     Observable<ThreadQuery> query;
     Observable<std::unordered_set<ThreadSection::ID>> collapsed;
     std::optional<FoldTurn> foldTurn{};

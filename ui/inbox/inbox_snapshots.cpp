@@ -29,7 +29,7 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     const auto before = statusHeadline(status.statusNotice());
     const SyncProgressSummary previous = sidebar->syncProgress;
     hasSeenSidebar = hasSidebar.get();
-    sidebar.set(std::move(snapshot));
+    sidebar.set(sidebarEdits.laidOver(std::move(snapshot)));
     if (!hasSidebar.get()) hasSidebar.set(true);
     // The pane hears of the offline state and the user's own addresses before the names change.
     threadPane->isOffline.set(sidebar->isOffline);
@@ -48,7 +48,8 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     if (after && after != before && announce) announce(*after);
 }
 
-void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot) {
+void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot, std::uint64_t reading) {
+    if (reading != sidebarEdits.reading()) return;
     if (!afterListFrame || !hasSidebar.get()) {
         applySidebarSnapshot(std::move(snapshot));
         return;

@@ -66,17 +66,20 @@ auto* spaceOf(Sidebar& sidebar, const std::string& spaceID) {
 }
 
 // Writes a field of a sidebar space at once and hands the new value to `save`, which nobody waits
-// for: the next sidebar snapshot shows what the source kept. Returns the value the space had.
-template <class Value, class Save>
-std::optional<Value> changeSpace(Observable<SidebarSnapshot>& sidebar, const std::string& spaceID,
-                                 Value SpaceSummary::*field, Value value, const asio::any_io_executor& main,
-                                 Save save) {
+// for: once it ends, the next sidebar reading shows what the source kept. Returns the value the
+// space had.
+template <class Value>
+std::optional<Value> changeSpace(const Observable<SidebarSnapshot>& sidebar, SidebarEdits& edits,
+                                 const std::string& spaceID, Value SpaceSummary::*field, Value value,
+                                 const asio::any_io_executor& main, SidebarEdits::Save save) {
     const SpaceSummary* space = spaceOf(sidebar.get(), spaceID);
     if (!space) return std::nullopt;
     const Value old = space->*field;
     if (old == value) return old;
-    sidebar.edit([&](SidebarSnapshot& shown) { spaceOf(shown, spaceID)->*field = value; });
-    Task::spawn(main, std::move(save));
+    auto change = [spaceID, field, value](SidebarSnapshot& shown) {
+        if (SpaceSummary* changed = spaceOf(shown, spaceID)) changed->*field = value;
+    };
+    edits.showAndSave(std::move(change), main, std::move(save));
     return old;
 }
 
@@ -325,12 +328,12 @@ void InboxTrays::chooseTint(SpaceTint tint) {
 }
 
 std::optional<Icon> InboxTrays::setIcon(Icon icon, const std::string& spaceID) {
-    return changeSpace(fields_.sidebar, spaceID, &SpaceSummary::icon, icon, fields_.mainExecutor,
+    return changeSpace(fields_.sidebar, fields_.sidebarEdits, spaceID, &SpaceSummary::icon, icon, fields_.mainExecutor,
                        [held = fields_.source, icon, spaceID] { return held->setIcon(icon, spaceID); });
 }
 
 std::optional<SpaceTint> InboxTrays::setTint(SpaceTint tint, const std::string& spaceID) {
-    return changeSpace(fields_.sidebar, spaceID, &SpaceSummary::tint, tint, fields_.mainExecutor,
+    return changeSpace(fields_.sidebar, fields_.sidebarEdits, spaceID, &SpaceSummary::tint, tint, fields_.mainExecutor,
                        [held = fields_.source, tint, spaceID] { return held->setTint(tint, spaceID); });
 }
 

@@ -17,6 +17,7 @@
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
 #include "ui/values/key_stroke.hpp"
+#include "ui/triage/sidebar_edits.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_query.hpp"
 #include "ui/values/thread_summary.hpp"
@@ -63,6 +64,7 @@ public:
     // The inbox's own fields that the trays work on.
     struct Fields {
         Observable<SidebarSnapshot>& sidebar;
+        SidebarEdits& sidebarEdits;  // every change of the shown sidebar goes through it
         Observable<ThreadQuery>& query;
         const Observable<std::optional<SearchSession>>& search;
         TriageModel& triageModel;  // its space editor and new-space naming are trays' steps

@@ -43,6 +43,25 @@ std::vector<std::string> sidebarSpaceIDs(const SidebarSnapshot& sidebar) {
     return ids;
 }
 
+// The listed spaces first, in that order (a repeated id places its space once, where it is first
+// listed), then the others in the order they had.
+void placeSpaces(SidebarSnapshot& sidebar, const std::vector<std::string>& spaceIDs) {
+    const auto& shown = sidebar.spaces;
+    std::vector<SpaceSummary> ordered;
+    ordered.reserve(shown.size());
+    std::vector<bool> placed(shown.size(), false);
+    for (const auto& id : spaceIDs) {
+        const auto index = sidebarSpaceIndex(sidebar, id);
+        if (!index || placed[*index]) continue;
+        placed[*index] = true;
+        ordered.push_back(shown[*index]);
+    }
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        if (!placed[index]) ordered.push_back(shown[index]);
+    }
+    sidebar.spaces = std::move(ordered);
+}
+
 const std::string* targetSpaceID(const SidebarTarget& target) {
     const auto* space = std::get_if<SidebarTarget::Space>(&target.value);
     return space ? &space->id : nullptr;
@@ -199,27 +218,13 @@ std::optional<std::vector<std::string>> SidebarItems::moveSpace(const std::strin
 }
 
 void SidebarItems::setSpaceOrder(const std::vector<std::string>& spaceIDs) {
-    const auto& shown = fields_.sidebar->spaces;
-    std::vector<SpaceSummary> ordered;
-    ordered.reserve(shown.size());
-    std::vector<bool> placed(shown.size(), false);
-    for (const auto& id : spaceIDs) {
-        const auto index = sidebarSpaceIndex(fields_.sidebar.get(), id);
-        // A repeated id places its space once, where it is first listed.
-        if (!index || placed[*index]) continue;
-        placed[*index] = true;
-        ordered.push_back(shown[*index]);
-    }
-    for (std::size_t index = 0; index < shown.size(); ++index) {
-        const bool listed = std::find(spaceIDs.begin(), spaceIDs.end(), shown[index].id) != spaceIDs.end();
-        if (!listed) ordered.push_back(shown[index]);
-    }
-    std::vector<std::string> orderedIDs;
-    orderedIDs.reserve(ordered.size());
-    for (const auto& space : ordered) orderedIDs.push_back(space.id);
+    SidebarSnapshot ordered = fields_.sidebar.get();
+    placeSpaces(ordered, spaceIDs);
+    const std::vector<std::string> orderedIDs = sidebarSpaceIDs(ordered);
     if (orderedIDs == sidebarSpaceIDs(fields_.sidebar.get())) return;
-    fields_.sidebar.edit([&](SidebarSnapshot& edited) { edited.spaces = std::move(ordered); });
-    Task::spawn(fields_.mainExecutor, [held = fields_.source, orderedIDs] { return held->setSpaceOrder(orderedIDs); });
+    fields_.sidebarEdits.showAndSave([orderedIDs](SidebarSnapshot& shown) { placeSpaces(shown, orderedIDs); },
+                                     fields_.mainExecutor,
+                                     [held = fields_.source, orderedIDs] { return held->setSpaceOrder(orderedIDs); });
 }
 
 void SidebarItems::askToRemoveSpace(const std::string& spaceID) {
@@ -240,8 +245,8 @@ void SidebarItems::removeSpace(const std::string& spaceID) {
     if (!index) return;
     const std::string name = fields_.sidebar->spaces[*index].name;
     if (fields_.query->spaceID == spaceID) host_.showPlace(Place::all());
-    fields_.triageModel.removeSpaceLocally(spaceID);
-    Task::spawn(fields_.mainExecutor, [held = fields_.source, spaceID] { return held->removeSpace(spaceID); });
+    fields_.triageModel.removeSpaceLocally(spaceID,
+                                           [held = fields_.source, spaceID] { return held->removeSpace(spaceID); });
     if (fields_.announce) fields_.announce("Removed " + name);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/triage/sidebar_edits.hpp"
 #include "ui/values/sidebar_menu.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_query.hpp"
@@ -44,6 +45,7 @@ public:
     // The inbox's own fields that the items work on.
     struct Fields {
         Observable<SidebarSnapshot>& sidebar;
+        SidebarEdits& sidebarEdits;  // every change of the shown sidebar goes through it
         const Observable<ThreadQuery>& query;
         Observable<InboxKeyboardRegion>& keyboardRegion;
         TriageModel& triageModel;  // its services, the space editor and the local removal

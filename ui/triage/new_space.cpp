@@ -114,8 +114,7 @@ void TriageModel::makeNamedSpace() {
     for (ThreadSummary& target : triageThreads()) threads.push_back(std::move(target.id));
     SpaceEdit made{makeSpaceID(), std::move(name), Icon::label, SpaceTint::none, alwaysRules()};
     host_.closeTray();
-    applySpaceEditLocally(made);
-    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, made, threads = std::move(threads)] {
+    applySpaceEditLocally(made, [weak = weakSelf(), service = spaceEditing, made, threads = std::move(threads)] {
         return storeNamedSpace(weak, service, made, threads);
     });
 }

@@ -283,8 +283,7 @@ void TriageModel::saveSpace() {
     }
     host_.closeTray();
     if (before == after) return;
-    applySpaceEditLocally(after);
-    Task::spawn(inbox_.mainExecutor, [weak = weakSelf(), service = spaceEditing, before, after] {
+    applySpaceEditLocally(after, [weak = weakSelf(), service = spaceEditing, before, after] {
         return storeSpace(weak, service, before, after);
     });
 }
@@ -305,12 +304,11 @@ void TriageModel::finishSpaceSave(const std::optional<SpaceEdit>& before, const 
 
 void TriageModel::reapplySpaceEdit(const SpaceEdit& edit) {
     if (!spaceEditing) return;
-    applySpaceEditLocally(edit);
-    Task::spawn(inbox_.mainExecutor, [service = spaceEditing, edit] { return storeQuietly(service, edit); });
+    applySpaceEditLocally(edit, [service = spaceEditing, edit] { return storeQuietly(service, edit); });
 }
 
-void TriageModel::applySpaceEditLocally(const SpaceEdit& edit) {
-    inbox_.sidebar.edit([&](SidebarSnapshot& shown) {
+void TriageModel::applySpaceEditLocally(const SpaceEdit& edit, SidebarEdits::Save save) {
+    auto change = [edit](SidebarSnapshot& shown) {
         SpaceSummary* space = listedSpace(shown, edit.id);
         if (!space) {
             shown.spaces.push_back(SpaceSummary{edit.id, edit.name, edit.icon, edit.tint, 0});
@@ -319,14 +317,16 @@ void TriageModel::applySpaceEditLocally(const SpaceEdit& edit) {
         space->name = edit.name;
         space->icon = edit.icon;
         space->tint = edit.tint;
-    });
+    };
+    inbox_.sidebarEdits.showAndSave(std::move(change), inbox_.mainExecutor, std::move(save));
     host_.refreshNames();
 }
 
-void TriageModel::removeSpaceLocally(const std::string& spaceID) {
-    inbox_.sidebar.edit([&](SidebarSnapshot& shown) {
+void TriageModel::removeSpaceLocally(const std::string& spaceID, SidebarEdits::Save save) {
+    auto change = [spaceID](SidebarSnapshot& shown) {
         std::erase_if(shown.spaces, [&](const SpaceSummary& space) { return space.id == spaceID; });
-    });
+    };
+    inbox_.sidebarEdits.showAndSave(std::move(change), inbox_.mainExecutor, std::move(save));
     host_.refreshNames();
 }
 

@@ -19,6 +19,7 @@
 #include "ui/search/search_scope.hpp"
 #include "ui/values/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
+#include "ui/triage/sidebar_edits.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_summary.hpp"
@@ -50,6 +51,7 @@ public:
         const Observable<std::string>& snoozeText;
         Observable<std::optional<Rect>>& trayOrigin;
         Observable<SidebarSnapshot>& sidebar;
+        SidebarEdits& sidebarEdits;  // every change of the shown sidebar goes through it
         const Observable<std::shared_ptr<TodoListModel>, Announce::always>& todos;
         const std::map<std::string, std::string>& spaceNames;  // by space id
         const std::shared_ptr<Feedback>& feedback;

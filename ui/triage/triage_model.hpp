@@ -217,8 +217,10 @@ public:
     void saveSpace();
     // Undo and redo of a space edit: shown at once and saved, the answer unheeded.
     void reapplySpaceEdit(const SpaceEdit& edit);
-    void applySpaceEditLocally(const SpaceEdit& edit);
-    void removeSpaceLocally(const std::string& spaceID);
+    // Both show at once and hold the change over the sidebar's snapshots while `save` runs (see
+    // SidebarEdits); without a save the change puts back what the source holds.
+    void applySpaceEditLocally(const SpaceEdit& edit, SidebarEdits::Save save = {});
+    void removeSpaceLocally(const std::string& spaceID, SidebarEdits::Save save = {});
     // Asks the service for the template's proposal; only the editor that asked takes the answer.
     void chooseTemplate(SpaceTemplate spaceTemplate);
     [[nodiscard]] static std::string templateKeyHint(SpaceTemplate spaceTemplate);
