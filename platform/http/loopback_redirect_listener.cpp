@@ -200,7 +200,8 @@ asio::awaitable<Url> acceptUntilAnswered(std::shared_ptr<State> state, std::stri
             // request, which comes as soon as its connection opens.
             const auto oldest = state->connections.front();
             state->connections.pop_front();
-            oldest->close(assignError);
+            asio::error_code ignored;
+            oldest->close(ignored);
             listenerLogger().notice("Loopback redirect: closed the oldest of %zu open connections",
                                     kMaxConnections);
         }
