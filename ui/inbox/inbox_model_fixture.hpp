@@ -1,6 +1,6 @@
 #pragma once
-// Test fixture: a to-do list over its own database with to-dos shown through its overlay, and an
-// inbox source whose streams the test feeds and ends by hand.
+// Test fixture: a to-do list over its own database with to-dos shown through its overlay, an
+// inbox source whose streams the test feeds and ends by hand, and an inbox model in UTC.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +14,7 @@
 
 #include "core/store/store.hpp"
 #include "core/todos/todo.hpp"
+#include "platform/async/clock.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -25,6 +26,18 @@
 #include "ui/values/thread_list_layout.hpp"
 
 namespace velmo {
+
+// An inbox model over `source`, in UTC and American English, its clock standing at `now`.
+inline std::shared_ptr<InboxModel> inboxModelAt(std::shared_ptr<InboxSource> source, WallTime now,
+                                                const asio::any_io_executor& main) {
+    return InboxModel::make({
+        .source = std::move(source),
+        .calendar = *Calendar::gregorian("UTC"),
+        .locale = *Locale::named("en_US"),
+        .clock = [now] { return now; },
+        .mainExecutor = main,
+    });
+}
 
 // An account as the sidebar lists it.
 inline AccountSummary listedAccount(std::string id, std::string email, std::optional<std::string> shortName = std::nullopt,

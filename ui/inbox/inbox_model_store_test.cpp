@@ -18,6 +18,7 @@
 #include "core/store/store_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "tools/test-main/test_size.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/sources/store_inbox_fixture.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
@@ -48,13 +49,7 @@ protected:
         sourceOptions.executor = main.executor();
         sourceOptions.clock = [now] { return now; };
         source = StoreInboxSource::make(store, std::move(sourceOptions));
-        model = InboxModel::make({
-            .source = source,
-            .calendar = *Calendar::gregorian("UTC"),
-            .locale = *Locale::named("en_US"),
-            .clock = [now] { return now; },
-            .mainExecutor = main.executor(),
-        });
+        model = inboxModelAt(source, now, main.executor());
     }
     // Store reads hand their answers back to the executor, which must see them through.
     void TearDown() override {

@@ -69,13 +69,7 @@ protected:
         }));
         const WallTime now{std::chrono::milliseconds(kRaceNow)};
         source = StoreInboxSource::make(store, {});
-        model = InboxModel::make({
-            .source = source,
-            .calendar = *Calendar::gregorian("UTC"),
-            .locale = *Locale::named("en_US"),
-            .clock = [now] { return now; },
-            .mainExecutor = main.executor(),
-        });
+        model = inboxModelAt(source, now, main.executor());
         model->start();
         ASSERT_TRUE(main.runUntil([this] { return model->sidebar->spaces.size() == 6; }, kRaceStall));
         expected = spaceLooks(model->sidebar.get());
@@ -182,10 +176,7 @@ TEST_F(InboxSidebarEditsTest, NoSnapshotReadBeforeALocalEditUndoesItOnScreen) {
 TEST(InboxSidebarEdits, AnEditHoldsOverEarlierSnapshotsAndEndsWithTheReadingAfterItsSave) {
     ManualMainExecutor main;
     const auto source = std::make_shared<ScriptedInboxSource>();
-    auto model = InboxModel::make({.source = source,
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = main.executor()});
+    auto model = inboxModelAt(source, WallTime{std::chrono::milliseconds(kRaceNow)}, main.executor());
     const auto sidebarWith = [](std::int64_t unread) {
         SidebarSnapshot snapshot;
         snapshot.spaces = {{"s1", "Work", Icon::label, SpaceTint::none, unread}};
