@@ -258,6 +258,10 @@ public:
     void closeSession();
     // Escape with nothing else to leave: an open waiting for its draft is given up too.
     void saveDraftAndClose();
+    // Before the run ends: the open draft is closed as Escape closes it (what is typed in its
+    // address fields taken in), and the wait lasts until every close and send begun has reached
+    // the back end, so nothing typed before a quit is lost.
+    asio::awaitable<void> keepDraftsBeforeQuit();
 
     [[nodiscard]] bool canCompose() const noexcept { return canCompose_; }
     [[nodiscard]] DropWellState& dropWell() noexcept { return dropWell_; }
@@ -344,6 +348,8 @@ public:
     std::optional<Task> sendTask{};
     // The draft save in flight; a send waits for it, so an older copy never lands after the send's.
     std::optional<Task> saveTask{};
+    // The saves and deletions of closed drafts still on their way; a quit waits for them.
+    std::vector<Task> closingTasks{};
     // The mail on its way out and the undo of sends (composer_outbox.hpp); callers reach it directly.
     ComposerOutbox outbox;
 
