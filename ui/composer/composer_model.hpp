@@ -363,6 +363,8 @@ private:
     static asio::awaitable<void> runSend(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
                                          ComposeDraft draft, std::optional<Date> at, FeedbackInput input);
     void applySendOutcome(const ComposeDraft& draft, const ComposeSendOutcome& outcome, FeedbackInput input);
+    // closeSession, an open still waiting for its draft given up first.
+    void closeGivingUpOpen();
     void reportBlock(const SendFriction& friction);
     // The outbox's ways back into the composer.
     void returnToDrafts(std::optional<ComposeDraft> draft, std::optional<FeedbackInput> input) override;

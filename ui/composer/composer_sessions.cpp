@@ -311,17 +311,22 @@ void ComposerModel::closeSession() {
     if (draft.thread) threadDrafts.edit([&draft](auto& byThread) { byThread.insert_or_assign(*draft.thread, draft); });
 }
 
-void ComposerModel::saveDraftAndClose() {
+void ComposerModel::closeGivingUpOpen() {
     openSerial.set(openSerial.get() + 1);  // an open still waiting for its draft is given up
     isOpening.set(false);
     awaitsKeyboard.set(false);
     closeSession();
+}
+
+void ComposerModel::saveDraftAndClose() {
+    closeGivingUpOpen();
     Task::spawn(main_, [weak = weak_from_this()] { return refreshDraftsWhileAlive(weak); });
 }
 
 asio::awaitable<void> ComposerModel::keepDraftsBeforeQuit() {
     const auto self = shared_from_this();
-    saveDraftAndClose();
+    // As Escape closes it, without reloading the lists: nothing shows them again.
+    closeGivingUpOpen();
     // A send already begun either queues the mail or leaves it a draft; it is let finish so the
     // quit does not cut it between the two.
     if (sendTask) co_await sendTask->joinToTheEnd(WaitErrors::dropped);
