@@ -18,21 +18,10 @@ timeout 10 xdotool windowfocus --sync "$window"
 mails=$home/sent
 mkdir -p "$mails"
 sent_count() { ask "sent $mails"; }
-headings() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name' | grep -c .; }
 focused() { wait_state text "$1" focused; }
 draft_column() { sql "SELECT $1 FROM draft WHERE subject = '$2'"; }
 drafts_named() { sql "SELECT count(*) FROM draft WHERE subject = '$1'"; }
 send_counting() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print "counting"; exit }'; }
-# C until a new mail opens: a key given while the window still settles can be lost.
-new_mail() {
-  local shown=0
-  for _ in 1 2 3; do
-    xdotool key c
-    shown=$(wait_for 1 headings "New mail")
-    [[ "$shown" == 1 ]] && break
-  done
-  echo "$shown"
-}
 # A new mail to Dee with the subject and the text given; the keyboard is left in its text.
 write_mail() {  # subject, text
   expect "C opens a new mail for \"$1\"" 1 "$(new_mail)"
@@ -63,20 +52,9 @@ restart() {
   expect "the restarted run lists the mail" 1 "$(wait_long 1 160 rows_with "$lunch")"
   timeout 10 xdotool windowfocus --sync "$window"
 }
-palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
 continue_commands() { "$reader" places "$pid" Results 20 | awk -F'\t' '$1 == "push button" && $2 ~ /^Continue draft: / { print $2 }'; }
 # "offered" while the palette, searched for "Continue draft", lists the draft by its subject.
 offers_draft() { continue_commands | grep -qF "Continue draft: $1" && echo offered || echo none; }
-open_palette() {
-  local opened=no
-  for _ in 1 2 3 4 5; do
-    xdotool key ctrl+k
-    opened=$(wait_for yes palette_shows)
-    [[ "$opened" == yes ]] && break
-  done
-  expect "Ctrl+K opens the palette" yes "$opened"
-  type_text "Continue draft"
-}
 close_palette() { xdotool key Escape; expect "Escape closes the palette" no "$(wait_for no palette_shows)"; }
 
 # Escape first: the card closes, its draft kept; then a second draft is left open at Ctrl+Q, with
@@ -86,7 +64,7 @@ escaped_text="The grey ones, thirty of them."
 write_mail "$escaped" "$escaped_text"
 xdotool key Escape
 expect "Escape closes the card" 0 "$(wait_for 0 headings "New mail")"
-open_palette
+open_palette "Continue draft"
 expect "the palette offers the closed draft" offered "$(wait_for offered offers_draft "$escaped")"
 close_palette
 
@@ -104,7 +82,7 @@ expect "with the address still being typed among its recipients" yes \
   "$([[ "$(draft_column to_addrs "$at_quit")" == *bea@example.org* && "$(draft_column to_addrs "$at_quit")" == *dee@example.com* ]] && echo yes || echo "no: $(draft_column to_addrs "$at_quit")")"
 
 restart
-open_palette
+open_palette "Continue draft"
 expect "the next run offers the draft closed by Escape" offered "$(wait_for offered offers_draft "$escaped")"
 expect "and the one open at the quit" offered "$(wait_for offered offers_draft "$at_quit")"
 close_palette
@@ -129,7 +107,7 @@ undo_outcome() {
 settled() { local now; now=$(undo_outcome); [[ "$now" == "went once" || "$now" == "a draft" ]] && echo settled || echo "$now"; }
 expect "the mail cut off in its undo time went once or is a draft" settled "$(wait_long settled 160 settled)"
 if [[ $(drafts_named "$undone") -eq 1 ]]; then
-  open_palette
+  open_palette "Continue draft"
   expect "a mail back in the drafts is offered" offered "$(wait_for offered offers_draft "$undone")"
   close_palette
 fi
@@ -145,7 +123,7 @@ at_kill=$(draft_column body_text "$typed")
 expect "the store held the last save seen at the kill" yes "$([[ "$at_kill" == "$typed_first"* ]] && echo yes || echo "no: $at_kill")"
 restart
 expect "the draft holds it after the restart" "$at_kill" "$(draft_column body_text "$typed")"
-open_palette
+open_palette "Continue draft"
 expect "and the palette offers it" offered "$(wait_for offered offers_draft "$typed")"
 close_palette
 
