@@ -41,6 +41,7 @@
 #include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
+#include "ui/composer/composer_model.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/session/app_session.hpp"
@@ -83,7 +84,7 @@ void centreOnScreen(GdkSurface* surface, int width, int height) {
 // the shared runtime stops before the program's static objects go. The fired source goes, which
 // gives the signal its default action back: a second one ends the run at once.
 gboolean quitOnSignal(gpointer application) {
-    static_cast<VelmoApplication*>(application)->quit();
+    static_cast<VelmoApplication*>(application)->quitKeepingDrafts();
     return G_SOURCE_REMOVE;
 }
 
@@ -181,6 +182,26 @@ void VelmoApplication::on_shutdown() {
     Gtk::Application::on_shutdown();
 }
 
+void VelmoApplication::quitKeepingDrafts() {
+    const std::shared_ptr<ComposerModel> composer = session_ ? session_->composer.get() : nullptr;
+    if (!composer || isKeepingDrafts_) {
+        quit();
+        return;
+    }
+    isKeepingDrafts_ = true;
+    // A store that never answers must not keep the run from ending.
+    Glib::signal_timeout().connect_once([this] { quit(); }, kDraftKeepLimitMilliseconds);
+    // Both run on the main loop, which turns only inside the application's run: `this` outlives them.
+    asio::co_spawn(mainLoop().executor(), composer->keepDraftsBeforeQuit(), [this](std::exception_ptr error) {
+        if (error) {
+            static const Logger log("velmo", "Session");
+            const std::string kind = thrownTypeName(error);
+            log.error("The open draft could not be kept at quit: %{public}s", std::string_view(kind));
+        }
+        quit();
+    });
+}
+
 void VelmoApplication::addActions() {
     add_action("about", [this] {
         auto* about = new Gtk::AboutDialog();
@@ -196,7 +217,7 @@ void VelmoApplication::addActions() {
         if (!session_ || !session_->settings()) return;
         withoutAnimation([&] { session_->settings()->open(); });
     });
-    add_action("quit", [this] { quit(); });
+    add_action("quit", [this] { quitKeepingDrafts(); });
     set_accel_for_action("app.settings", "<Control>comma");
     set_accel_for_action("app.quit", "<Control>q");
     MainWindow::addAccelerators(*this);
@@ -211,7 +232,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     // menu's Quit does, through main's return, rather than destroying the window inside the click
     // on its own button, which GTK met with broken pressed states and a window finalized with its
     // children still in it.
-    window->signal_close_request().connect([this] { quit(); return true; }, false);
+    window->signal_close_request().connect([this] { quitKeepingDrafts(); return true; }, false);
     followActivity(*window);
     keepFocusUntilIdle(*window);
     keepFocusInOpenPopovers(*window);
@@ -265,7 +286,7 @@ void VelmoApplication::launchSession(MainWindow& content) {
     };
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     environment.announce = Announcer::routine(content.announcer());
-    environment.quit = [this] { quit(); };
+    environment.quit = [this] { quitKeepingDrafts(); };
     environment.notificationDesktop = notificationDesktop();
     environment.showsOnboarding = true;
     // Dictation asks once, over the main window, before it first records.

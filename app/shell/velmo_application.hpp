@@ -38,6 +38,10 @@ public:
     [[nodiscard]] Gtk::Window* mainWindow() const noexcept { return window_; }
     // Whether one of the application's windows has the focus; the accounts poll by it.
     [[nodiscard]] const std::shared_ptr<ApplicationActivity>& activity() const noexcept { return activity_; }
+    // Quits once the open draft is kept and every close and send begun has reached the store (or
+    // after kDraftKeepLimit, should the store not answer); asked again meanwhile, quits at once.
+    void quitKeepingDrafts();
+    static constexpr unsigned kDraftKeepLimitMilliseconds = 5000;
 
 protected:
     explicit VelmoApplication(LaunchOptions options);
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<ApplicationActivity> activity_ = std::make_shared<ApplicationActivity>();
     // The GLib sources that quit on SIGINT, SIGTERM and SIGHUP, removed at shutdown.
     std::vector<guint> signalSources_;
+    bool isKeepingDrafts_ = false;
 };
 
 // The status of a run refused for its command line, as GNU programs end on a usage error.

@@ -40,20 +40,8 @@ panel_named() { names_tree | awk -F'\t' -v name="$1" '$2 == "panel" && $3 == nam
 # "shown" while a node's name starts with the file's name and a comma (a chip: name, size, ...).
 chip_named() { names_tree | awk -F'\t' -v name="$1" 'index($3, name ", ") == 1 { found = 1 } END { print found ? "shown" : "none" }'; }
 focused() { wait_state text "$1" focused; }
-headings() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name' | grep -c .; }
 send_button() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print $3; exit }'; }
 announced() { names_tree | awk -F'\t' -v text="$1" '$2 == "status bar" && $3 == text { print $3; exit }'; }
-# C until a new mail opens: a key given while the window still settles after a send (the card
-# closing, the keyboard coming back to the list) can be lost. Prints how many new mails show.
-new_mail() {
-  local shown=0
-  for _ in 1 2 3; do
-    xdotool key c
-    shown=$(wait_for 1 headings "New mail")
-    [[ "$shown" == 1 ]] && break
-  done
-  echo "$shown"
-}
 
 # The new mail: C opens it with the keyboard in To; two recipients, a subject and a body beyond
 # ASCII, and a file chosen in the file chooser by its path.
@@ -167,15 +155,7 @@ nine=$(( $(date -d 'tomorrow 09:00' +%s) * 1000 ))
 scheduled() { sql "SELECT not_before FROM pending_action WHERE kind = 'send' AND state = 'queued'"; }
 expect "the store holds it for tomorrow at nine" "$nine" "$(wait_for "$nine" scheduled)"
 expect "the card closes" 0 "$(wait_for 0 headings "New mail")"
-palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
-opened=no
-for _ in 1 2 3 4 5; do
-  xdotool key ctrl+k
-  opened=$(wait_for yes palette_shows)
-  [[ "$opened" == yes ]] && break
-done
-expect "Ctrl+K opens the palette" yes "$opened"
-type_text "Scheduled: dee"
+open_palette "Scheduled: dee"
 first_command() { "$reader" places "$pid" Results 20 | awk -F'\t' '$1 == "push button" && $3 == "selected" { print $2; exit }'; }
 expect "the scheduled mail is a command" yes "$([[ "$(wait_output 80 first_command)" == "Scheduled: dee@example.com · $later"* ]] && echo yes || echo "no: $(first_command)")"
 xdotool key Return

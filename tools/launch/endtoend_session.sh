@@ -99,6 +99,33 @@ add_account() {  # subject...
   done
 }
 
+# How many headings have that name.
+headings() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name' | grep -c .; }
+# C until a new mail opens: a key given while the window still settles after a send (the card
+# closing, the keyboard coming back to the list) can be lost. Prints how many new mails show.
+new_mail() {
+  local shown=0
+  for _ in 1 2 3; do
+    xdotool key c
+    shown=$(wait_for 1 headings "New mail")
+    [[ "$shown" == 1 ]] && break
+  done
+  echo "$shown"
+}
+palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
+# Ctrl+K until the palette shows (a key given while the window settles can be lost), then types
+# the text given into its field.
+open_palette() {  # text
+  local opened=no
+  for _ in 1 2 3 4 5; do
+    xdotool key ctrl+k
+    opened=$(wait_for yes palette_shows)
+    [[ "$opened" == yes ]] && break
+  done
+  expect "Ctrl+K opens the palette" yes "$opened"
+  type_text "$1"
+}
+
 # The row of the thread with that subject, by its name in the list.
 row_of() { rows | grep -F -- "$1" | head -1; }
 heading_shows() { names_tree | awk -F'\t' -v name="$1" '$2 == "heading" && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }

@@ -116,8 +116,8 @@ public:
     // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
     // open one; a draft closed in this run stands in for its stored copy.
     asio::awaitable<void> refreshDrafts();
-    // The thread's draft to offer for continuing: not the open one, and not one without own text
-    // or files.
+    // The thread's draft to offer for continuing: not the open one, not one without own text or
+    // files, and none from a mailbox that forgets its drafts at the quit.
     [[nodiscard]] std::optional<ComposeDraft> unsentDraft(const ThreadID& thread) const;
     // Opens a listed draft as it is listed.
     void continueDraft(ComposeDraft draft);
@@ -258,6 +258,10 @@ public:
     void closeSession();
     // Escape with nothing else to leave: an open waiting for its draft is given up too.
     void saveDraftAndClose();
+    // Before the run ends: the open draft is closed as Escape closes it (what is typed in its
+    // address fields taken in), and the wait lasts until every close and send begun has reached
+    // the back end, so nothing typed before a quit is lost.
+    asio::awaitable<void> keepDraftsBeforeQuit();
 
     [[nodiscard]] bool canCompose() const noexcept { return canCompose_; }
     [[nodiscard]] DropWellState& dropWell() noexcept { return dropWell_; }
@@ -344,6 +348,8 @@ public:
     std::optional<Task> sendTask{};
     // The draft save in flight; a send waits for it, so an older copy never lands after the send's.
     std::optional<Task> saveTask{};
+    // The saves and deletions of closed drafts still on their way; a quit waits for them.
+    std::vector<Task> closingTasks{};
     // The mail on its way out and the undo of sends (composer_outbox.hpp); callers reach it directly.
     ComposerOutbox outbox;
 
@@ -357,6 +363,8 @@ private:
     static asio::awaitable<void> runSend(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
                                          ComposeDraft draft, std::optional<Date> at, FeedbackInput input);
     void applySendOutcome(const ComposeDraft& draft, const ComposeSendOutcome& outcome, FeedbackInput input);
+    // closeSession, an open still waiting for its draft given up first.
+    void closeGivingUpOpen();
     void reportBlock(const SendFriction& friction);
     // The outbox's ways back into the composer.
     void returnToDrafts(std::optional<ComposeDraft> draft, std::optional<FeedbackInput> input) override;

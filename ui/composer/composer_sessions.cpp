@@ -295,27 +295,43 @@ void ComposerModel::closeSession() {
         sendState.set(SendState::idle());
         return;
     }
+    std::erase_if(closingTasks, [](const Task& task) { return task.isFinished(); });
     if (draft.scheduledFor) {
-        Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft, saving = saveTask] {
+        closingTasks.push_back(Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft, saving = saveTask] {
             return rescheduleClosedDraft(weak, composing, draft, saving);
-        });
+        }));
         return;
     }
     const bool deletes = isUnwritten(draft);
-    Task::spawn(main_, [composing = composing, draft, deletes, saving = saveTask] {
+    closingTasks.push_back(Task::spawn(main_, [composing = composing, draft, deletes, saving = saveTask] {
         return keepOrDeleteClosedDraft(composing, draft, deletes, saving);
-    });
+    }));
     if (deletes) return;
     closedDrafts.edit([&draft](auto& closed) { closed.insert_or_assign(draft.id, draft); });
     if (draft.thread) threadDrafts.edit([&draft](auto& byThread) { byThread.insert_or_assign(*draft.thread, draft); });
 }
 
-void ComposerModel::saveDraftAndClose() {
+void ComposerModel::closeGivingUpOpen() {
     openSerial.set(openSerial.get() + 1);  // an open still waiting for its draft is given up
     isOpening.set(false);
     awaitsKeyboard.set(false);
     closeSession();
+}
+
+void ComposerModel::saveDraftAndClose() {
+    closeGivingUpOpen();
     Task::spawn(main_, [weak = weak_from_this()] { return refreshDraftsWhileAlive(weak); });
+}
+
+asio::awaitable<void> ComposerModel::keepDraftsBeforeQuit() {
+    const auto self = shared_from_this();
+    // As Escape closes it, without reloading the lists: nothing shows them again.
+    closeGivingUpOpen();
+    // A send already begun either queues the mail or leaves it a draft; it is let finish so the
+    // quit does not cut it between the two.
+    if (sendTask) co_await sendTask->joinToTheEnd(WaitErrors::dropped);
+    const std::vector<Task> closing = std::exchange(closingTasks, {});
+    for (const Task& task : closing) co_await task.joinToTheEnd(WaitErrors::dropped);
 }
 
 void ComposerModel::discardDraft() {
@@ -398,6 +414,8 @@ asio::awaitable<void> ComposerModel::refreshDrafts() {
 }
 
 std::optional<ComposeDraft> ComposerModel::unsentDraft(const ThreadID& thread) const {
+    // A draft the mailbox forgets at the quit is not offered as one kept.
+    if (!composing->keepsDrafts()) return std::nullopt;
     const auto found = threadDrafts.get().find(thread);
     if (found == threadDrafts.get().end()) return std::nullopt;
     const ComposeDraft& draft = found->second;

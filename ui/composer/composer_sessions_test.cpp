@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -266,6 +268,59 @@ TEST(ComposerSessions, ClosingLeavesASentDraftToItsSendAndSchedulesAScheduledOne
     EXPECT_EQ(f.back->draftListings, listings + 1);
 }
 
+// What a quit leaves behind: the quit's wait ends only once the open draft's close has reached the
+// back end, after the older save still on its way.
+TEST(ComposerSessions, AQuitKeepsTheOpenDraftWholeOnceTheSaveInFlightLands) {
+    const auto quit = [](ComposerFixture& f, bool& ended) {
+        asio::co_spawn(f.main.executor(), f.model->keepDraftsBeforeQuit(), [&ended](std::exception_ptr error) {
+            EXPECT_FALSE(error);
+            ended = true;
+        });
+        f.main.runUntilIdle();
+    };
+    {
+        SCOPED_TRACE("a written draft, an address still typed in To");
+        ComposerFixture f;
+        f.openSession(composerDraft("d1", std::nullopt, "Hello"));
+        f.back->delays["save"] = 1s;
+        f.model->setSubject("Lunch");
+        f.main.runUntilIdle();
+        f.model->setInput("ann@x.de", ComposerField::to);
+        bool ended = false;
+        quit(f, ended);
+        EXPECT_FALSE(ended);
+        f.time.advance(1s);
+        EXPECT_FALSE(ended);  // the close's own save is as slow
+        f.time.advance(1s);
+        EXPECT_TRUE(ended);
+        ASSERT_FALSE(f.back->saved.empty());
+        EXPECT_EQ(f.back->saved.back().subject, "Lunch");
+        EXPECT_EQ(f.back->saved.back().to, std::vector<Participant>{sessionAddressee("ann@x.de")});
+        EXPECT_TRUE(f.back->discarded.empty());
+    }
+    {
+        SCOPED_TRACE("a new mail nothing was written in");
+        ComposerFixture f;
+        f.openSession(composerDraft("n1"));
+        bool ended = false;
+        quit(f, ended);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(f.back->discarded, std::vector<std::string>{"n1"});
+        EXPECT_TRUE(f.back->saved.empty());
+    }
+    {
+        SCOPED_TRACE("a mail in its undo time");
+        ComposerFixture f;
+        f.openSession(composerDraft("d1", std::nullopt, "Hello"));
+        f.model->sendState.set(ComposerModel::SendState::undoable({.id = "s1", .draftID = "d1"}, f.time.now()));
+        bool ended = false;
+        quit(f, ended);
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(f.back->saved.empty());  // the queue holds it; a draft again would send it twice
+        EXPECT_TRUE(f.back->discarded.empty());
+    }
+}
+
 TEST(ComposerSessions, EditsDuringASlowSaveCostExactlyOneMoreSave) {
     ComposerFixture f;
     f.back->delays["save"] = 5s;
@@ -399,6 +454,12 @@ TEST(ComposerSessions, AThreadsDraftIsOfferedOnlyWithSomethingInIt) {
     EXPECT_EQ(f.model->focusRequest.get()->cursor, 12);
     EXPECT_TRUE(f.model->isEditingReply(kComposerThread));
     EXPECT_FALSE(f.model->isEditingReply(ThreadID{"a1", "t2"}));
+
+    // A mailbox that forgets its drafts at the quit offers none, written or not.
+    ComposerFixture forgetting;
+    forgetting.back->keeps = false;
+    forgetting.model->threadDrafts.set({{kComposerThread, written}});
+    EXPECT_EQ(forgetting.model->unsentDraft(kComposerThread), std::nullopt);
 }
 
 TEST(ComposerSessions, ChoosingASenderSwapsTheSignatureAndSaysSo) {

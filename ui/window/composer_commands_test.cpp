@@ -201,6 +201,10 @@ TEST(ComposerCommands, SavedNewDraftsAreOfferedToContinue) {
     EXPECT_EQ(composerCommand(commands, "mail.draft.d1")->detail, std::optional<std::string>("ann@example.com"));
     EXPECT_EQ(composerCommand(commands, "mail.draft.d2")->title, "Continue draft: Draft: just some words");
     EXPECT_EQ(composerCommand(commands, "mail.draft.d2")->detail, std::nullopt);
+
+    // A mailbox held in memory would lose them at the quit: none is offered as kept.
+    f.back->keeps = false;
+    EXPECT_EQ(composerCommand(f.commands(), "mail.draft.d1"), nullptr);
 }
 
 }  // namespace velmo
