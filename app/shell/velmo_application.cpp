@@ -30,6 +30,7 @@
 #include "app/onboarding/onboarding_host.hpp"
 #include "app/notifications/system_notification_presenter.hpp"
 #include "app/reading/pane_rendering.hpp"
+#include "app/shell/desktop_appearance.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
 #include "app/shell/onboarding_wiring.hpp"
@@ -157,6 +158,9 @@ VelmoApplication::~VelmoApplication() = default;
 
 void VelmoApplication::on_startup() {
     Gtk::Application::on_startup();
+    // GTK's own start has already waited (a bounded time) on a portal it asked, so one that is only
+    // slow to start is up by now: two seconds tell a stuck one.
+    avoidAnUnansweringSettingsPortal(std::chrono::seconds(2));
     // The display is open and no window has made its renderer yet.
     if (GdkDisplay* display = gdk_display_get_default()) chooseDisplayRenderer(display);
     addActions();

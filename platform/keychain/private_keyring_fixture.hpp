@@ -127,7 +127,7 @@ private:
         for (const char* folder : {"data", "config", "cache", "runtime"}) std::filesystem::create_directory(root / folder);
         chmod((root / "runtime").c_str(), 0700);
         const char* path = std::getenv("PATH");
-        const std::vector<std::string> environment = {
+        std::vector<std::string> environment = {
             "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
             "HOME=" + root.string(),
             "XDG_DATA_HOME=" + (root / "data").string(),
@@ -135,6 +135,8 @@ private:
             "XDG_CACHE_HOME=" + (root / "cache").string(),
             "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
         };
+        // The test run's marker (.ci/run), by which whatever outlives the run is found.
+        if (const char* mark = std::getenv("VELMO_RUN_MARK")) environment.push_back(std::string("VELMO_RUN_MARK=") + mark);
         // A login keyring made with a password starts unlocked; with an empty one the daemon
         // would ask for it through a prompt, which has no display here.
         const std::string script =

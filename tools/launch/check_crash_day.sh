@@ -42,16 +42,18 @@ if [[ $runs -gt 1 ]]; then
   # before the next starts.
   RANDOM=$seed
   failed=()
+  # The window checks' own bus configuration, as CMakeLists.txt gives the others.
+  session_bus=(dbus-run-session --config-file="$(dirname "$0")/../xvfb/session-bus.conf" --)
   for run in $(seq 1 "$runs"); do
     day_seed=$(( (RANDOM << 15 | RANDOM) % 1000000 ))
     echo "== run $run of $runs, seed $day_seed"
-    dbus-run-session -- "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1
+    "${session_bus[@]}" "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1
     outcome=$?
     # A loaded machine can keep the settings from showing within the sign-in's deadlines; the
     # day under test never began, so it is played once more on a fresh home.
     if [[ $outcome -eq $setup_failed ]]; then
       echo "== run $run again: the account was not set up in time"
-      dbus-run-session -- "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1
+      "${session_bus[@]}" "$0" "$velmo_arg" "$services_arg" --seed "$day_seed" --runs 1
       outcome=$?
     fi
     [[ $outcome -eq 0 ]] || failed+=("$day_seed")

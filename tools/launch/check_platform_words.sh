@@ -53,7 +53,7 @@ walk_first_run() {  # folder, check, arguments...
   local folder=$1 check=$2 walked
   shift 2
   mkdir -p "$folder"
-  first_run_texts=$folder dbus-run-session -- "$here/$check" "$velmo" "$@" >"$folder.log" 2>&1
+  first_run_texts=$folder dbus-run-session --config-file="$here/../xvfb/session-bus.conf" -- "$here/$check" "$velmo" "$@" >"$folder.log" 2>&1
   walked=$?
   expect "$check walks the first run to its end" 0 "$walked"
   [[ $walked -eq 0 ]] && return

@@ -8,27 +8,6 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-quit_action() {
-  gdbus call --session --dest app.velmo.Velmo --object-path /app/velmo/Velmo \
-    --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null 2>&1
-}
-# Waits up to 20 s for the application to end and sets $ended to its status, or to "running".
-wait_end() {
-  ended=running
-  for _ in $(seq 1 80); do
-    if [[ "$(running)" == no ]]; then
-      wait "$pid"
-      ended=$?
-      pid=""
-      return
-    fi
-    sleep 0.25
-  done
-}
-reports() {
-  grep -cE 'ERROR: (Address|Leak|Thread|UndefinedBehavior)Sanitizer|runtime error:|CRITICAL \*\*' "$home/stderr"
-}
-
 # The pause after the input, in seconds: none, while the store is opened, while the thread is seeded.
 for pause in start 0 0.05 0.2 0.6; do
   : >"$home/stderr"

@@ -9,7 +9,10 @@
 #               and has drawn its first thread row (xdotool's own "sleep 0.5" spaces keys a person
 #               would press apart: a key that comes before the last one painted replaces its jump);
 #   velmo-*.txt the expected lines of the dump file of that name, each an extended regular
-#               expression that must match the whole of the same line of the dump.
+#               expression that must match the whole of the same line of the dump;
+#   quit        optional (empty): once the script has ended, the application is quit through its
+#               Quit action on the session bus, as the main menu's Quit does, and must end within
+#               20 s with status 0 and no GLib, GDK or GTK warning or critical of its own process.
 # The application runs in a fresh home until it logs "Input script ended" (up to 60 s); every
 # expected file is then compared with the dump in the private diagnostics folder, and a mismatch
 # prints the case, the file and a unified diff of the expected file against a kept copy of the dump,
@@ -24,6 +27,12 @@ home=$(mktemp -d)
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 export XDG_RUNTIME_DIR=$home/runtime ASAN_OPTIONS=detect_leaks=0
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# A Wayland compositor's socket is named relative to the runtime folder (WebKit's sandbox binds it
+# from there): the compositor's, given by its full path, is linked into the fresh one.
+if [[ "${WAYLAND_DISPLAY:-}" == /* ]]; then
+  ln -s "$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/wayland-0"
+  export WAYLAND_DISPLAY=wayland-0
+fi
 diagnostics=$XDG_RUNTIME_DIR/velmo
 pid=""
 # The application keeps running after its script; SIGTERM ends it, and one still up 30 s later
@@ -84,6 +93,43 @@ if [[ $ended != yes ]]; then
   exit 1
 fi
 
+# The Quit action of the application's own bus connection: a scripted run does not take the
+# application's bus name, so its connection is found by the process it belongs to.
+quit_action() {
+  local name
+  for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -oE "':[0-9.]+'" | tr -d "'"); do
+    if [[ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null)" == "(uint32 $pid,)" ]]; then
+      gdbus call --session --dest "$name" --object-path /app/velmo/Velmo \
+        --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null && return 0
+    fi
+  done
+  return 1
+}
+quit_failures=0
+if [[ -f "$case_dir/quit" ]]; then
+  quit_action || { echo "FAIL: $name: no Quit action of the application on the session bus"; quit_failures=1; }
+  for _ in $(seq 1 80); do
+    [[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" =~ ^(Z|)$ ]] && break
+    sleep 0.25
+  done
+  if [[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" =~ ^(Z|)$ ]]; then
+    wait "$pid"
+    status=$?
+    pid=""
+    [[ $status -eq 0 ]] || { echo "FAIL: $name: the quit ended with status $status"; quit_failures=1; }
+  else
+    echo "FAIL: $name: the application did not end within 20 s of its Quit"
+    quit_failures=1
+  fi
+  # The application's own lines only: WebKit's sandboxed helpers log under the process number
+  # they have inside their sandbox.
+  warnings=$(grep -E "^\(velmo:[0-9]+\): (GLib|GLib-GIO|GLib-GObject|Gdk|Gtk|Gsk)-(WARNING|CRITICAL)|^\*\* \(velmo:[0-9]+\): (WARNING|CRITICAL)" \
+    "$home/stderr")
+  [[ -z "$warnings" ]] || { echo "FAIL: $name: warnings of the application:"; echo "$warnings"; quit_failures=1; }
+fi
+
 # Prints a unified diff of an expected file against a dump, both named by their paths. An expected
 # line is a pattern, so each one that matches the dumped line it is paired with (by the longest
 # common run of matches) stands as that line: only the lines that really differ are marked.
@@ -119,7 +165,7 @@ sys.stdout.writelines(line + "\n" for line in difflib.unified_diff(
 PYTHON
 }
 
-failures=0
+failures=$quit_failures
 # A failed comparison keeps the dumps it read here, since the fresh home goes at exit.
 kept=""
 for expected in "$case_dir"/velmo-*.txt; do

@@ -98,6 +98,28 @@ start_velmo() {
   cat "$home/stderr"
   exit 1
 }
+# The Quit action, as the main menu's Quit runs it.
+quit_action() {
+  gdbus call --session --dest app.velmo.Velmo --object-path /app/velmo/Velmo \
+    --method org.gtk.Actions.Activate quit '[]' '{}' >/dev/null 2>&1
+}
+# Waits up to 20 s for the application to end and sets $ended to its status, or to "running".
+wait_end() {
+  ended=running
+  for _ in $(seq 1 80); do
+    if [[ "$(running)" == no ]]; then
+      wait "$pid"
+      ended=$?
+      pid=""
+      return
+    fi
+    sleep 0.25
+  done
+}
+# The count of sanitizer reports and GLib criticals on the application's standard error.
+reports() {
+  grep -cE 'ERROR: (Address|Leak|Thread|UndefinedBehavior)Sanitizer|runtime error:|CRITICAL \*\*' "$home/stderr"
+}
 # The tally, with the end of the application's standard error after a failure, and the status.
 finish() {
   echo "$passes passed, $failures failed"
