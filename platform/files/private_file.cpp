@@ -45,6 +45,29 @@ void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFold
     if (::chmod(path.c_str(), S_IRWXU) != 0) privateFileFail("cannot restrict the folder", path, errno);
 }
 
+void makePrivateFile(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) privateFileFail(errno == ELOOP ? "the file is a symbolic link" : "cannot open the file", path, errno);
+    struct stat status {};
+    int error = 0;
+    const char* what = nullptr;
+    if (::fstat(descriptor, &status) != 0) {
+        error = errno;
+        what = "cannot read the file";
+    } else if (!S_ISREG(status.st_mode)) {
+        error = EINVAL;
+        what = "not a regular file";
+    } else if (status.st_uid != ::geteuid()) {
+        error = EPERM;
+        what = "the file belongs to another user";
+    } else if ((status.st_mode & 0777) != (S_IRUSR | S_IWUSR) && ::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0) {
+        error = errno;
+        what = "cannot restrict the file";
+    }
+    ::close(descriptor);
+    if (what != nullptr) privateFileFail(what, path, error);
+}
+
 PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : target_(std::move(target)) {
     const std::string pattern = target_.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());

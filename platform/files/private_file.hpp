@@ -39,6 +39,12 @@ private:
 // the user's own folder that is open to others is narrowed to 0700 instead of refused.
 void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder = false);
 
+// Makes an empty file only its owner may read and write, mode 0600 whatever the umask, or narrows
+// the owner's own regular file at the path to 0600, so that a program that opens it later (and
+// the files it makes beside it with its mode) keeps it private. A link or another user's file
+// throws std::filesystem::filesystem_error.
+void makePrivateFile(const std::filesystem::path& path);
+
 inline void replacePrivateFile(const std::filesystem::path& target, std::string_view bytes) {
     PrivateFileReplacement(target).commit(bytes);
 }
