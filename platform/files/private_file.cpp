@@ -67,7 +67,8 @@ std::size_t removeStaleReplacements(const std::filesystem::path& folder,
         if (file < 0) continue;  // gone meanwhile, or a link
         struct stat held {};
         struct stat named {};
-        // Unheld: its writer is gone. Still the file of that name once held, it is removed.
+        // Unheld: its writer is gone (a file system without locks refuses the lock: it stays).
+        // Still the file of that name once held, it is removed.
         const bool stale = ::fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
                            ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
                            ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -128,13 +129,10 @@ PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : t
         descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (descriptor_ < 0) privateFileFail("cannot create a temporary file", target_, errno);
         temporary_ = name.data();
-        // Held until the file is renamed or removed. A cleaner holds it only for a moment.
-        while (::flock(descriptor_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::unlink(temporary_.c_str());
-            ::close(std::exchange(descriptor_, -1));
-            privateFileFail("cannot lock the temporary file", temporary_, error);
+        // Held until the file is renamed or removed; a cleaner holds it only for a moment. On a
+        // file system without locks it is written unheld, as no cleaner there can take a lock
+        // either, and so none removes it.
+        while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
         }
         // A cleaner that found the file before it was locked took it away: then another one.
         if (isNamedFile(descriptor_, temporary_)) break;
