@@ -16,6 +16,8 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "app/composer/microphone_consent.hpp"
 #include "app/debug/debug_driver.hpp"
@@ -38,10 +40,12 @@
 #include "app/window/live_announcer.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/undo_menu_item.hpp"
+#include "core/accounts/mail_accounts.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -87,6 +91,23 @@ void centreOnScreen(GdkSurface* surface, int width, int height) {
 gboolean quitOnSignal(gpointer application) {
     static_cast<VelmoApplication*>(application)->quitKeepingDrafts();
     return G_SOURCE_REMOVE;
+}
+
+// Work still queued on the main loop at quit holds the databases past the program's end, so
+// SQLite never closes them and never folds their logs into the files: what the log holds (the
+// mail of an account removed this run, as it was) would stay readable there. Emptied now.
+void emptyDatabaseLogs(const AppSession& session) {
+    std::vector<Store> stores;
+    if (session.accounts() && session.accounts()->mail()) stores.push_back(session.accounts()->mail()->store());
+    if (session.store()) stores.push_back(*session.store());
+    for (const Store& store : stores) {
+        try {
+            blockOn(AsyncRuntime::shared().workers(), store.checkpointLog());
+        } catch (const SqliteError& error) {
+            static const Logger log("velmo", "Session");
+            log.error("The mail database's log was not emptied at quit: %{public}s", std::string_view(error.what()));
+        }
+    }
 }
 
 }  // namespace
@@ -179,7 +200,9 @@ void VelmoApplication::on_shutdown() {
     signalSources_.clear();
     if (timing_) timing_->logReports();
     timing_.reset();
-    // The one piece of work at quit: a staged update is installed (and run, when a restart was asked).
+    // The pieces of work at quit: the mail database's log emptied, and a staged update installed
+    // (and run, when a restart was asked).
+    if (session_) emptyDatabaseLogs(*session_);
     if (session_ && session_->updater() && session_->updater()->updater()) {
         session_->updater()->updater()->applicationWillTerminate();
     }

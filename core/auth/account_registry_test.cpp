@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,10 @@
 #include "core/auth/store_account_registry.hpp"
 #include "core/store/account.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/timestamp.hpp"
+#include "core/sync/remote_thread.hpp"
+#include "core/sync/stored_body.hpp"
+#include "core/sync/sync_writer.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -275,6 +281,134 @@ public:
 private:
     std::optional<std::string> previous_;
 };
+
+// A removal on a file database, the account's mail written as a sync writes it: afterwards no
+// table (shadow tables of the full-text indexes and SQLite's own included) and no file of the
+// folder holds a word of it, and the files are the user's alone.
+
+// Words of one account's mail, each the only indexed word with its first letters, so that the
+// full-text index stores it whole.
+struct RemovalMailWords {
+    std::string account;
+    std::string email;
+    std::string subject;     // a word of every subject
+    std::string body;        // a word of every body
+    std::string correspondent;  // the local part of every correspondent's address
+};
+const RemovalMailWords kRemovedMail{"acct-removed", "zelda@example.com", "quartzite", "xylograph", "jacaranda"};
+const RemovalMailWords kKeptMail{"acct-kept", "bob@example.com", "lighthouse", "marmalade", "hollyhock"};
+
+RemoteMessage removalMessage(const RemovalMailWords& words, int thread, int message) {
+    const std::string id = words.account + "-m" + std::to_string(thread) + "-" + std::to_string(message);
+    const std::string correspondent = words.correspondent + std::to_string(thread) + "@corr.example";
+    return RemoteMessage{.id = id,
+                         .threadID = words.account + "-t" + std::to_string(thread),
+                         .labelIDs = {"INBOX", "UNREAD"},
+                         .snippet = words.body + " snippet",
+                         .date = Timestamp{1700000000000 + thread * 1000 + message},
+                         .from = MailAddress{.name = "Ann " + words.correspondent, .email = correspondent},
+                         .to = {MailAddress{.name = std::nullopt, .email = words.email}},
+                         .cc = {MailAddress{.name = std::nullopt, .email = "cc-" + correspondent}},
+                         .subject = words.subject + " plans " + std::to_string(thread)};
+}
+
+// Every table's every value, read through SQL: the words of `words` it holds, by table.
+std::set<std::string> tablesHolding(Connection& db, const RemovalMailWords& words) {
+    std::set<std::string> holding;
+    const auto tables = db.fetchAll("SELECT name FROM sqlite_master WHERE type = 'table'", {},
+                                    [](const Row& row) { return row.text(0); });
+    for (const std::string& table : tables) {
+        db.forEachRow("SELECT * FROM \"" + table + "\"", {}, [&](const Row& row) {
+            for (int column = 0; column < row.columnCount(); ++column) {
+                const std::string value = row.text(column);
+                for (const std::string& word : {words.account, words.email, words.subject, words.body, words.correspondent}) {
+                    if (value.find(word) != std::string::npos) holding.insert(table + ": " + word);
+                }
+            }
+        });
+    }
+    return holding;
+}
+
+// Every file under the folder that holds one of the words, byte for byte, and any file or folder
+// others may read.
+struct RemovalFolderScan {
+    std::vector<std::string> holding;
+    std::vector<std::string> notPrivate;
+};
+RemovalFolderScan scanFolder(const std::filesystem::path& folder, const RemovalMailWords& words) {
+    RemovalFolderScan scan;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const auto mode = entry.symlink_status().permissions();
+        const bool isFolder = entry.is_directory();
+        const auto wanted = isFolder ? std::filesystem::perms::owner_all
+                                     : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+        const std::string name = entry.path().filename().string();
+        if (mode != wanted) scan.notPrivate.push_back(name);
+        if (isFolder) continue;
+        const std::string bytes = fileText(entry.path());
+        for (const std::string& word : {words.account, words.email, words.subject, words.body, words.correspondent}) {
+            if (bytes.find(word) != std::string::npos) scan.holding.push_back(name + ": " + word);
+        }
+    }
+    return scan;
+}
+
+TEST(StoreAccountRemoval, LeavesNoWordOfTheMailInAnyTableOrFileOfTheFolder) {
+    const ScopedUmask umask(022);
+    TemporaryDirectory folder;
+    std::optional<Store> store(std::in_place, folder.file("mail.sqlite").string());
+    StoreAccountRegistry registry(*store);
+    for (const RemovalMailWords* words : {&kRemovedMail, &kKeptMail}) {
+        run(registry.save(SignedInAccount{.id = words->account, .email = words->email}));
+        // A batch a thread, each with its own full-text segment, then every body loaded and
+        // loaded again: the index merges and frees pages, and the log keeps every page it wrote.
+        for (int thread = 0; thread < 24; ++thread) {
+            run(store->write([words, thread](Connection& db) {
+                SyncWriter writer = SyncWriter::make(db, words->account, words->email, MailboxTraits::gmail());
+                writer.writeThread(RemoteThread{.id = words->account + "-t" + std::to_string(thread),
+                                                .historyID = "7",
+                                                .messages = {removalMessage(*words, thread, 0), removalMessage(*words, thread, 1)},
+                                                .isComplete = true});
+                writer.restackIfLearned();
+            }));
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int thread = 0; thread < 24; ++thread) {
+                run(store->write([words, thread, round](Connection& db) {
+                    SyncWriter writer = SyncWriter::make(db, words->account, words->email, MailboxTraits::gmail());
+                    for (int message = 0; message < 2; ++message) {
+                        StoredBody body{.messageID = removalMessage(*words, thread, message).id};
+                        body.body.text = "Round " + std::to_string(round) + ": the " + words->body +
+                                         " notes, as promised, " + std::string(600, 'w');
+                        (void)writer.storeBody(body);
+                    }
+                }));
+            }
+        }
+    }
+    ASSERT_FALSE(run(store->read([](Connection& db) { return tablesHolding(db, kRemovedMail); })).empty())
+        << "the check reads the words where the sync wrote them";
+
+    run(registry.remove(kRemovedMail.account));
+
+    const auto [removedTables, keptTables] = run(store->read([](Connection& db) {
+        return std::pair(tablesHolding(db, kRemovedMail), tablesHolding(db, kKeptMail));
+    }));
+    EXPECT_EQ(removedTables, std::set<std::string>{}) << "rows of the removed account's mail";
+    for (const std::string& kept : {"message_body: marmalade", "search_recipients: hollyhock", "thread: lighthouse"}) {
+        EXPECT_TRUE(keptTables.contains(kept)) << "the other account keeps " << kept;
+    }
+    // While the database is still open, and once it is closed as at quit.
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        if (!open) store.reset();
+        const RemovalFolderScan scan = scanFolder(folder.path(), kRemovedMail);
+        EXPECT_EQ(scan.holding, std::vector<std::string>{}) << "files with the removed account's words";
+        EXPECT_EQ(scan.notPrivate, std::vector<std::string>{}) << "files others may read";
+    }
+    EXPECT_FALSE(scanFolder(folder.path(), kKeptMail).holding.empty()) << "the file scan reads the kept mail";
+}
 
 TEST(FileAccountRegistry, AtTheDefaultLocationNothingIsWrittenUntilTheFirstSave) {
     TemporaryDirectory folder;

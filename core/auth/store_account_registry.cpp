@@ -7,7 +7,11 @@
 #include "core/auth/auth_error.hpp"
 #include "core/store/account.hpp"
 #include "core/store/mail_records.hpp"
+#include "core/store/search_index_row.hpp"
+#include "core/auth/detail/auth_logger.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 namespace {
@@ -18,6 +22,9 @@ constexpr std::string_view kUpdateAccount =
 constexpr std::string_view kSetSyncState = R"sql(UPDATE account SET sync_state = :syncState WHERE id = :id)sql";
 constexpr std::string_view kAccountTables =
     R"sql(SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name != 'account')sql";
+constexpr std::string_view kFullTextTables = R"sql(
+SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE % USING fts5(%'
+)sql";
 constexpr std::string_view kTableColumns = R"sql(SELECT name FROM pragma_table_info(:table))sql";
 constexpr std::string_view kStoreAccountRegistryDeleteAccount = R"sql(DELETE FROM account WHERE id = :id)sql";
 
@@ -94,16 +101,34 @@ asio::awaitable<void> StoreAccountRegistry::setAuthState(SignedInAccount::AuthSt
 
 asio::awaitable<void> StoreAccountRegistry::remove(std::string accountID) {
     // Every per-account table names its account "account_id", so tables added later are reached
-    // without a list of them.
+    // without a list of them. The recipients' index has no such column: its rows go first, by the
+    // rowids of the account's messages.
     auto work = [accountID = std::move(accountID)](Connection& db) {
+        SearchIndexRow::deleteAccount(db, accountID);
         const auto tables = db.fetchAll(kAccountTables, {}, [](const Row& row) { return row.text(0); });
         for (const auto& table : tables) {
             if (!hasAccountIDColumn(db, table)) continue;
             db.execute("DELETE FROM " + quotedIdentifier(table) + " WHERE account_id = :id", {{":id", accountID}});
         }
         db.execute(kStoreAccountRegistryDeleteAccount, {{":id", accountID}});
+        // A full-text index only marks deleted rows; their words stay in its older segments until
+        // those are merged. Merged into one now, nothing of the account's mail is left in them.
+        const auto indexes = db.fetchAll(kFullTextTables, {}, [](const Row& row) { return row.text(0); });
+        for (const auto& index : indexes) {
+            const std::string name = quotedIdentifier(index);
+            db.execute("INSERT INTO " + name + " (" + name + ") VALUES ('optimize')");
+        }
     };
     co_await store_.write(std::move(work));
+    // The log still holds the pages as they were before; emptied, the mail has left every file.
+    // The rows are gone whatever happens here: a reader that keeps the log busy leaves it to the
+    // checkpoint at quit.
+    try {
+        co_await store_.checkpointLog();
+    } catch (const SqliteError& error) {
+        detail::authLogger().error("The log of a removed account's mail was not emptied: %{public}s",
+                                   std::string_view(error.what()));
+    }
 }
 
 }  // namespace velmo

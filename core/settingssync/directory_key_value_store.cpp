@@ -72,6 +72,17 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
                                      error.path1().string(), directoryRefusal(error.code()));
         return nullptr;
     }
+    // The values a killed run of this computer was writing. Another computer's are its own to
+    // clear; this one's device name is in no other computer's files.
+    const std::string ownFile = options.device + std::string(kFileSuffix);
+    const std::filesystem::path keys = folder->root() / "kv";
+    if (const int keysFolder = ::open(keys.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); keysFolder >= 0) {
+        for (const std::string& key : folderEntries(keysFolder)) {
+            if (!DirectoryKeyValueFile::isSafeName(key)) continue;
+            removeStaleReplacements(keys / key, [&ownFile](std::string_view target) { return target == ownFile; });
+        }
+        ::close(keysFolder);
+    }
     std::shared_ptr<DirectoryKeyValueStore> store(new DirectoryKeyValueStore(std::move(options), std::move(*folder)));
     {
         std::lock_guard lock(store->mutex_);

@@ -3,7 +3,10 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -11,9 +14,11 @@
 
 #include "core/store/store_migrations.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/files/private_file.hpp"
 #include "platform/sqlite/database_pool.hpp"
 #include "platform/sqlite/database_queue.hpp"
 #include "platform/sqlite/migrator.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 
@@ -36,6 +41,19 @@ struct ChangeObservation {
 Store::Store(const std::string& path) : Store(path, AsyncRuntime::shared()) {}
 
 Store::Store(const std::string& path, AsyncRuntime& runtime) : runtime_(&runtime) {
+    // The mail is the user's alone. SQLite gives the log and its index the database file's mode,
+    // so the file is made 0600 before SQLite first opens it; an earlier run's wider files are
+    // narrowed.
+    try {
+        makePrivateFile(path);
+        for (const char* companion : {"-wal", "-shm"}) {
+            const std::filesystem::path file = path + companion;
+            std::error_code missing;
+            if (std::filesystem::exists(std::filesystem::symlink_status(file, missing))) makePrivateFile(file);
+        }
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw SqliteError(SQLITE_CANTOPEN, error.what());
+    }
     auto pool = std::make_shared<DatabasePool>(path, DatabasePool::Configuration{"Velmo.Store", kMaximumReaders}, runtime);
     Migrator(storeMigrations()).migrate(*pool);
     writer_ = std::move(pool);

@@ -66,6 +66,9 @@ public:
     // the observation.
     [[nodiscard]] AsyncStream<std::monostate> changes(std::vector<std::string> tables) const;
 
+    // Empties the write-ahead log into the database file (DatabaseWriter::checkpointLog).
+    asio::awaitable<void> checkpointLog() const { return writer_->checkpointLog(); }
+
     [[nodiscard]] const std::shared_ptr<DatabaseWriter>& writer() const noexcept { return writer_; }
 
 private:

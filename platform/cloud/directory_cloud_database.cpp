@@ -53,6 +53,9 @@ std::shared_ptr<DirectoryCloudDatabase> DirectoryCloudDatabase::open(Options opt
         makePrivateDirectory(folder.root() / "todos", true);
         makePrivateDirectory(folder.root() / "todos" / "devices", true);
         makePrivateDirectory(folder.root() / "todos" / "devices" / options.device, true);
+        // Entries a killed run of this computer was writing into its own journal.
+        removeStaleReplacements(folder.root() / "todos" / "devices" / options.device,
+                                [](std::string_view target) { return sequenceOf(target).has_value(); });
         if (!folder.establishCloudID()) cloudLogger().error("To-do sync could not read or make the sync folder's cloud id.");
         std::shared_ptr<DirectoryCloudDatabase> database(new DirectoryCloudDatabase(std::move(options), std::move(folder)));
         std::lock_guard lock(database->mutex_);

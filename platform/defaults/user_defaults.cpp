@@ -55,7 +55,11 @@ std::string fileText(const nlohmann::json& all) {
 
 }  // namespace
 
-DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)) {}
+// A replacement a killed run was writing is cleared as the file is opened.
+DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)) {
+    const std::string name = path_.filename().string();
+    removeStaleReplacements(path_.parent_path(), [&name](std::string_view target) { return target == name; });
+}
 
 std::optional<std::filesystem::path> DefaultsFile::standardPath() {
     std::filesystem::path base;

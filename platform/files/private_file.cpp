@@ -1,14 +1,19 @@
 #include "platform/files/private_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/files/folder_files.hpp"
 
 namespace velmo {
 namespace {
@@ -26,7 +31,54 @@ void privateFileSyncFolder(const std::filesystem::path& folder) {
     if (result != 0) privateFileFail("cannot flush the folder", folder, error);
 }
 
+// A lock taken away from under a fresh temporary file is met this many times in a row only when
+// something keeps removing the folder's files.
+constexpr int kReplacementAttempts = 3;
+
+// Whether the path still names the open file.
+bool isNamedFile(int descriptor, const std::filesystem::path& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(descriptor, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// "<target>.XXXXXX" as mkostemp makes it: the target, or none.
+std::optional<std::string_view> replacementTarget(std::string_view name) {
+    constexpr std::size_t kRandomLetters = 6;
+    if (name.size() <= kRandomLetters + 1 || name[name.size() - kRandomLetters - 1] != '.') return std::nullopt;
+    for (const char c : name.substr(name.size() - kRandomLetters)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+    return name.substr(0, name.size() - kRandomLetters - 1);
+}
+
 }  // namespace
+
+std::size_t removeStaleReplacements(const std::filesystem::path& folder,
+                                    const std::function<bool(std::string_view target)>& isOwnTarget) {
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory < 0) return 0;
+    std::size_t removed = 0;
+    for (const std::string& name : folderEntries(directory)) {
+        const auto target = replacementTarget(name);
+        if (!target || !isOwnTarget(*target)) continue;
+        const int file = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0) continue;  // gone meanwhile, or a link
+        struct stat held {};
+        struct stat named {};
+        // Unheld: its writer is gone (a file system without locks refuses the lock: it stays).
+        // Still the file of that name once held, it is removed.
+        const bool stale = ::fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+                           ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
+                           ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+        if (stale && ::unlinkat(directory, name.c_str(), 0) == 0) ++removed;
+        ::close(file);
+    }
+    ::close(directory);
+    return removed;
+}
 
 void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder) {
     if (::mkdir(path.c_str(), S_IRWXU) == 0) {
@@ -45,14 +97,48 @@ void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFold
     if (::chmod(path.c_str(), S_IRWXU) != 0) privateFileFail("cannot restrict the folder", path, errno);
 }
 
+void makePrivateFile(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) privateFileFail(errno == ELOOP ? "the file is a symbolic link" : "cannot open the file", path, errno);
+    struct stat status {};
+    int error = 0;
+    const char* what = nullptr;
+    if (::fstat(descriptor, &status) != 0) {
+        error = errno;
+        what = "cannot read the file";
+    } else if (!S_ISREG(status.st_mode)) {
+        error = EINVAL;
+        what = "not a regular file";
+    } else if (status.st_uid != ::geteuid()) {
+        error = EPERM;
+        what = "the file belongs to another user";
+    } else if ((status.st_mode & 0777) != (S_IRUSR | S_IWUSR) && ::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0) {
+        error = errno;
+        what = "cannot restrict the file";
+    }
+    ::close(descriptor);
+    if (what != nullptr) privateFileFail(what, path, error);
+}
+
 PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : target_(std::move(target)) {
     const std::string pattern = target_.string() + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    // mkostemp opens with O_CREAT | O_EXCL and mode 0600 less the umask: never wider than 0600.
-    descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor_ < 0) privateFileFail("cannot create a temporary file", target_, errno);
-    temporary_ = name.data();
+    for (int attempt = 0;; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        // mkostemp opens with O_CREAT | O_EXCL and mode 0600 less the umask: never wider than 0600.
+        descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor_ < 0) privateFileFail("cannot create a temporary file", target_, errno);
+        temporary_ = name.data();
+        // Held until the file is renamed or removed; a cleaner holds it only for a moment. On a
+        // file system without locks it is written unheld, as no cleaner there can take a lock
+        // either, and so none removes it.
+        while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // A cleaner that found the file before it was locked took it away: then another one.
+        if (isNamedFile(descriptor_, temporary_)) break;
+        ::close(std::exchange(descriptor_, -1));
+        if (attempt == kReplacementAttempts) privateFileFail("the temporary file was taken away", temporary_, ENOENT);
+    }
     // A umask that takes the owner's own bits away would leave a file its owner cannot read back.
     if (::fchmod(descriptor_, S_IRUSR | S_IWUSR) != 0) {
         const int error = errno;
@@ -62,9 +148,10 @@ PrivateFileReplacement::PrivateFileReplacement(std::filesystem::path target) : t
     }
 }
 
+// Removed before it is let go, so that no cleaner meets it unheld.
 PrivateFileReplacement::~PrivateFileReplacement() {
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     if (descriptor_ >= 0) ::close(descriptor_);
-    if (!committed_) ::unlink(temporary_.c_str());
 }
 
 void PrivateFileReplacement::commit(std::string_view bytes) {
@@ -78,10 +165,10 @@ void PrivateFileReplacement::commit(std::string_view bytes) {
         written += static_cast<std::size_t>(result);
     }
     if (::fsync(descriptor_) != 0) privateFileFail("cannot flush the temporary file", temporary_, errno);
-    const int closed = ::close(std::exchange(descriptor_, -1));
-    if (closed != 0) privateFileFail("cannot close the temporary file", temporary_, errno);
+    // Renamed while still held, then let go.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) privateFileFail("cannot replace the file", target_, errno);
     committed_ = true;
+    if (::close(std::exchange(descriptor_, -1)) != 0) privateFileFail("cannot close the replaced file", target_, errno);
     privateFileSyncFolder(target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path());
 }
 

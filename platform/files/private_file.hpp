@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace velmo {
@@ -9,7 +11,10 @@ namespace velmo {
 // mode 0600 and set to exactly 0600 whatever the umask, before any byte is written; it is then
 // flushed to disk and renamed over the target in one step. There is thus no moment at which the
 // bytes lie in a file that others can read, and a reader sees the old file or the new one.
-// Failures throw std::filesystem::filesystem_error with the system's error.
+// The temporary file, "<target>.XXXXXX", is held under an exclusive lock (flock) from its creation
+// until it is renamed or removed, so that one nobody holds is known to be a killed writer's
+// (removeStaleReplacements). Failures throw std::filesystem::filesystem_error with the system's
+// error.
 class PrivateFileReplacement {
 public:
     explicit PrivateFileReplacement(std::filesystem::path target);
@@ -38,6 +43,20 @@ private:
 // where someone else could read or swap it. The folder above must exist. With `narrowsOwnFolder`,
 // the user's own folder that is open to others is narrowed to 0700 instead of refused.
 void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder = false);
+
+// Makes an empty file only its owner may read and write, mode 0600 whatever the umask, or narrows
+// the owner's own regular file at the path to 0600, so that a program that opens it later (and
+// the files it makes beside it with its mode) keeps it private. A link or another user's file
+// throws std::filesystem::filesystem_error.
+void makePrivateFile(const std::filesystem::path& path);
+
+// Removes from `folder` the temporary files of replacements that a killed writer left behind:
+// "<target>.XXXXXX" (six letters or digits) for a target `isOwnTarget` accepts, a regular file of
+// this user that no writer holds locked. A file another writer of this computer is still writing
+// is held and stays; so does anything else (a link, a folder, another user's file, a name of
+// another pattern). A folder that cannot be read holds nothing to remove. Gives how many went.
+std::size_t removeStaleReplacements(const std::filesystem::path& folder,
+                                    const std::function<bool(std::string_view target)>& isOwnTarget);
 
 inline void replacePrivateFile(const std::filesystem::path& target, std::string_view bytes) {
     PrivateFileReplacement(target).commit(bytes);

@@ -37,6 +37,8 @@ SyncFolder::SyncFolder(const std::filesystem::path& chosen) {
     makePrivateDirectory(chosen / "velmo-cloud", true);
     root_ = chosen / "velmo-cloud" / "v1";
     makePrivateDirectory(root_, true);
+    // A cloud id a killed run was making; the sync tool would copy it to every computer.
+    removeStaleReplacements(root_, [](std::string_view target) { return target == ".cloud-id"; });
 }
 
 std::optional<std::string> SyncFolder::cloudID() const {

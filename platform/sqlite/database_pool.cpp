@@ -32,6 +32,10 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncR
         throw SqliteError(SQLITE_ERROR, "could not activate WAL Mode at path: " + path_);
     }
     writer_->execute("PRAGMA synchronous = NORMAL");
+    // What a write deletes is overwritten with zeros, in its pages and in the pages it frees: a
+    // removed account's mail must not stay readable in the file. This platform's SQLite does so
+    // by default; said here so that a build against another one keeps it.
+    writer_->execute("PRAGMA secure_delete = ON");
     // A reader that meets the log's index header half-written takes the write lock for a moment
     // to read it again; without a busy handler a write starting then failed at once with
     // "database is locked". The writer waits such moments out instead.
@@ -176,6 +180,17 @@ void DatabasePool::exclusiveSync(Work work) {
         co_await runtime_.runBlocking(std::move(run));
     };
     blockOn(runtime_.workers(), exclusive());
+}
+
+asio::awaitable<void> DatabasePool::checkpointLog() {
+    auto turn = co_await writerTurn_.acquire();
+    auto checkpoint = [this, &turn] {
+        const AsyncSemaphore::Permit held = std::move(turn);
+        // One row: whether a reader kept it from finishing, the log's frames, the frames copied.
+        const auto busy = writer_->fetchInt64("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (busy.value_or(1) != 0) throw SqliteError(SQLITE_BUSY, "a reader kept the log from being emptied: " + path_);
+    };
+    co_await runtime_.runBlocking(std::move(checkpoint));
 }
 
 int DatabasePool::readerCount() const {

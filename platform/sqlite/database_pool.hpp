@@ -31,6 +31,7 @@ public:
     asio::awaitable<void> readWork(Work work) override;
     void readSyncWork(Work work) override;
     void exclusiveSync(Work work) override;
+    asio::awaitable<void> checkpointLog() override;
 
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
     [[nodiscard]] const Configuration& configuration() const noexcept { return configuration_; }

@@ -22,6 +22,8 @@ public:
     asio::awaitable<void> readWork(Work work) override;
     void readSyncWork(Work work) override;
     void exclusiveSync(Work work) override;
+    // An in-memory database keeps no log: there is nothing to copy or cut.
+    asio::awaitable<void> checkpointLog() override { co_return; }
 
 private:
     // Runs `body()` in its turn on `turn_`; answers on the caller's executor.

@@ -65,6 +65,10 @@ public:
     virtual void readSyncWork(Work work) = 0;
     // Runs `work` outside any transaction with nobody else using the database (migrations).
     virtual void exclusiveSync(Work work) = 0;
+    // Copies every committed write from the write-ahead log into the database file and cuts the
+    // log to nothing, so that what a write took out is left in neither. Waits for the writer's
+    // turn and for readers of older snapshots; throws SqliteError when one still holds the log.
+    virtual asio::awaitable<void> checkpointLog() = 0;
 
     TransactionObservers& observers() noexcept { return observers_; }
 

@@ -6,11 +6,13 @@
 #   Ctrl+, shows "Settings" on Accounts; "Add account" signs in through one consent and lists
 #   ann@example.com "Up to date", whose mail is in the list after "Back" once Enter has ended the
 #   review of its Gmail labels on the labels card;
-#   a restart keeps the row and asks no consent;
+#   a quit leaves the database's log empty, and a restart keeps the row and asks no consent;
 #   Google revoking the grant shows "Needs you to sign in again" with "Sign in", which mends it
 #   through one more consent;
 #   "Remove ann@example.com", "Remove account" in its tray: "No account is connected.", and neither
-#   the keyring nor mail.sqlite holds anything of it;
+#   the keyring nor mail.sqlite holds anything of it; after a quit no file of the data folder holds
+#   a phrase of its mail, and the database (with its log) and the attachments are the user's alone
+#   under umask 022;
 #   without a client ID "Add account" is off and the line under it names VELMO_OAUTH_CLIENT_ID and
 #   velmo.conf.
 # Usage: run_under_xvfb dbus-run-session -- check_settings.sh path/to/velmo path/to/fake_sign_in_services
@@ -18,6 +20,8 @@ set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 source "$here/settings_check.sh"
 services=$2
+# The usual umask, under which the mail's files must still be the user's alone.
+umask 022
 client=4242-loopback.apps.googleusercontent.com
 
 coproc SERVICES { "$services" "$client" 2>"$home/services.txt"; }
@@ -63,6 +67,8 @@ mail() { "$reader" places "$pid" Threads 20 | grep -c "Lunch on Friday"; }
 expect "its mail is in the list" yes "$([[ "$(wait_output 80 mail)" -ge 1 ]] && echo yes || echo no)"
 
 stop_velmo
+log_size() { stat -c %s "$database-wal" 2>/dev/null || echo 0; }
+expect "a quit empties the database's log into it" 0 "$(log_size)"
 start_velmo --window-size=1280x800
 open_settings
 expect "a restart keeps the row" shown "$(wait_for shown row_with ann@example.com "Up to date")"
@@ -85,6 +91,18 @@ expect "no account is left" shown "$(wait_for shown named "No account is connect
 expect "the keyring holds nothing of it" 0 "$(keyring_items)"
 expect "mail.sqlite holds no row of it" 0 "$(rows_of)"
 stop_velmo
+# Its subjects, bodies, correspondents and attachment, searched for in every file byte for byte.
+data=$XDG_DATA_HOME/velmo
+phrases_left() {
+  grep -rlaF -e "Lunch on Friday" -e "by the river" -e "Floor plan draft" -e "comments welcome" -e "March invoice" \
+    -e "bea@example.org" -e "cal@example.net" -e "kitchen, hall" "$data" | sed "s|^$data/||" | sort | tr '\n' ' '
+}
+expect "no file of the data folder holds a phrase of its mail" "" "$(phrases_left)"
+open_to_others() {
+  find "$data" -maxdepth 1 \( -type f -name 'mail.sqlite*' ! -perm 600 \) -o \( -name attachments ! -perm 700 \) |
+    sed "s|^$data/||" | sort | tr '\n' ' '
+}
+expect "the database and the attachments are the user's alone" "" "$(open_to_others)"
 
 # Without a client ID nothing can sign in, and the line says where one goes.
 unset VELMO_OAUTH_CLIENT_ID

@@ -126,7 +126,13 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
         accountsLog().error(kDatabaseNotOpened);
         return std::nullopt;
     }
-    std::filesystem::create_directories(attachments, ignored);
+    // The attachments are the user's alone, as the mail database is; one an earlier run made open
+    // to others is narrowed.
+    try {
+        makePrivateDirectory(attachments, true);
+    } catch (const std::filesystem::filesystem_error& error) {
+        accountsLog().error("The attachments' folder is not private: %{public}s", std::string_view(error.what()));
+    }
     // The drafts' files refuse a folder others can read, so it is made private here (and one an
     // earlier run made open to others is narrowed), or every attachment would fail.
     try {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -152,7 +154,9 @@ TEST_F(AccountsControllerTest, KeepingUserDataOffAloneLeavesNothingToSignInWith)
 }
 
 TEST_F(AccountsControllerTest, TheRealStackMakesItsDatabaseAndFoldersInTheDataFolder) {
+    const mode_t previousMask = ::umask(022);
     const auto controller = launch(AccountsController::Launch{});
+    ::umask(previousMask);
     ASSERT_NE(controller->mail(), nullptr);
     EXPECT_EQ(controller->fake(), nullptr);
     EXPECT_FALSE(controller->signInIsOff());
@@ -161,21 +165,45 @@ TEST_F(AccountsControllerTest, TheRealStackMakesItsDatabaseAndFoldersInTheDataFo
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "mail.sqlite"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "attachments"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "mail-drafts"));
-    // A drafts' folder others could read is refused when a file is attached.
-    EXPECT_EQ(std::filesystem::status(folder / "mail-drafts").permissions(), std::filesystem::perms::owner_all);
+    // The mail and its files are the user's alone, whatever the umask; a drafts' folder others
+    // could read is refused when a file is attached.
+    for (const char* name : {"attachments", "mail-drafts"}) {
+        EXPECT_EQ(std::filesystem::status(folder / name).permissions(), std::filesystem::perms::owner_all) << name;
+    }
+    for (const char* name : {"mail.sqlite", "mail.sqlite-wal", "mail.sqlite-shm"}) {
+        EXPECT_EQ(std::filesystem::status(folder / name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+    }
     EXPECT_EQ(controller->mail()->capabilities(), AccountCapabilities::add() | AccountCapabilities::reauthorize());
     EXPECT_EQ(controller->paletteCommands({}).size(), 1u);
 }
 
-TEST_F(AccountsControllerTest, ADraftsFolderAnEarlierRunLeftOpenToOthersIsNarrowed) {
-    const auto drafts = home.path() / "data" / "velmo" / "mail-drafts";
-    std::filesystem::create_directories(drafts);
-    std::filesystem::permissions(drafts, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                             std::filesystem::perms::others_exec);
+TEST_F(AccountsControllerTest, FoldersAndFilesAnEarlierRunLeftOpenToOthersAreNarrowed) {
+    using std::filesystem::perms;
+    const auto folder = home.path() / "data" / "velmo";
+    const perms openFolder = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+    const perms openFile = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    for (const char* name : {"attachments", "mail-drafts"}) {
+        std::filesystem::create_directories(folder / name);
+        std::filesystem::permissions(folder / name, openFolder);
+    }
+    {
+        // A database an earlier run left with its log, both readable by others.
+        Store earlier((folder / "mail.sqlite").string());
+    }
+    for (const char* name : {"mail.sqlite", "mail.sqlite-wal"}) {
+        std::ofstream(folder / name, std::ios::app).flush();
+        std::filesystem::permissions(folder / name, openFile);
+    }
     const auto controller = launch(AccountsController::Launch{});
     ASSERT_NE(controller->mail(), nullptr);
-    EXPECT_EQ(std::filesystem::status(drafts).permissions(), std::filesystem::perms::owner_all);
+    for (const char* name : {"attachments", "mail-drafts"}) {
+        EXPECT_EQ(std::filesystem::status(folder / name).permissions(), perms::owner_all) << name;
+    }
+    for (const char* name : {"mail.sqlite", "mail.sqlite-wal", "mail.sqlite-shm"}) {
+        EXPECT_EQ(std::filesystem::status(folder / name).permissions(), perms::owner_read | perms::owner_write) << name;
+    }
 }
 
 TEST_F(AccountsControllerTest, AFolderThatCannotBeOpenedLeavesTheRunWithoutAccounts) {

@@ -534,6 +534,7 @@ public:
         inner_->readSyncWork(std::move(work));
     }
     void exclusiveSync(Work work) override { inner_->exclusiveSync(std::move(work)); }
+    asio::awaitable<void> checkpointLog() override { return inner_->checkpointLog(); }
 
     std::atomic<int> reads{0};
 
