@@ -263,6 +263,45 @@ TEST_F(KeyboardMonitorTest, TabSwitchesBetweenSidebarAndListUnlessATextFieldHasT
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
 }
 
+// Tab stops on a form's buttons (the composer's Cc, a settings switch): there its keys are the
+// form's, as a text field's are, and none of them acts on the list behind.
+TEST_F(KeyboardMonitorTest, KeysTypedOnAFormsControlsNeverReachTheList) {
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    const auto onForm = [](KeyEvent event) {
+        event.focusInForm = true;
+        return event;
+    };
+    const struct {
+        const char* name;
+        KeyEvent event;
+    } cases[] = {
+        {"archive", onForm(typing("a"))},        {"snooze", onForm(typing("s"))},
+        {"trash", onForm(press(Key::delete_))}, {"next", onForm(typing("j"))},
+        {"down", onForm(press(Key::down))},     {"open", onForm(press(Key::return_))},
+        {"tab", onForm(press(Key::tab))},       {"shifted", onForm(typing("j", kShift))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(monitor.handle(c.event));
+        main.runUntilIdle();
+    }
+    EXPECT_TRUE(actions->performed.empty());
+    EXPECT_FALSE(model->trays.tray.get());
+    EXPECT_FALSE(model->openThread.get());
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_EQ(model->triageModel.triageRows().size(), 1u);
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+
+    // In the sidebar too, and the same key off the form acts again.
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
+    EXPECT_FALSE(monitor.handle(onForm(press(Key::down))));
+    EXPECT_EQ(model->query->destination, Destination::inbox());
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    EXPECT_TRUE(monitor.handle(typing("a")));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed, std::vector<ThreadAction>{ThreadAction::archive()});
+}
+
 TEST_F(KeyboardMonitorTest, InTheSidebarTheArrowsStepThroughTheDestinations) {
     model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
     EXPECT_TRUE(monitor.handle(press(Key::down)));
@@ -595,6 +634,13 @@ TEST_F(KeyboardMonitorTest, TheSettingsModelAnswersTheSettingsKeys) {
     // Up at the first section stays there.
     EXPECT_TRUE(monitor.handle(press(Key::up)));
     EXPECT_TRUE(monitor.handle(press(Key::up)));
+    EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
+    // On a section's own controls the arrows are theirs.
+    for (const Key arrow : {Key::down, Key::up}) {
+        KeyEvent inSection = press(arrow);
+        inSection.focusInForm = true;
+        EXPECT_FALSE(monitor.handle(inSection));
+    }
     EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
 
     // With a tray, Escape closes it and Return confirms it, which removes the account.
