@@ -122,6 +122,16 @@ KeyEvent typing(std::string characters, KeyEvent::Modifiers held = {}, std::opti
     return event;
 }
 
+// The event with the keyboard in a text field, or on a control of a form.
+KeyEvent inText(KeyEvent event) {
+    event.hasTextFocus = true;
+    return event;
+}
+KeyEvent onForm(KeyEvent event) {
+    event.focusInForm = true;
+    return event;
+}
+
 KeyEvent click(std::optional<Point> at) {
     KeyEvent event;
     event.type = KeyEvent::Type::leftMouseDown;
@@ -267,10 +277,6 @@ TEST_F(KeyboardMonitorTest, TabSwitchesBetweenSidebarAndListUnlessATextFieldHasT
 // form's, as a text field's are, and none of them acts on the list behind.
 TEST_F(KeyboardMonitorTest, KeysTypedOnAFormsControlsNeverReachTheList) {
     model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
-    const auto onForm = [](KeyEvent event) {
-        event.focusInForm = true;
-        return event;
-    };
     const struct {
         const char* name;
         KeyEvent event;
@@ -636,11 +642,7 @@ TEST_F(KeyboardMonitorTest, TheSettingsModelAnswersTheSettingsKeys) {
     EXPECT_TRUE(monitor.handle(press(Key::up)));
     EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
     // On a section's own controls the arrows are theirs.
-    for (const Key arrow : {Key::down, Key::up}) {
-        KeyEvent inSection = press(arrow);
-        inSection.focusInForm = true;
-        EXPECT_FALSE(monitor.handle(inSection));
-    }
+    for (const Key arrow : {Key::down, Key::up}) EXPECT_FALSE(monitor.handle(onForm(press(arrow))));
     EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
 
     // With a tray, Escape closes it and Return confirms it, which removes the account.
@@ -681,10 +683,6 @@ TEST_F(KeyboardMonitorTest, TheNewMailKeyAndKeysTypedIntoTheComposerStartTheirJu
     EXPECT_TRUE(monitor.handle(typing("c")));
     EXPECT_EQ(jumps.openKind(), JumpTimer::Kind::composerOpen);
 
-    const auto inText = [](KeyEvent event) {
-        event.hasTextFocus = true;
-        return event;
-    };
     const struct {
         const char* name;
         KeyEvent event;
