@@ -23,6 +23,7 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/trays/drop_well.hpp"
 #include "app/trays/file_drop.hpp"
 #include "app/trays/tray_field.hpp"
@@ -109,6 +110,30 @@ Gtk::Box& cardSpacerAtEnd(Gtk::Box& line) {
     return line;
 }
 
+// The box's own focus move, which the card's goes round with.
+gboolean (*boxFocus)(GtkWidget*, GtkDirectionType) = nullptr;
+
+gboolean cardFocus(GtkWidget* card, GtkDirectionType direction) {
+    if (boxFocus(card, direction)) return TRUE;
+    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+    // A focus coming in from outside that found no stop here goes on past the card.
+    if ((gtk_widget_get_state_flags(card) & GTK_STATE_FLAG_FOCUS_WITHIN) == 0) return FALSE;
+    // The move resumes from each container's remembered focus child; forgotten down the chain, it
+    // starts again at the card's first control (its last, going back).
+    for (GtkWidget* at = card; at != nullptr;) {
+        GtkWidget* next = gtk_widget_get_focus_child(at);
+        gtk_widget_set_focus_child(at, nullptr);
+        at = next;
+    }
+    return boxFocus(card, direction);
+}
+
+void composerCardClassInit(void* klass, void*) {
+    auto* widgetClass = GTK_WIDGET_CLASS(klass);
+    boxFocus = widgetClass->focus;
+    widgetClass->focus = cardFocus;
+}
+
 }  // namespace
 
 ComposerHairline::ComposerHairline() : Glib::ObjectBase("VelmoComposerHairline") { cardUnheard(*this); }
@@ -135,6 +160,7 @@ ComposerCard::ComposerCard(std::shared_ptr<ComposerModel> model, ComposerSession
 
 ComposerCard::ComposerCard(std::shared_ptr<ComposerModel> model, ComposerSession session, Options options)
     : Glib::ObjectBase("VelmoComposerCard"),
+      Glib::ExtraClassInit(composerCardClassInit),
       Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       model_(std::move(model)),
       session_(std::move(session)),
@@ -142,6 +168,7 @@ ComposerCard::ComposerCard(std::shared_ptr<ComposerModel> model, ComposerSession
       look_(ComposerCardLook::of(*model_, session_)),
       flow_(std::make_unique<FlowContainer>(kCardAttachmentSpacing, kCardAttachmentSpacing)) {
     set_valign(Gtk::Align::START);
+    markKeyboardForm(*this);
     composerGroup(*this, look_.accessibleName);
 
     applyTextStyleSized(title_, TextStyle::rowSender, kCardTitleSize);

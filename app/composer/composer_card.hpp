@@ -1,5 +1,6 @@
 #pragma once
 #include <giomm/file.h>
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechoosernative.h>
@@ -65,8 +66,13 @@ protected:
 // keyboard focus among its fields (`focus`), which follows the model's focus requests and writes
 // the model's `focusedField`; the body's selection goes to `bodySelection` and `bodyCaret` in
 // UTF-16 units. Files dropped on it, or chosen after "Attach files", are attached while the model
-// is editing. Main thread only.
-class ComposerCard : public Gtk::Box {
+// is editing.
+//
+// It is a keyboard form: no key typed on any of its controls reaches the list, and Tab and
+// Shift+Tab go round its controls (past the last the keyboard comes back to the first), so the
+// keyboard never slips onto the list or the sidebar while a mail is written; Escape, which keeps
+// the draft, or a click leaves it. Main thread only.
+class ComposerCard : public Glib::ExtraClassInit, public Gtk::Box {
 public:
     static constexpr int bodyMinHeight = 72;
     static constexpr int bodyMaxHeight = 260;
@@ -126,6 +132,7 @@ public:
     [[nodiscard]] Gtk::Label& attachmentNote() noexcept { return attachmentNote_; }
     [[nodiscard]] Gtk::Label& failure() noexcept { return failure_; }
     [[nodiscard]] ComposerBar& bar() noexcept { return *bar_; }
+
 
 private:
     void buildFields();

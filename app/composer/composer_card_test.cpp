@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -189,6 +191,37 @@ TEST_F(ComposerCardTest, CcAddsItsRowAboveBccAndTakesTheKeyboard) {
     EXPECT_LT(composerCardBounds(cc, *card).origin.y, composerCardBounds(card->recipientRow(ComposerField::bcc), *card).origin.y);
     EXPECT_EQ(card->focus().get(), ComposerField::cc);
     EXPECT_EQ(composer.model->focusedField.get(), ComposerField::cc);
+}
+
+// Tab goes round the card's controls both ways and never onto a control beside the card.
+TEST_F(ComposerCardTest, TabGoesRoundTheCardsControlsAndNeverLeavesIt) {
+    composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
+    card = std::make_unique<ComposerCard>(composer.model, *composer.model->session.get(), ComposerCard::Options{});
+    Gtk::Box layout{Gtk::Orientation::VERTICAL, 0};
+    Gtk::Button beside{"Beside"};
+    layout.append(*card);
+    layout.append(beside);
+    window.set_decorated(false);
+    window.set_default_size(560, 800);
+    window.set_child(layout);
+    ASSERT_TRUE(presentForInput(window, *card));
+    composer.model->requestFocus(ComposerField::to, std::nullopt);
+    Gtk::Widget& to = card->recipientRow(ComposerField::to).entry();
+    ASSERT_TRUE(until([&] { return composerCardHasKeys(to); }));
+    // What the window's Tab and Shift+Tab do.
+    for (const GtkDirectionType direction : {GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD}) {
+        SCOPED_TRACE(direction == GTK_DIR_TAB_FORWARD ? "Tab" : "Shift+Tab");
+        bool cameBack = false;
+        for (int step = 0; step < 40 && !cameBack; ++step) {
+            ASSERT_TRUE(gtk_widget_child_focus(GTK_WIDGET(window.gobj()), direction));
+            ASSERT_TRUE(composerCardHasKeys(*card)) << "after " << step + 1 << " moves";
+            cameBack = composerCardHasKeys(to);
+        }
+        EXPECT_TRUE(cameBack);
+    }
+    EXPECT_FALSE(composerCardHasKeys(beside));
+    window.unset_child();
+    layout.remove(*card);
 }
 
 TEST_F(ComposerCardTest, LeavingToForTheSubjectMakesAChipOfTypedTextButNotOfSpaces) {

@@ -1,6 +1,7 @@
 #include "app/composer/composer_host.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "app/composer/composer_card.hpp"
 #include "app/design/raised_surface.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "ui/composer/composer_model.hpp"
 
 namespace velmo {
@@ -18,18 +20,30 @@ ComposerHost::ComposerHost(std::shared_ptr<ComposerModel> composer, std::shared_
     set_hexpand(true);
     set_vexpand(true);
     set_can_target(false);
+    keyboard_ = Gtk::EventControllerFocus::create();
+    keyboard_->signal_enter().connect([this] { cardHeldKeyboard_ = true; });
+    // Read after the window has moved its focus: a leave to nothing keeps the card the last holder.
+    keyboard_->signal_leave().connect([this] { cardHeldKeyboard_ = windowFocus() == nullptr; });
     session_ = composer_->session.subscribe([this] { sessionChanged(); });
     sessionChanged();
 }
 
 ComposerHost::~ComposerHost() {
     session_ = Subscription();
-    if (card_) card_->unparent();
+    if (card_) {
+        card_->remove_controller(keyboard_);
+        card_->unparent();
+    }
     card_.reset();
     retired_.clear();
 }
 
 std::optional<Rect> ComposerHost::cardFrame() const { return card_ ? frame_ : std::nullopt; }
+
+GtkWidget* ComposerHost::windowFocus() {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    return root != nullptr ? gtk_root_get_focus(root) : nullptr;
+}
 
 void ComposerHost::sessionChanged() {
     const auto& session = composer_->session.get();
@@ -38,19 +52,27 @@ void ComposerHost::sessionChanged() {
     // The card follows its own draft's changes; only another draft makes another card.
     if (draftID == shownDraftID_) return;
     shownDraftID_ = draftID;
+    bool hadKeyboard = false;
     if (card_) {
+        // The sent mail's fields stop taking input first, which drops the keyboard to nothing:
+        // the card that held it last still hands it on.
+        hadKeyboard = dropFocusWithin(*card_) || (cardHeldKeyboard_ && windowFocus() == nullptr);
+        card_->remove_controller(keyboard_);
         card_->unparent();
         // A card's own button may be what closed it.
         retired_.release(std::move(card_));
     }
+    cardHeldKeyboard_ = false;
     if (floats) {
         ComposerCard::Options options;
         options.announcer = announcer_;
         card_ = std::make_unique<ComposerCard>(composer_, *session, std::move(options));
         card_->set_parent(*this);
+        card_->add_controller(keyboard_);
     }
     set_can_target(card_ != nullptr);
     queue_resize();
+    if (hadKeyboard && !card_ && keyboardLeft_) keyboardLeft_();
 }
 
 Gtk::SizeRequestMode ComposerHost::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,12 @@
 #include "app/gtk/idle_release.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/observation/observable.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace Gtk {
+class EventControllerFocus;
+}
 
 namespace velmo {
 
@@ -35,6 +42,10 @@ public:
     [[nodiscard]] ComposerCard* card() const noexcept { return card_.get(); }
     // The card's frame in the host, surface included; none without a card.
     [[nodiscard]] std::optional<Rect> cardFrame() const;
+    // Called when a card that held the keyboard has gone (sent, closed, discarded) and no other
+    // took its place, so the window can give the keyboard back to the list; without it the
+    // toolkit would hand it to the window's first control.
+    void onKeyboardLeft(std::function<void()> left) { keyboardLeft_ = std::move(left); }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -46,6 +57,7 @@ protected:
 
 private:
     void sessionChanged();
+    [[nodiscard]] GtkWidget* windowFocus();
 
     std::shared_ptr<ComposerModel> composer_;
     std::shared_ptr<Announcer> announcer_;
@@ -54,6 +66,11 @@ private:
     IdleRelease<ComposerCard> retired_;
     std::optional<Rect> frame_;
     Subscription session_;
+    std::function<void()> keyboardLeft_;
+    // On the shown card: whether it held the keyboard last, even after a field that stopped taking
+    // input dropped it to nothing.
+    Glib::RefPtr<Gtk::EventControllerFocus> keyboard_;
+    bool cardHeldKeyboard_ = false;
 };
 
 }  // namespace velmo

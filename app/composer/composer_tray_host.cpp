@@ -12,6 +12,7 @@
 #include "app/composer/composer_anchor_marks.hpp"
 #include "app/design/desktop_motion.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "app/trays/tray_transition_drawing.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -57,6 +58,7 @@ ComposerTrayHost::ComposerTrayHost(std::shared_ptr<ComposerModel> model, Rewrite
         (void)model_->dismiss();
     });
     add_controller(catcher_);
+    markKeyboardForm(*this);
     subscriptions_.push_back(model_->tray.subscribe([this] { trayChanged(); }));
     trayChanged();
 }

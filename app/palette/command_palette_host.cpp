@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/palette/command_palette_view.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_palette_model.hpp"
@@ -16,6 +17,7 @@ namespace velmo {
 
 CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> palette, std::shared_ptr<InboxModel> inbox)
     : Glib::ObjectBase("VelmoCommandPaletteHost"), palette_(std::move(palette)), inbox_(std::move(inbox)) {
+    markKeyboardForm(*this);
     backdrop_ = Gtk::GestureClick::create();
     backdrop_->set_button(0);
     backdrop_->signal_pressed().connect([this](int, double x, double y) {

@@ -10,6 +10,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_well.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/trays/tray_field.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/icon.hpp"
@@ -37,6 +38,7 @@ bool searchFieldHoldsRootFocus(Gtk::Widget& widget) {
 
 SearchField::SearchField(std::shared_ptr<InboxModel> model)
     : Glib::ObjectBase("VelmoSearchField"), model_(std::move(model)) {
+    markKeyboardForm(*this);
     icon_ = std::make_unique<SymbolView>(Symbol{Icon::search}, kSearchFieldIconSide, false);
     icon_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
     icon_->set_valign(Gtk::Align::CENTER);

@@ -17,6 +17,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/settings/appearance_section.hpp"
 #include "app/settings/dictation_tone_settings.hpp"
 #include "app/settings/gmail_labels_settings_list.hpp"
@@ -246,6 +247,8 @@ void SettingsView::buildPane() {
     pane_->set_vexpand(true);
     useSubtleScroller(*pane_);
     nameForAccessibility(*pane_, std::string(SettingsModel::title(section)));
+    // The arrows on a section's controls are theirs; only the section list moves between sections.
+    markKeyboardForm(*pane_);
 
     column_ = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL, 16);
     column_->set_halign(Gtk::Align::FILL);

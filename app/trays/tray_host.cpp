@@ -11,6 +11,7 @@
 
 #include "app/design/desktop_motion.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/trays/confirm_tray.hpp"
 #include "app/trays/space_editor_tray.hpp"
 #include "app/trays/todo_tray.hpp"
@@ -85,6 +86,7 @@ TrayHost::TrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeConte
         model_->trays.closeTray();
     });
     add_controller(catcher_);
+    markKeyboardForm(*this);
     // Only the open tray and the rows' rectangle decide the layer: typing into a tray's field
     // changes neither.
     subscriptions_.push_back(model_->trays.tray.subscribe([this] { trayChanged(); }));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/window/column_divider.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/window/keyboard_monitor.hpp"
@@ -115,6 +116,7 @@ KeyEvent KeyboardController::keyEvent(GdkDisplay* display, guint keyval, guint k
 void KeyboardController::fill(KeyEvent& event) const {
     GtkWidget* focus = window_ ? gtk_root_get_focus(GTK_ROOT(window_->gobj())) : nullptr;
     event.hasTextFocus = isTextWidget(focus);
+    event.focusInForm = liesInKeyboardForm(focus);
     event.textCanUndo = textCanUndo(focus);
     // Only an existing wrapper: the focus can be a removed widget whose C++ side has gone, which
     // Glib::wrap would wrap a second time (with a warning).

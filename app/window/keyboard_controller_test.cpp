@@ -1,13 +1,17 @@
 #include "app/window/keyboard_controller.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include <memory>
 #include <optional>
 
+#include "app/gtk/keyboard_form.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/window/main_window.hpp"
@@ -92,6 +96,36 @@ TEST_F(KeyboardControllerTest, TypedKeysReachTheMonitorBeforeAnyViewAndAFieldKee
     EXPECT_TRUE(iterateMainLoopUntil([&] { return field.get_text() == "j"; }));
     EXPECT_EQ(model->selectedRow.get(), rowOf("t2"));
     view->hosts()->remove_overlay(field);
+}
+
+// A Tab onto a form's button (the composer's Cc) leaves its letters there, never on the list.
+TEST_F(KeyboardControllerTest, KeysOnAButtonOfAFormReachTheButtonAndNotTheList) {
+    Gtk::Box form;
+    Gtk::Button cc{"Cc"};
+    form.append(cc);
+    form.set_valign(Gtk::Align::START);
+    form.set_halign(Gtk::Align::START);
+    markKeyboardForm(form);
+    int reached = 0;
+    auto heard = Gtk::EventControllerKey::create();
+    heard->signal_key_pressed().connect(
+        [&reached](guint, guint, Gdk::ModifierType) {
+            ++reached;
+            return true;
+        },
+        false);
+    form.add_controller(heard);
+    view->hosts()->add_overlay(form);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return cc.get_mapped(); }));
+    cc.grab_focus();
+    ASSERT_TRUE(xdotool("key j Delete"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return reached == 2; }));
+    EXPECT_EQ(model->selectedRow.get(), rowOf("t1"));
+    // Off the form the same key moves the selection, by one row.
+    window.unset_focus();
+    ASSERT_TRUE(xdotool("key j"));
+    EXPECT_TRUE(selects("t2"));
+    view->hosts()->remove_overlay(form);
 }
 
 TEST_F(KeyboardControllerTest, TheJKeyOfACyrillicLayoutReadsAsJ) {

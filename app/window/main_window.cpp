@@ -367,6 +367,14 @@ void MainWindow::show(Models models) {
     content_->settings = models.settings;
     content_->session = models.session;
     content_->composerModel = models.composer;
+    // A sent or closed new mail gives the keyboard back to the list, as closing a search does.
+    if (content_->composerHost) {
+        content_->composerHost->onKeyboardLeft([this, weakModel] {
+            if (const auto model = weakModel.lock()) {
+                listFocus_.returnFocusToList(model, dynamic_cast<Gtk::Window*>(get_root()));
+            }
+        });
+    }
     content_->whatsNew = models.whatsNew;
     content_->activity = models.activity;
     keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;

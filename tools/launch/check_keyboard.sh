@@ -3,7 +3,17 @@
 # the X server of run_under_xvfb and its session bus, and triages by keyboard as a person would:
 # J selects a thread and A archives it, which the window's Undo action (exported on the session bus
 # as the window's "undo") and its primary-menu item ("Undo Archive") then offer; Ctrl+Z undoes it,
-# and the offer ends. Every wait polls with a deadline.
+# and the offer ends. Then keys typed on the controls of the places the user writes in reach no
+# thread (the practice store logs every change of a thread on standard error, and logs none):
+#   J and C: with To empty, Tabs go round the new mail's card and A and Delete on its buttons do
+#   nothing; "robin@example.com" and Tab reach its Cc button, where A, S and Delete do nothing
+#   (no snooze tray); Tabs reach the subject, a subject and a body are typed and Ctrl+Return sends:
+#   the keyboard is back on the list;
+#   letters and BackSpace in the search field and in the palette, Tab and Down in the palette;
+#   in Settings, Tab onto Appearance's first option, letters and Delete there, and Down stays in
+#   Appearance while Space leaves "Compact rows" off;
+#   letters and Delete in a to-do's note.
+# Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -57,5 +67,122 @@ fi
 
 xdotool key ctrl+z
 expect "Ctrl+Z undoes the archive" false "$(wait_undo false)"
+
+# How many changes of threads the practice store has logged.
+changes() { grep -c 'The practice store holds ' "$home/stderr"; }
+# The role and name of the node that holds the keyboard; empty when none does.
+focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
+wait_focused() { wait_for "$1" focused; }  # role<TAB>name
+headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
+dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
+# "yes" while the new mail's card holds the keyboard: the focused node stands inside the extents of
+# the card's group, "New mail" (its heading bears the same name).
+card_has_keys() {
+  local at
+  at=$("$reader" focused "$pid" 10 | cut -f3 | head -1)
+  tree | awk -F'\t' -v at="$at" '
+    $3 == "New mail" && $2 != "heading" && $5 != "none" && card == "" { card = $5 }
+    END {
+      split(at, f, ","); split(card, c, ",")
+      inside = at != "" && card != "" && f[1] >= c[1] && f[2] >= c[2] && f[1] < c[1] + c[3] && f[2] < c[2] + c[4]
+      print inside ? "yes" : "no"
+    }'
+}
+# Tabs (or Shift+Tabs) until the node holds the keyboard, at most 20; "held" or "no". Each stop
+# on the way is checked to be in the card, and A and Delete pressed there when it is a button.
+tab_in_card_to() {  # key, role<TAB>name
+  local at
+  for _ in $(seq 1 20); do
+    xdotool key "$1"
+    sleep 0.2
+    at=$(focused)
+    [[ "$at" == "$2" ]] && { echo held; return; }
+    [[ "$(card_has_keys)" == yes ]] || { echo "left the card for $at"; return; }
+    [[ "$at" == "push button"* ]] && xdotool key a Delete
+  done
+  echo no
+}
+before=$(changes)
+xdotool key j
+xdotool key c
+expect "C opens the new mail" 1 "$(wait_for 1 headings)"
+expect "with the keyboard in To" "$(printf 'text\tTo')" "$(wait_focused "$(printf 'text\tTo')")"
+# With To empty, a full round of Tab comes back to To without leaving the card.
+expect "Tab goes round the card" held "$(tab_in_card_to Tab "$(printf 'text\tTo')")"
+expect "and Shift+Tab too" held "$(tab_in_card_to shift+Tab "$(printf 'text\tTo')")"
+xdotool type --delay 30 robin@example.com
+xdotool key Tab
+expect "Tab from To reaches Cc" "$(printf 'push button\tAdd Cc')" "$(wait_focused "$(printf 'push button\tAdd Cc')")"
+xdotool key a s Delete
+sleep 1
+expect "S on Cc opens no snooze tray" none "$(dialog)"
+expect "Tab reaches the subject" held "$(tab_in_card_to Tab "$(printf 'text\tSubject')")"
+xdotool type --delay 30 'Keys stay here'
+xdotool key Tab
+xdotool type --delay 30 'typed in the card'
+expect "no key on the card changed a thread" "$before" "$(changes)"
+xdotool key ctrl+Return
+expect "Ctrl+Return sends" 0 "$(wait_for 0 headings)"
+on_list() { [[ "$(focused)" =~ ^(list item|heading)$'\t' ]] && echo yes || echo no; }
+expect "after the send the keyboard is back on the list" yes "$(wait_for yes on_list)"
+
+# The search field and the palette type their own keys.
+before=$(changes)
+xdotool key slash
+expect "/ opens the search with the keyboard in its field" held "$(wait_state text 'Search all mail' focused)"
+xdotool type --delay 30 'as'
+xdotool key BackSpace Delete Escape Escape
+xdotool key ctrl+k
+palette_field() { "$reader" focused "$pid" 10 | awk -F'\t' '$1 == "text" { print "held"; exit } END { if (NR == 0) print "no" }'; }
+expect "Ctrl+K opens the palette with the keyboard in its field" held "$(wait_for held palette_field)"
+xdotool type --delay 30 'as'
+xdotool key BackSpace Delete Tab Down Escape
+sleep 1
+expect "no key in the search or the palette changed a thread" "$before" "$(changes)"
+
+# Settings: the arrows on a section's controls are theirs.
+settings_panel() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Settings" { found = 1 } END { print found ? "shown" : "none" }'; }
+section() { names_tree | awk -F'\t' '$2 == "scroll pane" { print $3; exit }'; }
+compact() { grep -o '"rowDensity":"[a-zA-Z]*"' "$XDG_CONFIG_HOME/velmo/defaults.json" 2>/dev/null | head -1; }
+before=$(changes)
+density=$(compact)
+xdotool key ctrl+comma
+expect "Ctrl+, opens the settings" shown "$(wait_for shown settings_panel)"
+for _ in $(seq 1 12); do
+  [[ "$(section)" == Appearance ]] && break
+  xdotool key Down
+  sleep 0.3
+done
+expect "Down from the section list reaches Appearance" Appearance "$(section)"
+xdotool key Tab a Delete Down
+sleep 1
+expect "Down on Appearance's option stays in Appearance" Appearance "$(section)"
+xdotool key space
+sleep 1
+expect "and Space there leaves Compact rows as it was" "$density" "$(compact)"
+xdotool key Escape
+expect "Escape closes the settings" none "$(wait_for none settings_panel)"
+expect "no key in the settings changed a thread" "$before" "$(changes)"
+
+# A to-do's note.
+extents_from() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && index($3, name) == 1 && $5 != "none" { print $5; exit }'; }
+before=$(changes)
+click_at "$(wait_output 40 extents_from 'push button' 'To-dos')"
+todo_dialog=none
+for _ in $(seq 1 10); do
+  xdotool key t
+  todo_dialog=$(wait_output 8 dialog)
+  [[ "$todo_dialog" == "New to-do" ]] && break
+done
+expect "T opens the to-do tray" "New to-do" "$todo_dialog"
+xdotool type --delay 30 'Call Bob'
+xdotool key Return
+expect "the tray closed" none "$(wait_for none dialog)"
+click_at "$(wait_output 40 extents_from text 'Add a note')"
+expect "a click puts the keyboard in the note" held "$(wait_state text 'Add a note' focused)"
+xdotool type --delay 30 'asj'
+xdotool key BackSpace Delete
+sleep 1
+expect "no key in the note changed a thread" "$before" "$(changes)"
 
 finish

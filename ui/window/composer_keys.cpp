@@ -145,6 +145,8 @@ bool ComposerKeys::handle(const KeyEvent& event, ComposerModel& composer, InboxM
         }
         return true;
     }
+    // A button of a form (this card's Cc, the search bar's chips) keeps its letters too.
+    if (event.focusInForm) return false;
 
     const std::string character = lowercased(event.characters);
     if (character.empty() || graphemeCount(character) != 1) return false;

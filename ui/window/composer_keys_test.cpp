@@ -244,6 +244,16 @@ TEST(ComposerKeys, SingleKeysReplyOnlyToAnOpenThreadAndStartNewMail) {
     EXPECT_EQ(f.back->intents.back(), ComposeIntent::new_("a1"));
 
     EXPECT_FALSE(f.press(ComposerKey::other, "q")) << "a key of no composer action passes";
+
+    // On a button of the open card (its Cc) the same keys are that button's.
+    const std::size_t intents = f.back->intents.size();
+    for (const char* key : {"r", "c"}) {
+        KeyEvent onButton = composerKeyPress(ComposerKey::other, key);
+        onButton.focusInForm = true;
+        EXPECT_FALSE(f.press(onButton)) << key;
+    }
+    f.main.runUntilIdle();
+    EXPECT_EQ(f.back->intents.size(), intents);
 }
 
 TEST(ComposerKeys, AnOpenReplyOnlyTakesTheCaretToItsEnd) {

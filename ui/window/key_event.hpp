@@ -43,12 +43,20 @@ struct KeyEvent {
     bool isComposing = false;
     // A text field has the keyboard focus.
     bool hasTextFocus = false;
+    // The keyboard focus is on any control inside a part of the window where the user writes or
+    // sets something (a mail being written, the search bar, the palette, a settings section, a
+    // to-do's note, a tray): that part's keys are its own, as a text field's are, and none of them
+    // reaches the list. A Tab onto one of its buttons leaves the user there.
+    bool focusInForm = false;
     // The focused text field has typing of its own to undo.
     bool textCanUndo = false;
     // The focused control moves by the arrow keys itself (a column edge), so they are its own.
     bool focusTakesArrows = false;
     // A click's place in the window's content, from its top left; none outside the content.
     std::optional<Point> location{};
+
+    // The focused text field or form takes the plain keys: no list command runs from them.
+    [[nodiscard]] bool focusKeepsKeys() const noexcept { return hasTextFocus || focusInForm; }
 };
 
 // The first character of what the key types in the first group, lower-cased; empty for none.

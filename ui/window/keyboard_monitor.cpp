@@ -151,7 +151,7 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     if (composerIsOpen && event.hasTextFocus && !event.text.empty() && !event.isComposing && held.atMostShift()) {
         jumps->begin(Kind::composerKey);
     } else if (const std::string character = firstKeyCharacter(event);
-               !event.hasTextFocus && held.none() && !character.empty() &&
+               !event.focusKeepsKeys() && held.none() && !character.empty() &&
                Shortcuts::action(KeyStroke{.key = InboxKey::character(character)}) == ShortcutAction::newMail) {
         jumps->begin(Kind::composerOpen);
     }
@@ -217,10 +217,14 @@ bool KeyboardMonitor::handleInboxTrayKey(const InboxKey& key, bool hasTextFocus,
 bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     const bool shift = event.modifiers.shift;
     const bool textFocus = event.hasTextFocus;
-    // Full keyboard access is not a switch of this desktop: Tab always moves between the columns
-    // here, and the space bar always reaches the commands.
+    // Tab stops on buttons here, so a text field is not the only place that keeps its keys: with
+    // the focus anywhere in a form (the composer, the search bar, a settings section) Tab moves
+    // within it and its letters, Delete and arrows never act on a thread behind it.
+    const bool formKeepsKeys = event.focusKeepsKeys();
+    // Full keyboard access is not a switch of this desktop: outside a form Tab always moves
+    // between the columns here, and the space bar always reaches the commands.
     if (event.key == Key::tab) {
-        if (textFocus || inbox.trays.tray.get()) return false;
+        if (formKeepsKeys || inbox.trays.tray.get()) return false;
         if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::list) {
             inbox.keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
         } else {
@@ -242,7 +246,7 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
         }
         return handleInboxTrayKey(*key, textFocus, inbox.trays.trayUsesSideKeys(), inbox);
     }
-    if (textFocus) return false;
+    if (formKeepsKeys) return false;
     if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::sidebar &&
         (isSpecial(*key, KeySpecial::up) || isSpecial(*key, KeySpecial::down))) {
         inbox.showsFocusRing.set(true);
@@ -358,8 +362,10 @@ bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
         }
         return false;
     }
+    // The arrows move between the sections only from the section list: inside a section's
+    // controls they are the controls' own.
     if (isSpecial(*key, KeySpecial::up) || isSpecial(*key, KeySpecial::down)) {
-        if (textFocus) return false;
+        if (event.focusKeepsKeys()) return false;
         settings->setShowsFocusRing(true);
         settings->moveSection(isSpecial(*key, KeySpecial::down));
         return true;

@@ -122,6 +122,16 @@ KeyEvent typing(std::string characters, KeyEvent::Modifiers held = {}, std::opti
     return event;
 }
 
+// The event with the keyboard in a text field, or on a control of a form.
+KeyEvent inText(KeyEvent event) {
+    event.hasTextFocus = true;
+    return event;
+}
+KeyEvent onForm(KeyEvent event) {
+    event.focusInForm = true;
+    return event;
+}
+
 KeyEvent click(std::optional<Point> at) {
     KeyEvent event;
     event.type = KeyEvent::Type::leftMouseDown;
@@ -261,6 +271,41 @@ TEST_F(KeyboardMonitorTest, TabSwitchesBetweenSidebarAndListUnlessATextFieldHasT
     inField.hasTextFocus = true;
     EXPECT_FALSE(monitor.handle(inField));
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+}
+
+// Tab stops on a form's buttons (the composer's Cc, a settings switch): there its keys are the
+// form's, as a text field's are, and none of them acts on the list behind.
+TEST_F(KeyboardMonitorTest, KeysTypedOnAFormsControlsNeverReachTheList) {
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    const struct {
+        const char* name;
+        KeyEvent event;
+    } cases[] = {
+        {"archive", onForm(typing("a"))},        {"snooze", onForm(typing("s"))},
+        {"trash", onForm(press(Key::delete_))}, {"next", onForm(typing("j"))},
+        {"down", onForm(press(Key::down))},     {"open", onForm(press(Key::return_))},
+        {"tab", onForm(press(Key::tab))},       {"shifted", onForm(typing("j", kShift))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(monitor.handle(c.event));
+        main.runUntilIdle();
+    }
+    EXPECT_TRUE(actions->performed.empty());
+    EXPECT_FALSE(model->trays.tray.get());
+    EXPECT_FALSE(model->openThread.get());
+    EXPECT_EQ(selected(), "t1");
+    EXPECT_EQ(model->triageModel.triageRows().size(), 1u);
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+
+    // In the sidebar too, and the same key off the form acts again.
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
+    EXPECT_FALSE(monitor.handle(onForm(press(Key::down))));
+    EXPECT_EQ(model->query->destination, Destination::inbox());
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    EXPECT_TRUE(monitor.handle(typing("a")));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed, std::vector<ThreadAction>{ThreadAction::archive()});
 }
 
 TEST_F(KeyboardMonitorTest, InTheSidebarTheArrowsStepThroughTheDestinations) {
@@ -596,6 +641,9 @@ TEST_F(KeyboardMonitorTest, TheSettingsModelAnswersTheSettingsKeys) {
     EXPECT_TRUE(monitor.handle(press(Key::up)));
     EXPECT_TRUE(monitor.handle(press(Key::up)));
     EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
+    // On a section's own controls the arrows are theirs.
+    for (const Key arrow : {Key::down, Key::up}) EXPECT_FALSE(monitor.handle(onForm(press(arrow))));
+    EXPECT_EQ(settings->section().get(), SettingsModel::Section::accounts);
 
     // With a tray, Escape closes it and Return confirms it, which removes the account.
     settings->toggleTray(SettingsModel::Tray::removeAccount("1"));
@@ -635,10 +683,6 @@ TEST_F(KeyboardMonitorTest, TheNewMailKeyAndKeysTypedIntoTheComposerStartTheirJu
     EXPECT_TRUE(monitor.handle(typing("c")));
     EXPECT_EQ(jumps.openKind(), JumpTimer::Kind::composerOpen);
 
-    const auto inText = [](KeyEvent event) {
-        event.hasTextFocus = true;
-        return event;
-    };
     const struct {
         const char* name;
         KeyEvent event;

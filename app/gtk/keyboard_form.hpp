@@ -1,0 +1,19 @@
+#pragma once
+#include <gtk/gtk.h>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace velmo {
+
+// A part of the window where the user writes or sets something (a mail's card, the search field,
+// the palette, a settings section, a tray): while the keyboard focus is on any control inside it,
+// a button as much as a field, the window's keyboard monitor leaves its plain keys to it, so a
+// Tab onto a button never hands the letters to the list behind. Main thread only.
+void markKeyboardForm(Gtk::Widget& part);
+
+// Whether `widget` (a window's focus widget, or none) is a marked part or lies inside one.
+[[nodiscard]] bool liesInKeyboardForm(GtkWidget* widget);
+
+}  // namespace velmo
