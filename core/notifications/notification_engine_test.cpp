@@ -246,6 +246,22 @@ TEST(NotificationEngine, ABurstOfChangesDuringAPassMakesExactlyOneMorePass) {
     EXPECT_EQ(h.passes(), 3u);
 }
 
+TEST(NotificationEngine, AChangeCommittedWhileTheFirstPassReadsMakesOneMorePass) {
+    EngineHarness h;
+    h.mail->holdReads();
+    h.begin(h.engine->run());
+    ASSERT_EQ(h.passes(), 1u);  // held in its read
+    // Mail written now is newer than what that read sees: only a later pass can tell of it.
+    h.mail->signal();
+    h.mail->release();
+    h.main.runUntilIdle();
+    h.clock.advance(250ms);
+    EXPECT_EQ(h.passes(), 2u);
+    h.mail->release();
+    h.clock.advance(10s);
+    EXPECT_EQ(h.passes(), 2u);
+}
+
 TEST(NotificationEngine, APassStartsTheSettleTimeAfterASignalAndWithoutASleepWhenItIsZero) {
     const struct {
         const char* name;
