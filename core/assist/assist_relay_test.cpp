@@ -149,6 +149,8 @@ TEST(AssistRelay, ConcurrentCallersShareOneInstallEvenWhenOneOfThemIsCancelled) 
     const auto second = harness.start([](AssistRelay& r) { return r.token(); });
     const auto renewal = harness.start([](AssistRelay& r) { return r.renewToken("old"); });
     harness.waitUntilReadAndJoined(3);
+    // A caller cancelled while it waits for the install still receives its result.
+    second.task.cancel();
     harness.server.releaseHeld();
     for (const auto* call : {&first, &second, &renewal, &cancelled}) {
         EXPECT_EQ(harness.finish(*call), RelayOutcome(std::string("tok-1")));
