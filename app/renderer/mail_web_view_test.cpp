@@ -89,11 +89,14 @@ protected:
         view = MailWebView::create(environment, loop.io.get_executor());
         view->onOpenLink = [this](const LinkTarget& target) { opened.push_back(target); };
         view->onContentProcessFailure = [this](const RenderedDocument& lost) { handedBack.push_back(lost.html); };
+        // Connected after the view's own handler, so a count that rose has reached the view too.
         g_signal_connect(view->webView(), "load-changed",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
-                             if (event == WEBKIT_LOAD_STARTED) ++*static_cast<int*>(count);
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             auto* test = static_cast<MailWebViewTest*>(data);
+                             if (event == WEBKIT_LOAD_STARTED) ++test->pagesStarted;
+                             if (event == WEBKIT_LOAD_FINISHED) ++test->pagesFinished;
                          }),
-                         &pagesStarted);
+                         this);
     }
     void TearDown() override {
         held->release();
@@ -159,6 +162,7 @@ protected:
     std::vector<LinkTarget> opened;
     std::vector<std::string> handedBack;
     int pagesStarted = 0;
+    int pagesFinished = 0;
 };
 
 const LinkTarget kCleaned = *LinkTarget::fromHref("https://example.com/a");
@@ -272,9 +276,10 @@ TEST_F(MailWebViewTest, AHostilePageLoadedRawStaysInertAndSilent) {
 TEST_F(MailWebViewTest, APageSurvivesOneProcessEndPerLoad) {
     const RenderedDocument shown = page("<p>kept</p>");
     load(shown);
-    const int started = pagesStarted;
+    // The reload counts once it has finished: a second end while it still loads would only fail it.
+    const int finished = pagesFinished;
     webkit_web_view_terminate_web_process(view->webView());
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return pagesStarted > started; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pagesFinished > finished; }));
     EXPECT_EQ(evaluate("document.body ? document.body.textContent : ''"), "kept");
     EXPECT_TRUE(handedBack.empty());
 
@@ -291,9 +296,9 @@ TEST_F(MailWebViewTest, APageSurvivesOneProcessEndPerLoad) {
 
     // A new load may be recovered once again.
     load(shown);
-    const int again = pagesStarted;
+    const int again = pagesFinished;
     webkit_web_view_terminate_web_process(view->webView());
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return pagesStarted > again; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pagesFinished > again; }));
     runFor(300ms);
     EXPECT_EQ(handedBack.size(), 1U);
     EXPECT_TRUE(view->rendered().has_value());

@@ -4,6 +4,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "core/assist/messages_request.hpp"
 #include "platform/async/jumping_clock.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"
 #include "platform/http/curl_transport.hpp"
 #include "platform/log/log_capture.hpp"
@@ -40,8 +42,11 @@ public:
     explicit ScriptedRelayStore(std::optional<std::string> stored = std::nullopt) : inner_(std::move(stored)) {}
     std::optional<std::int32_t> readFailure;
     bool writeFails = false;
+    // Reads so far; the relay reads on its strand while a test polls.
+    std::atomic<int> reads = 0;
 
     std::optional<std::string> read() override {
+        ++reads;
         if (readFailure) throw AssistKeyStoreError::keychain(*readFailure);
         return inner_.read();
     }
@@ -98,6 +103,15 @@ struct RelayHarness {
         while (server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         ASSERT_EQ(server.heldPieces(), 1);
     }
+    // Waits until the callers that read the store first have read it `count` times in all and have
+    // gone on to wait for the install under way: a caller's read and its join of the install run
+    // in one turn of the relay's strand, so a turn queued after the last read comes after them.
+    void waitUntilReadAndJoined(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (store->reads < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_EQ(store->reads, count);
+        blockOn(AsyncRuntime::shared().workers(), runOn(relay.strand(), []() -> asio::awaitable<void> { co_return; }));
+    }
 
     FakeMessagesServer server;
     std::shared_ptr<ScriptedRelayStore> store;
@@ -125,13 +139,18 @@ TEST(AssistRelay, ConcurrentCallersShareOneInstallEvenWhenOneOfThemIsCancelled) 
     FakeMessagesAnswer answer = relayAnswer(200, R"({"token":"tok-1","expires":"never"})");
     answer.holdLastPiece = true;
     harness.server.enqueue("/v1/install", answer);
-    const auto first = harness.start([](AssistRelay& r) { return r.token(); });
+    // The caller that starts the install is cancelled while its request is out: its install goes
+    // on and serves every caller. Its wait began in the turn of the relay's strand that sent the
+    // request, and the cancellation reaches it through that strand, so only after.
+    const auto cancelled = harness.start([](AssistRelay& r) { return r.install(); });
     harness.waitUntilHeld();
+    cancelled.task.cancel();
+    const auto first = harness.start([](AssistRelay& r) { return r.token(); });
     const auto second = harness.start([](AssistRelay& r) { return r.token(); });
     const auto renewal = harness.start([](AssistRelay& r) { return r.renewToken("old"); });
-    const auto cancelled = harness.start([](AssistRelay& r) { return r.install(); });
-    std::this_thread::sleep_for(50ms);
-    cancelled.task.cancel();
+    harness.waitUntilReadAndJoined(3);
+    // A caller cancelled while it waits for the install still receives its result.
+    second.task.cancel();
     harness.server.releaseHeld();
     for (const auto* call : {&first, &second, &renewal, &cancelled}) {
         EXPECT_EQ(harness.finish(*call), RelayOutcome(std::string("tok-1")));

@@ -53,9 +53,10 @@ Timestamp NotificationEngine::now() const { return Timestamp::fromDate(with_.clo
 
 asio::awaitable<void> NotificationEngine::run() {
     return isolated([this]() -> asio::awaitable<void> {
-        co_await coalescedPass();
-        // Opened only after the first pass, so that pass's own reads wake nothing.
+        // Opened before the first pass: a commit while that pass reads, or before the loop waits,
+        // brings one more pass, where a stream opened afterwards would never tell of it.
         AsyncStream<std::monostate> changes = with_.mail->changes();
+        co_await coalescedPass();
         for (;;) {
             if (!co_await nextUntilCancelled(changes)) co_return;
             if (with_.settle > Duration::zero()) {

@@ -175,6 +175,17 @@ public:
         main.runUntilIdle();
     }
     std::size_t passes() const { return mail->reads().size(); }
+    // Lets the held read go; after the settle time the `expected`th pass has run, and no other
+    // follows, not even once the next read is let through at once.
+    void releaseExpectingOneMorePass(std::size_t expected) {
+        mail->release();
+        main.runUntilIdle();
+        clock.advance(250ms);
+        EXPECT_EQ(passes(), expected);
+        mail->release();
+        clock.advance(10s);
+        EXPECT_EQ(passes(), expected);
+    }
     std::vector<NotificationOperation> lastApplied() const {
         const auto applied = presenter->applied();
         return applied.empty() ? std::vector<NotificationOperation>{} : applied.back();
@@ -237,13 +248,17 @@ TEST(NotificationEngine, ABurstOfChangesDuringAPassMakesExactlyOneMorePass) {
     }
     h.clock.advance(1s);
     EXPECT_EQ(h.passes(), 2u);
-    h.mail->release();
-    h.main.runUntilIdle();
-    h.clock.advance(250ms);
-    EXPECT_EQ(h.passes(), 3u);
-    h.mail->release();
-    h.clock.advance(10s);
-    EXPECT_EQ(h.passes(), 3u);
+    h.releaseExpectingOneMorePass(3u);
+}
+
+TEST(NotificationEngine, AChangeCommittedWhileTheFirstPassReadsMakesOneMorePass) {
+    EngineHarness h;
+    h.mail->holdReads();
+    h.begin(h.engine->run());
+    ASSERT_EQ(h.passes(), 1u);  // held in its read
+    // Mail written now is newer than what that read sees: only a later pass can tell of it.
+    h.mail->signal();
+    h.releaseExpectingOneMorePass(2u);
 }
 
 TEST(NotificationEngine, APassStartsTheSettleTimeAfterASignalAndWithoutASleepWhenItIsZero) {

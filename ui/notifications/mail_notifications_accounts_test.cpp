@@ -76,9 +76,13 @@ TEST_F(MailNotificationsOverAccountsTest, ACodeArrivalIsPostedCopiedAndArchivedT
         });
     };
     ASSERT_TRUE(main.runUntil(synced, 20s));
-    // Gmail dates a message to the millisecond: one in the floor's own millisecond is not after it.
+    // Gmail dates a message to the millisecond it began, and the floor is the nearest millisecond:
+    // a mail in the floor's own millisecond, or in the half before it rounds up, is not after it.
     const Timestamp floor = storage->loadState().ledger.floors.begin()->second;
-    while (Timestamp::now() <= floor) std::this_thread::sleep_for(1ms);
+    const auto gmailMilliseconds = [] {
+        return std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    while (gmailMilliseconds() <= floor.milliseconds) std::this_thread::sleep_for(1ms);
 
     controller->fake()->apply("code", controller->fakeControl());
     const std::string threadID = "code-arrival-1";
