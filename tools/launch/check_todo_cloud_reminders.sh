@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Two computers over one sync folder: the to-do cloud peer, as the other computer, makes a to-do
 # due at 09:30 today and sends it; the application, started as a user would with that folder
-# chosen and its wall clock faked to before 09:30, fetches it at start, and its reminder reaches
-# python3-dbusmock's notification daemon with a Done button. The daemon's report of Done marks the
+# chosen, the window shaped by the options a user may give (size, appearance, reduced motion),
+# which leave the sync and the reminders as they are, and its wall clock faked to before 09:30,
+# fetches it at start, and its reminder reaches python3-dbusmock's notification daemon with a
+# Done button. The daemon's report of Done marks the
 # to-do done in the window's database, and the peer's next fetch finds it done there too.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_cloud_reminders.sh path/to/velmo path/to/peer
 set -uo pipefail
@@ -25,7 +27,15 @@ expect "the other computer sends its to-do" 0 "$(peer_run make bank "Call the ba
 lead=40
 LD_PRELOAD=$faketime_library \
   FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo
+  FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo --window-size=1100x720 --appearance=dark --reduce-motion
+# The settings sync names its device at start: this computer's own over the folder, never a
+# scripted one in memory.
+settings_sync() {
+  local line
+  line=$(grep -m1 -o 'Settings sync as [^ ]*' "$home/stderr")
+  if [[ -z "$line" ]]; then echo none; elif [[ "$line" == *" scripted-"* ]]; then echo "in memory"; else echo "over the folder"; fi
+}
+expect "the settings sync over the chosen folder" "over the folder" "$(wait_for "over the folder" settings_sync)"
 arrived() { sql "SELECT title FROM todo WHERE id = 'bank'" 2>/dev/null; }
 expect "the to-do arrives in the window's database" "Call the bank" "$(wait_for "Call the bank" arrived)"
 notified() { $daemon_tool count; }

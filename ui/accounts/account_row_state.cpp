@@ -3,8 +3,10 @@
 namespace velmo {
 namespace {
 
-std::string_view statusLine(AccountSyncState state, bool isBusy) {
+std::string_view statusLine(AccountSyncState state, bool cannotReachGmail, bool isBusy) {
     if (isBusy) return "Working";
+    // A step that could not reach Gmail leaves the state idle; the row must not call that up to date.
+    if (cannotReachGmail && state == AccountSyncState::idle) return "Couldn’t reach this account";
     switch (state) {
         case AccountSyncState::initial:
             return "Getting mail";
@@ -25,10 +27,10 @@ std::string_view statusLine(AccountSyncState state, bool isBusy) {
 AccountRowState accountRowState(const AccountSummary& account, const std::optional<std::string>& busyAccount,
                                 AccountCapabilities capabilities) {
     const bool isBusy = busyAccount == account.id;
-    const bool needsAttention =
-        account.syncState == AccountSyncState::needsReauth || account.syncState == AccountSyncState::error;
+    const bool needsAttention = account.syncState == AccountSyncState::needsReauth ||
+                                account.syncState == AccountSyncState::error || account.cannotReachGmail;
     return {
-        statusLine(account.syncState, isBusy),
+        statusLine(account.syncState, account.cannotReachGmail, isBusy),
         needsAttention ? ColorToken::textSecondary : ColorToken::textTertiary,
         account.syncState == AccountSyncState::needsReauth && capabilities.contains(AccountCapabilities::reauthorize()),
         isBusy,

@@ -35,6 +35,10 @@ TEST(AccountRowState, StatusLineColourAndButtonsFollowTheSyncState) {
         const AccountSummary account{.id = "ann", .email = "ann@example.com", .syncState = c.state};
         EXPECT_EQ(accountRowState(account, c.busy, c.capabilities), c.expected) << c.expected.status;
     }
+    // A step that could not reach Gmail leaves the state idle: the row says so, never "Up to date".
+    const AccountSummary cutOff{.id = "ann", .email = "ann@example.com", .cannotReachGmail = true};
+    EXPECT_EQ(accountRowState(cutOff, std::nullopt, kBoth),
+              (AccountRowState{"Couldn’t reach this account", ColorToken::textSecondary, false, false}));
 }
 
 TEST(AccountRowState, TheAddLineSaysWhyAddingIsImpossible) {

@@ -32,7 +32,7 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
     sidebar.set(sidebarEdits.laidOver(std::move(snapshot)));
     if (!hasSidebar.get()) hasSidebar.set(true);
     // The pane hears of the offline state and the user's own addresses before the names change.
-    threadPane->isOffline.set(sidebar->isOffline);
+    threadPane->isOffline.set(sidebar->showsOffline());
     std::set<std::string> addresses;
     for (const auto& account : sidebar->accounts) addresses.insert(lowercased(account.email));
     threadPane->myAddresses.set(std::move(addresses));

@@ -46,6 +46,14 @@ void setIfChanged(Observable<bool>& property, bool value) {
     if (property.get() != value) property.set(value);
 }
 
+// The last sync step of some account failed: out of reach, refused or stopped on an error. A
+// sync that ends so is no reason to say "Up to date".
+bool lastStepFailed(const SidebarSnapshot& snapshot) {
+    return snapshot.showsOffline() || std::ranges::any_of(snapshot.accounts, [](const AccountSummary& account) {
+               return account.syncIssue || account.syncState == AccountSyncState::error;
+           });
+}
+
 }  // namespace
 
 InboxStatus::InboxStatus(Fields fields, Wait upToDateWait, Wait syncLineWait)
@@ -68,7 +76,7 @@ std::optional<std::string> statusHeadline(const std::optional<std::string>& text
 std::optional<std::string> InboxStatus::statusNotice() const {
     const SidebarSnapshot& snapshot = fields_.sidebar.get();
     if (const auto reauth = snapshot.accountNeedingReauth()) return reauth->email + " needs you to sign in again.";
-    if (snapshot.isOffline) return "Offline. Showing saved mail.";
+    if (snapshot.showsOffline()) return "Offline. Showing saved mail.";
     for (const auto& account : snapshot.accounts) {
         if (!account.syncIssue) continue;
         const auto named = fields_.accountNames->find(account.id);
@@ -96,7 +104,7 @@ std::optional<std::string> InboxStatus::statusLine() const {
 std::optional<SyncStatus> InboxStatus::syncStatus() const {
     const SyncProgressSummary& progress = fields_.sidebar->syncProgress;
     if (!progress.isActive()) {
-        if (!isShowingUpToDate.get()) return std::nullopt;
+        if (!isShowingUpToDate.get() || lastStepFailed(fields_.sidebar.get())) return std::nullopt;
         return SyncStatus{"Up to date", 1.0, true};
     }
     return SyncStatus{progressLine(progress, fields_.locale), progress.fraction(), false};
@@ -166,7 +174,7 @@ void InboxStatus::noteSyncProgress(const SyncProgressSummary& previous) {
     }
     if (progressLineTask) progressLineTask->cancel();
     progressLineTask.reset();
-    if (previous.isActive() && fields_.hasSeenSidebar) {
+    if (previous.isActive() && fields_.hasSeenSidebar && !lastStepFailed(fields_.sidebar.get())) {
         // A sync just ended: "Up to date" for a moment, the line (when it showed) now full.
         setIfChanged(isShowingUpToDate, true);
         if (upToDateTask) upToDateTask->cancel();

@@ -33,6 +33,13 @@ AccountSummary statusAccount(std::string id, AccountSyncState state = AccountSyn
     return account;
 }
 
+// An account whose last sync step could not reach Gmail, the network being up.
+AccountSummary unreachableAccount(std::string id) {
+    AccountSummary account = statusAccount(std::move(id));
+    account.cannotReachGmail = true;
+    return account;
+}
+
 SyncProgressSummary progress(StatusSyncPhase phase, std::int64_t done = 0, std::optional<std::int64_t> total = std::nullopt,
                              bool retrying = false) {
     return {phase, done, total, retrying};
@@ -118,6 +125,14 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
         {"idle during the list's first sync", statusSidebar({statusAccount("a")}), {}, ListPhase::firstSync(),
          "Getting your mail."},
         {"idle with a ready list", statusSidebar({statusAccount("a")}), {}, ListPhase::ready(false), std::nullopt},
+        // The network is up, but Gmail could not be reached: the saved mail is what shows, never
+        // "Up to date".
+        {"Gmail out of reach with the network up", statusSidebar({statusAccount("a"), unreachableAccount("b")}), {},
+         ListPhase::ready(false), "Offline. Showing saved mail."},
+        {"Gmail out of reach over a running sync and an issue",
+         statusSidebar({statusAccount("a", AccountSyncState::error, AccountSyncIssue::refused), unreachableAccount("b")},
+                       running),
+         {}, ListPhase::ready(false), "Offline. Showing saved mail."},
         {"a running sync", statusSidebar({statusAccount("a", AccountSyncState::initial)}, running), {},
          ListPhase::firstSync(), "Getting your mail \u00B7 1,250 of 4,000"},
     };
@@ -220,6 +235,32 @@ TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) 
     EXPECT_FALSE(model->status.isShowingUpToDate.get());
     EXPECT_EQ(model->status.syncStatus(), std::nullopt);
     EXPECT_EQ(model->status.stackStatus(), std::nullopt);
+}
+
+// A sync that ends on a failed step says nothing is up to date: not when Gmail was out of reach,
+// nor when an account stopped on an error, nor when the failure is told after the moment began.
+TEST_F(InboxStatusTest, ASyncThatEndsOnAFailedStepBringsNoUpToDateMoment) {
+    const auto syncing =
+        statusSidebar({statusAccount("a", AccountSyncState::delta)}, progress(StatusSyncPhase::inbox, 1, 10));
+    const SidebarSnapshot endings[] = {
+        statusSidebar({unreachableAccount("a")}),
+        statusSidebar({statusAccount("a", AccountSyncState::error)}),
+        statusSidebar({statusAccount("a", AccountSyncState::idle, AccountSyncIssue::rateLimited)}),
+    };
+    for (const SidebarSnapshot& ended : endings) {
+        apply(statusSidebar({statusAccount("a")}));
+        apply(syncing);
+        apply(ended);
+        EXPECT_FALSE(model->status.isShowingUpToDate.get());
+        EXPECT_EQ(model->status.syncStatus(), std::nullopt);
+        EXPECT_EQ(model->status.stackStatus(), std::nullopt);
+    }
+    apply(syncing);
+    apply(statusSidebar({statusAccount("a")}));
+    ASSERT_EQ(model->status.stackStatus(), "Up to date");
+    apply(statusSidebar({unreachableAccount("a")}));
+    EXPECT_EQ(model->status.stackStatus(), std::nullopt);
+    EXPECT_EQ(model->status.statusLine(), "Offline. Showing saved mail.");
 }
 
 TEST_F(InboxStatusTest, ALongSyncShowsItsLineFullDuringTheMomentAndANewSyncEndsTheMoment) {

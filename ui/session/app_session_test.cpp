@@ -317,7 +317,7 @@ TEST_F(AppSessionTest, MakesTheOneUpdaterFromTheLaunchOptionsAndTheBuild) {
     {
         LaunchOptions options;
         options.updateSwitch = "ready";
-        options.givesOptions = true;
+        options.isScripted = true;
         const auto session = make(options, environment(realStack(0, "")));
         EXPECT_EQ(session->updater()->state(), AppUpdater::State::faked);
         EXPECT_EQ(session->updater()->phase.get(), AppUpdater::Phase::ready("0.2"));
@@ -327,7 +327,7 @@ TEST_F(AppSessionTest, MakesTheOneUpdaterFromTheLaunchOptionsAndTheBuild) {
         auto made = std::make_shared<ScriptedUpdateFramework*>(nullptr);
         LaunchOptions options;
         options.updateFeed = "https://127.0.0.1:9/feed.json";
-        options.givesOptions = true;
+        options.isScripted = true;
         auto given = environment(realStack(0, ""));
         given.makeUpdateFramework = ScriptedUpdateFramework::factory(made);
         const auto session = make(options, std::move(given));

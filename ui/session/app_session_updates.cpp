@@ -46,7 +46,7 @@ void AppSession::makeUpdater() {
         .builtInFeed = std::string(builtUpdateFeed()),
         .feedOverride = options_.updateFeed,
         .fakeSwitch = options_.updateSwitch,
-        .hasScriptedArgument = options_.givesOptions,
+        .hasScriptedArgument = options_.isScripted,
         .program = program,
     };
     AppUpdater::Environment updates;

@@ -41,7 +41,7 @@ struct AppSessionUpdatesTest : AppSessionTest {
     // A session whose update engine is the scripted twin, as a feed override gives.
     std::shared_ptr<AppSession> withEngine(LaunchOptions options = {}) {
         options.updateFeed = "https://127.0.0.1:9/feed.json";
-        options.givesOptions = true;
+        options.isScripted = true;
         auto given = sharedEnvironment();
         given.makeUpdateFramework = ScriptedUpdateFramework::factory(engine);
         return make(std::move(options), std::move(given));
@@ -69,7 +69,7 @@ TEST_F(AppSessionUpdatesTest, TheSeenOptionOffersTheNewsAndStoresNothing) {
     LaunchOptions options;
     options.whatsNewSeen = "0.0.1";
     options.keepsOffUserData = true;
-    options.givesOptions = true;
+    options.isScripted = true;
     const auto session = make(options, sharedEnvironment());
     EXPECT_TRUE(*session->whatsNew.get()->showsLine);
     EXPECT_EQ(session->settings()->whatsNewSeenVersion(), std::nullopt);
@@ -108,7 +108,7 @@ TEST_F(AppSessionUpdatesTest, CommandsFollowThePhaseTheStateAndTheNotes) {
     {
         LaunchOptions options;
         options.updateSwitch = "ready";
-        options.givesOptions = true;
+        options.isScripted = true;
         const auto session = make(options, sharedEnvironment());
         EXPECT_EQ(updateCommandIDs(*session), (std::vector<std::string>{"updates.restart", "updates.whatsNew"}));
     }
@@ -143,7 +143,7 @@ TEST_F(AppSessionUpdatesTest, TheEnginesAutomaticChecksFollowTheUsersSetting) {
 TEST_F(AppSessionUpdatesTest, AFakedFailureShowsTheFailedLineWhoseRetryResetsToIdle) {
     LaunchOptions options;
     options.updateSwitch = "failed";
-    options.givesOptions = true;
+    options.isScripted = true;
     const auto session = make(options, sharedEnvironment());
     EXPECT_TRUE(*session->settings()->lastUpdateCheckFailed());
     EXPECT_EQ(updateCommandIDs(*session), (std::vector<std::string>{"updates.whatsNew"}));

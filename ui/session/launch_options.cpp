@@ -272,12 +272,16 @@ LaunchArguments parseLaunchArguments(std::span<const std::string> arguments) {
 }
 
 std::string launchHelp() {
-    std::string help = "Usage: velmo [OPTION...]\n\nOptions:\n";
+    std::string help =
+        "Usage: velmo [OPTION...]\n\nOptions (they shape the window and leave your accounts, the sync folder,\n"
+        "updates and reminders as they are):\n";
     helpLine(help, "--help", "print these options and exit");
     for (const KnownKey& known : kKnownKeys) {
         if (known.usesUserData) helpLine(help, known);
     }
-    help += "\nDebug options (any of them keeps the run off your signed-in accounts, in a\nwindow of its own):\n";
+    help += "\nDebug options (any of them makes a test run: off your signed-in accounts, in a\n"
+            "window of its own, its settings and to-dos synced in memory, no updates, its\n"
+            "reminders recorded rather than shown):\n";
     for (const KnownKey& known : kKnownKeys) {
         if (!known.usesUserData) helpLine(help, known);
     }
@@ -388,25 +392,27 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
         std::ranges::find(kSearchProviderModes, *options.searchProvider) == std::end(kSearchProviderModes)) {
         refuse("VelmoSearchProvider", *options.searchProvider);
     }
-    // Whether the first run shows, like the sound, leaves the run a plain one: the window checks
-    // keep the first run off and still meet the application as a user starts it.
-    const auto steersRun = [](const std::string& key) { return key != "VelmoSound" && key != "VelmoOnboarding"; };
-    options.givesOptions = std::ranges::any_of(arguments.keys, [](const std::string& key) { return key != "VelmoOnboarding"; });
-    options.isScripted = std::ranges::any_of(arguments.keys, steersRun);
-    if (const auto text = arguments.text("VelmoSound")) {
-        const std::string sound = lowered(*text);
-        if (sound == "log") options.sound = SoundMode::log;
-        else if (sound == "yes" || sound == "on" || sound == "1" || sound == "true") options.sound = SoundMode::live;
-        else options.sound = SoundMode::silent;
-    } else {
-        options.sound = options.isScripted ? SoundMode::silent : SoundMode::live;
-    }
     options.keepsOffUserData =
         options.onboarding.hasDiagnosticArguments || options.settingsFixture.has_value() ||
         std::ranges::any_of(arguments.keys, [](const std::string& key) {
             const KnownKey* known = knownByKey(key);
             return !known || !known->usesUserData;
         });
+    // Only a debug option makes a test run of it: an option that shapes the window leaves the
+    // settings and to-do sync, the updates and the reminders as a user's start has them.
+    options.isScripted = options.keepsOffUserData;
+    // The first run, like the sound itself, leaves the sound as a user's start has it: the window
+    // checks keep the first run off and still hear what a user hears.
+    const bool quietsSound = std::ranges::any_of(
+        arguments.keys, [](const std::string& key) { return key != "VelmoSound" && key != "VelmoOnboarding"; });
+    if (const auto text = arguments.text("VelmoSound")) {
+        const std::string sound = lowered(*text);
+        if (sound == "log") options.sound = SoundMode::log;
+        else if (sound == "yes" || sound == "on" || sound == "1" || sound == "true") options.sound = SoundMode::live;
+        else options.sound = SoundMode::silent;
+    } else {
+        options.sound = quietsSound ? SoundMode::silent : SoundMode::live;
+    }
     options.dictationAudio = arguments.text("VelmoDictationAudio");
     options.dictationState = arguments.text("VelmoDictationState");
     options.writingHelpStub = raw("VelmoWritingHelpStub", static_cast<WritingHelpStubMode*>(nullptr));

@@ -128,7 +128,9 @@ struct LaunchOptions {
     std::optional<std::string> dictationState{};
     std::optional<bool> hidesFromScreenSharing{};
     SoundMode sound = SoundMode::live;
-    // A scripted run: some option other than --sound was given.
+    // A test run: some debug option was given, so the settings and to-dos sync in memory, the
+    // reminders are recorded and the updates are off. An option that shapes the window leaves
+    // the run a user's.
     bool isScripted = false;
     // The update fake switch (--update), read by the updater, which takes only "ready" and "failed".
     std::optional<std::string> updateSwitch{};
@@ -146,8 +148,6 @@ struct LaunchOptions {
     // --search-provider: the practice mailbox's simulated Gmail search ("asks", "offer", "fails",
     // "slow"); any other word removes it.
     std::optional<std::string> searchProvider{};
-    // Some option at all was given, --sound too: the updater's mark of a scripted run.
-    bool givesOptions = false;
 
     // Never fails: a value not taken leaves its field's default and adds a line to `complaints`.
     // The options of test runs (an input script, an update feed, a writing-help endpoint and their

@@ -92,7 +92,8 @@ TEST(LaunchOptions, AnArgumentNotTakenRefusesTheRunNamingIt) {
 }
 
 // Each option the help lists is one the command line takes, with a value where the help shows
-// one, and it sits under the debug heading exactly when it keeps the run off the user's data.
+// one, and it sits under the debug heading exactly when it keeps the run off the user's data and
+// makes a test run of it.
 TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
     struct Listed {
         std::string option;
@@ -125,7 +126,9 @@ TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
         const std::string given = equals == std::string::npos ? each.option : each.option.substr(0, equals) + "=x";
         const LaunchArguments parsed = parseLaunchArguments(std::vector<std::string>{given});
         EXPECT_EQ(parsed.complaints, std::vector<std::string>{});
-        EXPECT_EQ(LaunchOptions::read(parsed).keepsOffUserData, each.isDebug);
+        const LaunchOptions options = LaunchOptions::read(parsed);
+        EXPECT_EQ(options.keepsOffUserData, each.isDebug);
+        EXPECT_EQ(options.isScripted, each.isDebug) << "only a debug option makes a test run";
     }
     const auto named = [&](std::string_view option) {
         return std::ranges::find_if(listed, [&](const Listed& each) { return each.option.starts_with(option); });
@@ -161,6 +164,27 @@ TEST(LaunchOptions, ScriptedAndUserDataRules) {
     EXPECT_FALSE(appearance.keepsOffUserData);
     EXPECT_EQ(appearance.sound, LaunchOptions::SoundMode::silent);
 
+    // Options that shape the window leave the sync, the updates and the reminders alone; a debug
+    // option beside them makes the test run.
+    const struct {
+        std::vector<std::string> arguments;
+        bool isScripted;
+    } runs[] = {
+        {{"--window-size=900x600"}, false},
+        {{"--appearance=light"}, false},
+        {{"--reduce-motion"}, false},
+        {{"--window-size=900x600", "--appearance=dark", "--reduce-motion", "--rows=compact", "--intro=skip"}, false},
+        {{"--sound=on", "--onboarding=never"}, false},
+        {{"--window-size=900x600", "--offscreen"}, true},
+        {{"--fake-account=one"}, true},
+        {{"--notifications=record"}, true},
+    };
+    for (const auto& run : runs) {
+        const LaunchOptions options = launch(run.arguments);
+        EXPECT_EQ(options.isScripted, run.isScripted) << run.arguments.front();
+        EXPECT_EQ(options.isScripted, options.keepsOffUserData) << run.arguments.front();
+    }
+
     const LaunchOptions sound = launch({"--sound=on"});
     EXPECT_EQ(sound.sound, LaunchOptions::SoundMode::live);
     EXPECT_FALSE(sound.isScripted);
@@ -169,7 +193,6 @@ TEST(LaunchOptions, ScriptedAndUserDataRules) {
     const LaunchOptions firstRunOff = launch({"--onboarding=never"});
     EXPECT_EQ(firstRunOff.onboarding.mode, OnboardingOptions::Mode::never);
     EXPECT_FALSE(firstRunOff.isScripted);
-    EXPECT_FALSE(firstRunOff.givesOptions);
     EXPECT_EQ(firstRunOff.sound, LaunchOptions::SoundMode::live);
     EXPECT_FALSE(firstRunOff.keepsOffUserData);
 
@@ -225,7 +248,7 @@ TEST(LaunchOptions, TestRunOptionsAreTakenOnlyByTestBuilds) {
     EXPECT_EQ(test.updateFeedCertificates, "/tmp/ca.pem");
     EXPECT_EQ(test.script, "wait:1");
     EXPECT_EQ(test.updateSwitch, "ready");
-    EXPECT_TRUE(test.givesOptions);
+    EXPECT_TRUE(test.isScripted);
 
     const LaunchOptions release = LaunchOptions::read(parsed, &complaints, false);
     EXPECT_FALSE(release.updateFeed || release.updateFeedCertificates || release.script);
@@ -236,8 +259,6 @@ TEST(LaunchOptions, TestRunOptionsAreTakenOnlyByTestBuilds) {
                               "Ignored --update-feed=https://127.0.0.1:8443/feed.json: only test builds take it.",
                               "Ignored --update-feed-ca=/tmp/ca.pem: only test builds take it.",
                           }));
-    EXPECT_FALSE(LaunchOptions::read(parseLaunchArguments(std::vector<std::string>{})).givesOptions);
-    EXPECT_TRUE(LaunchOptions::read(parseLaunchArguments(std::vector<std::string>{"--sound=on"})).givesOptions);
 }
 
 TEST(LaunchOptions, TheWritingHelpEndpointIsATestHookOverHttpsThatKeepsTheUsersKeyring) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/store/sync_progress.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo::StoreListPhase {
@@ -27,7 +28,10 @@ std::vector<std::pair<AccountSummary, Account>> accounts(Connection& db) {
         summary.id = row.text(0);
         summary.email = row.text(1);
         summary.syncState = fromRaw<AccountSyncState>(row.text(2)).value_or(AccountSyncState::idle);
-        if (const auto issue = row.optionalText(5)) summary.syncIssue = fromRaw<AccountSyncIssue>(*issue);
+        if (const auto issue = row.optionalText(5)) {
+            summary.syncIssue = fromRaw<AccountSyncIssue>(*issue);
+            summary.cannotReachGmail = *issue == SyncProgress::ErrorKind::offline;
+        }
         const Account account{summary.syncState, row.boolean(3), row.boolean(4)};
         result.emplace_back(std::move(summary), account);
     });

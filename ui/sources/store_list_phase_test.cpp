@@ -61,15 +61,19 @@ protected:
 TEST_F(StoreListPhaseTest, ReadsAccountsInRowOrderWithUnknownTextsFallingBack) {
     addPhaseAccount("z", "Zed@Example.com", "needsReauth", 10, std::nullopt, "dailyLimit");
     addPhaseAccount("a", "ann@example.com", "someday", std::nullopt, 20, "teapot");
+    // A step that could not reach Gmail leaves the state idle and says so in its error.
+    addPhaseAccount("o", "olu@example.com", "idle", 10, std::nullopt, "offline");
 
     const auto accounts = read([](Connection& db) { return StoreListPhase::accounts(db); });
 
-    ASSERT_EQ(accounts.size(), 2u);
+    ASSERT_EQ(accounts.size(), 3u);
     EXPECT_EQ(accounts[0].first, (AccountSummary{"z", "Zed@Example.com", std::nullopt, kPhaseReauth, 0,
                                                  AccountSyncIssue::dailyLimit}));
     EXPECT_EQ(accounts[0].second, (ListPhaseAccount{kPhaseReauth, true, false}));
     EXPECT_EQ(accounts[1].first, (AccountSummary{"a", "ann@example.com", std::nullopt, kPhaseIdle, 0, std::nullopt}));
     EXPECT_EQ(accounts[1].second, (ListPhaseAccount{kPhaseIdle, false, true}));
+    EXPECT_EQ(accounts[2].first, (AccountSummary{"o", "olu@example.com", std::nullopt, kPhaseIdle, 0, std::nullopt, true}));
+    EXPECT_FALSE(accounts[0].first.cannotReachGmail || accounts[1].first.cannotReachGmail);
 }
 
 TEST_F(StoreListPhaseTest, CurrentPhaseLooksAtStoredThreads) {

@@ -53,7 +53,7 @@ public:
         std::optional<std::string> builtInFeed{};   // the build's feed address
         std::optional<std::string> feedOverride{};  // --update-feed, of test builds only
         std::optional<std::string> fakeSwitch{};    // --update
-        bool hasScriptedArgument = false;           // the run was given some launch option
+        bool hasScriptedArgument = false;           // the run was given a debug option
         std::filesystem::path program{};            // where the running program lies
     };
 

@@ -65,5 +65,6 @@ std::map<std::string, std::string> distinctLabels(const std::vector<AccountSumma
 std::size_t std::hash<velmo::AccountSummary>::operator()(const velmo::AccountSummary& a) const noexcept {
     std::optional<std::string_view> issue;
     if (a.syncIssue) issue = velmo::rawValue(*a.syncIssue);
-    return velmo::hashFields(a.id, a.email, a.shortName, velmo::rawValue(a.syncState), a.unreadCount, issue);
+    return velmo::hashFields(a.id, a.email, a.shortName, velmo::rawValue(a.syncState), a.unreadCount, issue,
+                             a.cannotReachGmail);
 }

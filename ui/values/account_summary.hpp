@@ -44,6 +44,9 @@ struct AccountSummary {
     AccountSyncState syncState = AccountSyncState::idle;
     std::int64_t unreadCount = 0;
     std::optional<AccountSyncIssue> syncIssue{};
+    // The last sync step could not reach Gmail (a refused or unreachable server, no network):
+    // the mail shown is the saved mail, and what is sent waits.
+    bool cannotReachGmail = false;
 
     // The short name when there is one (even an empty one), else the address.
     [[nodiscard]] const std::string& title() const noexcept { return shortName ? *shortName : email; }

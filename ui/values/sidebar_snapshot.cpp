@@ -20,6 +20,10 @@ std::optional<AccountSummary> SidebarSnapshot::accountNeedingReauth() const {
     return *found;
 }
 
+bool SidebarSnapshot::showsOffline() const noexcept {
+    return isOffline || std::ranges::any_of(accounts, &AccountSummary::cannotReachGmail);
+}
+
 }  // namespace velmo
 
 std::size_t std::hash<velmo::SidebarSnapshot>::operator()(const velmo::SidebarSnapshot& s) const noexcept {

@@ -29,6 +29,9 @@ struct SidebarSnapshot {
     [[nodiscard]] std::int64_t inboxCount() const noexcept;
     // The first account, in list order, that needs a new sign-in.
     [[nodiscard]] std::optional<AccountSummary> accountNeedingReauth() const;
+    // Offline as the user meets it: no network, or Gmail out of reach for some account while the
+    // network is up.
+    [[nodiscard]] bool showsOffline() const noexcept;
 
     bool operator==(const SidebarSnapshot&) const = default;
 };

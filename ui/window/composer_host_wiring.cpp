@@ -18,7 +18,7 @@ namespace {
 void takeSidebar(const InboxModel& inbox, ComposerModel& composer) {
     const auto& snapshot = inbox.sidebar.get();
     composer.accounts.set(snapshot.accounts);
-    composer.isOffline.set(snapshot.isOffline);
+    composer.isOffline.set(snapshot.showsOffline());
 }
 
 // New mail starts from the account or space the user is looking at; all mail names neither.

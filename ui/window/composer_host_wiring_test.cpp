@@ -56,6 +56,16 @@ TEST(ComposerHostWiring, TheSidebarsAccountsAndOfflineStateReachTheComposer) {
     f.inbox->sidebar.set(offline);
     EXPECT_TRUE(f.model->isOffline.get());
     EXPECT_EQ(f.model->accounts.get(), offline.accounts);
+
+    // With the network up but Gmail out of reach, the mail waits as it does offline.
+    SidebarSnapshot cutOff = offline;
+    cutOff.isOffline = false;
+    cutOff.accounts.front().cannotReachGmail = true;
+    f.inbox->sidebar.set(cutOff);
+    EXPECT_TRUE(f.model->isOffline.get());
+    cutOff.accounts.front().cannotReachGmail = false;
+    f.inbox->sidebar.set(cutOff);
+    EXPECT_FALSE(f.model->isOffline.get());
 }
 
 TEST(ComposerHostWiring, OnlyANewUndoNoticeForgetsTheLastSend) {
