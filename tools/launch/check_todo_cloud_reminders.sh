@@ -23,7 +23,7 @@ expect "the other computer sends its to-do" 0 "$(peer_run make bank "Call the ba
 
 # The window starts 40 seconds before the minute: time enough to fetch the to-do and plan.
 lead=40
-LD_PRELOAD=$faketime_library \
+ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library \
   FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo
 arrived() { sql "SELECT title FROM todo WHERE id = 'bank'" 2>/dev/null; }
