@@ -29,7 +29,8 @@ import email.message
 import json
 import re
 import sys
-import traceback
+
+from served_tool import serve
 
 FOLDING = re.compile(r"\r?\n(?=[ \t])")
 
@@ -102,25 +103,14 @@ def kept(data):
     }
 
 
-def serve():
-    requests, answers = sys.stdin.buffer, sys.stdout.buffer
-    while True:
-        head = requests.readline()
-        if not head:
-            return
-        data = requests.read(int(head))
-        try:
-            # A header of raw 8-bit bytes reads as lone surrogates, which no JSON reader takes.
-            verdict, answer = b"ok", json.dumps(kept(data)).encode("utf-8", "replace")
-        except Exception:  # the fake refuses the mail with this traceback
-            verdict, answer = b"failed", traceback.format_exc().encode("utf-8")
-        answers.write(verdict + b" " + str(len(answer)).encode() + b"\n" + answer)
-        answers.flush()
+def kept_json(data):
+    # A header of raw 8-bit bytes reads as lone surrogates, which no JSON reader takes.
+    return json.dumps(kept(data)).encode("utf-8", "replace")
 
 
 def main(arguments):
     if arguments == ["--serve"]:
-        serve()
+        serve(kept_json)
         return 0
     if len(arguments) not in (1, 2):
         sys.stderr.write(__doc__)
