@@ -20,38 +20,17 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from eml_to_gmail_payload import FOLDING, child_id, convert, leaf_bytes  # noqa: E402
+from eml_to_gmail_payload import kept  # noqa: E402
 
 REMOTE = b"https://remote.test"
 
 
-def attachments(part, part_id, into):
-    if part.get_content_maintype() == "multipart":
-        for index, child in enumerate(part.get_payload()):
-            attachments(child, child_id(part_id, index), into)
-        return
-    filename = part.get_filename() or ""
-    if filename:
-        into.append({"id": "attachment-" + (part_id or "root"), "filename": filename,
-                     "mimeType": part.get_content_type(),
-                     "data": base64.b64encode(leaf_bytes(part)).decode("ascii")})
-
-
 def record(name, data, index):
     message = email.message_from_bytes(data)
-    found = []
-    attachments(message, "", found)
     date = email.utils.parsedate_to_datetime(message["Date"]) if message["Date"] else None
     millis = int(date.timestamp() * 1000) if date else 1_800_000_000_000 + index * 60_000
-    return {
-        "name": name,
-        "headers": [[key, FOLDING.sub("", str(value))] for key, value in message.items()],
-        "text": name,
-        "internalDate": millis,
-        "mime": base64.b64encode(data).decode("ascii"),
-        "payload": convert(message, ""),
-        "attachments": found,
-    }
+    # The text is the name, which the tests search by.
+    return dict(kept(data), name=name, text=name, internalDate=millis, mime=base64.b64encode(data).decode("ascii"))
 
 
 def generated_mail(subject, html):

@@ -20,7 +20,8 @@ import email.utils
 import json
 import re
 import sys
-import traceback
+
+from served_tool import serve
 
 
 def unflowed(text, delsp):
@@ -190,26 +191,11 @@ def read(reader, data):
     return json.dumps(result, ensure_ascii=False, sort_keys=True)
 
 
-def serve(reader):
-    requests, answers = sys.stdin.buffer, sys.stdout.buffer
-    while True:
-        head = requests.readline()
-        if not head:
-            return
-        data = requests.read(int(head))
-        try:
-            verdict, answer = b"ok", read(reader, data).encode("utf-8")
-        except Exception:  # the test shows the traceback as its failure
-            verdict, answer = b"failed", traceback.format_exc().encode("utf-8")
-        answers.write(verdict + b" " + str(len(answer)).encode() + b"\n" + answer)
-        answers.flush()
-
-
 def main():
     arguments = sys.argv[1:]
     reader = Compat32Reader() if "compat32" in arguments else DefaultReader()
     if "--serve" in arguments:
-        serve(reader)
+        serve(lambda data: read(reader, data).encode("utf-8"))
     else:
         sys.stdout.write(read(reader, sys.stdin.buffer.read()))
 

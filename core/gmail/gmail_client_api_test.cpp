@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/content/mail_builder.hpp"
+#include "core/content/outgoing_mail.hpp"
+#include "core/content/time_zone.hpp"
 #include "core/gmail/detail/gmail_test_support.hpp"
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_base64url.hpp"
@@ -23,6 +26,7 @@
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
+#include "core/sync/gmail_remote_message.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/jumping_clock.hpp"
 #include "platform/http/curl_transport.hpp"
@@ -94,6 +98,67 @@ TEST_F(GmailClientOperations, SendsInlineUpToTheUploadThresholdAndUploadsAbove) 
         EXPECT_EQ(server.mailbox().sentMails().back(), head + text) << "the bytes kept are the bytes sent";
     }
     EXPECT_EQ(server.mailbox().sentMails().size(), 2u);
+}
+
+// Mail the application's own writer makes, sent to the loopback Gmail, comes back as Gmail keeps
+// it and as the sync reads it: a tree of parts whose text part holds the text and whose file part
+// names the file by an id and its size, the file's bytes from the attachments call, the text's
+// start as the snippet, and the raw form the bytes sent; a one-part reply stays in its thread.
+TEST_F(GmailClientOperations, KeepsASentMailAsGmailDoes) {
+    const std::string file = std::string("\0\x01\xfe\xff", 4) + std::string(3000, 'p');
+    const OutgoingMail mail{.messageID = "<sent-1@example.com>",
+                            .date = std::chrono::sys_days(std::chrono::year(2026) / 1 / 5),
+                            .from = {"Ann", "ann@example.com"},
+                            .to = {{"Bea Kim", "bea@example.org"}},
+                            .subject = "Grüße aus Köln – Pläne",
+                            .text = "Café um zwölf?  Grüße & \"bis\" bald.\nZweite Zeile.\n",
+                            .attachments = {{.filename = "Grundriss Küche.bin", .path = "unused"}}};
+    const auto fileBytes = [&file](const OutgoingAttachment&) { return file; };
+    const std::string raw = MailBuilder::build(mail, TimeZone::fixed(std::chrono::hours(1)), std::nullopt, fileBytes);
+    const GmailMessageRef sent = gmailClientApiRun(api().send(raw, std::nullopt));
+
+    const GmailMessage full = gmailClientApiRun(api().message(sent.id, GmailMessageFormat::full));
+    EXPECT_EQ(full.snippet, "Café um zwölf? Grüße &amp; &quot;bis&quot; bald. Zweite Zeile.");
+    ASSERT_TRUE(full.payload && full.payload->parts && full.payload->parts->size() == 2) << raw;
+    EXPECT_EQ(full.payload->mimeType, "multipart/mixed");
+    EXPECT_EQ(full.payload->header("Message-ID"), "<sent-1@example.com>");
+    const GmailMessagePart& text = full.payload->parts->at(0);
+    EXPECT_EQ(text.mimeType, "text/plain");
+    ASSERT_TRUE(text.body);
+    EXPECT_TRUE(text.body->decodedData().value_or("").starts_with("Café um zwölf?")) << text.body->data.value_or("");
+    const GmailMessagePart& attached = full.payload->parts->at(1);
+    EXPECT_EQ(attached.filename, "Grundriss Küche.bin");
+    ASSERT_TRUE(attached.body && attached.body->attachmentId);
+    EXPECT_EQ(attached.body->size, static_cast<std::int64_t>(file.size()));
+    EXPECT_EQ(attached.body->data, std::nullopt) << "a file comes by its id alone";
+    EXPECT_EQ(gmailClientApiRun(api().attachment(sent.id, *attached.body->attachmentId)), file);
+
+    const std::optional<RemoteMessage> read = remoteMessageFromGmail(full, std::nullopt);
+    ASSERT_TRUE(read && read->body);
+    EXPECT_EQ(read->snippet, "Café um zwölf? Grüße & \"bis\" bald. Zweite Zeile.");
+    EXPECT_EQ(read->subject, mail.subject);
+    EXPECT_TRUE(read->body->text.value_or("").starts_with("Café um zwölf?")) << read->body->text.value_or("");
+    ASSERT_EQ(read->body->attachments.size(), 1u);
+    EXPECT_EQ(read->body->attachments[0].filename, "Grundriss Küche.bin");
+    EXPECT_EQ(read->body->attachments[0].remoteID, attached.body->attachmentId);
+
+    const GmailMessage rawForm = gmailClientApiRun(api().message(sent.id, GmailMessageFormat::raw));
+    EXPECT_EQ(GmailBase64URL::decode(rawForm.raw.value_or("")), raw);
+
+    OutgoingMail reply = mail;
+    reply.messageID = "<sent-2@example.com>";
+    reply.subject = "Re: Lunch on Friday?";
+    reply.text = "Yes, see you there.\n";
+    reply.attachments.clear();
+    const GmailMessageRef answered =
+        gmailClientApiRun(api().send(MailBuilder::build(reply, TimeZone::fixed(std::chrono::hours(1))), "t1"));
+    const GmailMessage one = gmailClientApiRun(api().message(answered.id, GmailMessageFormat::full));
+    EXPECT_EQ(one.threadId, "t1");
+    ASSERT_TRUE(one.payload && one.payload->body);
+    EXPECT_EQ(one.payload->mimeType, "text/plain");
+    EXPECT_EQ(one.payload->parts.value_or(std::vector<GmailMessagePart>{}).size(), 0u);
+    EXPECT_EQ(one.payload->body->decodedData(), "Yes, see you there.\r\n");
+    EXPECT_EQ(one.snippet, "Yes, see you there.");
 }
 
 TEST_F(GmailClientOperations, ListsWithoutTheirKeyAreEmpty) {

@@ -1,6 +1,5 @@
 #include "platform/calendar/time_changes.hpp"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -41,38 +40,51 @@ TEST(SystemTimeChanges, AZoneLinkReplacedByARenameBringsTheNewZone) {
     EXPECT_EQ(change->calendar.timeZoneID(), "America/New_York");
 }
 
-// libfaketime's first clock call sets itself up with an allocation, and AddressSanitizer's
-// allocator makes that call while it holds its own lock: such a program under faketime never
-// starts. The test cases are compiled once for every pass, so the runtime is looked for in the
-// process.
-bool isAddressSanitized() { return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr; }
+// The child's exit status when its faked clock had passed midnight before the timer was set: that
+// timer waits for the next midnight, so the run says so rather than waiting a day.
+constexpr int kArmedPastMidnight = 3;
 
-// Run twice: here, and under faketime two seconds before a midnight, where the timer must end.
+// Run twice: here, and under faketime a lead before a midnight, where the timer must end. The faked
+// clock starts with the child process, so a start slower than the lead (a sanitized program on two
+// busy cores takes seconds) arms the timer for the midnight after; such a run is tried again with
+// a longer lead.
 TEST(SystemTimeChanges, TheDayTurnsAtLocalMidnight) {
     if (std::getenv("VELMO_TIME_CHANGES_UNDER_FAKETIME") != nullptr) {
         ManualMainExecutor main;
         SystemTimeChanges watched;
         auto changes = watched.changes();
         const auto before = std::chrono::system_clock::now();
+        if (Calendar::current().components(before).day != 5) std::_Exit(kArmedPastMidnight);
         const std::optional<TimeChange> change = main.run(changes.next());
         ASSERT_TRUE(change);
         EXPECT_EQ(change->kind, TimeChange::Kind::day);
         const auto now = std::chrono::system_clock::now();
-        EXPECT_LT(now - before, std::chrono::seconds(10));
+        EXPECT_LT(now - before, std::chrono::seconds(40));
         EXPECT_EQ(change->calendar.components(now).hour, 0);
         EXPECT_EQ(change->calendar.components(now).day, 6);
         return;
     }
-    if (isAddressSanitized()) GTEST_SKIP() << "AddressSanitizer's allocator deadlocks under faketime";
     if (std::system("command -v faketime > /dev/null") != 0) GTEST_SKIP() << "faketime is not installed";
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A timer that never ends fails here within a minute rather than holding the shard.
-    const std::string command =
-        "TZ=Europe/Berlin VELMO_TIME_CHANGES_UNDER_FAKETIME=1 timeout 60 faketime -f '@2026-03-05 23:59:58' " +
-        std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter=" + test->test_suite_name() + "." +
-        test->name() + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
+    int status = 0;
+    std::string command;
+    for (const char* start : {"23:59:58", "23:59:50", "23:59:30"}) {
+        // The shard's own choice of cases would leave the child this case in one shard only, and
+        // none in the others. A sanitizer's allocator reads the clock under its own lock when it
+        // maps a fresh region, which a library's constructor can ask for before libfaketime's has
+        // run; libfaketime's first call then allocates and waits for that lock forever. The reading
+        // serves only the return of memory to the system, which the child goes without. A timer
+        // that never ends fails within a minute rather than holding the shard.
+        command = "env -u VELMO_SHARD -u VELMO_TEST_PART -u VELMO_SHARD_TIMEOUT TZ=Europe/Berlin "
+                  "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1\" "
+                  "TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}allocator_release_to_os_interval_ms=-1\" "
+                  "VELMO_TIME_CHANGES_UNDER_FAKETIME=1 timeout 60 faketime -f '@2026-03-05 " +
+                  std::string(start) + "' " + std::filesystem::read_symlink("/proc/self/exe").string() +
+                  " --gtest_filter=" + test->test_suite_name() + "." + test->name() + " > /dev/null 2>&1";
+        status = std::system(command.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != kArmedPastMidnight) break;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under faketime failed: " << command;
 }
 

@@ -4,10 +4,15 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/process/tool_session.hpp"
+#include "tools/source-tree/source_tree.hpp"
 
 namespace velmo {
 namespace {
@@ -227,31 +232,77 @@ json fullPayload(const FakeGmailMessage& message) {
             {"parts", std::move(parts)}};
 }
 
-std::string snippetOf(const FakeGmailMessage& message) { return message.text.substr(0, 100); }
-
-// The first message of a raw RFC 5322 text: headers until the blank line, the rest as text.
-FakeGmailMessage parseRaw(std::string_view raw) {
-    FakeGmailMessage message;
-    auto end = raw.find("\r\n\r\n");
-    std::size_t separator = 4;
-    if (end == std::string_view::npos) {
-        end = raw.find("\n\n");
-        separator = 2;
+// Gmail's snippet: the start of the text with each run of white space as one space, cut between
+// characters, and the HTML specials escaped as Gmail sends them.
+std::string snippetOf(const FakeGmailMessage& message) {
+    constexpr std::size_t kSnippetBytes = 200;
+    std::string spaced;
+    for (const char c : message.text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') spaced += c;
+        else if (!spaced.empty() && spaced.back() != ' ') spaced += ' ';
     }
-    const std::string_view head = raw.substr(0, end);
-    message.text = end == std::string_view::npos ? std::string() : std::string(raw.substr(end + separator));
-    for (auto line : split(head, '\n')) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && (line.front() == ' ' || line.front() == '\t') && !message.headers.empty()) {
-            message.headers.back().second += std::string(line);
-            continue;
+    if (!spaced.empty() && spaced.back() == ' ') spaced.pop_back();
+    if (spaced.size() > kSnippetBytes) {
+        std::size_t cut = kSnippetBytes;
+        while (cut > 0 && (static_cast<unsigned char>(spaced[cut]) & 0xC0) == 0x80) --cut;
+        spaced.resize(cut);
+    }
+    std::string snippet;
+    for (const char c : spaced) {
+        switch (c) {
+            case '&': snippet += "&amp;"; break;
+            case '<': snippet += "&lt;"; break;
+            case '>': snippet += "&gt;"; break;
+            case '"': snippet += "&quot;"; break;
+            case '\'': snippet += "&#39;"; break;
+            default: snippet += c;
         }
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        message.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
+    return snippet;
+}
+
+// The reader of sent mail, started once for the process: Python's email package behind
+// tools/eml_to_gmail_payload.py, the same conversion the mail corpus goes through.
+ToolSession& sentMailReader() {
+    static std::mutex mutex;
+    static std::unique_ptr<ToolSession> session;
+    const std::lock_guard lock(mutex);
+    if (!session) {
+        session = startPythonSession(sourceTreePath("tools/eml_to_gmail_payload.py"), {"--serve"});
+        if (!session) throw std::runtime_error("the fake Gmail reads sent mail with Python 3, which is not installed");
+    }
+    return *session;
+}
+
+// What Gmail keeps of a mail it is sent: the message's headers, its tree of parts with the
+// attachments by their ids, the text of its text part and its own bytes. Empty, with the reader's
+// words in `problem`, when the mail cannot be read.
+std::optional<FakeGmailMessage> parseRaw(std::string raw, std::string& problem) {
+    ToolResult read;
+    try {
+        read = sentMailReader().ask(raw);
+    } catch (const std::exception& error) {
+        problem = error.what();
+        return std::nullopt;
+    }
+    const json kept = read.exitStatus == 0 ? json::parse(read.output, nullptr, false) : json();
+    if (!kept.is_object()) {
+        problem = read.output;
+        return std::nullopt;
+    }
+    FakeGmailMessage message;
+    for (const auto& header : kept["headers"]) {
+        message.headers.emplace_back(header[0].get<std::string>(), header[1].get<std::string>());
+    }
+    message.text = kept["text"].get<std::string>();
+    message.payload = kept["payload"].dump();
+    for (const auto& attachment : kept["attachments"]) {
+        message.attachments.push_back({.id = attachment["id"].get<std::string>(),
+                                       .filename = attachment["filename"].get<std::string>(),
+                                       .mimeType = attachment["mimeType"].get<std::string>(),
+                                       .data = fromBase64(attachment["data"].get<std::string>()).value_or("")});
+    }
+    message.mime = std::move(raw);
     return message;
 }
 
@@ -674,8 +725,14 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         return std::nullopt;
     };
     const auto sendMessage = [&](std::string raw, const json& metadata) {
-        FakeGmailMessage message = parseRaw(raw);
-        sent_.push_back(std::move(raw));
+        sent_.push_back(raw);
+        std::string problem;
+        std::optional<FakeGmailMessage> read = parseRaw(std::move(raw), problem);
+        if (!read) {
+            std::fprintf(stderr, "fake Gmail: a sent mail could not be read: %s\n", problem.c_str());
+            return badRequest("Invalid RFC822 message");
+        }
+        FakeGmailMessage message = std::move(*read);
         message.id = "m" + std::to_string(100 + nextId_++);
         if (metadata.contains("threadId") && metadata["threadId"].is_string()) {
             message.threadId = metadata["threadId"].get<std::string>();
@@ -684,7 +741,7 @@ FakeGmailReply FakeGmailMailbox::route(const FakeRequest& request) {
         message.internalDate = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
-        addMessageLocked(message);
+        addMessageLocked(std::move(message));
         const auto& added = messages_.back().message;
         return ok({{"id", added.id}, {"threadId", added.threadId}, {"labelIds", added.labelIds}});
     };

@@ -49,9 +49,9 @@ struct FakeGmailMessage {
     std::optional<std::string> textAttachmentId{};
     // When set, the body is the text and this HTML as alternatives.
     std::optional<std::string> html{};
-    // A message read from a file: its own bytes, which the raw form sends, and Gmail's tree of its
-    // parts (the "payload" JSON), which the full form sends in place of one built from the fields
-    // above. Its attachments answer the tree's attachment ids.
+    // A message read from a file, or one the send paths took: its own bytes, which the raw form
+    // sends, and Gmail's tree of its parts (the "payload" JSON), which the full form sends in place
+    // of one built from the fields above. Its attachments answer the tree's attachment ids.
     std::optional<std::string> mime{};
     std::optional<std::string> payload{};
 };
@@ -64,7 +64,8 @@ struct FakeGmailReply {
 
 // A small Gmail mailbox behind the REST paths the client uses: profile, labels, threads,
 // messages (minimal, metadata, full, raw), attachments, send and multipart upload, history,
-// watch and send-as. Searches know the label terms, "newer_than:" (by this machine's clock),
+// watch and send-as. A sent mail is kept as Gmail keeps it: its parts, its attachments by id and a
+// snippet of its text part, read by tools/eml_to_gmail_payload.py (so Python 3 is needed to send). Searches know the label terms, "newer_than:" (by this machine's clock),
 // "rfc822msgid:" and words of the subject, sender and text. Fields masks are not applied: whole records come back. Every change
 // (a new message, a label added or removed) is a history record with the next history id.
 class FakeGmailMailbox {

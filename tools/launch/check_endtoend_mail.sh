@@ -6,6 +6,7 @@
 # profile's mail.sqlite) and the mails the fake Gmail took, read back by Python's email package:
 #   a new mail to two people with a file attached through the file chooser and text beyond ASCII,
 #   its send undone by Ctrl+Z and sent again, reaching Gmail once, after its undo time;
+#   the new mail's copy synced back from Gmail with its text as the snippet and its file;
 #   an inline reply to the lunch thread, answering its last message by In-Reply-To and References;
 #   a forward of the floor plan, carrying its file;
 #   a mail set for later and the schedule taken back, which never reaches Gmail;
@@ -98,6 +99,11 @@ expect "the subject as typed" "$subject" "$(field subject <<<"$mail")"
 expect "the text as typed" yes "$([[ "$(field body <<<"$mail")" == "$body_line"* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
 expect "the file by its name and bytes" $'Grundriss Kueche.bin\t'"$(sha_of "$attachment")" "$(field attachment <<<"$mail")"
 expect "the sent mail is in the store" yes "$([[ $(wait_for 1 sql "SELECT count(*) FROM thread WHERE subject = '$subject'") -ge 1 ]] && echo yes || echo no)"
+# Its copy comes back from Gmail as Gmail keeps it (the thread is Gmail's alone: no local copy is
+# written for a new thread): the start of its text as the snippet, and its file.
+snippet_is_text() { [[ "$(sql "SELECT snippet FROM thread WHERE subject = '$subject'")" == "$body_line"* ]] && echo yes || echo "no: $(sql "SELECT snippet FROM thread WHERE subject = '$subject'")"; }
+expect "its snippet is the start of its text" yes "$(wait_for yes snippet_is_text)"
+expect "and its copy has the file" 1 "$(wait_for 1 sql "SELECT has_attachment FROM thread WHERE subject = '$subject'")"
 
 # The inline reply: R on the open lunch thread opens the reply at its foot with the keyboard in
 # it; it answers the thread's newest message from someone else (Bea's, not the account's own

@@ -25,7 +25,7 @@ expect "the other computer sends its to-do" 0 "$(peer_run make bank "Call the ba
 
 # The window starts 40 seconds before the minute: time enough to fetch the to-do and plan.
 lead=40
-LD_PRELOAD=$faketime_library \
+ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library \
   FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo --window-size=1100x720 --appearance=dark --reduce-motion
 # The settings sync names its device at start: this computer's own over the folder, never a

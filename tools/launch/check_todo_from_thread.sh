@@ -26,7 +26,7 @@ stop_velmo
 day=2026-03-05
 fake_start=$(date -u -d "$day 14:00:00" +%s)
 started=$(date +%s)
-LD_PRELOAD=$faketime_library FAKETIME="@$day 14:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library FAKETIME="@$day 14:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   start_velmo
 timeout 10 xdotool windowfocus --sync "$window"
 expect "the second start shows the account's mail" 1 "$(wait_long 1 160 rows_with "$lunch")"

@@ -39,7 +39,7 @@ expect "the to-dos are stored" 3 "$(sql "SELECT count(*) FROM todo WHERE complet
 # gets no reminder. The steady clock stays the kernel's: a futex's deadline is read against it,
 # so a faked one would hold every timed wait of the process for good.
 started=$(date +%s.%N)
-LD_PRELOAD=$faketime_library \
+ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library \
   FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo
 notified() { $daemon_tool count; }

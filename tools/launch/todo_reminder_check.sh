@@ -16,6 +16,11 @@ for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaket
   [[ -f "$candidate" ]] && { faketime_library=$candidate; break; }
 done
 [[ -n "$faketime_library" ]] || { echo "FAIL: no libfaketime: run scripts/setup"; exit 1; }
+# For the faked runs of the sanitizer build: AddressSanitizer's allocator reads the clock under its
+# own lock when it maps a fresh region, which a library's constructor can ask for before
+# libfaketime's has run, and libfaketime's first call then allocates and waits for that lock for
+# good. The reading serves only the return of memory to the system, which these runs go without.
+faked_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
 
 if [[ -z "${daemon:-}" ]]; then
   /usr/bin/python3 -m dbusmock --session -t notification_daemon -p '{"capabilities": "body actions"}' \

@@ -4,6 +4,7 @@
 // leaves Gmail as it was, and actions taken offline wait and then go out in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -249,7 +250,9 @@ TEST_F(ActionEndToEndTest, UnsubscribesAndSendsLeaveOnceAfterTheirWindowAndNever
          [](const EndToEndGmail& gmail) {
              for (const FakeGmailMessage& mail : gmail.sent) {
                  if (endToEndHeader(mail, "Subject") != "Report") continue;
-                 return endToEndSentWith(gmail, "Subject", "Report") == 1 && mail.text.find("report.txt") != std::string::npos;
+                 return endToEndSentWith(gmail, "Subject", "Report") == 1 &&
+                       std::any_of(mail.attachments.begin(), mail.attachments.end(),
+                                   [](const FakeGmailAttachment& file) { return file.filename == "report.txt"; });
              }
              return false;
          },
