@@ -119,7 +119,10 @@ std::string actionKillMissing(const ActionKillGmail& gmail, ActionKillKind kind,
         case ActionKillKind::schedule: {
             if (gmail.sent(index) != 1) return "the mail was sent " + std::to_string(gmail.sent(index)) + " times";
             const FakeGmailMessage& mail = *gmail.sentBySubject.at(ActionKillNames::subject(index)).front();
-            const bool attached = mail.text.find(ActionKillNames::kAttachmentName) != std::string::npos;
+            const bool attached =
+                std::any_of(mail.attachments.begin(), mail.attachments.end(), [](const FakeGmailAttachment& file) {
+                    return file.filename == ActionKillNames::kAttachmentName;
+                });
             return kind == ActionKillKind::send && !attached ? "the mail lacks its attachment" : "";
         }
         case ActionKillKind::rename: {
