@@ -8,6 +8,12 @@
 #include "app/gtk/frame_animator.hpp"
 
 namespace velmo {
+namespace {
+
+// Several frames at the slowest rate a shown window paints: a paint this late is not coming.
+constexpr guint kPaintFallbackMilliseconds = 250;
+
+}  // namespace
 
 AfterFrameScheduler& AfterFrameScheduler::shared() {
     // Made on first use and never released: work may be queued until the process ends.
@@ -17,6 +23,7 @@ AfterFrameScheduler& AfterFrameScheduler::shared() {
 
 AfterFrameScheduler::~AfterFrameScheduler() {
     if (idleSource_ != 0) g_source_remove(idleSource_);
+    if (fallbackSource_ != 0) g_source_remove(fallbackSource_);
     connectClock(nullptr);
     if (widget_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(widget_), &widget_);
 }
@@ -59,6 +66,19 @@ void AfterFrameScheduler::arm() {
     awaitsPaint_ = true;
     // A frame must come even when nothing else asked for one.
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    // A window hidden or destroyed before it paints never paints that frame: the work (a sidebar
+    // held for the list's frame among it) must not wait for it for ever.
+    fallbackSource_ = g_timeout_add(
+        kPaintFallbackMilliseconds,
+        [](gpointer self) -> gboolean {
+            auto* scheduler = static_cast<AfterFrameScheduler*>(self);
+            scheduler->fallbackSource_ = 0;
+            if (!scheduler->awaitsPaint_) return G_SOURCE_REMOVE;
+            scheduler->awaitsPaint_ = false;
+            scheduler->drain();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void AfterFrameScheduler::connectClock(void* clock) {
@@ -74,6 +94,9 @@ void AfterFrameScheduler::connectClock(void* clock) {
     handler_ = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](AfterFrameScheduler* scheduler) {
                                             if (!scheduler->awaitsPaint_) return;
                                             scheduler->awaitsPaint_ = false;
+                                            if (scheduler->fallbackSource_ != 0) {
+                                                g_source_remove(std::exchange(scheduler->fallbackSource_, 0));
+                                            }
                                             scheduler->drain();
                                         }),
                                         this);

@@ -50,6 +50,8 @@ private:
     void* clock_ = nullptr;
     unsigned long handler_ = 0;
     unsigned idleSource_ = 0;
+    // Drains the queue when the awaited paint never comes (the window hidden or destroyed first).
+    unsigned fallbackSource_ = 0;
     bool awaitsPaint_ = false;
 };
 
