@@ -6,7 +6,8 @@
 # longer "Up to date"; a new mail sent meanwhile waits in the outgoing pill, which says it goes
 # once the window is back online, and reaches nothing. Gmail answers again on the same port: the
 # offline line goes, and the mail reaches Gmail once. Then the window starts again with Gmail
-# already stopped: within 30 s of the window it says it is offline, no longer "Up to date".
+# already stopped: within 30 s of the window it says it is offline, no longer "Up to date", and
+# once Gmail answers again the offline line goes.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_unreachable.sh path/to/velmo path/to/fake_sign_in_services
 source "$(dirname "$0")/endtoend_session.sh"
 
@@ -16,9 +17,12 @@ waiting_line="Sends when you are back online."
 # "shown" once the offline line shows within that many seconds; else what was read and when.
 told_within() {  # seconds
   local started=$SECONDS got
-  got=$(wait_long shown 400 named "$offline_line")
+  got=$(wait_long shown 400 shown_line "$offline_line")
   [[ "$got" == shown && $((SECONDS - started)) -le $1 ]] && echo shown || echo "$got after $((SECONDS - started)) s"
 }
+# "shown" while a drawn line reads the text. The live region keeps the last announcement it spoke
+# (the offline line among them) after the state it told of has gone, so it is no line of the window.
+shown_line() { names_tree | awk -F'\t' -v text="$1" '$3 == text && $2 != "status bar" { found = 1 } END { print found ? "shown" : "none" }'; }
 queued() { sql "SELECT count(*) FROM pending_action WHERE state IN ('queued', 'running')"; }
 sends() { changes_with "POST " "messages/send"; }
 # The outgoing pill's line with the mail's subject: "waiting", "sending" or "none".
@@ -31,12 +35,12 @@ pill() {
 
 add_account "$lunch"
 timeout 10 xdotool windowfocus --sync "$window"
-expect "the window is online at first" none "$(named "$offline_line")"
+expect "the window is online at first" none "$(shown_line "$offline_line")"
 
 # The loopback Gmail's port refuses connections; the network stays up.
 expect "Gmail stops listening" stopped "$(ask stop)"
 expect "within 30 s the window says it is offline" shown "$(told_within 30)"
-expect "and not that it is up to date" none "$(named "Up to date")"
+expect "and not that it is up to date" none "$(shown_line "Up to date")"
 
 # A new mail while Gmail is out of reach: once its undo time is over it waits, and says so.
 xdotool key c
@@ -53,11 +57,11 @@ xdotool key ctrl+Return
 expect "after its undo time the pill says the mail waits to go online" waiting "$(wait_long waiting 200 pill)"
 expect "the store keeps the mail to send" 1 "$(queued)"
 expect "nothing was sent" 0 "$(sends)"
-expect "the window still says it is offline" "shown none" "$(named "$offline_line") $(named "Up to date")"
+expect "the window still says it is offline" "shown none" "$(shown_line "$offline_line") $(shown_line "Up to date")"
 
 # Gmail answers again on the same port: the line goes, and the mail reaches Gmail once.
 expect "Gmail answers again" answering "$(ask start)"
-expect "the window is online again" none "$(wait_long none 240 named "$offline_line")"
+expect "the window is online again" none "$(wait_long none 240 shown_line "$offline_line")"
 expect "the mail reaches Gmail" 1 "$(wait_long 1 240 sends)"
 expect "the store has nothing left to send" 0 "$(wait_long 0 240 queued)"
 expect "the pill is gone" none "$(wait_for none pill)"
@@ -70,6 +74,9 @@ expect "Gmail stops listening again" stopped "$(ask stop)"
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
 expect "a start with Gmail stopped says it is offline within 30 s" shown "$(told_within 30)"
-expect "and not that it is up to date" none "$(named "Up to date")"
+expect "and not that it is up to date" none "$(shown_line "Up to date")"
+# Gmail answers again: the sync comes back by itself, with no change of the network to wake it.
+expect "Gmail answers once more" answering "$(ask start)"
+expect "the window started offline is online again" none "$(wait_long none 240 shown_line "$offline_line")"
 stop_velmo
 finish
