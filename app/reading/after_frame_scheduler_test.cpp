@@ -64,6 +64,33 @@ TEST(AfterFrameScheduler, RunsQueuedWorkOnceInOrderAfterThePaintAndWhatItQueuesA
     window.destroy();
 }
 
+TEST(AfterFrameScheduler, WorkWaitingForAPaintRunsWhenTheWindowGoesFirst) {
+    GtkStarted started;
+    AfterFrameScheduler scheduler;
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "hidden");
+        Gtk::Window window;
+        Gtk::DrawingArea area;
+        window.set_default_size(200, 100);
+        window.set_child(area);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return area.get_mapped() && area.get_width() > 0; }));
+        scheduler.follow(area);
+        int ran = 0;
+        scheduler.schedule([&] { ++ran; });
+        if (destroyed) {
+            window.unset_child();
+            window.destroy();
+        } else {
+            window.set_visible(false);
+        }
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return ran == 1; })) << "the work waited for a paint that never came";
+        // The next work is not held behind the lost paint either.
+        scheduler.schedule([&] { ++ran; });
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return ran == 2; }));
+    }
+}
+
 TEST(AfterFrameScheduler, RunsFromIdleWithoutAShownWindow) {
     GtkStarted started;
     AfterFrameScheduler scheduler;

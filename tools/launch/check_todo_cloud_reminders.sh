@@ -12,6 +12,13 @@ peer=$2
 source "$(dirname "$0")/window_check.sh"
 source "$here/todo_reminder_check.sh"
 
+# A first run without the folder, left at once, times a start of this machine: it sizes the
+# second run's lead before the minute, as the reminder check over the database does.
+first_start=$SECONDS
+start_velmo
+lead=$(( (SECONDS - first_start) * 3 + 10 ))
+stop_velmo
+
 # The folder both computers share, chosen in the application's defaults.
 folder=$home/sync
 mkdir -m 0700 -p "$folder" "$home/peer" "$XDG_CONFIG_HOME/velmo"
@@ -23,8 +30,9 @@ peer_run() { "$peer" "$1" "$folder" other-computer "$home/peer/mail.sqlite" "$ho
 day=2026-03-05
 expect "the other computer sends its to-do" 0 "$(peer_run make bank "Call the bank" "$day" 570 >/dev/null 2>&1; echo $?)"
 
-# The window starts 40 seconds before the minute: time enough to fetch the to-do and plan.
-lead=40
+# The window starts three times its first start and ten seconds before the minute, and never more
+# than 40 seconds: time enough to fetch the to-do and plan.
+[[ $lead -gt 40 ]] && lead=40
 ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library \
   FAKETIME="@$(date -u -d "$day 09:30:00 UTC $lead seconds ago" '+%Y-%m-%d %H:%M:%S')" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 start_velmo --window-size=1100x720 --appearance=dark --reduce-motion

@@ -21,12 +21,21 @@ expect "the thread is stored" yes "$([[ -n "$thread" ]] && echo yes || echo no)"
 stop_velmo
 
 # A start with no options, as a user starts it: any debug option makes a scripted run, whose
-# reminders are recorded rather than posted. The faked wall clock starts at 14:00:00 when the
-# library loads; the steady clock stays the kernel's, since a futex's deadline is read against it.
+# reminders are recorded rather than posted. The faked wall clock reads 14:00:00 at the start, as
+# an offset from the real one kept in a file that libfaketime reads at every call, so that the
+# check can move it on; the steady clock stays the kernel's, since a futex's deadline is read
+# against it.
 day=2026-03-05
-fake_start=$(date -u -d "$day 14:00:00" +%s)
-started=$(date +%s)
-ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library FAKETIME="@$day 14:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+clock_file=$home/faked-clock
+offset=0
+# Moves the faked clock to the wall time $1; the file is replaced whole, so no read finds it empty.
+set_faked_clock() {
+  offset=$(( $1 - $(date +%s) ))
+  printf '%+d\n' "$offset" >"$clock_file.new" && mv "$clock_file.new" "$clock_file"
+}
+faked_now() { echo $(( $(date +%s) + offset )); }
+set_faked_clock "$(date -u -d "$day 14:00:00" +%s)"
+ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library FAKETIME_TIMESTAMP_FILE=$clock_file FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
   start_velmo
 timeout 10 xdotool windowfocus --sync "$window"
 expect "the second start shows the account's mail" 1 "$(wait_long 1 160 rows_with "$lunch")"
@@ -49,9 +58,13 @@ xdotool key Tab
 expect "Tab reaches the When field" held "$(wait_state text When focused)"
 
 # The due minute is the first whole minute at least 45 s ahead of the faked clock now, time enough
-# for the save and the plan on a busy machine; typed as a time alone, it is today's.
-now=$(( fake_start + $(date +%s) - started ))
+# for the save and the plan on a busy machine; typed as a time alone, it is today's. The clock is
+# then moved on to 45 s before it rather than the check waiting out the rest of the minute: the
+# to-do is made after the move, so its reminder is planned against the moved clock.
+now=$(faked_now)
 due=$(( (now + 45 + 59) / 60 * 60 ))
+now=$(( due - 45 ))
+set_faked_clock "$now"
 typed=$(date -u -d "@$due" +%H:%M)
 due_minute=$(( (due - $(date -u -d "$day" +%s)) / 60 ))
 xdotool type --delay 40 "$typed"
@@ -70,7 +83,7 @@ todo=$(sql "SELECT id FROM todo WHERE thread_id = ?" "$thread")
 # The reminder comes at the minute: none before it, and the wait lasts to the minute and 20 s past.
 notified() { $daemon_tool count; }
 early=$(notified)
-if (( fake_start + $(date +%s) - started < due )); then expect "no reminder before the minute" 0 "$early"; fi
+if (( $(faked_now) < due )); then expect "no reminder before the minute" 0 "$early"; fi
 wait_notified() {
   local until=$(( SECONDS + due - now + 20 ))
   while [[ $(notified) -lt 1 && $SECONDS -lt $until ]]; do sleep 0.25; done
