@@ -18,6 +18,14 @@ struct Ran {
     bool withoutAnimation = false;
 };
 
+// Shows the window with the area as its only child and waits until the area is drawn.
+void presentArea(Gtk::Window& window, Gtk::DrawingArea& area) {
+    window.set_default_size(200, 100);
+    window.set_child(area);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return area.get_mapped() && area.get_width() > 0; }));
+}
+
 std::int64_t frameOf(Gtk::Widget& widget) {
     return gdk_frame_clock_get_frame_counter(gtk_widget_get_frame_clock(widget.gobj()));
 }
@@ -26,10 +34,8 @@ TEST(AfterFrameScheduler, RunsQueuedWorkOnceInOrderAfterThePaintAndWhatItQueuesA
     GtkStarted started;
     Gtk::Window window;
     Gtk::DrawingArea area;
-    window.set_default_size(200, 100);
-    window.set_child(area);
-    window.present();
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return area.get_mapped() && area.get_width() > 0; }));
+    presentArea(window, area);
+    if (HasFatalFailure()) return;
 
     AfterFrameScheduler scheduler;
     scheduler.follow(area);
@@ -71,10 +77,8 @@ TEST(AfterFrameScheduler, WorkWaitingForAPaintRunsWhenTheWindowGoesFirst) {
         SCOPED_TRACE(destroyed ? "destroyed" : "hidden");
         Gtk::Window window;
         Gtk::DrawingArea area;
-        window.set_default_size(200, 100);
-        window.set_child(area);
-        window.present();
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return area.get_mapped() && area.get_width() > 0; }));
+        presentArea(window, area);
+        if (HasFatalFailure()) return;
         scheduler.follow(area);
         int ran = 0;
         scheduler.schedule([&] { ++ran; });

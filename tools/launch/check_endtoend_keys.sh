@@ -167,15 +167,8 @@ expect "a third closes the search" "Search closed" "$(wait_for "Search closed" a
 expect "the inbox is back" 3 "$(wait_for 3 row_count)"
 
 # Ctrl+K over an open thread, a command typed and run by Return.
-palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
 open_by_keys "$plan"
-opened=no
-for _ in $(seq 1 10); do
-  xdotool key ctrl+k
-  opened=$(wait_for yes palette_shows)
-  [[ "$opened" == yes ]] && break
-done
-expect "Ctrl+K opens the palette" yes "$opened"
+open_palette
 all_named "the command palette"
 xdotool type --delay 40 "Mark as unread"
 selected_first() { "$reader" places "$pid" Results 20 | awk -F'\t' '$1 == "push button" { print ($3 == "selected") ? $2 : "-"; exit }'; }

@@ -114,8 +114,8 @@ new_mail() {
 }
 palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
 # Ctrl+K until the palette shows (a key given while the window settles can be lost), then types
-# the text given into its field.
-open_palette() {  # text
+# the text given, if any, into its field.
+open_palette() {  # [text]
   local opened=no
   for _ in 1 2 3 4 5; do
     xdotool key ctrl+k
@@ -123,7 +123,7 @@ open_palette() {  # text
     [[ "$opened" == yes ]] && break
   done
   expect "Ctrl+K opens the palette" yes "$opened"
-  type_text "$1"
+  [[ -z "${1:-}" ]] || type_text "$1"
 }
 
 # The row of the thread with that subject, by its name in the list.
