@@ -10,7 +10,7 @@
 namespace velmo {
 namespace {
 
-// Several frames at the slowest rate a shown window paints: a paint this late is not coming.
+// How often a paint still awaited checks that its window is still shown.
 constexpr guint kPaintFallbackMilliseconds = 250;
 
 }  // namespace
@@ -67,13 +67,22 @@ void AfterFrameScheduler::arm() {
     // A frame must come even when nothing else asked for one.
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
     // A window hidden or destroyed before it paints never paints that frame: the work (a sidebar
-    // held for the list's frame among it) must not wait for it for ever.
+    // held for the list's frame among it) must not wait for it for ever. A slow frame of a window
+    // still shown is waited for, so the work never runs ahead of the paint it follows.
     fallbackSource_ = g_timeout_add(
         kPaintFallbackMilliseconds,
         [](gpointer self) -> gboolean {
             auto* scheduler = static_cast<AfterFrameScheduler*>(self);
+            if (!scheduler->awaitsPaint_) {
+                scheduler->fallbackSource_ = 0;
+                return G_SOURCE_REMOVE;
+            }
+            auto* widget = static_cast<GtkWidget*>(scheduler->widget_);
+            if (widget != nullptr && gtk_widget_get_mapped(widget) &&
+                static_cast<void*>(gtk_widget_get_frame_clock(widget)) == scheduler->clock_) {
+                return G_SOURCE_CONTINUE;
+            }
             scheduler->fallbackSource_ = 0;
-            if (!scheduler->awaitsPaint_) return G_SOURCE_REMOVE;
             scheduler->awaitsPaint_ = false;
             scheduler->drain();
             return G_SOURCE_REMOVE;

@@ -342,9 +342,6 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
     subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
-    // The first header's status follows the sync, its "Up to date" moment and a step that failed.
-    subscriptions_.push_back(model_->sidebar.subscribe(later));
-    subscriptions_.push_back(model_->status.isShowingUpToDate.subscribe(later));
     // The swipes' press handler comes first: a press ends what an earlier swipe left on its row
     // before the row gestures decide what the press does.
     swipes_ = std::make_unique<ThreadTableSwipes>(*this, model_, std::move(swipeEnvironment));
