@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "core/accounts/account_runtimes.hpp"
+#include "core/accounts/detail/mail_accounts_sign_in.hpp"
 #include "core/accounts/attachment_failure.hpp"
 #include "core/store/ordered_arguments.hpp"
 #include "core/sync/attachment_download_error.hpp"
 #include "core/sync/sync_engine.hpp"
 #include "platform/files/file_bytes.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/sqlite/connection.hpp"
 
 namespace velmo {
@@ -55,6 +57,8 @@ asio::awaitable<std::optional<std::vector<std::uint8_t>>> AccountContentLoader::
     try {
         (void)co_await runtime->engine->loadBodiesForOpenedThread(std::move(threadID));
     } catch (...) {
+        logDroppedFailure(detail::mailAccountsLogger(), LogLevel::notice, "An opened thread's bodies could not be loaded",
+                          std::current_exception());
         loaded = false;
     }
     if (!loaded) co_return std::nullopt;
@@ -67,6 +71,8 @@ asio::awaitable<std::optional<std::vector<std::uint8_t>>> AccountContentLoader::
         };
         path = co_await store_.read(std::move(read));
     } catch (...) {
+        logDroppedFailure(detail::mailAccountsLogger(), LogLevel::notice, "An inline image's path could not be read",
+                          std::current_exception());
         path.reset();
     }
     if (!path) co_return std::nullopt;

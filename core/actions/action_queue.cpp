@@ -367,6 +367,7 @@ asio::awaitable<void> ActionQueue::executeBatch(const std::vector<PendingAction>
         try {
             co_await child.join();
         } catch (...) {
+            // A child logs and ends its own row; here only whether the loop itself was stopped counts.
             failed = true;
         }
         if (failed && cancellationArrived(co_await asio::this_coro::cancellation_state)) {
@@ -460,6 +461,8 @@ asio::awaitable<void> ActionQueue::executeThreadAction(PendingAction claimed) {
     } catch (const UnsubscribeRefused&) {
         refusedUnsubscribe = true;
     } catch (...) {
+        logDroppedFailure(actionQueueLogger(), LogLevel::error, "An action failed on an unexpected error; it will be retried",
+                          std::current_exception());
         failure = ActionFailure::retryable();
     }
     if (refusedUnsubscribe) {
@@ -483,6 +486,8 @@ asio::awaitable<void> ActionQueue::handleStepError(std::exception_ptr error, Pen
     } catch (const ActionFailure& actionFailure) {
         failure = actionFailure;
     } catch (...) {
+        logDroppedFailure(actionQueueLogger(), LogLevel::error, "An action failed on an unexpected error; it will be retried",
+                          std::current_exception());
         failure = ActionFailure::retryable();
     }
     if (isSend) {

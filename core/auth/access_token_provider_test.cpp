@@ -361,6 +361,7 @@ TEST_F(AccessTokenProviderTest, AccountTokenProviderTurnsANeededSignInIntoReauth
         } catch (const GmailTokenProviderError& error) {
             return error == GmailTokenProviderError::reauthRequired();
         } catch (...) {
+            // Any other error is simply not the one this matcher looks for.
         }
         return false;
     };

@@ -252,6 +252,7 @@ TEST(GmailAPI, ModifyThreadsByDefaultStopsAtAFailureOfTheWholeExchange) {
             } catch (const GmailError& thrownError) {
                 return thrownError == expected;
             } catch (...) {
+                // Any other error is simply not the one this matcher looks for.
                 return false;
             }
         };
@@ -263,6 +264,7 @@ TEST(GmailAPI, ModifyThreadsByDefaultStopsAtAFailureOfTheWholeExchange) {
         } catch (const std::logic_error& thrownError) {
             return std::string(thrownError.what()) == "broken";
         } catch (...) {
+            // Any other error is simply not the one this matcher looks for.
             return false;
         }
     };

@@ -343,6 +343,7 @@ public:
                 co_await letGo_.wait();
                 goes = true;
             } catch (...) {
+                // Cancelled: the exchange lingers on until it is let go, which is what it stands for.
             }
             if (!goes) co_await asio::this_coro::reset_cancellation_state();
         }

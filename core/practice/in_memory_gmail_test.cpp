@@ -81,6 +81,7 @@ public:
         } catch (const GmailError& error) {
             return error.logLabel() + (error.detail().empty() ? "" : " " + error.detail());
         } catch (...) {
+            // The label itself tells the test the error was of another kind.
             return "other error";
         }
     }
@@ -90,6 +91,7 @@ public:
         } catch (const GmailError& error) {
             return error;
         } catch (...) {
+            // Not a Gmail error: the test reads that as no Gmail error.
         }
         return std::nullopt;
     }

@@ -9,10 +9,18 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/log/dropped_failure.hpp"
+#include "platform/log/logger.hpp"
+
 namespace velmo {
 namespace {
 
 using RemoteSearchers = std::vector<std::shared_ptr<RemoteMailSearching>>;
+
+const Logger& remoteSearchLogger() {
+    static const Logger logger("Velmo", "Search");
+    return logger;
+}
 
 asio::awaitable<void> askOneRemoteSearcher(std::shared_ptr<RemoteMailSearching> searcher, SearchQuery query,
                                            std::int64_t limit, RemoteSearchAnswer& answer) {
@@ -20,6 +28,8 @@ asio::awaitable<void> askOneRemoteSearcher(std::shared_ptr<RemoteMailSearching> 
     try {
         answer.ids = co_await searcher->search(std::move(query), limit);
     } catch (...) {
+        // An account that cannot search leaves its part of the answer out; the others still count.
+        logDroppedFailure(remoteSearchLogger(), LogLevel::notice, "A server search failed", std::current_exception());
         answer.ids.reset();
     }
 }

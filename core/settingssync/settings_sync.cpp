@@ -43,6 +43,7 @@ std::string settingsSyncErrorText(const std::exception_ptr& error) {
     } catch (const std::exception& thrown) {
         return thrown.what();
     } catch (...) {
+        // The caller keeps the error itself; this only words it for its log line.
         return "an error of no known type";
     }
 }

@@ -358,6 +358,8 @@ asio::awaitable<void> SyncEngine::runHeld(Task::Body body) {
     try {
         co_await task.join();
     } catch (...) {
+        // The task's own failure is kept by keepEngineFailure; a join ends early only when the
+        // caller is cancelled.
         callerCancelled = true;
     }
     if (callerCancelled) {
@@ -443,6 +445,7 @@ asio::awaitable<bool> SyncEngine::nap(Duration duration) {
     try {
         co_await napping.join();
     } catch (...) {
+        // A nap cannot fail; its join ends early only when the loop is cancelled.
         loopCancelled = true;
         napping.cancel();
     }

@@ -51,6 +51,8 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::pa
         try {
             bytes.emplace(begin, begin + size);
         } catch (...) {
+            // Only the copy's allocation can throw here: a file too large to hold reads as unreadable,
+            // as the callers already expect of a file that cannot be opened.
             ::munmap(mapped, size);
             return std::nullopt;
         }

@@ -14,6 +14,7 @@ std::string thrownTypeName(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         type = &typeid(e);
     } catch (...) {
+        // Not derived from std::exception: the runtime still knows the thrown type's name.
         type = abi::__cxa_current_exception_type();
     }
     if (type == nullptr) return "unknown";

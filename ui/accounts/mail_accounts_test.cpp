@@ -753,6 +753,7 @@ Task accountsSpawnOp(std::function<asio::awaitable<void>()> op) {
         try {
             co_await op();
         } catch (...) {
+            // The scenario's own business, as said above; the test checks its outcome elsewhere.
         }
     };
     return Task::spawn(AsyncRuntime::shared().workers(), std::move(body));
@@ -763,6 +764,7 @@ void accountsJoinAll(const std::vector<Task>& tasks) {
         try {
             blockOn(AsyncRuntime::shared().workers(), task.join());
         } catch (...) {
+            // Each task's error is the scenario's business; only that all of them ended counts here.
         }
     }
 }

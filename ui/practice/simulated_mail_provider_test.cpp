@@ -56,6 +56,7 @@ std::optional<ActionFailure::Case> failureCase(const std::exception_ptr& error) 
     } catch (const ActionFailure& failure) {
         return failure.which();
     } catch (...) {
+        // Reported just below as a test failure.
     }
     ADD_FAILURE() << "not an ActionFailure";
     return std::nullopt;

@@ -230,6 +230,8 @@ asio::awaitable<SyntheticEngine::Overlay> SyntheticEngine::overlay() {
             const std::vector<FailedAction> failed = co_await built.engine->actions()->failedActions();
             for (const auto& one : failed) overlay.failures.push_back(co_await threadActionFailure(one, *this));
         } catch (...) {
+            logDroppedFailure(detail::practiceStoreLog(), LogLevel::error, "Practice failed actions could not be read",
+                              std::current_exception());
             overlay.failures.clear();
         }
         co_return overlay;

@@ -798,6 +798,7 @@ TEST(SyntheticInboxSourceThreads, ObserversOnSeveralThreadsEndOnTheLastChange) {
         try {
             asio::co_spawn(io, task.join(), asio::use_future).get();
         } catch (...) {
+            // Cancelled just above: each join ends on its cancellation, which is expected.
         }
     }
     source.reset();

@@ -433,6 +433,7 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::undoSend(std::st
         try {
             withdrawnReceipt = co_await composer_->undoReadReceipt(sendID);
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not withdraw a read receipt", std::current_exception());
             withdrawnReceipt = false;
         }
         if (withdrawnReceipt) co_return std::nullopt;
@@ -440,6 +441,7 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::undoSend(std::st
         try {
             back = co_await composer_->undoSend(std::move(sendID));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not undo a send", std::current_exception());
             back = std::nullopt;
         }
         if (!back) co_return std::nullopt;
@@ -456,6 +458,7 @@ asio::awaitable<std::optional<ComposeSendReceipt>> StoreMailComposer::sendReadRe
         try {
             receipt = co_await composer_->sendReadReceipt(std::move(thread.accountID), std::move(messageID));
         } catch (...) {
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not send a read receipt", std::current_exception());
             receipt = std::nullopt;
         }
         if (!receipt) co_return std::nullopt;

@@ -362,6 +362,7 @@ bool SignedFeedUpdater::Core::isCancelledError(const std::exception_ptr& error) 
     } catch (const std::system_error& system) {
         return system.code() == asio::error::operation_aborted;
     } catch (...) {
+        // Only asio's abort is a cancellation; the caller reports any other error itself.
         return false;
     }
 }

@@ -41,6 +41,7 @@ std::string localizedDescription(const std::exception_ptr& error) {
     } catch (const std::exception& exception) {
         return exception.what();
     } catch (...) {
+        // The caller keeps the error; one of no known type has no text of its own to show.
         return "Unknown error";
     }
 }
