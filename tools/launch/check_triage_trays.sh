@@ -27,17 +27,17 @@ undo_name() {
 }
 # The primary menu's undo item, read by opening the menu: "Undo Snooze", "none" without one.
 # The menu button is found once, before any undo: an undo is offered for ten seconds only, and a
-# reading of the tree takes seconds.
+# reading of the tree takes seconds on a busy machine, so the menu is read for 5 s at most.
 menu_button=""
 undo_item() {
-  local item=none
+  local item=none deadline=$((SECONDS + 5))
   [[ -n "$menu_button" ]] || { echo "no menu"; return; }
   IFS=, read -r bx by bw bh <<<"$menu_button"
   # The pointer rests on the button before it presses, as a person's would.
   xdotool mousemove --window "$window" $((bx + bw / 2)) $((by + bh / 2))
   sleep 0.3
   xdotool click 1
-  for _ in $(seq 1 40); do
+  while [[ $SECONDS -lt $deadline ]]; do
     # The undo pill beside the list has a plain "Undo" button of its own.
     item=$(names_tree | awk -F'\t' '$3 ~ /^Undo / { print $3; exit }')
     [[ -n "$item" ]] && break
@@ -48,6 +48,17 @@ undo_item() {
   echo "$item"
 }
 wait_undo() { wait_for "$1" undo_name; }
+# The menu's undo item once it starts with the wanted words, tried again until ten seconds after
+# the undo was offered (at $2 of the clock), when it lapses; prints the last item read.
+undo_item_within() {  # wanted prefix, offered at
+  local item=none
+  while [[ $SECONDS -lt $(($2 + 10)) ]]; do
+    item=$(undo_item)
+    [[ "$item" == "$1"* ]] && break
+    sleep 0.25
+  done
+  echo "$item"
+}
 # The main menu button's extents, once the window shows it (up to 20 s).
 menu_extents() { tree | awk -F'\t' '$2 == "push button" && $4 == "Main menu" { print $5; found = 1; exit } END { if (!found) print "" }'; }
 wait_for_menu_button() {
@@ -79,10 +90,11 @@ expect "the snooze field has the keyboard" yes "$(wait_for yes field_focused)"
 
 xdotool type --delay 40 'tomorrow 9am'
 xdotool key Return
+offered_at=$SECONDS
 expect "the snooze is offered for undo" enabled "$(wait_undo enabled)"
 # The menu is opened once the modal tray has gone: a click while it still closes goes to it.
 expect "Enter snoozed and closed the tray" none "$(wait_dialog none)"
-expect "the undo names the snooze" "Undo Snooze" "$(undo_item)"
+expect "the undo names the snooze" "Undo Snooze" "$(undo_item_within "Undo Snooze" "$offered_at")"
 
 # The next thread goes to the first space.
 xdotool key j
@@ -103,17 +115,14 @@ expect "the switch offers its toggle action" done "$(flip_sender)"
 expect "the action turns the switch on" on "$(wait_for on sender_switch)"
 expect "the action runs again" done "$(flip_sender)"
 expect "and turns the switch off" off "$(wait_for off sender_switch)"
-# The addition's undo is read as soon as it is offered, as the snooze's was: it lasts ten seconds.
+# The addition's undo is read as soon as the tray has gone, as the snooze's was: it lasts ten
+# seconds, so the menu is tried again only within them. (A click while the tray still closes goes
+# to the tray, and the undo's ten seconds were then spent on readings of a menu never opened.)
 xdotool key 1
+offered_at=$SECONDS
 expect "the addition is offered for undo" enabled "$(wait_undo enabled)"
-added=none
-for _ in $(seq 1 20); do
-  added=$(undo_item)
-  [[ "$added" == "Undo Add"* ]] && break
-  sleep 0.25
-done
-echo "after 1: $added"
-expect "the undo offers the addition" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo no)"
 expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
+added=$(undo_item_within "Undo Add" "$offered_at")
+expect "the undo offers the addition within its ten seconds" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo "no ($added, after $((SECONDS - offered_at)) s)")"
 
 finish
