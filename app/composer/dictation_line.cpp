@@ -10,6 +10,7 @@
 
 #include "app/composer/composer_bar.hpp"
 #include "app/design/key_hint.hpp"
+#include "app/design/row_text_label.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
@@ -261,7 +262,7 @@ void DictationLine::rebuild() {
     for (const auto& item : items_) {
         switch (item.kind) {
             case DictationLineItem::Kind::status: {
-                auto& status = adopt(*this, std::make_unique<Gtk::Label>(item.text));
+                auto& status = adopt(*this, std::make_unique<RowTextLabel>(item.text));
                 applyTextStyle(status, TextStyle::metadata, item.equalWidthDigits);
                 status.add_css_class(GtkTokenSheet::foregroundClass(colorOf(item.tone)));
                 status.set_xalign(0);
