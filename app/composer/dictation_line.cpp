@@ -137,6 +137,7 @@ void DictationLine::follow() {
     dictationSubscriptions_.push_back(dictation_->phase.subscribe(again));
     dictationSubscriptions_.push_back(dictation_->language.subscribe(again));
     dictationSubscriptions_.push_back(dictation_->isQuiet.subscribe(again));
+    dictationSubscriptions_.push_back(dictation_->modelStates.subscribe(again));
     dictationSubscriptions_.push_back(dictation_->level.subscribe([this] {
         if (meter_) meter_->setLevel(dictation_->level.get());
     }));
@@ -158,7 +159,8 @@ void DictationLine::refresh() {
                                  .language = dictation_->language.get(),
                                  .isQuiet = dictation_->isQuiet.get(),
                                  .canPolish = model_->canPolishDictation(),
-                                 .rewriteKey = look.rewriteKey};
+                                 .rewriteKey = look.rewriteKey,
+                                 .modelStates = dictation_->modelStates.get()};
         if (dictate) state.dictateKey = dictate->hint();
         if (const auto& passage = model_->dictated.get()) state.dictatedText = passage->text;
         items = dictationLineItems(state);
@@ -221,11 +223,11 @@ StyledButton& DictationLine::makeButton(Gtk::Box& into, const DictationLineItem&
     return button;
 }
 
-void DictationLine::makeChooser() {
+void DictationLine::makeChooser(const std::vector<DictationLanguage>& languages) {
     auto& chooser = adopt(*this, std::make_unique<DictationGroup>(kDictationLanguage));
     chooser.set_valign(Gtk::Align::CENTER);
     chooser_ = &chooser;
-    for (const DictationLanguage language : {DictationLanguage::german, DictationLanguage::english}) {
+    for (const DictationLanguage language : languages) {
         const bool isOn = language == dictation_->language.get();
         auto label = std::make_unique<Gtk::Label>(std::string(shortName(language)));
         auto& chip =
@@ -280,7 +282,7 @@ void DictationLine::rebuild() {
                 break;
             }
             case DictationLineItem::Kind::languageChooser:
-                makeChooser();
+                makeChooser(item.languages);
                 break;
             case DictationLineItem::Kind::polishHint:
                 makePolishHint();
