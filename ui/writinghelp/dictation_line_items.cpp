@@ -19,15 +19,11 @@ Item button(std::string title, Item::Action action, std::optional<std::string> k
     return Item{.kind = Item::Kind::button, .text = std::move(title), .action = action, .key = std::move(key)};
 }
 
-// A language this computer has no speech model for is not offered; a chooser with nothing but the
-// current language offers no choice and is left out.
+// A chooser with nothing but the current language offers no choice and is left out.
 std::vector<Item> chooser(const DictationLineState& state) {
     std::vector<DictationLanguage> offered;
     for (const DictationLanguage each : {DictationLanguage::german, DictationLanguage::english}) {
-        const auto known = state.modelStates.find(each);
-        if (known == state.modelStates.end() || known->second != DictationModelState::unsupported) {
-            offered.push_back(each);
-        }
+        if (offersDictationLanguage(state.modelStates, each)) offered.push_back(each);
     }
     if (std::none_of(offered.begin(), offered.end(), [&](DictationLanguage each) { return each != state.language; })) {
         return {};
