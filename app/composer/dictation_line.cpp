@@ -10,6 +10,7 @@
 
 #include "app/composer/composer_bar.hpp"
 #include "app/design/key_hint.hpp"
+#include "app/design/row_text_label.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
@@ -136,6 +137,7 @@ void DictationLine::follow() {
     dictationSubscriptions_.push_back(dictation_->phase.subscribe(again));
     dictationSubscriptions_.push_back(dictation_->language.subscribe(again));
     dictationSubscriptions_.push_back(dictation_->isQuiet.subscribe(again));
+    dictationSubscriptions_.push_back(dictation_->modelStates.subscribe(again));
     dictationSubscriptions_.push_back(dictation_->level.subscribe([this] {
         if (meter_) meter_->setLevel(dictation_->level.get());
     }));
@@ -157,7 +159,8 @@ void DictationLine::refresh() {
                                  .language = dictation_->language.get(),
                                  .isQuiet = dictation_->isQuiet.get(),
                                  .canPolish = model_->canPolishDictation(),
-                                 .rewriteKey = look.rewriteKey};
+                                 .rewriteKey = look.rewriteKey,
+                                 .modelStates = dictation_->modelStates.get()};
         if (dictate) state.dictateKey = dictate->hint();
         if (const auto& passage = model_->dictated.get()) state.dictatedText = passage->text;
         items = dictationLineItems(state);
@@ -220,11 +223,11 @@ StyledButton& DictationLine::makeButton(Gtk::Box& into, const DictationLineItem&
     return button;
 }
 
-void DictationLine::makeChooser() {
+void DictationLine::makeChooser(const std::vector<DictationLanguage>& languages) {
     auto& chooser = adopt(*this, std::make_unique<DictationGroup>(kDictationLanguage));
     chooser.set_valign(Gtk::Align::CENTER);
     chooser_ = &chooser;
-    for (const DictationLanguage language : {DictationLanguage::german, DictationLanguage::english}) {
+    for (const DictationLanguage language : languages) {
         const bool isOn = language == dictation_->language.get();
         auto label = std::make_unique<Gtk::Label>(std::string(shortName(language)));
         auto& chip =
@@ -261,7 +264,7 @@ void DictationLine::rebuild() {
     for (const auto& item : items_) {
         switch (item.kind) {
             case DictationLineItem::Kind::status: {
-                auto& status = adopt(*this, std::make_unique<Gtk::Label>(item.text));
+                auto& status = adopt(*this, std::make_unique<RowTextLabel>(item.text));
                 applyTextStyle(status, TextStyle::metadata, item.equalWidthDigits);
                 status.add_css_class(GtkTokenSheet::foregroundClass(colorOf(item.tone)));
                 status.set_xalign(0);
@@ -279,7 +282,7 @@ void DictationLine::rebuild() {
                 break;
             }
             case DictationLineItem::Kind::languageChooser:
-                makeChooser();
+                makeChooser(item.languages);
                 break;
             case DictationLineItem::Kind::polishHint:
                 makePolishHint();

@@ -65,7 +65,7 @@ public:
     [[nodiscard]] Gtk::Label* status() noexcept { return status_; }
     [[nodiscard]] DictationMeter* meter() noexcept { return meter_; }
     [[nodiscard]] StyledButton* button(DictationLineItem::Action action) noexcept;
-    // German, then English.
+    // German, then English, each that this computer can recognise.
     [[nodiscard]] const std::vector<StyledButton*>& languageChips() const noexcept { return chips_; }
     [[nodiscard]] Gtk::Box* languageChooser() noexcept { return chooser_; }
     [[nodiscard]] Gtk::Box* polishHint() noexcept { return polishHint_; }
@@ -81,7 +81,7 @@ private:
     template <class W>
     W& adopt(Gtk::Box& into, std::unique_ptr<W> widget);
     StyledButton& makeButton(Gtk::Box& into, const DictationLineItem& item);
-    void makeChooser();
+    void makeChooser(const std::vector<DictationLanguage>& languages);
     void makePolishHint();
 
     std::shared_ptr<ComposerModel> model_;

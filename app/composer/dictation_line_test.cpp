@@ -129,6 +129,18 @@ TEST_F(DictationLineTest, ShowsEachPhaseWithItsActions) {
     }
 }
 
+TEST_F(DictationLineTest, AShortStatusKeepsItsWordsWholeWhereTheLineHasRoom) {
+    composer.model->toggleDictation();
+    Gtk::Label* shown = line->status();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown->get_mapped() && shown->get_width() > 0; }));
+    int natural = 0;
+    int ignored = 0;
+    shown->measure(Gtk::Orientation::HORIZONTAL, -1, ignored, natural, ignored, ignored);
+    EXPECT_GE(shown->get_width(), natural) << "the line is 640 wide, with room to spare";
+    EXPECT_EQ(shown->get_layout()->get_line_count(), 1) << "\"Listening\" is one word on one line";
+}
+
 TEST_F(DictationLineTest, ButtonsCallTheirModels) {
     int settingsOpened = 0;
     dictation->openMicrophoneSettings = [&] { ++settingsOpened; };

@@ -46,12 +46,14 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
       undoHint_(std::make_unique<KeyHint>(SendButtonLook::undoKey(), KeyHint::Style::chip)) {
     label_ = std::make_unique<RollingText>("");
     countdown_ = std::make_unique<RollingText>("");
+    // The 13-point medium of the button's label.
+    static constexpr const TextStyle& kSendText = TextStyle::rowSender;
     for (Gtk::Label* text : {&label_->shownLabel(), &label_->leavingLabel()}) {
-        applyTextStyleSized(*text, TextStyle::rowSubjectUnread, 13);
+        applyTextStyle(*text, kSendText);
         text->set_single_line_mode(true);
     }
     for (Gtk::Label* digits : {&countdown_->shownLabel(), &countdown_->leavingLabel()}) {
-        applyTextStyleSized(*digits, TextStyle::rowSubjectUnread, 13, true);
+        applyTextStyle(*digits, kSendText, true);
         digits->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
     }
     for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(label_.get()), static_cast<Gtk::Widget*>(countdown_.get()),
@@ -60,16 +62,19 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
         row_.append(*part);
     }
     row_.set_halign(Gtk::Align::CENTER);
-    // Two caps, so a change of phase fades one out and the other in; a hidden cap takes no room.
-    const auto fader = [](KeyHint& hint) {
-        return [&hint](double opacity) {
-            hint.set_opacity(opacity);
-            hint.set_visible(opacity > 0);
+    // Two caps, so a change of phase fades one out and the other in; the countdown fades with them.
+    // A hidden part takes no room.
+    const auto fader = [](Gtk::Widget& part) {
+        return [&part](double opacity) {
+            part.set_opacity(opacity);
+            part.set_visible(opacity > 0);
         };
     };
     sendHintFade_ = std::make_unique<FrameAnimator>(*this, 1.0, fader(*sendHint_));
     undoHintFade_ = std::make_unique<FrameAnimator>(*this, 0.0, fader(*undoHint_));
+    countdownFade_ = std::make_unique<FrameAnimator>(*this, 0.0, fader(*countdown_));
     undoHint_->set_visible(false);
+    countdown_->set_visible(false);
     button_ = std::make_unique<StyledButton>(PrimaryButtonStyle{}, row_);
     button_->set_size_request(width, height);
     button_->signalClicked().connect([this] {
@@ -103,6 +108,7 @@ SendButton::~SendButton() {
     tick_.disconnect();
     sendHintFade_.reset();
     undoHintFade_.reset();
+    countdownFade_.reset();
     setChild(nullptr);
 }
 
@@ -131,7 +137,6 @@ void SendButton::redraw() {
     // seconds count down with it, and change at once under reduced motion.
     const bool phaseMoved = before.phase != look_.phase;
     label_->setText(look_.label, phaseMoved ? std::optional(Motion::row.animation(reduced)) : std::nullopt);
-    countdown_->set_visible(look_.countdown.has_value());
     if (look_.countdown) {
         const std::string seconds = std::to_string(*look_.countdown);
         countdown_->setText(seconds, phaseMoved ? std::nullopt : UndoCountdown::wordsAnimation(reduced));
@@ -139,6 +144,7 @@ void SendButton::redraw() {
     const std::optional<Animation> fade = phaseMoved ? std::optional(Motion::row.animation(reduced)) : std::nullopt;
     sendHintFade_->animate(showsSendHint() ? 1 : 0, fade);
     undoHintFade_->animate(showsUndoHint() ? 1 : 0, fade);
+    countdownFade_->animate(look_.countdown ? 1 : 0, fade);
     for (Gtk::Label* text : {&label_->shownLabel(), &label_->leavingLabel()}) {
         text->remove_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
         if (look_.role == SendButtonLook::Role::resting) {

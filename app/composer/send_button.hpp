@@ -50,6 +50,9 @@ public:
     [[nodiscard]] std::string labelText() const;
     // The seconds shown, empty outside the undo window.
     [[nodiscard]] std::string countdownText() const;
+    // The countdown's two labels (shown and leaving) and the part that fades them.
+    [[nodiscard]] RollingText& countdown() noexcept { return *countdown_; }
+    [[nodiscard]] RollingText& label() noexcept { return *label_; }
     [[nodiscard]] KeyHint& sendHint() noexcept { return *sendHint_; }
     [[nodiscard]] KeyHint& undoHint() noexcept { return *undoHint_; }
     // Whether each cap shows, or is fading in, for the state last given.
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<KeyHint> undoHint_;
     std::unique_ptr<FrameAnimator> sendHintFade_;
     std::unique_ptr<FrameAnimator> undoHintFade_;
+    std::unique_ptr<FrameAnimator> countdownFade_;
     std::unique_ptr<StyledButton> button_;
     sigc::connection tick_;
     std::vector<Subscription> subscriptions_;

@@ -1,6 +1,7 @@
 #include "app/composer/send_button.hpp"
 
 #include <gtest/gtest.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,8 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
+#include "app/trays/rolling_text.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 
 using namespace std::chrono_literals;
@@ -33,7 +36,46 @@ struct SendButtonFixture {
     }
 };
 
+// The weight the label's own attributes give its whole text.
+PangoWeight weightOf(Gtk::Label& label) {
+    PangoAttrIterator* spans = pango_attr_list_get_iterator(gtk_label_get_attributes(label.gobj()));
+    PangoFontDescription* font = pango_font_description_new();
+    pango_attr_iterator_get_font(spans, font, nullptr, nullptr);
+    const PangoWeight weight = pango_font_description_get_weight(font);
+    pango_font_description_free(font);
+    pango_attr_iterator_destroy(spans);
+    return weight;
+}
+
 }  // namespace
+
+TEST(SendButton, LabelAndCountdownAreMedium) {
+    SendButtonFixture f;
+    for (Gtk::Label* text : {&f.button.label().shownLabel(), &f.button.label().leavingLabel(),
+                             &f.button.countdown().shownLabel(), &f.button.countdown().leavingLabel()}) {
+        EXPECT_EQ(weightOf(*text), PANGO_WEIGHT_MEDIUM);
+    }
+}
+
+TEST(SendButton, TheCountdownFadesInWithTheUndoWindowAndOutAfterIt) {
+    SendButtonFixture f;
+    Gtk::Window window;
+    window.set_child(f.button);
+    ASSERT_TRUE(presentForInput(window, f.button));
+    Gtk::Widget& countdown = f.button.countdown();
+    EXPECT_FALSE(countdown.get_visible());
+
+    f.button.setState(SendButtonFixture::undoableFor(5000ms, f.now));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return countdown.get_visible(); }));
+    EXPECT_LT(countdown.get_opacity(), 1.0) << "it fades in rather than appearing at once";
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return countdown.get_opacity() == 1.0; }));
+
+    f.button.setState(ComposerSendState::sending());
+    EXPECT_TRUE(countdown.get_visible()) << "it fades out rather than vanishing at once";
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !countdown.get_visible(); }));
+    window.unset_child();
+    window.destroy();
+}
 
 TEST(SendButton, IdleSendsOnceAndShowsTheSendKey) {
     SendButtonFixture f;

@@ -739,6 +739,9 @@ TickSlot::TickSlot(bool isTicked) : Gtk::Box(Gtk::Orientation::HORIZONTAL, 0), i
     tick_->set_valign(Gtk::Align::CENTER);
     append(*tick_);
     set_size_request(20, -1);
+    // The tick expands to centre itself in the slot; the slot itself stays 20 wide, or a row with
+    // short texts (the All row) would share its spare width with it and push its icon along.
+    set_hexpand(false);
     unheardOnCard(*this);
     unheardOnCard(*tick_);
     tick_->set_opacity(isTicked_ ? 1 : 0);

@@ -158,8 +158,8 @@ public:
         return nullptr;
     }
 
-    // Laid out this wide whatever its children ask (the wide layout's space column).
-    std::optional<int> fixedWidth;
+    // Laid out at least this wide, wider as far as its children ask (the wide layout's space column).
+    std::optional<int> leastWidth;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
@@ -184,7 +184,10 @@ protected:
                 ++shown;
             }
         }
-        if (orientation == Gtk::Orientation::HORIZONTAL && fixedWidth) minimum = natural = *fixedWidth;
+        if (orientation == Gtk::Orientation::HORIZONTAL && leastWidth) {
+            minimum = *leastWidth;
+            natural = std::max(natural, *leastWidth);
+        }
         if (orientation == Gtk::Orientation::VERTICAL && shown > 1) {
             minimum += static_cast<int>(spacing_ * (shown - 1));
             natural += static_cast<int>(spacing_ * (shown - 1));
@@ -489,7 +492,8 @@ StructureContent::StructureContent(std::shared_ptr<OnboardingModel> onboarding, 
     });
     column_->applyAllOpacities();
     if (options_.isWide) {
-        column_->fixedWidth = static_cast<int>(StructureCardLook::kSpaceColumnWidth);
+        // Where the summary beside it leaves room, the column grows so that no summary is cut.
+        column_->leastWidth = static_cast<int>(StructureCardLook::kSpaceColumnWidth);
         column_->set_hexpand(false);
         column_->set_valign(Gtk::Align::START);
     } else {

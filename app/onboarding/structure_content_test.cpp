@@ -125,6 +125,41 @@ TEST_F(StructureContentTest, TheSummaryFollowsTheDefaultsAndTheFocusedSpace) {
     EXPECT_EQ(narrow.focusedDetail(), std::nullopt) << "no detail beside the rows in the narrow layout";
 }
 
+// Where the widget stands in the card, once laid out.
+double leftIn(Gtk::Widget& widget, Gtk::Widget& card) {
+    graphene_rect_t bounds;
+    EXPECT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(widget.gobj()), GTK_WIDGET(card.gobj()), &bounds));
+    return bounds.origin.x;
+}
+
+TEST_F(StructureContentTest, TheAllRowsNameLinesUpWithTheSpacesNames) {
+    auto model = make(structureOf({"a", "b"}, {"c"}));
+    StructureContent& card = show(model, {.isWide = true});
+    PlanRow* spaceRow = card.row("a")->planRow();
+    ASSERT_NE(spaceRow, nullptr);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return card.allRow().name().get_width() > 0 && spaceRow->name().get_width() > 0; }));
+    EXPECT_EQ(card.allRow().tickSlot().get_width(), spaceRow->tickSlot().get_width());
+    EXPECT_DOUBLE_EQ(leftIn(card.allRow().name(), card), leftIn(spaceRow->name(), card));
+}
+
+TEST_F(StructureContentTest, TheWideCardCutsNoSummaryWhileTheColumnBesideItHasRoom) {
+    auto model = make(structureOf({"Work", "Clients"}, {"Invitations"}));
+    StructureContent& card = show(model, {.isWide = true});
+    settle();
+    for (const std::string id : {"Work", "Clients", "Invitations"}) {
+        SCOPED_TRACE(id);
+        PlanRow* row = card.row(id)->planRow();
+        ASSERT_NE(row, nullptr);
+        Gtk::Label& summary = row->summary();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return summary.get_width() > 0; }));
+        int natural = 0;
+        int ignored = 0;
+        summary.measure(Gtk::Orientation::HORIZONTAL, -1, ignored, natural, ignored, ignored);
+        EXPECT_GE(summary.get_width(), natural) << "\"" << summary.get_text().raw() << "\" is cut";
+    }
+    EXPECT_GT(card.summary().get_width(), 0) << "the summary column keeps its place";
+}
+
 TEST_F(StructureContentTest, RowsDealInOnTheFrameClockOncePerRun) {
     std::vector<std::string> seven{"s0", "s1", "s2", "s3", "s4", "s5", "s6"};
     auto model = make(structureOf(seven, {"more"}));

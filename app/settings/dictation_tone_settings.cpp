@@ -294,6 +294,7 @@ void DictationToneSettings::refreshAccounts() {
                 made->buttons[index]->setToggled(isOn);
             }
         }
+        showOfferedChips();
         return;
     }
     shownAccounts_ = accounts;
@@ -328,9 +329,23 @@ void DictationToneSettings::refreshAccounts() {
         accountRows_.append(*made->row);
         accounts_.push_back(std::move(made));
     }
+    showOfferedChips();
+}
+
+void DictationToneSettings::showOfferedChips() {
+    const auto& states = environment_.dictation->modelStates.get();
+    for (auto& made : accounts_) {
+        const DictationLanguage current = settings_->dictationLanguage(made->accountID);
+        for (std::size_t index = 0; index < kDictationLanguages.size(); ++index) {
+            // The account's own choice stays in sight, so that it can be changed to one offered.
+            const DictationLanguage language = kDictationLanguages[index];
+            made->buttons[index]->set_visible(language == current || offersDictationLanguage(states, language));
+        }
+    }
 }
 
 void DictationToneSettings::refreshLanguages() {
+    showOfferedChips();
     const DictationModel& dictation = *environment_.dictation;
     for (auto& row : languages_) {
         const std::string line =

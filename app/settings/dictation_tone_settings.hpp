@@ -67,6 +67,8 @@ private:
     struct LanguageRow;
 
     void buildDictation();
+    // Hides the account chips of languages this computer cannot recognise.
+    void showOfferedChips();
     void refreshAccounts();
     void refreshLanguages();
     void refreshTone();

@@ -68,7 +68,7 @@ template <typename Line>
 void fillLabelListLine(Line& line, const std::string& text, ColorToken color) {
     line.line = std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
     line.line->set_size_request(-1, kLabelLineMinimumHeight);
-    line.text = std::make_unique<Gtk::Label>(text);
+    line.text = std::make_unique<RowTextLabel>(text);
     labelListStyle(*line.text, TextStyle::metadata, color, true);
     line.text->set_valign(Gtk::Align::CENTER);
     line.spacer = std::make_unique<Gtk::Box>();
@@ -98,6 +98,8 @@ LabelListRow::LabelListRow(std::shared_ptr<GmailLabelsModel> labels, std::string
     labelListStyle(name_, TextStyle::rowSubject, ColorToken::textPrimary, false);
     nameSpacer_.set_hexpand(true);
     nameSpacer_.set_size_request(8, -1);
+    // The button centres a label that does not ask for its width: the name stands at the leading edge.
+    nameBox_.set_hexpand(true);
     nameBox_.append(name_);
     nameBox_.append(nameSpacer_);
     nameButton_ = std::make_unique<StyledButton>(BareButtonStyle{}, nameBox_);

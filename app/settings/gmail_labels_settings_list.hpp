@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/row_text_label.hpp"
 #include "app/gtk/idle_release.hpp"
 #include "app/gtk/single_child_widget.hpp"
 #include "core/queries/label_overview.hpp"
@@ -137,7 +138,7 @@ private:
     std::shared_ptr<GmailLabelsModel> labels_;
     std::string accountID_;
     Gtk::Box top_{Gtk::Orientation::HORIZONTAL, 12};
-    Gtk::Label summary_;
+    RowTextLabel summary_;
     Gtk::Box spacer_;
     std::unique_ptr<ControlButton> check_;
     std::vector<FindingLine> findings_;

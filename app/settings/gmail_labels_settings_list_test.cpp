@@ -280,6 +280,29 @@ TEST_F(LabelsListTest, FailuresStayUntilTheirOwnOkAndAFailedSaveSaysSo) {
     column.remove(*list);
 }
 
+TEST_F(LabelsListTest, NamesStandAtOneLeadingEdgeAndTheCheckLineKeepsToOneLineWhereItHasRoom) {
+    deliver("1", {overview("1", "L1", "[1. Respond]", 15), overview("1", "L2", "Travel", 5),
+                  overview("1", "L3", "Receipts 2019", 0)});
+    const auto list = shown("1");
+    std::vector<double> lefts;
+    for (LabelListRow* row : list->rows()) {
+        Gtk::Label& name = row->nameLabel();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return name.get_width() > 0; }));
+        graphene_rect_t bounds;
+        ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(name.gobj()), GTK_WIDGET(list->gobj()), &bounds));
+        lefts.push_back(bounds.origin.x);
+    }
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_EQ(lefts[1], lefts[0]) << "Travel";
+    EXPECT_EQ(lefts[2], lefts[0]) << "Receipts 2019";
+
+    ASSERT_NE(list->checkLine(), nullptr);
+    Gtk::Label& check = list->checkLine()->summary();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return check.get_width() > 0; }));
+    EXPECT_EQ(check.get_layout()->get_line_count(), 1) << "a 720-wide list has room for the whole sentence";
+    column.remove(*list);
+}
+
 TEST_F(LabelsListTest, TheStackPickerIs148WideAndShowsNotInInboxWithoutADot) {
     deliver("1", {overview("1", "L1", "Receipts", 12), overview("1", "L2", "Team", 2, Stack::mustSee)});
     const auto list = shown("1");

@@ -135,9 +135,12 @@ PrivacySection::PrivacySection(std::shared_ptr<SettingsModel> settings, Environm
     remoteImages_ = std::make_unique<SwitchRow>(
         "Load remote images", "Off, a sender can\u2019t tell when you open their mail. One mail can still load its images.",
         settings_->loadsRemoteImages(), std::nullopt, [this](bool on) { settings_->setLoadsRemoteImages(on); });
+    // A build without an update feed never checks, so its switch says off and cannot be turned on.
+    std::function<void(bool)> setChecks;
+    if (hasUpdateFeed()) setChecks = [this](bool on) { settings_->setChecksForUpdates(on); };
     updates_ = std::make_unique<SwitchRow>("Check for updates automatically", updatesDetail(environment_.updateHost),
-                                           settings_->checksForUpdates(), std::nullopt,
-                                           [this](bool on) { settings_->setChecksForUpdates(on); });
+                                           showsChecksForUpdates(), std::nullopt, std::move(setChecks));
+    updates_->control().set_sensitive(hasUpdateFeed());
     switches_->content().append(*remoteImages_);
     switches_->content().append(*updates_);
     append(*switches_);
@@ -166,6 +169,10 @@ PrivacySection::PrivacySection(std::shared_ptr<SettingsModel> settings, Environm
 
 PrivacySection::~PrivacySection() { *self_ = nullptr; }
 
+bool PrivacySection::hasUpdateFeed() const noexcept { return !environment_.updateHost.empty(); }
+
+bool PrivacySection::showsChecksForUpdates() const { return hasUpdateFeed() && settings_->checksForUpdates(); }
+
 std::vector<ImageSenderRow*> PrivacySection::senderRows() const {
     std::vector<ImageSenderRow*> rows;
     for (const auto& row : senderRows_) rows.push_back(row.get());
@@ -174,7 +181,7 @@ std::vector<ImageSenderRow*> PrivacySection::senderRows() const {
 
 void PrivacySection::refresh() {
     remoteImages_->setOn(settings_->loadsRemoteImages());
-    updates_->setOn(settings_->checksForUpdates());
+    updates_->setOn(showsChecksForUpdates());
     const bool failed = settings_->lastUpdateCheckFailed().get();
     if (updateFailed_) {
         switches_->content().remove(*updateFailed_);

@@ -103,6 +103,8 @@ public:
     [[nodiscard]] static std::string writingHelpStatement(bool syncs);
 
 private:
+    [[nodiscard]] bool hasUpdateFeed() const noexcept;
+    [[nodiscard]] bool showsChecksForUpdates() const;
     void refresh();
     void buildSenders();
     void buildSync();

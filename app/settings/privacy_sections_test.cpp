@@ -125,6 +125,26 @@ TEST_F(PrivacySectionsTest, PrivacyOffersNoScreenSharingSwitchAndFlipsThroughThe
     EXPECT_EQ(settings->failure().get(), SettingsModel::Failure::save);
 }
 
+TEST_F(PrivacySectionsTest, WithoutAnUpdateFeedTheUpdateSwitchIsOffAndCannotBeTurnedOn) {
+    ASSERT_TRUE(settings->checksForUpdates()) << "the stored setting is on, as on a fresh home";
+    PrivacySection section(settings, {});
+    EXPECT_EQ(section.updatesRow().text().detailLabel()->get_text(),
+              "Updates are off in this build of Velmo: it never asks for a new version.");
+    SwitchControl& control = section.updatesRow().control();
+    EXPECT_FALSE(control.isOn());
+    EXPECT_FALSE(control.get_sensitive());
+    flipSwitchRow(section.updatesRow());
+    EXPECT_FALSE(control.isOn());
+    EXPECT_TRUE(settings->checksForUpdates()) << "nothing is written for a feed this build lacks";
+
+    PrivacySection withFeed(settings, {.updateHost = "updates.example.com"});
+    EXPECT_TRUE(withFeed.updatesRow().control().isOn());
+    EXPECT_TRUE(withFeed.updatesRow().control().get_sensitive());
+    flipSwitchRow(withFeed.updatesRow());
+    EXPECT_FALSE(settings->checksForUpdates());
+    EXPECT_FALSE(section.updatesRow().control().isOn());
+}
+
 TEST_F(PrivacySectionsTest, TheSyncFolderInUseIsShownWithWhatItHoldsAndCanBeStoppedOrChanged) {
     const auto defaults = std::make_shared<InMemoryUserDefaults>();
     {

@@ -165,5 +165,21 @@ TEST_F(WritingHelpSectionTest, DictationChipsStoreTheLanguageAndTheConsentSwitch
     EXPECT_EQ(consent->value(std::string(ConsentMicrophoneAccess::kDefaultsKey)), nlohmann::json(false));
 }
 
+TEST_F(WritingHelpSectionTest, ALanguageThisComputerCannotRecogniseIsNotOfferedUnlessItIsTheAccountsChoice) {
+    settings->accounts().set({kSectionAccount});
+    const auto dictation = DictationModel::make(nullptr, DictationLanguage::english, main.executor());
+    DictationToneSettings block(settings, {.dictation = dictation});
+    ASSERT_EQ(block.chips("a1").size(), 2U);
+    EXPECT_TRUE(block.chips("a1")[0]->get_visible()) << "German, while nothing is known of its model";
+
+    dictation->modelStates.set({{DictationLanguage::german, DictationModelState::unsupported},
+                                {DictationLanguage::english, DictationModelState::installed}});
+    EXPECT_FALSE(block.chips("a1")[0]->get_visible());
+    EXPECT_TRUE(block.chips("a1")[1]->get_visible());
+
+    settings->setDictationLanguage(DictationLanguage::german, "a1");
+    EXPECT_TRUE(block.chips("a1")[0]->get_visible()) << "a choice made before stays in sight";
+}
+
 }  // namespace
 }  // namespace velmo

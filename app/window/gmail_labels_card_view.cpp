@@ -488,7 +488,7 @@ void GmailLabelsCardView::refresh() {
                 },
                 [this, labelID] { act([&](GmailLabelsModel& model) { model.toggleSpace(labelID); }); });
             auto slot = std::make_unique<RowSlot>(labelID, std::move(row), [this, labelID] {
-                act([&](GmailLabelsModel& model) { model.highlighted.set(labelID); });
+                act([&](GmailLabelsModel& model) { model.highlight(labelID); });
             });
             rowsBox_.append(*slot);
             slots_.push_back(std::move(slot));

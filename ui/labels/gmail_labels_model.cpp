@@ -204,6 +204,7 @@ void GmailLabelsModel::updateReview(std::vector<std::string> awaitingIDs) {
     reviewAccountID.set(next);
     reviewEmail.set(std::nullopt);
     edits.set({});
+    automaticHighlight_.reset();
     highlighted.set(std::nullopt);
     failedToSave.set(false);
 
@@ -222,8 +223,15 @@ void GmailLabelsModel::updateReview(std::vector<std::string> awaitingIDs) {
 void GmailLabelsModel::ensureHighlight() {
     const std::vector<LabelOverview>* review = reviewAccountID.get() ? listOf(*reviewAccountID.get()) : nullptr;
     if (!review || review->empty()) return;
-    if (highlighted.get() && findLabel(review, *highlighted.get())) return;
-    highlighted.set(review->front().labelID);
+    const bool userChose = highlighted.get() && highlighted.get() != automaticHighlight_;
+    if (userChose && findLabel(review, *highlighted.get())) return;
+    automaticHighlight_ = review->front().labelID;
+    highlighted.set(automaticHighlight_);
+}
+
+void GmailLabelsModel::highlight(const std::string& labelID) {
+    automaticHighlight_.reset();
+    highlighted.set(labelID);
 }
 
 void GmailLabelsModel::setInboxStack(std::optional<Stack> stack, const std::string& labelID,

@@ -87,8 +87,11 @@ public:
     // Chooses the account under review from the queue: the requested one, else the first awaiting
     // one not deferred. A change of account clears its email, choices, highlight and save failure.
     void updateReview(std::vector<std::string> awaitingIDs);
-    // Keeps the highlight on a label of the review list, the first when it is lost.
+    // Keeps the highlight on a label of the review list, the first when it is lost. Until the user
+    // moves it, the highlight stays on the first label while the list reorders as it syncs.
     void ensureHighlight();
+    // The user's highlight, kept through later lists.
+    void highlight(const std::string& labelID);
     // Sets the label's inbox stack at once (none: not inbox) and saves it through the source; a
     // failed save sets `failedToSave`, says so, and keeps the local change.
     void setInboxStack(std::optional<Stack> stack, const std::string& labelID, const std::string& accountID);
@@ -255,6 +258,8 @@ private:
     asio::any_io_executor main_;
     Clock now_;
     // The undo notice's end, the running label action or order save, and the failures' reader.
+    // The label `ensureHighlight` put the highlight on, while the user has not moved it.
+    std::optional<std::string> automaticHighlight_;
     std::optional<Task> undoExpiry_;
     std::optional<Task> labelWork_;
     std::optional<Task> failuresTask_;

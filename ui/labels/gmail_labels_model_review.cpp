@@ -95,7 +95,7 @@ void GmailLabelsModel::chooseStack(Stack stack, const std::string& labelID) {
     Choice chosen = choice(*label);
     chosen.stack = chosen.stack == stack ? std::nullopt : std::optional<Stack>(stack);
     edits.edit([&](std::map<std::string, Choice>& all) { all[labelID] = chosen; });
-    highlighted.set(labelID);
+    highlight(labelID);
     if (!chosen.stack) say(label->name + " does not count as inbox");
     else say(label->name + " counts as inbox, " + std::string(LabelStackChoice::stack(stack).title()));
 }
@@ -109,7 +109,7 @@ void GmailLabelsModel::toggleSpace(const std::string& labelID) {
     edits.edit([&](std::map<std::string, Choice>& all) {
         all[labelID] = Choice{.stack = before.stack, .makesSpace = !before.makesSpace};
     });
-    highlighted.set(labelID);
+    highlight(labelID);
     say(before.makesSpace ? "No space for " + label->name : label->name + " gets a space");
 }
 
@@ -126,7 +126,7 @@ void GmailLabelsModel::moveHighlight(int by) {
         }
     }
     const long long target = std::clamp(at + by, 0LL, count - 1);
-    highlighted.set(labels[static_cast<std::size_t>(target)].labelID);
+    highlight(labels[static_cast<std::size_t>(target)].labelID);
 }
 
 bool GmailLabelsModel::handleReviewKey(const InboxKey& key) {

@@ -149,6 +149,27 @@ TEST_F(GmailLabelsModelTest, TheSameAwaitingListKeepsTheChoicesAndHighlight) {
     EXPECT_EQ(model->highlighted.get(), "L2");
 }
 
+TEST_F(GmailLabelsModelTest, TheFirstHighlightFollowsTheFirstLabelAsSyncReordersTheListUntilTheUserMovesIt) {
+    model->start();
+    run();
+    ASSERT_TRUE(source->deliverAwaiting({"A"}));
+    run();
+    // Before its threads sync every label counts none and they stand by name.
+    ASSERT_TRUE(source->deliver("A", {labelLine("L1", "Bills"), labelLine("L2", "Travel"), labelLine("L3", "Work")}));
+    run();
+    ASSERT_EQ(model->highlighted.get(), "L1");
+    ASSERT_TRUE(source->deliver("A", {labelLine("L3", "Work", std::nullopt, 40), labelLine("L2", "Travel", std::nullopt, 9),
+                                      labelLine("L1", "Bills", std::nullopt, 2)}));
+    run();
+    EXPECT_EQ(model->highlighted.get(), "L3") << "the card opens on its first row, not the one that sank to the last";
+
+    model->highlight("L2");
+    ASSERT_TRUE(source->deliver("A", {labelLine("L1", "Bills", std::nullopt, 50), labelLine("L3", "Work", std::nullopt, 40),
+                                      labelLine("L2", "Travel", std::nullopt, 9)}));
+    run();
+    EXPECT_EQ(model->highlighted.get(), "L2") << "the user's highlight stays on its label";
+}
+
 TEST_F(GmailLabelsModelTest, ANewAccountStartsCleanAndHighlightsItsFirstLabelOnceListed) {
     source->emails = {{"A", "ann@example.com"}, {"B", "bob@example.com"}};
     model->start();

@@ -6,7 +6,8 @@ DesktopNotification DesktopNotification::describe(const NotificationPost& post) 
     DesktopNotification shown{.identifier = post.identifier,
                               .title = post.title,
                               .body = post.subtitle ? *post.subtitle + "\n" + post.body : post.body,
-                              .lowPriority = post.presentation == NotificationPost::Presentation::quiet};
+                              .lowPriority = post.presentation == NotificationPost::Presentation::quiet,
+                              .playsSound = post.playsSound};
     for (const NotificationAction action : post.actions()) {
         shown.buttons.push_back({std::string(velmo::title(action)), std::string(rawValue(action))});
     }

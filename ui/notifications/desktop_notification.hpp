@@ -1,7 +1,8 @@
 #pragma once
 // What a planned notification becomes on this desktop. GNotification carries a title, one body,
 // a priority, a default action and buttons that each name an application action with a target;
-// it has no subtitle, group, category, sound or user info, so the presenter keeps those itself.
+// it has no subtitle, group, category, sound or user info, so the presenter keeps those itself
+// (the sound goes as notification hints where the presenter speaks to the notification service).
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ struct DesktopNotification {
     std::string body;
     // A quiet post arrives without interrupting.
     bool lowPriority = false;
+    // Whether the desktop's message sound goes with it (the settings' Sound switch).
+    bool playsSound = false;
     std::vector<Button> buttons;
 
     [[nodiscard]] static DesktopNotification describe(const NotificationPost& post);

@@ -43,6 +43,7 @@ TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
     EXPECT_EQ(shown.title, "Cleo");
     EXPECT_EQ(shown.body, "Lunch\nAre you free");
     EXPECT_FALSE(shown.lowPriority);
+    EXPECT_FALSE(shown.playsSound);
     const std::vector<DesktopNotification::Button> buttons = {{"Copy code", "velmo.copyCode"},
                                                               {"Archive", "velmo.archive"},
                                                               {"Mark as read", "velmo.markRead"},
@@ -52,8 +53,10 @@ TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
     post.subtitle.reset();
     post.presentation = NotificationPost::Presentation::quiet;
     post.target = {NotificationTarget::Space{}};
+    post.playsSound = true;
     const DesktopNotification summary = DesktopNotification::describe(post);
     EXPECT_EQ(summary.body, "Are you free");
+    EXPECT_TRUE(summary.playsSound);
     EXPECT_TRUE(summary.lowPriority);
     EXPECT_TRUE(summary.buttons.empty());
 }

@@ -80,6 +80,21 @@ std::shared_ptr<SpeechRecognizing> speechRecognizer() {
         SpeechModelAssets(SpeechModelAssets::Locations::standard(ConfigurationValues::installed()), runtime), runtime);
 }
 
+const Logger& dictationSessionLogger() {
+    static const Logger logger("Velmo", "Dictation");
+    return logger;
+}
+
+asio::awaitable<void> learnModelStates(std::shared_ptr<DictationModel> dictation) {
+    try {
+        co_await dictation->refreshModelStates();
+    } catch (...) {
+        // Unknown languages stay offered; a start reports one that cannot be used.
+        logDroppedFailure(dictationSessionLogger(), LogLevel::info, "the speech models could not be listed",
+                          std::current_exception());
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ToneProfileStore> AppSession::toneProfileStore() {
@@ -114,6 +129,8 @@ std::shared_ptr<DictationModel> AppSession::makeDictationModel() {
     model->announce = [announce = environment_.announce](const std::string& text) {
         if (announce) announce(text);
     };
+    // The line offers only the languages this computer can recognise, known before the first start.
+    Task::spawn(environment_.main, [model] { return learnModelStates(model); });
     return model;
 }
 

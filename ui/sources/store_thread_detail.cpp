@@ -1,6 +1,7 @@
 #include "ui/sources/store_thread_detail.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "core/store/own_addresses.hpp"
 #include "core/store/read_receipt_record.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/text/utf8_text.hpp"
 
 namespace velmo {
 
@@ -57,6 +59,28 @@ MessageSummary threadDetailMessage(const Message& message, const OwnAddresses& o
     return summary;
 }
 
+// Mail the user sent from here carries a From without a name when Gmail lists the identity without
+// one, and its card would name the user by address: it takes the name the thread's other headers
+// give that address, a From before a To or Cc.
+void nameOwnSenders(std::vector<MessageSummary>& messages) {
+    std::map<std::string, std::string> names;
+    const auto note = [&names](const Participant& party) {
+        if (!party.name.empty()) names.try_emplace(lowercased(party.email), party.name);
+    };
+    for (const MessageSummary& message : messages) {
+        if (message.from) note(*message.from);
+    }
+    for (const MessageSummary& message : messages) {
+        for (const auto* list : {&message.to, &message.cc}) std::ranges::for_each(*list, note);
+    }
+    for (MessageSummary& message : messages) {
+        if (!message.isFromMe || !message.from || !message.from->name.empty()) continue;
+        if (const auto known = names.find(lowercased(message.from->email)); known != names.end()) {
+            message.from->name = known->second;
+        }
+    }
+}
+
 AttachmentSummary threadDetailAttachment(Attachment attachment) {
     const bool isDownloaded = attachment.localPath.has_value();
     return AttachmentSummary{.messageID = std::move(attachment.messageID),
@@ -89,6 +113,7 @@ std::optional<ThreadDetail> readThreadDetail(Connection& db, std::string_view ac
     for (const auto& message : messages) {
         detail.messages.push_back(threadDetailMessage(message, own, unreadLabelID, askingReceipt));
     }
+    nameOwnSenders(detail.messages);
     detail.attachments.reserve(attachments.size());
     for (auto& attachment : attachments) detail.attachments.push_back(threadDetailAttachment(std::move(attachment)));
     return detail;

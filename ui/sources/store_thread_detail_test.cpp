@@ -99,6 +99,25 @@ TEST_F(StoreThreadDetailTest, SummariesBodiesAndReceiptRequestsComeFromTheStored
     EXPECT_EQ(readDetail("t1"), expected);
 }
 
+TEST_F(StoreThreadDetailTest, TheUsersNamelessOwnMailTakesTheNameTheThreadGivesTheirAddress) {
+    auto original = detailMessage("m1", "t1", 1000);
+    original.from = MailAddress{.name = "Bob", .email = "bob@example.com"};
+    original.to = {MailAddress{.name = "Ann Lee", .email = "ann@example.com"}};
+    auto forward = detailMessage("m2", "t1", 2000);
+    forward.from = MailAddress{.name = std::nullopt, .email = "Ann@example.com"};
+    forward.to = {MailAddress{.name = std::nullopt, .email = "cy@example.com"}};
+    auto stranger = detailMessage("m3", "t1", 3000);
+    stranger.from = MailAddress{.name = std::nullopt, .email = "cy@example.com"};
+    storeDetailMessages({original, forward, stranger});
+
+    const auto detail = readDetail("t1");
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->messages.size(), 3u);
+    EXPECT_EQ(detail->messages[1].from, (Participant{"Ann Lee", "Ann@example.com"})) << "the user's forward";
+    EXPECT_EQ(detail->messages[2].from, (Participant{"", "cy@example.com"})) << "only the user's own mail is named";
+    EXPECT_EQ(detail->messages[1].to, (std::vector<Participant>{{"", "cy@example.com"}}));
+}
+
 TEST_F(StoreThreadDetailTest, AttachmentsFollowTheirMessagesDateThenTheirID) {
     storeDetailMessages({detailMessage("p", "t1", 2000), detailMessage("q", "t1", 2000), detailMessage("r", "t1", 1000),
                          detailMessage("s", "other", 1500)});

@@ -1,5 +1,8 @@
 #include "ui/writinghelp/dictation_line_items.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "ui/writinghelp/dictation_wording.hpp"
 
 namespace velmo {
@@ -16,7 +19,17 @@ Item button(std::string title, Item::Action action, std::optional<std::string> k
     return Item{.kind = Item::Kind::button, .text = std::move(title), .action = action, .key = std::move(key)};
 }
 
-Item chooser() { return Item{.kind = Item::Kind::languageChooser}; }
+// A chooser with nothing but the current language offers no choice and is left out.
+std::vector<Item> chooser(const DictationLineState& state) {
+    std::vector<DictationLanguage> offered;
+    for (const DictationLanguage each : {DictationLanguage::german, DictationLanguage::english}) {
+        if (offersDictationLanguage(state.modelStates, each)) offered.push_back(each);
+    }
+    if (std::none_of(offered.begin(), offered.end(), [&](DictationLanguage each) { return each != state.language; })) {
+        return {};
+    }
+    return {Item{.kind = Item::Kind::languageChooser, .languages = std::move(offered)}};
+}
 
 }  // namespace
 
@@ -45,7 +58,7 @@ std::vector<DictationLineItem> dictationLineItems(const DictationLineState& stat
                 items.push_back(status(W::listening));
                 items.push_back(Item{.kind = Item::Kind::meter});
             }
-            items.push_back(chooser());
+            std::ranges::move(chooser(state), std::back_inserter(items));
             items.push_back(Item{.kind = Item::Kind::polishHint, .text = W::polish});
             items.push_back(button(W::stop, Item::Action::stop, state.dictateKey));
             return items;
@@ -54,10 +67,16 @@ std::vector<DictationLineItem> dictationLineItems(const DictationLineState& stat
             return {status(W::settling, Item::Tone::tertiary)};
         case Simple::needsMicrophone:
             return {status(W::microphoneDenied), button(W::openSettings, Item::Action::openSettings)};
-        case Simple::needsModel:
-            return {status(W::needsDownload(state.language)), button(W::download, Item::Action::download), chooser()};
-        case Simple::unavailable:
-            return {status(W::unavailable(state.language)), chooser()};
+        case Simple::needsModel: {
+            std::vector<Item> items{status(W::needsDownload(state.language)), button(W::download, Item::Action::download)};
+            std::ranges::move(chooser(state), std::back_inserter(items));
+            return items;
+        }
+        case Simple::unavailable: {
+            std::vector<Item> items{status(W::unavailable(state.language))};
+            std::ranges::move(chooser(state), std::back_inserter(items));
+            return items;
+        }
         case Simple::idle:
             break;
     }

@@ -23,6 +23,7 @@ struct DictationLineItem {
     bool equalWidthDigits = false;
     std::optional<Action> action{};
     std::optional<std::string> key{};  // the button's key cap
+    std::vector<DictationLanguage> languages{};  // the chooser's chips, German first
 
     bool operator==(const DictationLineItem&) const = default;
 };
@@ -35,6 +36,8 @@ struct DictationLineState {
     bool canPolish = false;
     std::optional<std::string> dictateKey{};  // caps of the dictate and rewrite shortcuts
     std::optional<std::string> rewriteKey{};
+    // What is known of each language's speech model; a language without an entry is offered.
+    DictationModel::ModelStates modelStates{};
 };
 
 // No items: the line is not shown.

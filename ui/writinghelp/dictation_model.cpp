@@ -43,6 +43,12 @@ DictationModel::DictationModel(std::shared_ptr<const Dictation> dictation, Dicta
                                asio::any_io_executor main)
     : language(first), dictation_(std::move(dictation)), main_(std::move(main)) {}
 
+bool offersDictationLanguage(const std::map<DictationLanguage, DictationModelState>& states,
+                             DictationLanguage language) noexcept {
+    const auto known = states.find(language);
+    return known == states.end() || known->second != DictationModelState::unsupported;
+}
+
 std::shared_ptr<DictationModel> DictationModel::make(std::shared_ptr<const Dictation> dictation,
                                                      DictationLanguage language, asio::any_io_executor main) {
     return std::shared_ptr<DictationModel>(new DictationModel(std::move(dictation), language, std::move(main)));

@@ -24,6 +24,11 @@ namespace velmo {
 class Dictation;
 struct DictationEvent;
 
+// Whether a language is offered for dictation: every language but one whose speech model this
+// computer is known not to have.
+[[nodiscard]] bool offersDictationLanguage(const std::map<DictationLanguage, DictationModelState>& states,
+                                           DictationLanguage language) noexcept;
+
 class DictationModel : public std::enable_shared_from_this<DictationModel> {
 public:
     struct Phase {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,39 @@ TEST(DictationLineItems, ShowEachPhaseWithTheActionThatResolvesIt) {
         EXPECT_EQ(items.front().text, c.status);
     }
     EXPECT_TRUE(dictationLineItems({}).empty()) << "idle without a passage shows nothing";
+}
+
+TEST(DictationLineItems, TheChooserOffersOnlyLanguagesThisComputerCanRecognise) {
+    using L = DictationLanguage;
+    const DictationModel::ModelStates germanUnsupported{{L::german, DictationModelState::unsupported},
+                                                        {L::english, DictationModelState::installed}};
+    const struct {
+        const char* name;
+        DictationLineState state;
+        std::optional<std::vector<L>> chips;  // none: no chooser
+    } cases[] = {
+        {"nothing known yet", {.phase = LinePhase::listening()}, std::vector{L::german, L::english}},
+        {"German needs installing", {.phase = LinePhase::listening(), .modelStates = {{L::german, DictationModelState::needsDownload}}},
+         std::vector{L::german, L::english}},
+        {"listening in English, German unsupported", {.phase = LinePhase::listening(), .modelStates = germanUnsupported},
+         std::nullopt},
+        {"English needs its model, German unsupported", {.phase = LinePhase::needsModel(), .modelStates = germanUnsupported},
+         std::nullopt},
+        {"German unavailable, English to switch to",
+         {.phase = LinePhase::unavailable(), .language = L::german, .modelStates = germanUnsupported}, std::vector{L::english}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = dictationLineItems(c.state);
+        const auto chooser = std::find_if(items.begin(), items.end(),
+                                          [](const LineItem& item) { return item.kind == LineItem::Kind::languageChooser; });
+        if (!c.chips) {
+            EXPECT_EQ(chooser, items.end());
+            continue;
+        }
+        ASSERT_NE(chooser, items.end());
+        EXPECT_EQ(chooser->languages, *c.chips);
+    }
 }
 
 TEST(DictationLineItems, ButtonsCarryTheirActionsKeysAndTones) {
