@@ -106,7 +106,8 @@ private:
     DeliveredNotifications delivered_;
     Handler handler_;
     std::optional<std::string> badge_;
-    // The session bus while a daemon serves it (or may be started on it), else null: GNotification.
+    // Main thread, from activation on. The session bus while a daemon serves it (or may be
+    // started on it), else null: GNotification.
     GDBusConnection* daemonBus_ = nullptr;
     std::string busID_;
     // "<bus id> <unique name>" of the daemon that owns the name now; empty while none does.
