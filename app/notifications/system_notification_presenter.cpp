@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
+#include "platform/async/resumer.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/format/locale.hpp"
@@ -64,7 +66,188 @@ bool isAboutNewMail(const NotificationPost& post) {
            std::holds_alternative<NotificationTarget::Space>(post.target.value);
 }
 
+constexpr const char* kDaemonName = "org.freedesktop.Notifications";
+constexpr const char* kDaemonPath = "/org/freedesktop/Notifications";
+constexpr const char* kDaemonInterface = "org.freedesktop.Notifications";
+constexpr int kDaemonTimeoutMs = 10'000;
+// Desktop Notifications Specification 1.2, NotificationClosed: reason 2 is "dismissed by the user".
+constexpr std::uint32_t kClosedByUser = 2;
+
+// A blocking call to the bus daemon itself, which answers at once; made only when the presenter
+// is activated, so that the first post already knows where it goes.
+GVariant* askBus(GDBusConnection* bus, const char* method, GVariant* parameters, const char* replyType) {
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                       method, parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                       kDaemonTimeoutMs, nullptr, nullptr);
+}
+
+std::optional<std::string> askBusText(GDBusConnection* bus, const char* method, GVariant* parameters) {
+    GVariant* reply = askBus(bus, method, parameters, "(s)");
+    if (!reply) return std::nullopt;
+    const char* text = nullptr;
+    g_variant_get(reply, "(&s)", &text);
+    std::string read(text);
+    g_variant_unref(reply);
+    return read;
+}
+
+bool isActivatable(GDBusConnection* bus, const char* name) {
+    GVariant* reply = askBus(bus, "ListActivatableNames", nullptr, "(as)");
+    if (!reply) return false;
+    const char** names = nullptr;
+    g_variant_get(reply, "(^a&s)", &names);
+    bool found = false;
+    for (const char** each = names; each && *each; ++each) found = found || g_strcmp0(*each, name) == 0;
+    g_free(names);
+    g_variant_unref(reply);
+    return found;
+}
+
+// The Sound setting of the post becomes the daemon's sound: the desktop's new-mail sound, or none.
+void addSoundHints(GVariantBuilder& hints, bool playsSound) {
+    if (playsSound) {
+        g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-email"));
+    } else {
+        g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
+    }
+}
+
+// A button's key is the detailed action GNotification would name, "app.notification-action((id,
+// action))", so both paths read an answer alike and a key always says which post it belongs to.
+std::string buttonKey(const std::string& identifier, const std::string& action) {
+    GVariant* target = g_variant_ref_sink(g_variant_new("(ss)", identifier.c_str(), action.c_str()));
+    gchar* printed = g_action_print_detailed_name(std::string(DesktopNotification::buttonAction).c_str(), target);
+    std::string key(printed);
+    g_free(printed);
+    g_variant_unref(target);
+    return key;
+}
+
+// The (identifier, action) a button's key names, none for any other key.
+std::optional<std::pair<std::string, std::string>> readButtonKey(std::string_view key) {
+    gchar* name = nullptr;
+    GVariant* target = nullptr;
+    if (!g_action_parse_detailed_name(std::string(key).c_str(), &name, &target, nullptr)) return std::nullopt;
+    std::optional<std::pair<std::string, std::string>> read;
+    if (DesktopNotification::buttonAction == name && target && g_variant_is_of_type(target, G_VARIANT_TYPE("(ss)"))) {
+        const char* identifier = nullptr;
+        const char* action = nullptr;
+        g_variant_get(target, "(&s&s)", &identifier, &action);
+        read.emplace(identifier, action);
+    }
+    g_free(name);
+    if (target) g_variant_unref(target);
+    return read;
+}
+
+// Desktop Notifications Specification 1.2, Notify: (app_name, replaces_id, app_icon, summary,
+// body, actions, hints, expire_timeout). Categories of our own take the "x-" prefix it asks for.
+GVariant* notifyParameters(const NotificationPost& post, const DesktopNotification& shown, std::uint32_t replaces,
+                           const char* desktopEntry) {
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", "");
+    for (const DesktopNotification::Button& button : shown.buttons) {
+        g_variant_builder_add(&actions, "s", buttonKey(shown.identifier, button.action).c_str());
+        g_variant_builder_add(&actions, "s", button.label.c_str());
+    }
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktopEntry ? desktopEntry : ""));
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(shown.lowPriority ? 0 : 1));
+    const std::string category = "x-" + std::string(notificationCategory(post.actions()));
+    g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(category.c_str()));
+    addSoundHints(hints, post.playsSound);
+    const char* name = g_get_application_name();
+    return g_variant_new("(susssasa{sv}i)", name ? name : "Velmo", replaces, "", shown.title.c_str(),
+                         shown.body.c_str(), &actions, &hints, -1);
+}
+
+struct DaemonAnswer {
+    std::uint32_t id = 0;
+    std::string sender;  // the daemon's unique name
+};
+
+using DaemonWaiter = std::shared_ptr<Resumer<DaemonAnswer>>;
+
+void onNotifyReply(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<DaemonWaiter> waiter(static_cast<DaemonWaiter*>(data));
+    GError* error = nullptr;
+    GDBusMessage* reply = g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, &error);
+    GVariant* body = reply && !g_dbus_message_to_gerror(reply, &error) ? g_dbus_message_get_body(reply) : nullptr;
+    if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) {
+        const std::string detail = error ? error->message : "an answer without a notification number";
+        g_clear_error(&error);
+        if (reply) g_object_unref(reply);
+        presenterLog().error("The notification daemon refused a notification: %{private}s", std::string_view(detail));
+        (*waiter)->fail(std::make_exception_ptr(std::runtime_error("The desktop refused a notification.")));
+        return;
+    }
+    DaemonAnswer answer;
+    g_variant_get(body, "(u)", &answer.id);
+    const char* sender = g_dbus_message_get_sender(reply);
+    answer.sender = sender ? sender : "";
+    g_object_unref(reply);
+    (*waiter)->resume(std::move(answer));
+}
+
+// Takes the floating `parameters`.
+asio::awaitable<DaemonAnswer> callNotify(GDBusConnection* bus, GVariant* parameters) {
+    GDBusMessage* message = g_dbus_message_new_method_call(kDaemonName, kDaemonPath, kDaemonInterface, "Notify");
+    g_dbus_message_set_body(message, parameters);
+    auto registration = [bus, message](DaemonWaiter answer) {
+        g_dbus_connection_send_message_with_reply(bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, kDaemonTimeoutMs,
+                                                  nullptr, nullptr, onNotifyReply, new DaemonWaiter(std::move(answer)));
+    };
+    struct Release {
+        GDBusMessage* message;
+        ~Release() { g_object_unref(message); }
+    } release{message};
+    co_return co_await park<DaemonAnswer>(std::move(registration));
+}
+
+// The daemon's signals reach the presenter on the main loop, holding it weakly.
+void onDaemonSignal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* signal,
+                    GVariant* parameters, gpointer data) {
+    const auto presenter = static_cast<ActionData*>(data)->presenter.lock();
+    if (!presenter || !sender) return;
+    if (g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        std::uint32_t id = 0;
+        const char* key = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &key);
+        presenter->daemonInvoked(sender, id, key);
+    } else if (g_strcmp0(signal, "NotificationClosed") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+        std::uint32_t id = 0;
+        std::uint32_t reason = 0;
+        g_variant_get(parameters, "(uu)", &id, &reason);
+        presenter->daemonClosed(sender, id, reason);
+    }
+}
+
+void onCloseReply(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error)) g_variant_unref(reply);
+    if (!error) return;
+    // The notification is off the record either way: a daemon that lost it shows nothing.
+    presenterLog().info("The notification daemon did not close a notification: %{private}s", std::string_view(error->message));
+    g_error_free(error);
+}
+
+void freeActionData(gpointer data) { delete static_cast<ActionData*>(data); }
+
+void onDaemonAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
+    if (const auto presenter = static_cast<ActionData*>(data)->presenter.lock()) {
+        presenter->daemonOwnerChanged(std::string_view(owner));
+    }
+}
+
+void onDaemonVanished(GDBusConnection*, const gchar*, gpointer data) {
+    if (const auto presenter = static_cast<ActionData*>(data)->presenter.lock()) presenter->daemonOwnerChanged(std::nullopt);
+}
+
 }  // namespace
+
 
 SystemNotificationPresenter::SystemNotificationPresenter(Environment environment)
     : environment_(std::move(environment)) {
@@ -75,7 +258,13 @@ SystemNotificationPresenter::SystemNotificationPresenter(Environment environment
     }
 }
 
-SystemNotificationPresenter::~SystemNotificationPresenter() = default;
+SystemNotificationPresenter::~SystemNotificationPresenter() {
+    if (!daemonBus_) return;
+    for (const unsigned subscription : subscriptions_) g_dbus_connection_signal_unsubscribe(daemonBus_, subscription);
+    if (watch_ != 0) g_bus_unwatch_name(watch_);
+    g_object_unref(daemonBus_);
+}
+
 
 void SystemNotificationPresenter::activate(Handler handler) {
     {
@@ -88,7 +277,89 @@ void SystemNotificationPresenter::activate(Handler handler) {
               weak_from_this());
     addAction(environment_.application, DesktopNotification::buttonActionName, G_VARIANT_TYPE("(ss)"), onButton,
               weak_from_this());
+    attachDaemon(g_application_get_dbus_connection(environment_.application));
 }
+
+void SystemNotificationPresenter::attachDaemon(GDBusConnection* connection) {
+    if (!connection || daemonBus_) return;
+    const std::optional<std::string> busID = askBusText(connection, "GetId", nullptr);
+    const std::optional<std::string> owner = askBusText(connection, "GetNameOwner", g_variant_new("(s)", kDaemonName));
+    if (!busID || (!owner && !isActivatable(connection, kDaemonName))) {
+        presenterLog().info("No notification daemon on the session bus: notifications go through GNotification");
+        return;
+    }
+    daemonBus_ = G_DBUS_CONNECTION(g_object_ref(connection));
+    busID_ = *busID;
+    daemonOwnerChanged(owner ? std::optional<std::string_view>(*owner) : std::nullopt);
+    for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
+        // Subscribed by the well-known name, so only its owner's signals arrive: no other client
+        // of the bus can answer for the daemon.
+        subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+            daemonBus_, kDaemonName, kDaemonInterface, signal, kDaemonPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            onDaemonSignal, new ActionData{weak_from_this()}, freeActionData));
+    }
+    const auto closure = [this](GCallback callback) {
+        return g_cclosure_new(callback, new ActionData{weak_from_this()},
+                              +[](gpointer data, GClosure*) { freeActionData(data); });
+    };
+    watch_ = g_bus_watch_name_on_connection_with_closures(daemonBus_, kDaemonName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                          closure(G_CALLBACK(onDaemonAppeared)),
+                                                          closure(G_CALLBACK(onDaemonVanished)));
+}
+
+void SystemNotificationPresenter::daemonOwnerChanged(std::optional<std::string_view> owner) {
+    daemon_ = owner ? busID_ + " " + std::string(*owner) : std::string();
+    bool forgot = false;
+    {
+        const std::lock_guard lock(mutex_);
+        // A daemon that went took its notifications along, and its numbers mean nothing to the next.
+        forgot = delivered_.forgetOtherDesktops(daemon_);
+    }
+    if (forgot) save();
+}
+
+void SystemNotificationPresenter::daemonInvoked(std::string_view sender, std::uint32_t desktopID, std::string_view key) {
+    std::string identifier;
+    {
+        const std::lock_guard lock(mutex_);
+        const DeliveredNotification* entry = delivered_.shownAs(busID_ + " " + std::string(sender), desktopID);
+        if (!entry) return;
+        identifier = entry->identifier;
+    }
+    if (key == "default") {
+        answered_.insert(identifier);
+        activated(identifier, std::nullopt);
+        return;
+    }
+    const auto button = readButtonKey(key);
+    if (!button || button->first != identifier) {
+        presenterLog().info("The notification daemon reported a button the notification does not have");
+        return;
+    }
+    answered_.insert(identifier);
+    activated(identifier, button->second);
+}
+
+void SystemNotificationPresenter::daemonClosed(std::string_view sender, std::uint32_t desktopID, std::uint32_t reason) {
+    std::string identifier;
+    std::optional<NotificationTarget> target;
+    Handler handler;
+    {
+        const std::lock_guard lock(mutex_);
+        const DeliveredNotification* entry = delivered_.shownAs(busID_ + " " + std::string(sender), desktopID);
+        if (!entry) return;
+        identifier = entry->identifier;
+        target = delivered_.target(identifier);
+        delivered_.remove(identifier);
+        handler = handler_;
+    }
+    save();
+    // A daemon closes a notification once its button or body was used: that is no dismissal.
+    const bool answered = answered_.erase(identifier) > 0;
+    if (reason != kClosedByUser || answered || !target || !handler) return;
+    handler(NotificationResponse{NotificationResponse::Dismiss{}}, std::move(*target));
+}
+
 
 void SystemNotificationPresenter::activated(const std::string& identifier, std::optional<std::string> action) {
     Handler handler;
@@ -120,42 +391,78 @@ asio::awaitable<std::set<std::string>> SystemNotificationPresenter::deliveredIde
 }
 
 asio::awaitable<void> SystemNotificationPresenter::apply(std::vector<NotificationOperation> operations) {
-    auto onMain = [self = shared_from_this(), operations = std::move(operations)]() -> asio::awaitable<void> {
-        self->applyOnMain(operations);
-        co_return;
+    auto onMain = [self = shared_from_this(), operations = std::move(operations)]() mutable -> asio::awaitable<void> {
+        co_await self->applyOnMain(std::move(operations));
     };
     co_await runOn(environment_.main, std::move(onMain));
 }
 
-void SystemNotificationPresenter::applyOnMain(const std::vector<NotificationOperation>& operations) {
+asio::awaitable<void> SystemNotificationPresenter::applyOnMain(std::vector<NotificationOperation> operations) {
     for (const NotificationOperation& operation : operations) {
         if (const auto* post = std::get_if<NotificationOperation::Post>(&operation.value)) {
-            send(post->post);
+            if (holdsBackNewMail(post->post)) continue;
+            if (daemonBus_) co_await notify(post->post);
+            else send(post->post);
             continue;
         }
-        const std::string& identifier = std::get<NotificationOperation::Withdraw>(operation.value).identifier;
-        bool held = false;
-        {
-            const std::lock_guard lock(mutex_);
-            held = delivered_.remove(identifier);
-        }
-        if (!held) continue;
-        g_application_withdraw_notification(environment_.application, identifier.c_str());
-        save();
+        withdraw(std::get<NotificationOperation::Withdraw>(operation.value).identifier);
     }
 }
 
-void SystemNotificationPresenter::send(const NotificationPost& post) {
+bool SystemNotificationPresenter::holdsBackNewMail(const NotificationPost& post) const {
+    const std::lock_guard lock(mutex_);
+    // A notification already on the desktop is brought up to date; a new one about mail waits
+    // out the window, which lists it.
+    if (isAboutNewMail(post) && !delivered_.contains(post.identifier) && environment_.windowIsActive &&
+        environment_.windowIsActive()) {
+        presenterLog().info("A notification about new mail is not sent: the window that lists it is active");
+        return true;
+    }
+    return false;
+}
+
+asio::awaitable<void> SystemNotificationPresenter::notify(const NotificationPost& post) {
+    std::uint32_t replaces = 0;
     {
         const std::lock_guard lock(mutex_);
-        // A notification already on the desktop is brought up to date; a new one about mail
-        // waits out the window, which lists it.
-        if (isAboutNewMail(post) && !delivered_.contains(post.identifier) && environment_.windowIsActive &&
-            environment_.windowIsActive()) {
-            presenterLog().info("A notification about new mail is not sent: the window that lists it is active");
-            return;
-        }
+        const DeliveredNotification* entry = delivered_.find(post.identifier);
+        if (entry && !daemon_.empty() && entry->desktop == daemon_) replaces = entry->desktopID;
     }
+    const DesktopNotification shown = DesktopNotification::describe(post);
+    const DaemonAnswer answer = co_await callNotify(
+        daemonBus_, notifyParameters(post, shown, replaces, g_application_get_application_id(environment_.application)));
+    {
+        const std::lock_guard lock(mutex_);
+        delivered_.record(post);
+        delivered_.showAs(post.identifier, busID_ + " " + answer.sender, answer.id);
+    }
+    answered_.erase(post.identifier);
+    save();
+}
+
+void SystemNotificationPresenter::withdraw(const std::string& identifier) {
+    std::uint32_t shownAs = 0;
+    bool sentByGLib = false;
+    {
+        const std::lock_guard lock(mutex_);
+        const DeliveredNotification* entry = delivered_.find(identifier);
+        if (!entry) return;
+        sentByGLib = entry->desktop.empty();
+        if (daemonBus_ && !daemon_.empty() && entry->desktop == daemon_) shownAs = entry->desktopID;
+        delivered_.remove(identifier);
+    }
+    answered_.erase(identifier);
+    if (shownAs != 0) {
+        g_dbus_connection_call(daemonBus_, kDaemonName, kDaemonPath, kDaemonInterface, "CloseNotification",
+                               g_variant_new("(u)", shownAs), nullptr, G_DBUS_CALL_FLAGS_NONE, kDaemonTimeoutMs,
+                               nullptr, onCloseReply, nullptr);
+    } else if (sentByGLib) {
+        g_application_withdraw_notification(environment_.application, identifier.c_str());
+    }
+    save();
+}
+
+void SystemNotificationPresenter::send(const NotificationPost& post) {
     const DesktopNotification shown = DesktopNotification::describe(post);
     GNotification* notification = g_notification_new(shown.title.c_str());
     g_notification_set_body(notification, shown.body.c_str());

@@ -1,9 +1,12 @@
 #pragma once
-// The desktop's notifications through GNotification on the registered application, whose id names
-// the installed launcher entry ("app.velmo.Velmo.desktop"), and the badge as the launcher-entry
-// signal docks read. GNotification reports no failure, lists nothing it shows and carries no
-// subtitle, group, sound or user info, so this presenter keeps its own record of what it delivered
-// (DeliveredNotifications, in the defaults) and takes only the activations that record allows.
+// The desktop's notifications. Where a notification daemon is on the session bus, the presenter
+// speaks org.freedesktop.Notifications itself: it keeps the daemon's numbers in its record of
+// what it delivered (DeliveredNotifications, in the defaults), so a later run can still withdraw
+// them, and it hears the daemon's ActionInvoked and NotificationClosed. Elsewhere (a sandbox that
+// offers only the portal) it sends through GNotification on the registered application, whose id
+// names the installed launcher entry ("app.velmo.Velmo.desktop"); that path reports no dismissal
+// and carries no category or sound hints. The badge goes out as the launcher-entry signal docks
+// read.
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
@@ -11,6 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "core/notifications/notification_presenting.hpp"
@@ -20,6 +26,8 @@
 #include "ui/notifications/delivered_notifications.hpp"
 
 typedef struct _GApplication GApplication;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GVariant GVariant;
 
 namespace velmo {
 
@@ -55,7 +63,8 @@ public:
     asio::awaitable<bool> requestAuthorization() override;
     // What the record holds, since the desktop lists nothing back.
     asio::awaitable<std::set<std::string>> deliveredIdentifiers() override;
-    // Sends and withdraws in order. Never throws: GNotification reports no refusal.
+    // Sends and withdraws in order. Throws when the daemon refuses a post; the operations before
+    // it stay applied. GNotification reports no refusal.
     asio::awaitable<void> apply(std::vector<NotificationOperation> operations) override;
     asio::awaitable<void> setBadge(std::int64_t count) override;
 
@@ -77,9 +86,18 @@ public:
     // handler only when the record holds that id and, for a button, that post had it.
     void activated(const std::string& identifier, std::optional<std::string> action);
 
+    // Main thread. The daemon's signals, from the daemon `sender` (its unique bus name).
+    void daemonInvoked(std::string_view sender, std::uint32_t desktopID, std::string_view key);
+    void daemonClosed(std::string_view sender, std::uint32_t desktopID, std::uint32_t reason);
+    void daemonOwnerChanged(std::optional<std::string_view> owner);
+
 private:
-    void applyOnMain(const std::vector<NotificationOperation>& operations);
+    asio::awaitable<void> applyOnMain(std::vector<NotificationOperation> operations);
+    [[nodiscard]] bool holdsBackNewMail(const NotificationPost& post) const;
+    asio::awaitable<void> notify(const NotificationPost& post);
     void send(const NotificationPost& post);
+    void withdraw(const std::string& identifier);
+    void attachDaemon(GDBusConnection* connection);
     void announceBadge(std::int64_t count);
     void save();
 
@@ -88,6 +106,16 @@ private:
     DeliveredNotifications delivered_;
     Handler handler_;
     std::optional<std::string> badge_;
+    // Main thread, from activation on. The session bus while a daemon serves it (or may be
+    // started on it), else null: GNotification.
+    GDBusConnection* daemonBus_ = nullptr;
+    std::string busID_;
+    // "<bus id> <unique name>" of the daemon that owns the name now; empty while none does.
+    std::string daemon_;
+    std::vector<unsigned> subscriptions_;
+    unsigned watch_ = 0;
+    // Notifications a button or click answered: their closing that follows is no dismissal.
+    std::set<std::string> answered_;
 };
 
 }  // namespace velmo

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <asio/co_spawn.hpp>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -58,6 +59,9 @@ struct NotifyCall {
     std::vector<std::string> actions;
     std::string desktopEntry;
     int urgency = -1;
+    std::string category;
+    std::string soundName;
+    gboolean suppressesSound = FALSE;
 };
 
 // python3-dbusmock's notification daemon on the test's session bus, started for each test so
@@ -75,6 +79,22 @@ public:
             g_clear_error(&error);
             return;
         }
+        start();
+    }
+    ~FakeNotificationDaemon() {
+        stop();
+        if (client_) g_object_unref(client_);
+    }
+
+    // A new daemon on the same bus: a new unique name, numbers from 1 again.
+    void restart() {
+        stop();
+        start();
+    }
+
+private:
+    void start() {
+        GError* error = nullptr;
         gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>("-m"),
                          const_cast<gchar*>("dbusmock"), const_cast<gchar*>("--session"),
                          const_cast<gchar*>("-t"), const_cast<gchar*>("notification_daemon"),
@@ -89,15 +109,19 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ~FakeNotificationDaemon() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            g_spawn_close_pid(pid_);
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        g_spawn_close_pid(pid_);
+        pid_ = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (owned() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        if (client_) g_object_unref(client_);
     }
 
+public:
     [[nodiscard]] bool owned() const {
         GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
                                g_variant_new("(s)", "org.freedesktop.Notifications"));
@@ -153,34 +177,54 @@ public:
             if (GVariant* urgency = g_variant_lookup_value(hints, "urgency", G_VARIANT_TYPE_BYTE)) {
                 call.urgency = g_variant_get_byte(urgency);
             }
+            g_variant_lookup(hints, "suppress-sound", "b", &call.suppressesSound);
+            const auto text = [hints](const char* key) {
+                const char* value = nullptr;
+                return g_variant_lookup(hints, key, "&s", &value) ? std::string(value) : std::string();
+            };
+            call.category = text("category");
+            call.soundName = text("sound-name");
             read.push_back(std::move(call));
             g_variant_unref(args);
         }
         return read;
     }
 
-    [[nodiscard]] std::size_t closes() const {
-        const auto found = calls("CloseNotification");
-        for (GVariant* each : found) g_variant_unref(each);
-        return found.size();
+    [[nodiscard]] std::size_t closes() const { return closed().size(); }
+    // The numbers CloseNotification was called with, in order.
+    [[nodiscard]] std::vector<std::uint32_t> closed() const {
+        std::vector<std::uint32_t> numbers;
+        for (GVariant* args : calls("CloseNotification")) {
+            GVariant* number = g_variant_get_variant(g_variant_get_child_value(args, 0));
+            numbers.push_back(g_variant_is_of_type(number, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(number)
+                                                                                  : std::uint32_t(g_variant_get_int32(number)));
+            g_variant_unref(args);
+        }
+        return numbers;
     }
 
     // The daemon reports a click ("default") or a button by its action key.
     void invoke(std::uint32_t id, const std::string& key) const {
-        GVariantBuilder args;
-        g_variant_builder_init(&args, G_VARIANT_TYPE("av"));
-        g_variant_builder_add(&args, "v", g_variant_new_uint32(id));
-        g_variant_builder_add(&args, "v", g_variant_new_string(key.c_str()));
-        if (GVariant* reply = mock("EmitSignal", g_variant_new("(sssav)", "org.freedesktop.Notifications",
-                                                                "ActionInvoked", "us", &args))) {
-            g_variant_unref(reply);
-        }
+        emit("ActionInvoked", "us", {g_variant_new_uint32(id), g_variant_new_string(key.c_str())});
+    }
+    // The daemon reports a notification gone: 1 expired, 2 dismissed by the user, 3 closed on request.
+    void close(std::uint32_t id, std::uint32_t reason) const {
+        emit("NotificationClosed", "uu", {g_variant_new_uint32(id), g_variant_new_uint32(reason)});
     }
 
     [[nodiscard]] GDBusConnection* client() const noexcept { return client_; }
     [[nodiscard]] bool isRunning() const { return client_ && pid_ > 0 && owned(); }
 
 private:
+    void emit(const char* signal, const char* signature, std::initializer_list<GVariant*> values) const {
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("av"));
+        for (GVariant* value : values) g_variant_builder_add(&args, "v", value);
+        if (GVariant* reply = mock("EmitSignal", g_variant_new("(sssav)", "org.freedesktop.Notifications", signal,
+                                                                signature, &args))) {
+            g_variant_unref(reply);
+        }
+    }
     GVariant* mock(const char* method, GVariant* parameters) const {
         return call("org.freedesktop.Notifications", kDaemonPath, "org.freedesktop.DBus.Mock", method, parameters);
     }
@@ -331,6 +375,91 @@ TEST_F(SystemNotificationPresenterTest, WithdrawsOnlyWhatItDelivered) {
     EXPECT_TRUE(delivered().empty());
 }
 
+TEST_F(SystemNotificationPresenterTest, FilesEachPostUnderItsCategoryWithTheSoundItsSettingAsks) {
+    NotificationPost sounding = threadPost();
+    sounding.playsSound = true;
+    const struct {
+        const char* name;
+        NotificationPost post;
+        const char* category;
+        const char* soundName;
+    } cases[] = {
+        {"a thread with a code", threadPost(LoginSecret::Kind::code), "x-velmo.thread.code", ""},
+        {"a thread that sounds", sounding, "x-velmo.thread", "message-new-email"},
+        {"a summary", cleosNotificationPost("summary/all", {NotificationTarget::Space{}}), "x-velmo.summary", ""},
+        {"a failed send", cleosNotificationPost("sendfailed/s1", {NotificationTarget::SendFailure{"s1", std::nullopt}}),
+         "x-velmo.sendFailure", ""},
+    };
+    for (const auto& c : cases) apply(posting(c.post));
+    const auto notifies = notifiesAfter(std::size(cases));
+    ASSERT_EQ(notifies.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(notifies[i].category, cases[i].category);
+        EXPECT_EQ(notifies[i].soundName, cases[i].soundName);
+        EXPECT_EQ(notifies[i].suppressesSound, !cases[i].post.playsSound) << "silence is asked for, not assumed";
+    }
+}
+
+// What one run posted, the next one withdraws and hears dismissed: the daemon's numbers and the
+// categories stay in the record the defaults keep.
+TEST_F(SystemNotificationPresenterTest, ALaterRunWithdrawsAndHearsDismissalsOfEarlierPosts) {
+    const ThreadRef second{"acct", "t2"};
+    apply(posting(threadPost(LoginSecret::Kind::code)));
+    apply(posting(cleosNotificationPost("thread/acct/t2", {NotificationTarget::Thread{second}})));
+    apply(posting(cleosNotificationPost("sendfailed/s1", {NotificationTarget::SendFailure{"s1", std::nullopt}})));
+    notifiesAfter(3);
+    settle();
+
+    const auto stored = defaults->value(std::string(DeliveredNotifications::kDefaultsKey));
+    ASSERT_TRUE(stored);
+    defaults = std::make_shared<InMemoryUserDefaults>();
+    defaults->setValue(std::string(DeliveredNotifications::kDefaultsKey), nlohmann::json::parse(stored->dump()));
+    presenter = makePresenter();
+    EXPECT_EQ(presenter->statusReport(),
+              "permission: authorized\non the desktop: 3\n"
+              "  sendfailed/s1  group velmo.all  category velmo.sendFailure\n"
+              "  thread/acct/t1  group velmo.all  category velmo.thread.code\n"
+              "  thread/acct/t2  group velmo.all  category velmo.thread");
+
+    apply(withdrawing("thread/acct/t1"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return daemon.closed() == std::vector<std::uint32_t>{1}; }));
+    daemon.close(2, 2);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers[0], std::pair(NotificationResponse{NotificationResponse::Dismiss{}},
+                                    NotificationTarget{NotificationTarget::Thread{second}}));
+    EXPECT_EQ(delivered(), std::set<std::string>{"sendfailed/s1"});
+
+    // Closed after its button was used, or by the daemon's own timer, it was not dismissed.
+    daemon.invoke(3, "app.notification-action(('sendfailed/s1', 'velmo.retrySend'))");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return answers.size() == 2; }));
+    daemon.close(3, 2);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return delivered().empty(); }));
+    apply(posting(threadPost()));
+    notifiesAfter(4);
+    settle();
+    daemon.close(4, 1);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return delivered().empty(); }));
+    settle();
+    EXPECT_EQ(answers.size(), 2u);
+}
+
+// A new daemon numbers from 1 again: what the one before showed went with it, and its numbers
+// neither close nor answer for the new one's notifications.
+TEST_F(SystemNotificationPresenterTest, ForgetsWhatADaemonThatWentShowed) {
+    apply(posting(threadPost()));
+    notifiesAfter(1);
+    settle();
+    daemon.restart();
+    ASSERT_TRUE(daemon.isRunning());
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return delivered().empty(); }));
+    apply(withdrawing("thread/acct/t1"));
+    daemon.invoke(1, "default");
+    settle();
+    EXPECT_EQ(daemon.closes(), 0u);
+    EXPECT_TRUE(answers.empty());
+}
+
 TEST_F(SystemNotificationPresenterTest, HandsOnTheClicksAndButtonsOfItsOwnPosts) {
     const ThreadRef second{"acct", "t2"};
     apply(posting(threadPost()));
@@ -409,6 +538,8 @@ TEST_F(SystemNotificationPresenterTest, TheBadgeIsTheLauncherEntrysCount) {
             g_variant_unref(properties);
         },
         &updates, nullptr);
+    // A call on the same connection returns after the bus took the subscription's match rule.
+    ASSERT_TRUE(daemon.owned());
     run(presenter->setBadge(1234));
     run(presenter->setBadge(0));
     EXPECT_TRUE(iterateMainLoopUntil([&] { return updates.size() == 2; }));
@@ -479,9 +610,8 @@ TEST_F(SystemNotificationPresenterTest, AMustSeeArrivalIsPostedAndItsButtonsAct)
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(navigations[0], (NotificationNavigation{NotificationNavigation::Thread{{"a1", "t1"}, false}}));
 
-    // The daemon forgets a notification once it was clicked: its button comes from a stranger on
-    // the bus here, which the record accepts since the post had it.
-    activateFromAnotherClient("notification-action", g_variant_new("(ss)", "thread/a1/t1", "velmo.archive"));
+    // The notification stays answerable after a click: its Archive button still acts.
+    daemon.invoke(1, "app.notification-action(('thread/a1/t1', 'velmo.archive'))");
     const auto inInbox = [&] {
         return store.readSync([](Connection& db) {
             return db.fetchInt64("SELECT in_inbox FROM thread WHERE id = 't1'").value_or(-1);
@@ -489,9 +619,9 @@ TEST_F(SystemNotificationPresenterTest, AMustSeeArrivalIsPostedAndItsButtonsAct)
     };
     EXPECT_TRUE(iterateMainLoopUntil([&] { return inInbox() == 0; }));
     EXPECT_EQ(presented, 1) << "archiving leaves the window where it is";
-    // The pass that follows withdraws the archived thread's notification from the record (GLib
-    // forgot the clicked one already, so the daemon is told nothing).
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return presenter->statusReport().find("thread/a1/t1") == std::string::npos; }));
+    // The pass that follows withdraws the archived thread's notification from the desktop.
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return daemon.closed() == std::vector<std::uint32_t>{1}; }));
+    EXPECT_EQ(presenter->statusReport().find("thread/a1/t1"), std::string::npos);
 }
 
 // The launcher entry scripts/run installs, whose name the notifications carry as the application

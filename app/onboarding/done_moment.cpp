@@ -178,7 +178,8 @@ DoneMoment::DoneMoment(OnboardingModel& onboarding, bool reduceMotion, bool foll
                                    buttonTitle_.get_text().c_str(), -1);
     button_->button().set_focus_on_click(false);
     button_->set_halign(Gtk::Align::CENTER);
-    button_->signalClicked().connect([this] { withoutAnimation([this] { onboarding_.complete(); }); });
+    // Plainly, so the window fades from the moment to the inbox as when the deal completes.
+    button_->signalClicked().connect([this] { onboarding_.complete(); });
     append(*button_);
     stacks_->refresh();
 }

@@ -16,6 +16,7 @@
 #include "app/onboarding/done_moment.hpp"
 #include "app/onboarding/intro_controls.hpp"
 #include "app/onboarding/intro_film_view.hpp"
+#include "ui/design/motion.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/onboarding/gmail_label_offer.hpp"
 #include "ui/onboarding/intro_timeline.hpp"
@@ -96,6 +97,14 @@ HostCover HostCover::of(const OnboardingModel& onboarding, const std::optional<I
     return cover;
 }
 
+HostCover HostCover::between(const HostCover& from, const HostCover& to, double progress) noexcept {
+    const auto mix = [progress](double a, double b) { return a + (b - a) * progress; };
+    return {.blur = mix(from.blur, to.blur),
+            .fill = mix(from.fill, to.fill),
+            .filmBackdrop = mix(from.filmBackdrop, to.filmBackdrop),
+            .covers = to.covers};
+}
+
 // The film group: the film view scaled to the window, the first card growing out of it (left out
 // on a replay) and the controls, which fade as the film brightens.
 class OnboardingHost::FilmLayer : public Gtk::Widget {
@@ -172,6 +181,7 @@ private:
 OnboardingHost::OnboardingHost(Gtk::Widget& content) : content_(content), hook_(std::make_shared<HookState>()) {
     set_name("onboarding-host");
     content_.set_parent(*this);
+    fade_ = std::make_unique<FrameAnimator>(*this, 1, [this](double progress) { applyFade(progress); });
 }
 
 OnboardingHost::OnboardingHost(Gtk::Widget& content, Services services) : OnboardingHost(content) {
@@ -211,6 +221,8 @@ void OnboardingHost::start(Services services) {
 OnboardingHost::~OnboardingHost() {
     if (tickId_ != 0) remove_tick_callback(tickId_);
     cancelFilmRun();
+    fade_.reset();
+    dropLeavingLayer();
     setLayer(nullptr);
     content_.unparent();
     filmControlFrames().clear();
@@ -248,6 +260,8 @@ void OnboardingHost::phaseMayHaveChanged() {
     // The done and tour reactions follow changes only, not the phase the host first meets.
     const bool entered = phaseChanged && lastPhase_.has_value();
     const bool wasFilm = lastPhase_ == Phase::Value(Phase::Film{}).index();
+    const bool wasDone = lastPhase_ == Phase::Value(Phase::Done{}).index();
+    const bool fades = entered && (isDone(phase) || wasDone || (wasFilm && fadesHandOver_));
     const bool stepChanged = phaseChanged || step != lastCardStep_;
     const bool newRun = isFilm(phase) && (phaseChanged || lastFilmRun_ != filmRun);
     lastPhase_ = index;
@@ -267,10 +281,41 @@ void OnboardingHost::phaseMayHaveChanged() {
     }
     if (entered && isTour(phase) && services_.threadCount) tourFirstFrameRows() = services_.threadCount();
     if (stepChanged && shown_ && step == OnboardingStep::structure && services_.requestLabels) services_.requestLabels();
+    if (fades) beginFade();
     if (stepChanged) rebuildLayer();
     // A run starts once the window is on screen: a slow start-up must not use up the film unseen.
     if (newRun && shown_) startFilmRun();
     updateCover();
+    if (fades) {
+        fading_ = false;
+        fade_->animate(1, Motion::fadeAnimation());
+    }
+}
+
+void OnboardingHost::beginFade() {
+    fadeFrom_ = drawnCover();
+    dropLeavingLayer();
+    fading_ = true;
+    // From the start, without motion; the change that follows then fades in from there.
+    withoutAnimation([this] { fade_->animate(0, std::nullopt); });
+}
+
+void OnboardingHost::applyFade(double progress) {
+    fadeProgress_ = progress;
+    if (progress >= 1) dropLeavingLayer();
+    queue_draw();
+}
+
+void OnboardingHost::dropLeavingLayer() {
+    if (!leaving_) return;
+    leaving_->unparent();
+    delete leaving_;
+    leaving_ = nullptr;
+    queue_allocate();
+}
+
+HostCover OnboardingHost::drawnCover() const noexcept {
+    return fadeProgress_ >= 1 ? cover_ : HostCover::between(fadeFrom_, cover_, fadeProgress_);
 }
 
 void OnboardingHost::offerLabels() {
@@ -282,7 +327,12 @@ void OnboardingHost::offerLabels() {
 }
 
 void OnboardingHost::setLayer(Gtk::Widget* layer) {
-    if (layer_) {
+    if (layer_ && fading_ && !leaving_) {
+        // It fades out over the new one and takes nothing meanwhile.
+        leaving_ = layer_;
+        leaving_->set_can_target(false);
+        hideCoveredFromAssistiveTechnologies(*leaving_, true);
+    } else if (layer_) {
         layer_->unparent();
         delete layer_;
     }
@@ -375,9 +425,15 @@ void OnboardingHost::beginFilm(double lead, double wait, std::uint64_t run) {
         if (alive.expired() || run != run_) return;
         cancelHandOver_ = nullptr;
         OnboardingModel& onboarding = *services_.onboarding;
-        // A replay hands back plainly; the first showing without any of the cards' motion.
-        if (onboarding.isReplaying.get()) onboarding.filmFinished();
-        else withoutAnimation([&] { onboarding.filmFinished(); });
+        // A replay fades back to where it was started; the first showing hands over without any
+        // of the cards' motion.
+        if (onboarding.isReplaying.get()) {
+            fadesHandOver_ = true;
+            onboarding.filmFinished();
+            fadesHandOver_ = false;
+        } else {
+            withoutAnimation([&] { onboarding.filmFinished(); });
+        }
     };
     cancelHandOver_ = services_.timer.after ? services_.timer.after(wait, std::move(handOver))
                                             : glibAfter(wait, std::move(handOver));
@@ -466,14 +522,15 @@ void OnboardingHost::size_allocate_vfunc(int width, int height, int baseline) {
     // The film's frame for this size first, so the layer is laid out once with it.
     advanceFilm(now());
     content_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
-    if (layer_) {
+    for (Gtk::Widget* layer : {leaving_, layer_}) {
+        if (!layer) continue;
         int minimum = 0;
         int natural = 0;
         int minimumBaseline = -1;
         int naturalBaseline = -1;
         // Cards lay themselves out in the window's size; ask them so GTK sees a measured child.
-        layer_->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, minimumBaseline, naturalBaseline);
-        layer_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+        layer->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, minimumBaseline, naturalBaseline);
+        layer->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
     }
 }
 
@@ -481,24 +538,33 @@ void OnboardingHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
     const float width = float(get_width());
     const float height = float(get_height());
     const graphene_rect_t whole{{0, 0}, {width, height}};
-    if (cover_.blur > 0) gtk_snapshot_push_blur(snapshot->gobj(), cover_.blur);
+    const HostCover cover = drawnCover();
+    if (cover.blur > 0) gtk_snapshot_push_blur(snapshot->gobj(), cover.blur);
     snapshot_child(content_, snapshot);
-    if (cover_.blur > 0) gtk_snapshot_pop(snapshot->gobj());
-    if (cover_.filmBackdrop > 0) {
+    if (cover.blur > 0) gtk_snapshot_pop(snapshot->gobj());
+    if (cover.filmBackdrop > 0) {
         // Always the dark colours, whatever the desktop's style.
         const Appearance dark{.isDark = true, .increasedContrast = increasesContrast()};
-        const Gdk::RGBA base = withAlpha(tokenColor(ColorToken::surfaceBase, dark), cover_.filmBackdrop);
-        const Gdk::RGBA sunken = withAlpha(tokenColor(ColorToken::surfaceSunken, dark), cover_.filmBackdrop);
+        const Gdk::RGBA base = withAlpha(tokenColor(ColorToken::surfaceBase, dark), cover.filmBackdrop);
+        const Gdk::RGBA sunken = withAlpha(tokenColor(ColorToken::surfaceSunken, dark), cover.filmBackdrop);
         const GskColorStop stops[] = {{0, *base.gobj()}, {0.12f, *sunken.gobj()}, {1, *sunken.gobj()}};
         const graphene_point_t top{0, 0};
         const graphene_point_t bottom{0, height};
         gtk_snapshot_append_linear_gradient(snapshot->gobj(), &whole, &top, &bottom, stops, 3);
     }
-    if (cover_.fill > 0) {
-        const Gdk::RGBA fill = withAlpha(tokenColor(ColorToken::surfaceBase), cover_.fill);
+    if (cover.fill > 0) {
+        const Gdk::RGBA fill = withAlpha(tokenColor(ColorToken::surfaceBase), cover.fill);
         gtk_snapshot_append_color(snapshot->gobj(), fill.gobj(), &whole);
     }
-    if (layer_) snapshot_child(*layer_, snapshot);
+    const auto drawFaded = [&](Gtk::Widget& layer, double opacity) {
+        if (opacity >= 1) return snapshot_child(layer, snapshot);
+        if (opacity <= 0) return;
+        gtk_snapshot_push_opacity(snapshot->gobj(), opacity);
+        snapshot_child(layer, snapshot);
+        gtk_snapshot_pop(snapshot->gobj());
+    };
+    if (leaving_) drawFaded(*leaving_, 1 - fadeProgress_);
+    if (layer_) drawFaded(*layer_, fadeProgress_);
 }
 
 }  // namespace velmo

@@ -17,6 +17,8 @@
 
 namespace velmo {
 
+class FrameAnimator;
+
 class GmailLabelsModel;
 class IntroFilmView;
 class IntroControls;
@@ -53,6 +55,8 @@ struct HostCover {
     // transparency or more contrast) draws the fills whole, and reduced transparency never blurs.
     [[nodiscard]] static HostCover of(const OnboardingModel& onboarding, const std::optional<IntroFrame>& frame,
                                       bool reducesTransparency, bool strongBackdrop) noexcept;
+    // The cover `progress` of the way from `from` to `to`; it locks as `to` does.
+    [[nodiscard]] static HostCover between(const HostCover& from, const HostCover& to, double progress) noexcept;
 };
 
 // Holds the main window's content and lays the first run over it: the intro film with its
@@ -60,7 +64,9 @@ struct HostCover {
 // tour coach and the done moment. While the first run covers the window the content is blurred,
 // takes no input and is hidden from assistive technologies. It runs the film on the frame clock
 // (which ticks only while a film runs), keeps the film's sound in step with the user's switch, and
-// hands the model the labels it may offer. Main thread only.
+// hands the model the labels it may offer. Entering and leaving the done moment, and the hand-over
+// of a replayed film, fade the whole (the cover and the layers) with the fade animation, which
+// reduced motion keeps; every other change lands at once. Main thread only.
 class OnboardingHost : public Gtk::Widget {
 public:
     // The film's sound; a sound that cannot `load` leaves the film silent.
@@ -125,6 +131,11 @@ public:
     // The frame clock drives the film now.
     [[nodiscard]] bool isTicking() const noexcept { return tickId_ != 0; }
     [[nodiscard]] const HostCover& cover() const noexcept { return cover_; }
+    // What is drawn now: the cover on its way there while a fade runs.
+    [[nodiscard]] HostCover drawnCover() const noexcept;
+    // How far the fade has come, 1 when none runs; the layer it leaves while it runs.
+    [[nodiscard]] double fadeProgress() const noexcept { return fadeProgress_; }
+    [[nodiscard]] Gtk::Widget* leavingLayer() const noexcept { return leaving_; }
     // The layer drawn over the content now, none in the inactive phase.
     [[nodiscard]] Gtk::Widget* phaseLayer() const noexcept { return layer_; }
     [[nodiscard]] bool showsLabelsCard() const noexcept { return showsLabelsCard_; }
@@ -162,6 +173,9 @@ private:
     void cancelFilmRun();
     void updateTicking();
     void updateCover();
+    void beginFade();
+    void applyFade(double progress);
+    void dropLeavingLayer();
     void offerLabels();
     [[nodiscard]] bool reducesTransparency() const noexcept { return services_.options.reducesTransparency; }
     [[nodiscard]] double now() const;
@@ -184,6 +198,13 @@ private:
     bool shown_ = false;
     bool showsLabelsCard_ = false;
     Gtk::Widget* layer_ = nullptr;
+    // While a fade runs: the layer it replaces, drawn fading out, and the cover it started from.
+    Gtk::Widget* leaving_ = nullptr;
+    HostCover fadeFrom_;
+    double fadeProgress_ = 1;
+    bool fading_ = false;               // set between beginFade and the change it fades
+    bool fadesHandOver_ = false;        // the replay's hand-over is under way
+    std::unique_ptr<FrameAnimator> fade_;
     IntroFilmView* film_ = nullptr;
     IntroControls* controls_ = nullptr;
     FilmLayer* filmLayer_ = nullptr;

@@ -261,6 +261,58 @@ TEST_F(OnboardingHostTest, EnteringDoneClosesThePaletteAndTheTrayWithoutAnimatio
     EXPECT_EQ(host->phaseLayer(), moment);
 }
 
+// The fade is the reduced form of motion already: it runs with reduced motion too.
+TEST_F(OnboardingHostTest, TheWindowFadesIntoAndOutOfTheDoneMoment) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        reducesMotion = reduced;
+        show(make(cardState(OnboardingStep::tour)));
+        model->endTour();
+        ASSERT_EQ(model->phase(), OnboardingModel::Phase::done());
+        EXPECT_EQ(host->cover().blur, 18);
+        EXPECT_EQ(host->drawnCover().blur, 0) << "the fade starts from the tour's open window";
+        EXPECT_EQ(host->drawnCover().fill, 0);
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return host->fadeProgress() == 1; }));
+        EXPECT_EQ(host->drawnCover().blur, 18);
+        Gtk::Widget* const moment = host->phaseLayer();
+        ASSERT_NE(moment, nullptr);
+
+        model->complete();
+        ASSERT_EQ(model->phase(), OnboardingModel::Phase::inactive());
+        EXPECT_EQ(host->leavingLayer(), moment) << "the moment fades out over the inbox";
+        EXPECT_EQ(host->drawnCover().blur, 18);
+        EXPECT_TRUE(content.get_sensitive()) << "the inbox takes input while the moment fades";
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return host->leavingLayer() == nullptr; }));
+        EXPECT_EQ(host->drawnCover().blur, 0);
+        EXPECT_EQ(host->fadeProgress(), 1);
+        window->unset_child();
+        window->destroy();
+        window.reset();
+    }
+}
+
+TEST_F(OnboardingHostTest, OnlyAReplayedFilmFadesIntoWhatFollows) {
+    reducesMotion = true;
+    show(make(OnboardingState{}));
+    ASSERT_EQ(pending.size(), 1u);
+    pending[0]->call();
+    ASSERT_EQ(model->phase(), OnboardingModel::Phase::card(OnboardingStep::welcome));
+    EXPECT_EQ(host->leavingLayer(), nullptr) << "the first showing hands over at once";
+    EXPECT_EQ(host->fadeProgress(), 1);
+
+    model->replayFilm();
+    ASSERT_TRUE(model->isReplaying.get());
+    Gtk::Widget* const film = host->phaseLayer();
+    const auto handOver = lastPending();
+    ASSERT_FALSE(handOver->cancelled);
+    handOver->call();
+    ASSERT_EQ(model->phase(), OnboardingModel::Phase::card(OnboardingStep::welcome));
+    EXPECT_EQ(host->leavingLayer(), film);
+    EXPECT_LT(host->fadeProgress(), 1);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return host->leavingLayer() == nullptr; }));
+    EXPECT_EQ(host->drawnCover().blur, 18);
+}
+
 TEST_F(OnboardingHostTest, EnteringTheTourRecordsTheListsThreadCountAndUncoversTheWindow) {
     show(make(cardState(OnboardingStep::structure)));
     EXPECT_EQ(tourFirstFrameRows(), std::nullopt);

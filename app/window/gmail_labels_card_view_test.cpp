@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <gtkmm/adjustment.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include "app/design/control_button.hpp"
+#include "app/design/render_node_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/labels_window_fixture.hpp"
@@ -23,6 +25,15 @@ LabelOverview cardLabel(std::string id, std::string name, std::int64_t threads =
 }
 
 void clickCardButton(StyledButton& button) { g_signal_emit_by_name(button.button().gobj(), "clicked"); }
+
+// The radii of the blurs the shown widget draws, outermost first.
+std::vector<float> blurRadii(Gtk::Widget& shown) {
+    GskRenderNode* node = widgetRenderNode(shown);
+    std::vector<float> radii;
+    for (GskRenderNode* blur : renderNodes(node, GSK_BLUR_NODE)) radii.push_back(gsk_blur_node_get_radius(blur));
+    if (node) gsk_render_node_unref(node);
+    return radii;
+}
 
 struct LabelsCardTest : LabelsWindowFixture {
 
@@ -157,6 +168,44 @@ TEST_F(LabelsCardTest, TheHostCoversItsContentWhileReviewingAndStepsAsideForTheS
     EXPECT_TRUE(content.get_can_target());
     window.unset_child();
     host.setContent(nullptr);
+}
+
+TEST_F(LabelsCardTest, TheContentIsBlurredWhileTheCardShowsUnlessTransparencyIsReduced) {
+    Gtk::Label content("Inbox");
+    // This program's tests run under the desktop's high contrast, which reduces transparency.
+    const auto clearDesktop = [] { return false; };
+    auto host = std::make_unique<GmailLabelsHost>(
+        GmailLabelsHost::Models{.labels = labels, .settings = settings, .desktopReducesTransparency = clearDesktop});
+    host->setContent(&content);
+    window.set_default_size(900, 700);
+    window.set_child(*host);
+    window.present();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->get_width() > 0; }));
+    EXPECT_TRUE(blurRadii(*host).empty());
+
+    reviewing({cardLabel("L1", "Bills")});
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return blurRadii(*host) == std::vector<float>{18}; }))
+        << "the blur fades in with the card";
+    EXPECT_DOUBLE_EQ(host->backdropOpacity(), 0.9);
+    labels->putOffReview();
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return host->card() == nullptr; }));
+    EXPECT_TRUE(blurRadii(*host).empty()) << "and goes with it";
+    window.unset_child();
+    host->setContent(nullptr);
+
+    host = std::make_unique<GmailLabelsHost>(
+        GmailLabelsHost::Models{.labels = labels, .settings = settings, .reducesTransparency = true,
+                                .desktopReducesTransparency = clearDesktop});
+    host->setContent(&content);
+    window.set_child(*host);
+    labels->reviewAccountID.set("A");
+    main.runUntilIdle();
+    ASSERT_TRUE(host->showsCard());
+    waitForFrames(*host);
+    EXPECT_TRUE(blurRadii(*host).empty());
+    EXPECT_DOUBLE_EQ(host->backdropOpacity(), 1.0);
+    window.unset_child();
+    host->setContent(nullptr);
 }
 
 }  // namespace

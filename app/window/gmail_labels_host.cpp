@@ -77,8 +77,14 @@ bool GmailLabelsHost::showsCard() const {
     return LabelsCardLook::showsCard(models_.labels->hasReviewLabels(), onboardingInactive, settingsOpen);
 }
 
-double GmailLabelsHost::backdropOpacity() const {
-    return LabelsCardLook::backdropOpacity(currentAppearance().increasedContrast);
+bool GmailLabelsHost::reducesTransparency() const {
+    return models_.reducesTransparency || (models_.desktopReducesTransparency && models_.desktopReducesTransparency());
+}
+
+double GmailLabelsHost::backdropOpacity() const { return LabelsCardLook::backdropOpacity(reducesTransparency()); }
+
+double GmailLabelsHost::blurRadius() const {
+    return reducesTransparency() ? 0 : LabelsCardLook::kContentBlur * layerOpacity_;
 }
 
 void GmailLabelsHost::follow() {
@@ -136,9 +142,12 @@ void GmailLabelsHost::size_allocate_vfunc(int width, int height, int baseline) {
 }
 
 void GmailLabelsHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    if (content_) snapshot_child(*content_, snapshot);
-    if (!card_ || layerOpacity_ <= 0) return;
     GtkSnapshot* raw = snapshot->gobj();
+    const double blur = card_ ? blurRadius() : 0;
+    if (blur > 0) gtk_snapshot_push_blur(raw, blur);
+    if (content_) snapshot_child(*content_, snapshot);
+    if (blur > 0) gtk_snapshot_pop(raw);
+    if (!card_ || layerOpacity_ <= 0) return;
     gtk_snapshot_push_opacity(raw, layerOpacity_);
     Gdk::RGBA ground = tokenColor(ColorToken::surfaceBase);
     ground.set_alpha(ground.get_alpha() * backdropOpacity());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/design/token_colors.hpp"
 #include "app/gtk/idle_release.hpp"
 #include "ui/observation/observer_list.hpp"
 
@@ -19,10 +20,10 @@ class SettingsModel;
 
 // Wraps the main window's content and lays the Gmail labels card over it while the card
 // condition holds: a review is open, the first run is not running and the settings are closed.
-// Then the content is dimmed, not blurred, under a backdrop of the base surface at 0.9 opacity
-// (opaque under the desktop's high contrast, which stands in for less transparency here) that
+// Then the content is blurred by 18 under a backdrop of the base surface at 0.9 opacity that
 // takes every click, it takes no click itself and assistive technologies do not meet it; the
-// layer fades in and out. The card takes the keyboard focus as it comes. A custom widget because it
+// blur and the layer fade in and out together. With less transparency (the launch option, or the
+// desktop's high contrast, which stands in for it here) there is no blur and the backdrop is opaque. The card takes the keyboard focus as it comes. A custom widget because it
 // lays a layer of its own over content it does not own. Main thread only.
 class GmailLabelsHost : public Gtk::Widget {
 public:
@@ -30,6 +31,9 @@ public:
         std::shared_ptr<GmailLabelsModel> labels;
         std::shared_ptr<SettingsModel> settings{};      // none: the settings read as closed
         std::shared_ptr<OnboardingModel> onboarding{};  // none: the first run reads as inactive
+        bool reducesTransparency = false;               // the launch option, besides the desktop's
+        // The desktop's high contrast, which stands in for less transparency; read at each drawing.
+        std::function<bool()> desktopReducesTransparency = [] { return currentAppearance().increasedContrast; };
     };
 
     explicit GmailLabelsHost(Models models);
@@ -47,6 +51,8 @@ public:
     // The card while it shows or fades out; none otherwise.
     [[nodiscard]] GmailLabelsCardView* card() const noexcept { return card_.get(); }
     [[nodiscard]] double backdropOpacity() const;
+    // The content's blur now: it follows the layer's fade.
+    [[nodiscard]] double blurRadius() const;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -57,6 +63,7 @@ protected:
 
 private:
     void follow();
+    [[nodiscard]] bool reducesTransparency() const;
     void applyFade(double opacity);
 
     Models models_;

@@ -605,9 +605,14 @@ void MainWindow::show(Models models) {
     }
     if (models.labels) {
         std::shared_ptr<OnboardingModel> onboarding;
-        if (const auto session = models.session.lock()) onboarding = session->onboarding();
+        bool reducesTransparency = false;
+        if (const auto session = models.session.lock()) {
+            onboarding = session->onboarding();
+            reducesTransparency = session->options().onboarding.reducesTransparency;
+        }
         content_->labelsHost = std::make_unique<GmailLabelsHost>(
-            GmailLabelsHost::Models{.labels = models.labels, .settings = models.settings, .onboarding = onboarding});
+            GmailLabelsHost::Models{.labels = models.labels, .settings = models.settings, .onboarding = onboarding,
+                                    .reducesTransparency = reducesTransparency});
         content_->labelsHost->setContent(&content_->hosts);
         // The keyboard goes back to the list when the card has gone, as after the settings.
         content_->labelsHost->onShownChanged([this](bool shown) {

@@ -8,7 +8,9 @@
 # one Notify at 09:30 and not before, with the to-do's title, its due time and a Done button.
 # The daemon's ActionInvoked of a number it never gave, and one of the second notice naming the
 # evening's to-do, change nothing; its report of the first notice's Done marks that to-do done in
-# the database and withdraws the notice from the scheduler's and the presenter's records.
+# the database and withdraws the notice from the scheduler's and the presenter's records. A third
+# run, after the second notice's to-do was done outside the application, closes that notice on the
+# daemon by the number the second run was given.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_reminders.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -85,7 +87,6 @@ print(" ".join(sorted(scheduled)) + "|" + " ".join(sorted(presented)))
 EOF
 }
 
-# GLib forgets a notification once it reports one of its actions, so each forgery takes its own.
 $daemon_tool forge 99 "$bank" Done
 $daemon_tool forge "$rent" "$rent" Done todo/plants
 sleep 2
@@ -99,6 +100,16 @@ expect "and withdraws its notice" "todo/rent|todo/rent" "$(wait_for "todo/rent|t
 sleep 2
 expect "each reminder was shown once" 2 "$(notified)"
 expect "the other to-dos stay open" "open open" "$(done_at rent) $(done_at plants)"
+stop_velmo
+
+# The rent is paid while the application is closed; the next run's first plan withdraws its notice.
+sql "UPDATE todo SET completed_at = ? WHERE id = 'rent'" "$made"
+closed_rent() { grep -c "CloseNotification $rent\$" "$home/daemon.log"; }
+expect "the daemon has not been told to close the rent's notice" 0 "$(closed_rent)"
+start_velmo
+expect "a later run closes it by the number the daemon gave" 1 "$(wait_long 1 120 closed_rent)"
+rent_recorded() { shown | grep -o todo/rent | wc -l; }
+expect "and it leaves both records" 0 "$(wait_for 0 rent_recorded)"
 stop_velmo
 
 finish

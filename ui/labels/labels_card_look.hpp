@@ -31,6 +31,8 @@ inline constexpr double kRadius = 20;
 inline constexpr double kRowRadius = 12;
 inline constexpr double kRowMinimumHeight = 64;
 inline constexpr double kBackdropOpacity = 0.9;
+// How far the window behind the card is blurred, where transparency is not reduced.
+inline constexpr double kContentBlur = 18;
 
 inline constexpr std::string_view kTitle = "Your Gmail labels";
 inline constexpr std::string_view kExplanation =

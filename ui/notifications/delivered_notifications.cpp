@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ui/notifications/desktop_notification.hpp"
 
@@ -32,6 +33,17 @@ std::optional<DeliveredNotification> readEntry(const nlohmann::json& json) {
         if (!button.is_string()) return std::nullopt;
         entry.buttons.push_back(button.get<std::string>());
     }
+    const auto desktop = json.find("desktop");
+    const auto desktopID = json.find("desktopID");
+    if ((desktop == json.end()) != (desktopID == json.end())) return std::nullopt;
+    if (desktop != json.end()) {
+        if (!desktop->is_string() || !desktopID->is_number_unsigned() || desktopID->get<std::uint64_t>() == 0 ||
+            desktopID->get<std::uint64_t>() > UINT32_MAX) {
+            return std::nullopt;
+        }
+        entry.desktop = desktop->get<std::string>();
+        entry.desktopID = desktopID->get<std::uint32_t>();
+    }
     return entry;
 }
 
@@ -58,6 +70,39 @@ bool DeliveredNotifications::contains(std::string_view identifier) const {
     return std::ranges::any_of(entries_, [identifier](const auto& entry) { return entry.identifier == identifier; });
 }
 
+const DeliveredNotification* DeliveredNotifications::find(std::string_view identifier) const {
+    const auto entry = std::ranges::find(entries_, identifier, &DeliveredNotification::identifier);
+    return entry == entries_.end() ? nullptr : &*entry;
+}
+
+bool DeliveredNotifications::showAs(std::string_view identifier, std::string desktop, std::uint32_t desktopID) {
+    const auto entry = std::ranges::find(entries_, identifier, &DeliveredNotification::identifier);
+    if (entry == entries_.end()) return false;
+    entry->desktop = std::move(desktop);
+    entry->desktopID = desktopID;
+    return true;
+}
+
+const DeliveredNotification* DeliveredNotifications::shownAs(std::string_view desktop, std::uint32_t desktopID) const {
+    if (desktop.empty() || desktopID == 0) return nullptr;
+    const auto entry = std::ranges::find_if(entries_, [&](const DeliveredNotification& each) {
+        return each.desktopID == desktopID && each.desktop == desktop;
+    });
+    return entry == entries_.end() ? nullptr : &*entry;
+}
+
+bool DeliveredNotifications::forgetOtherDesktops(std::string_view desktop) {
+    return std::erase_if(entries_, [desktop](const DeliveredNotification& entry) {
+               return !entry.desktop.empty() && entry.desktop != desktop;
+           }) > 0;
+}
+
+std::optional<NotificationTarget> DeliveredNotifications::target(std::string_view identifier) const {
+    const DeliveredNotification* entry = find(identifier);
+    if (!entry) return std::nullopt;
+    return NotificationTarget::fromUserInfo(nlohmann::json(entry->userInfo));
+}
+
 std::set<std::string> DeliveredNotifications::identifiers() const {
     std::set<std::string> identifiers;
     for (const auto& entry : entries_) identifiers.insert(entry.identifier);
@@ -66,8 +111,8 @@ std::set<std::string> DeliveredNotifications::identifiers() const {
 
 std::optional<std::pair<NotificationResponse, NotificationTarget>> DeliveredNotifications::accept(
     std::string_view identifier, std::optional<std::string_view> action) const {
-    const auto entry = std::ranges::find(entries_, identifier, &DeliveredNotification::identifier);
-    if (entry == entries_.end()) return std::nullopt;
+    const DeliveredNotification* entry = find(identifier);
+    if (!entry) return std::nullopt;
     NotificationResponse response{NotificationResponse::Open{}};
     if (action) {
         if (std::ranges::find(entry->buttons, *action) == entry->buttons.end()) return std::nullopt;
@@ -75,19 +120,24 @@ std::optional<std::pair<NotificationResponse, NotificationTarget>> DeliveredNoti
         if (!known) return std::nullopt;
         response = NotificationResponse{NotificationResponse::Action{*known}};
     }
-    auto target = NotificationTarget::fromUserInfo(nlohmann::json(entry->userInfo));
-    if (!target) return std::nullopt;
-    return std::pair{response, std::move(*target)};
+    auto recorded = target(identifier);
+    if (!recorded) return std::nullopt;
+    return std::pair{response, std::move(*recorded)};
 }
 
 nlohmann::json DeliveredNotifications::toJson() const {
     nlohmann::json all = nlohmann::json::array();
     for (const auto& entry : entries_) {
-        all.push_back({{"id", entry.identifier},
-                       {"userInfo", entry.userInfo},
-                       {"group", entry.group},
-                       {"category", entry.category},
-                       {"buttons", entry.buttons}});
+        nlohmann::json each{{"id", entry.identifier},
+                            {"userInfo", entry.userInfo},
+                            {"group", entry.group},
+                            {"category", entry.category},
+                            {"buttons", entry.buttons}};
+        if (entry.desktopID != 0) {
+            each["desktop"] = entry.desktop;
+            each["desktopID"] = entry.desktopID;
+        }
+        all.push_back(std::move(each));
     }
     return all;
 }

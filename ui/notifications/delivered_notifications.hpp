@@ -5,6 +5,7 @@
 // only with a button that post had, and its target is read from this record, never from the
 // activation.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,6 +28,10 @@ struct DeliveredNotification {
     std::string group;
     std::string category;
     std::vector<std::string> buttons;  // the raw actions of its buttons, in order
+    // Where a notification daemon shows it: the daemon ("<bus id> <unique name>", the same pair
+    // never names two daemons) and the number it gave. Empty and 0 when GNotification sent it.
+    std::string desktop;
+    std::uint32_t desktopID = 0;
 
     bool operator==(const DeliveredNotification&) const = default;
 };
@@ -43,6 +48,14 @@ public:
     // Whether it was recorded.
     bool remove(std::string_view identifier);
     [[nodiscard]] bool contains(std::string_view identifier) const;
+    [[nodiscard]] const DeliveredNotification* find(std::string_view identifier) const;
+    // The daemon `desktop` shows the entry as `desktopID`; false when the id is not recorded.
+    bool showAs(std::string_view identifier, std::string desktop, std::uint32_t desktopID);
+    // The entry that daemon shows as that number.
+    [[nodiscard]] const DeliveredNotification* shownAs(std::string_view desktop, std::uint32_t desktopID) const;
+    // Drops the entries another daemon than `desktop` (none when empty) showed: they went with it.
+    // Whether any went.
+    bool forgetOtherDesktops(std::string_view desktop);
     [[nodiscard]] std::set<std::string> identifiers() const;
     // Oldest first.
     [[nodiscard]] const std::vector<DeliveredNotification>& entries() const noexcept { return entries_; }
@@ -52,7 +65,11 @@ public:
     [[nodiscard]] std::optional<std::pair<NotificationResponse, NotificationTarget>> accept(
         std::string_view identifier, std::optional<std::string_view> action) const;
 
-    // An array of {"id", "userInfo", "group", "category", "buttons"} objects, oldest first.
+    // The recorded target of the id.
+    [[nodiscard]] std::optional<NotificationTarget> target(std::string_view identifier) const;
+
+    // An array of {"id", "userInfo", "group", "category", "buttons", "desktop"?, "desktopID"?}
+    // objects, oldest first; the last two only for what a daemon shows.
     [[nodiscard]] nlohmann::json toJson() const;
     // Reads what toJson wrote; an entry that does not read whole is skipped, anything else than
     // an array reads as empty, and only the newest kLimit are kept.

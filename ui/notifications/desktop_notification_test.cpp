@@ -92,6 +92,9 @@ TEST(DeliveredNotifications, KeepsTheNewestFiveHundredAndReadsBackItsJson) {
     }
     // Recorded again, the oldest one left becomes the newest.
     delivered.record(cleosNotificationPost("thread/acct/2", {NotificationTarget::Thread{{"acct", "2"}}}));
+    EXPECT_TRUE(delivered.showAs("thread/acct/2", "bus :1.7", 42));
+    EXPECT_EQ(delivered.shownAs("bus :1.7", 42)->identifier, "thread/acct/2");
+    EXPECT_EQ(delivered.shownAs("bus :1.8", 42), nullptr) << "another daemon's 42";
     ASSERT_EQ(delivered.entries().size(), DeliveredNotifications::kLimit);
     EXPECT_FALSE(delivered.contains("thread/acct/1"));
     EXPECT_EQ(delivered.entries().front().identifier, "thread/acct/3");
@@ -106,7 +109,10 @@ TEST(DeliveredNotifications, SkipsStoredEntriesThatDoNotReadWhole) {
         {"id": "thread/a/2", "userInfo": {"velmo.kind": 3}, "group": "g", "category": "velmo.thread", "buttons": []},
         {"id": "thread/a/3", "group": "g", "category": "velmo.thread", "buttons": []},
         "thread/a/4",
-        {"id": "thread/a/5", "userInfo": {}, "group": "g", "category": "velmo.thread", "buttons": [1]}
+        {"id": "thread/a/5", "userInfo": {}, "group": "g", "category": "velmo.thread", "buttons": [1]},
+        {"id": "thread/a/6", "userInfo": {}, "group": "g", "category": "velmo.thread", "buttons": [], "desktop": "b :1.2"},
+        {"id": "thread/a/7", "userInfo": {}, "group": "g", "category": "velmo.thread", "buttons": [], "desktop": "b :1.2",
+         "desktopID": 0}
     ])");
     EXPECT_EQ(DeliveredNotifications::fromJson(stored).identifiers(), std::set<std::string>{"thread/a/1"});
     EXPECT_TRUE(DeliveredNotifications::fromJson(nlohmann::json::object()).entries().empty());

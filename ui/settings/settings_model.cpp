@@ -454,9 +454,12 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
     }
     const auto model = weak.lock();
     if (!model) co_return;
-    // The signatures and the account name stay in the synced settings: the user's other
-    // computers may still use the account.
-    if (model->aliases_->contains(accountID)) model->aliases_.edit([&](auto& aliases) { aliases.erase(accountID); });
+    std::vector<std::string> aliases;
+    if (const auto found = model->aliases_->find(accountID); found != model->aliases_->end()) {
+        for (const std::string& alias : found->second) aliases.push_back(normalizedAddress(alias));
+        model->aliases_.edit([&](auto& all) { all.erase(accountID); });
+    }
+    model->forgetAccount(normalizedAddress(email), aliases);
     if (model->failure_.get() == Failure::removeAccount) model->failure_.set(std::nullopt);
     if (model->announce_) model->announce_("Removed " + email + ".");
     model->busyAccount_.set(std::nullopt);

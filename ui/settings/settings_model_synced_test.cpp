@@ -128,6 +128,22 @@ TEST_F(SyncedChangesTest, ForgettingAnAccountRemovesItsSignaturesAndName) {
     EXPECT_EQ(settings->failure().get(), std::nullopt) << "nothing to forget saves nothing";
 }
 
+TEST_F(SyncedChangesTest, RemovingAnAccountForgetsItsAliasesUnderTheirNormalizedAddress) {
+    storage->saveSynced({.signatures = {{"ann@example.com", "Ann"}, {"ann@work.example", "Work"}, {"cy@example.com", "Cy"}},
+                         .accountNames = {{"cy@example.com", "Cy"}}});
+    settings->synced().set(storage->loadSynced());
+    settings->updateAliases({{.accountID = "1", .email = " Ann@Work.Example"}});
+    main.run(settings->removeAccount("1"));
+    EXPECT_EQ(storage->loadSynced(), (SyncedSettings{.signatures = {{"cy@example.com", "Cy"}},
+                                                     .accountNames = {{"cy@example.com", "Cy"}}}));
+
+    // A save the storage refuses keeps the entries and reports the save, not the removal.
+    storage->setFailsToSave(true);
+    main.run(settings->removeAccount("3"));
+    EXPECT_EQ(settings->signature(kCy), "Cy");
+    EXPECT_EQ(settings->failure().get(), SyncedFailure::save);
+}
+
 TEST_F(SyncedChangesTest, AliasesAreTheSendersOtherThanTheirListedAccountsOwnAddress) {
     settings->update({AccountSummary{.id = "1", .email = "Ann@Example.com"}, kCy}, {});
     const std::vector<ComposeSender> senders{

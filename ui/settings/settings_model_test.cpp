@@ -300,9 +300,9 @@ TEST_F(SettingsModelTest, ARemovalForgetsTheAccountOnlyWhenTheManagerRemovedIt) 
     EXPECT_FALSE(settings->memory()->contains("1"));
     EXPECT_FALSE(settings->aliases()->contains("1"));
     EXPECT_EQ(notes->deleted, std::vector<std::string>{"1"});
-    // Other computers may still use the account: its signatures and name stay synced.
-    EXPECT_EQ(settings->synced().get(), synced);
-    EXPECT_EQ(storage->loadSynced(), synced);
+    // Its signatures, its alias's signature and its name leave the synced settings.
+    EXPECT_EQ(settings->synced().get(), SyncedSettings{});
+    EXPECT_EQ(storage->loadSynced(), SyncedSettings{});
 
     // An unknown account or no manager: nothing is asked, nothing shown.
     main.run(settings->removeAccount("9"));
