@@ -4,16 +4,13 @@
 
 namespace velmo {
 
-GVariant* notificationSoundHints(bool playsSound) {
-    GVariantBuilder hints;
-    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+void addNotificationSoundHints(GVariantBuilder& hints, bool playsSound) {
     if (playsSound) {
         const std::string name(kMessageSoundName);
         g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(name.c_str()));
     } else {
         g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
     }
-    return g_variant_builder_end(&hints);
 }
 
 }  // namespace velmo

@@ -1,7 +1,7 @@
 #pragma once
 // The sound of one notification as the hints of the desktop notification service's Notify call
-// (Desktop Notifications Specification 1.2, "Hints"). GNotification sends no hints, so this is for
-// a presenter that calls org.freedesktop.Notifications itself.
+// (Desktop Notifications Specification 1.2, "Hints"). GNotification sends no hints, so the presenter
+// adds them only where it calls org.freedesktop.Notifications itself.
 #include <glib.h>
 
 #include <string_view>
@@ -11,8 +11,8 @@ namespace velmo {
 // The sound the desktop's theme names for a new message (Sound Naming Specification).
 inline constexpr std::string_view kMessageSoundName = "message-new-email";
 
-// A new floating a{sv}: "sound-name" = "message-new-email" when the notification plays a sound,
+// Adds to an a{sv} builder "sound-name" = "message-new-email" when the notification plays a sound,
 // else "suppress-sound" = true, so that a server with a default sound stays silent.
-[[nodiscard]] GVariant* notificationSoundHints(bool playsSound);
+void addNotificationSoundHints(GVariantBuilder& hints, bool playsSound);
 
 }  // namespace velmo

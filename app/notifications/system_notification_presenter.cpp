@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/notifications/notification_sound_hints.hpp"
 #include "platform/async/resumer.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/defaults/user_defaults.hpp"
@@ -103,15 +104,6 @@ bool isActivatable(GDBusConnection* bus, const char* name) {
     return found;
 }
 
-// The Sound setting of the post becomes the daemon's sound: the desktop's new-mail sound, or none.
-void addSoundHints(GVariantBuilder& hints, bool playsSound) {
-    if (playsSound) {
-        g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-email"));
-    } else {
-        g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
-    }
-}
-
 // A button's key is the detailed action GNotification would name, "app.notification-action((id,
 // action))", so both paths read an answer alike and a key always says which post it belongs to.
 std::string buttonKey(const std::string& identifier, const std::string& action) {
@@ -158,7 +150,7 @@ GVariant* notifyParameters(const NotificationPost& post, const DesktopNotificati
     g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(shown.lowPriority ? 0 : 1));
     const std::string category = "x-" + std::string(notificationCategory(post.actions()));
     g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(category.c_str()));
-    addSoundHints(hints, post.playsSound);
+    addNotificationSoundHints(hints, post.playsSound);
     const char* name = g_get_application_name();
     return g_variant_new("(susssasa{sv}i)", name ? name : "Velmo", replaces, "", shown.title.c_str(),
                          shown.body.c_str(), &actions, &hints, -1);
