@@ -38,6 +38,16 @@ bool defaultsValueNestsDeeperThan(const nlohmann::json& value, int levels) {
     return false;
 }
 
+// JSON text holds UTF-8 only, and writing any other bytes throws from the JSON library.
+bool defaultsValueIsUTF8(const nlohmann::json& value) {
+    try {
+        (void)value.dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
 // One key a line, each value compact: indenting every level made a deep value's file grow by its
 // depth squared at each save.
 std::string fileText(const nlohmann::json& all) {
@@ -140,6 +150,13 @@ void DefaultsFile::setValue(const std::string& key, const nlohmann::json& value)
     if (defaultsValueNestsDeeperThan(value, kMostValueLevels)) {
         defaultsLogger().error("A value for \"%{public}s\" nests deeper than %d levels and is not kept", key,
                                kMostValueLevels);
+        return;
+    }
+    // Refused whole rather than repaired: a changed byte would make another key or text than the
+    // caller's, and what the file held stays as it was.
+    if (!defaultsValueIsUTF8(nlohmann::json(key)) || !defaultsValueIsUTF8(value)) {
+        defaultsLogger().error("A value for %{public}s is not valid UTF-8 and is not kept",
+                               nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
         return;
     }
     std::lock_guard lock(mutex_);
