@@ -26,6 +26,21 @@ std::map<std::string, SpaceNotificationSettings> readSpaceEntries(const nlohmann
     return spaces;
 }
 
+// One space's entry that does not read takes that space back to the default stacks; the others
+// keep theirs.
+std::map<std::string, SpaceNotificationSettings> salvagedSpaceEntries(const nlohmann::json& value,
+                                                                      std::vector<std::string>& unreadableKeys) {
+    std::map<std::string, SpaceNotificationSettings> spaces;
+    for (const auto& [id, entry] : value.items()) {
+        try {
+            spaces.emplace(id, entry.get<SpaceNotificationSettings>());
+        } catch (const nlohmann::json::exception&) {
+            unreadableKeys.push_back("spaces." + id);
+        }
+    }
+    return spaces;
+}
+
 // Field order, which is the order the fields are declared and written in.
 constexpr NotificationSettingsField kNotificationSettingsFields[] = {
     {"isEnabled", [](const nlohmann::json& v, NotificationSettings& s) { s.isEnabled = JSONFields::boolean(v); }},
@@ -106,7 +121,11 @@ NotificationSettings detail::salvagedNotificationSettings(const nlohmann::json& 
         try {
             field.read(*value, read);
         } catch (const nlohmann::json::exception&) {
-            unreadableKeys.emplace_back(field.key);
+            if (std::string_view(field.key) == "spaces" && value->is_object()) {
+                read.spaces = salvagedSpaceEntries(*value, unreadableKeys);
+            } else {
+                unreadableKeys.emplace_back(field.key);
+            }
         }
     }
     return read;

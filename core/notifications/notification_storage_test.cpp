@@ -206,7 +206,16 @@ TEST_F(DefaultsNotificationStorageTest, SettingsThatDoNotReadWholeKeepEveryField
              s.isEnabled = false;
              s.showsContent = false;
          },
-         {"spaces"}},
+         {"spaces.x"}},
+        {"spaces beside damaged ones",
+         R"({"spaces": {"a": {"stacks": ["fyi"]}, "b": {"stacks": ["nope"]}, "c": {"stacks": []}, "d": 3}})",
+         [](NotificationSettings& s) {
+             s.spaces["a"] = {.stacks = {Stack::fyi}};
+             s.spaces["c"] = {};
+         },
+         {"spaces.b", "spaces.d"}},
+        {"spaces that are no object", R"({"spaces": ["a"], "playsSound": true})",
+         [](NotificationSettings& s) { s.playsSound = true; }, {"spaces"}},
         {"an unknown badge", R"({"badge": "x", "playsSound": true, "spaces": {"w": {"stacks": ["low"]}}})",
          [](NotificationSettings& s) {
              s.playsSound = true;
