@@ -73,10 +73,14 @@ std::set<Stack> NotificationSettings::stacks(std::string_view forSpace) const {
     return SpaceNotificationSettings::defaultStacks();
 }
 
+void to_json(nlohmann::ordered_json& json, const SpaceNotificationSettings& settings) {
+    nlohmann::ordered_json stacks = nlohmann::ordered_json::array();
+    for (const Stack stack : settings.stacks) stacks.push_back(rawValue(stack));
+    json = nlohmann::ordered_json{{"stacks", std::move(stacks)}};
+}
+
 void to_json(nlohmann::json& json, const SpaceNotificationSettings& settings) {
-    nlohmann::json stacks = nlohmann::json::array();
-    for (const Stack stack : settings.stacks) stacks.push_back(stack);
-    json = nlohmann::json{{"stacks", std::move(stacks)}};
+    json = nlohmann::ordered_json(settings);
 }
 
 void from_json(const nlohmann::json& json, SpaceNotificationSettings& settings) {
@@ -87,10 +91,12 @@ void from_json(const nlohmann::json& json, SpaceNotificationSettings& settings) 
     settings = std::move(read);
 }
 
-void to_json(nlohmann::json& json, const NotificationSettings& settings) {
-    nlohmann::json spaces = nlohmann::json::object();
+void to_json(nlohmann::json& json, const NotificationSettings& settings) { json = nlohmann::ordered_json(settings); }
+
+void to_json(nlohmann::ordered_json& json, const NotificationSettings& settings) {
+    nlohmann::ordered_json spaces = nlohmann::ordered_json::object();
     for (const auto& [id, entry] : settings.spaces) spaces[id] = entry;
-    json = nlohmann::json{{"isEnabled", settings.isEnabled},
+    json = nlohmann::ordered_json{{"isEnabled", settings.isEnabled},
                           {"showsContent", settings.showsContent},
                           {"playsSound", settings.playsSound},
                           {"badge", rawValue(settings.badge)},

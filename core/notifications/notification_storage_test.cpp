@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -157,6 +159,22 @@ TEST_F(DefaultsNotificationStorageTest, KeepsEachValueAsAnObjectUnderItsKey) {
     EXPECT_EQ(defaults->value("notifications.state"), nlohmann::json(keptState()));
     EXPECT_EQ(defaults->value("notifications.state")->at("permission"),
               nlohmann::json::parse(R"({"answer": "declinedInSystem", "saidWhereToTurnOn": true})"));
+}
+
+TEST_F(DefaultsNotificationStorageTest, WritesTheSettingsKeysInTheOrderTheyAreDeclared) {
+    storage.saveSettings(chosenSettings());
+    std::ifstream file(folder.file("defaults.json"), std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t line = written.find("\"notifications.settings\": ");
+    ASSERT_NE(line, std::string::npos) << written;
+    std::size_t previous = line;
+    for (const char* key : {"isEnabled", "showsContent", "playsSound", "badge", "spaces", "notifiesScheduledSend",
+                            "notifiesSendFailure", "notifiesFollowUp", "notifiesTodos"}) {
+        const std::size_t at = written.find("\"" + std::string(key) + "\":", line);
+        EXPECT_GT(at, previous) << key << " in " << written;
+        previous = at;
+    }
+    EXPECT_EQ(storage.loadSettings(), chosenSettings());
 }
 
 TEST_F(DefaultsNotificationStorageTest, AStateThatDoesNotReadWholeLoadsAsTheInitialState) {
