@@ -60,9 +60,10 @@ static void putAddresses(GString* out, InternetAddressList* list) {
             g_string_append(out, ",\"group\":");
             putAddresses(out, internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)));
         } else {
-            /* The address as on the wire (a domain in its IDNA form), as the Python readers give it. */
+            /* The address as the mail holds it, as the Python readers give it: the IDNA form would
+               turn the UTF-8 domain of an RFC 6532 address into A-labels beside a UTF-8 local part. */
             g_string_append(out, ",\"email\":");
-            putJSONString(out, internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(address)));
+            putJSONString(out, internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
         }
         g_string_append_c(out, '}');
     }

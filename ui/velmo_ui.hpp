@@ -7,6 +7,6 @@
 namespace velmo::VelmoUI {
 
 // The library ships with the core and carries its version.
-inline constexpr std::string_view version = VelmoCore::version;
+[[nodiscard]] inline std::string_view version() noexcept { return VelmoCore::version(); }
 
 }  // namespace velmo::VelmoUI

@@ -145,8 +145,9 @@ void OutgoingPill::refresh() {
     }
     tick();
     const auto& draft = composer_->discarded.get();
-    // The reading pane's reply area shows a discarded reply of its own thread.
-    const bool shownInThread = draft && draft->kind == DraftKind::reply && draft->thread && draft->thread == openThread();
+    // The reading pane's reply area shows a discarded draft of its own thread, whatever its kind:
+    // shown here as well, a forward's line stood twice.
+    const bool shownInThread = draft && draft->thread && draft->thread == openThread();
     showDiscarded(draft && !shownInThread);
     set_visible(outgoing_ || discarded_ || !leaving_.empty());
 }

@@ -21,7 +21,7 @@ class PillFrame;
 
 // The floating pills at the foot of the thread list: the mail on its way out that the composer
 // shows outside the open thread (with its countdown and undo), and a just-discarded draft (with
-// undo) unless it is a reply of the thread open in the reading pane, whose reply area shows it.
+// undo) unless it belongs to the thread open in the reading pane, whose reply area shows it.
 // The outgoing line is asked for again once a second, on a timer that runs only while the
 // composer has mail going out; with nothing to show the stack is hidden and takes no room. Pills
 // rise and fade in, and fade out.

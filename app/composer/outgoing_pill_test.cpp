@@ -106,6 +106,17 @@ TEST(OutgoingPill, ADiscardedReplyOfTheOpenThreadWaitsForAnotherThread) {
     iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
 }
 
+// The open thread's reply area shows every discarded draft of that thread, a forward as well.
+TEST(OutgoingPill, ADiscardedForwardOfTheOpenThreadShowsOnlyInItsReplyArea) {
+    OutgoingPillFixture f;
+    f.inbox->openThread.set(ThreadSummary{.id = kComposerThread});
+    f.discard(composerDraftOfKind("d1", DraftKind::forward));
+    ASSERT_TRUE(f.composer.model->discarded.get());
+    EXPECT_EQ(f.pill->discardedLine(), nullptr);
+    f.inbox->openThread.set(ThreadSummary{.id = kOtherPillThread});
+    EXPECT_NE(f.pill->discardedLine(), nullptr);
+}
+
 TEST(OutgoingPill, ADiscardedNewMailShowsWhateverThreadIsOpen) {
     OutgoingPillFixture f;
     f.inbox->openThread.set(ThreadSummary{.id = kComposerThread});

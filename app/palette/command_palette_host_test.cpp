@@ -22,6 +22,7 @@
 #include "app/palette/palette_row.hpp"
 #include "app/trays/tray_field.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "platform/text/repeated_text.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/palette/command_palette_model.hpp"
@@ -324,6 +325,18 @@ TEST_F(CommandPaletteHostTest, TheDialogTheFieldTheListAndTheRowsAreNamedForAssi
     EXPECT_TRUE(current.showsCurrent());
     EXPECT_FALSE(current.showsKey());
     EXPECT_EQ(current.get_tooltip_text().raw(), std::string(49, 'x'));
+}
+
+// A family emoji is one character of five code points, an accent after its letter one of two.
+TEST_F(CommandPaletteHostTest, ATitleShowsItselfAsATooltipFrom49CharactersAsTheyAreSeen) {
+    offer(2);
+    commands[0].title = repeatedText("\U0001F468\u200D\U0001F469\u200D\U0001F467", 30);
+    commands[1].title = std::string(48, 'x') + "e\u0301";
+    present(500, 800);
+    CommandPaletteView& view = open();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.rowOf("c0") && view.rowOf("c1"); }));
+    EXPECT_FALSE(view.rowOf("c0")->get_has_tooltip());
+    EXPECT_TRUE(view.rowOf("c1")->get_has_tooltip());
 }
 
 TEST_F(CommandPaletteHostTest, ALongTitleDropsTheDetailBeforeItIsCut) {

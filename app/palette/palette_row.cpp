@@ -1,6 +1,5 @@
 #include "app/palette/palette_row.hpp"
 
-#include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/root.h>
@@ -17,6 +16,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/threadlist/row_drawing.hpp"
+#include "platform/text/grapheme_clusters.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 
 namespace velmo {
@@ -261,7 +261,7 @@ void PaletteRow::show(const PaletteCommand& command, bool isHighlighted) {
     // Each change of a tooltip has GTK ask the display where the pointer is (two round trips to
     // the X server), which a keystroke rebinding every row paid dozens of times: it is changed
     // only when it differs, and most rows never have one.
-    const bool isLong = g_utf8_strlen(command.title.c_str(), -1) >= static_cast<glong>(longTitle);
+    const bool isLong = graphemeCount(command.title) >= longTitle;
     if (isLong && (!get_has_tooltip() || get_tooltip_text().raw() != command.title)) {
         set_tooltip_text(command.title);
     } else if (!isLong && get_has_tooltip()) {

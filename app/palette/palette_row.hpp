@@ -26,7 +26,8 @@ public:
     static constexpr double height = 38;
     static constexpr double groundHeight = 36;
     static constexpr double radius = 18;
-    // Titles this long or longer show themselves whole as a tooltip.
+    // Titles this long or longer, in characters as a reader sees them, show themselves whole as a
+    // tooltip.
     static constexpr std::size_t longTitle = 49;
 
     PaletteRow(std::function<void()> choose, std::function<void(Point)> pointer);

@@ -38,12 +38,13 @@ SentToneMail sentToneMail(const Row& row) {
 StoreSentMail::StoreSentMail(Store store) : store_(std::move(store)) {}
 
 asio::awaitable<std::vector<SentToneMail>> StoreSentMail::recentSentMail(std::string accountID, std::int64_t limit) {
+    co_return co_await store_.read([&accountID, limit](Connection& db) { return recentSentMail(db, accountID, limit); });
+}
+
+std::vector<SentToneMail> StoreSentMail::recentSentMail(Connection& db, const std::string& accountID, std::int64_t limit) {
     // SQLite reads a negative limit as no limit at all.
     const std::int64_t bounded = std::max<std::int64_t>(limit, 0);
-    auto read = [&accountID, bounded](Connection& db) {
-        return db.fetchAll(kRecentSentMail, {{":accountID", accountID}, {":limit", bounded}}, sentToneMail);
-    };
-    co_return co_await store_.read(read);
+    return db.fetchAll(kRecentSentMail, {{":accountID", accountID}, {":limit", bounded}}, sentToneMail);
 }
 
 }  // namespace velmo

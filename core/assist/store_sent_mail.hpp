@@ -14,6 +14,9 @@ public:
     // nothing.
     [[nodiscard]] asio::awaitable<std::vector<SentToneMail>> recentSentMail(std::string accountID,
                                                                             std::int64_t limit) override;
+    // The same read on a connection of the caller's.
+    [[nodiscard]] static std::vector<SentToneMail> recentSentMail(Connection& db, const std::string& accountID,
+                                                                  std::int64_t limit);
 
     [[nodiscard]] const Store& store() const noexcept { return store_; }
 

@@ -1,5 +1,6 @@
 #include "core/assist/tone_learning.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "core/assist/note_rows_fixture.hpp"
 #include "core/assist/store_sent_mail.hpp"
+#include "core/queries/statement_log.hpp"
 #include "core/store/mail_records.hpp"
 #include "core/store/message.hpp"
 #include "core/store/message_body.hpp"
@@ -137,6 +139,21 @@ TEST_F(ToneLearningTest, OnlyTheAccountsSentMessagesWithAStoredTextAreRead) {
     EXPECT_EQ(datesOf(sent()), (std::vector<std::int64_t>{2, 1}));
     EXPECT_EQ(datesOf(sent("a2")), std::vector<std::int64_t>{7});
     EXPECT_TRUE(sent("nobody").empty());
+}
+
+// The newest sent mail comes from an index by date, not from sorting all of the account's mail.
+TEST_F(ToneLearningTest, ReadsTheNewestSentMailWithoutSortingTheAccountsMail) {
+    const std::vector<std::string> plan = run(store.read([](Connection& db) {
+        const std::vector<std::string> statements =
+            detail::statementsRun(db, [&db] { (void)StoreSentMail::recentSentMail(db, "a1", 150); });
+        std::vector<std::string> details;
+        for (const std::string& statement : statements) {
+            for (const auto& step : detail::queryPlan(db, statement)) details.push_back(step.detail);
+        }
+        return details;
+    }));
+    ASSERT_FALSE(plan.empty());
+    for (const std::string& step : plan) EXPECT_THAT(step, ::testing::Not(::testing::HasSubstr("TEMP B-TREE")));
 }
 
 TEST_F(ToneLearningTest, AFailingReadFailsTheLearning) {

@@ -36,7 +36,7 @@ TEST(DispositionNotification, ReportFieldsAreThreeOrFourCleanLines) {
         {"a recipient that is an addr-spec is written as one", {"zoe @example.com\r\n", std::nullopt},
          {reportingUA, "Final-Recipient: rfc822; zoe@example.com", disposition}},
         {"a recipient with UTF-8 in it is of that type", {"j\u00f6rg@b\u00fccher.de", std::nullopt},
-         {reportingUA, "Final-Recipient: utf-8; j\u00f6rg@xn--bcher-kva.de", disposition}},
+         {reportingUA, "Final-Recipient: utf-8; j\u00f6rg@b\u00fccher.de", disposition}},
         {"an id too long for a line is left out", {"zoe@example.com", "<" + std::string(976, 'i') + ">"},
          {reportingUA, "Final-Recipient: rfc822; zoe@example.com", disposition}},
     };

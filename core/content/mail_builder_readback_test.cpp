@@ -161,13 +161,15 @@ TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
     const struct {
         const char* name;
         std::string email, expected;
+        std::string shownByGMime = {};  // where it differs: GMime shows an A-label domain in U-labels
     } cases[] = {
         {"plain", "ann@example.com", "ann@example.com"},
         {"written with spaces and angle brackets", " <ann @example.com> ", "ann@example.com"},
         {"atext specials", "o'brien+tag=x{1}@example.com", "o'brien+tag=x{1}@example.com"},
-        {"a non-ASCII domain", "info@bücher.de", "info@xn--bcher-kva.de"},
+        {"a non-ASCII domain", "info@bücher.de", "info@xn--bcher-kva.de", "info@bücher.de"},
         {"a non-ASCII local part", "jörg@example.de", "jörg@example.de"},
-        {"non-ASCII throughout", "用户@例子.广告", "用户@xn--fsqu00a.xn--4rr70v"},
+        {"non-ASCII throughout", "用户@例子.广告", "用户@例子.广告"},
+        {"non-ASCII throughout, in capitals", "JÖRG@BÜCHER.DE", "JÖRG@bücher.de"},
         {"as long as allowed", longLocal + "@" + longDomain, longLocal + "@" + longDomain},
     };
     for (const auto& c : cases) {
@@ -192,12 +194,14 @@ TEST_P(ReadBack, EveryAcceptedAddressIsExactlyOneMailbox) {
         const std::optional<json> seen = read(message, defects);
         if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
         const json& got = *seen;
-        EXPECT_EQ(got["from"], mailbox("Ann Lee", c.expected));
-        EXPECT_EQ(got["to"], json::array({{{"name", "Ann Lee"}, {"email", c.expected}},
+        const std::string& expected =
+            GetParam() == MailReader::gmime && !c.shownByGMime.empty() ? c.shownByGMime : c.expected;
+        EXPECT_EQ(got["from"], mailbox("Ann Lee", expected));
+        EXPECT_EQ(got["to"], json::array({{{"name", "Ann Lee"}, {"email", expected}},
                                           {{"name", ""}, {"email", "bob@example.com"}}}));
-        EXPECT_EQ(got["cc"], mailbox("Ann Lee", c.expected));
-        EXPECT_EQ(got["bcc"], mailbox("", c.expected));
-        EXPECT_EQ(got["reply_to"], mailbox("Ann Lee", c.expected));
+        EXPECT_EQ(got["cc"], mailbox("Ann Lee", expected));
+        EXPECT_EQ(got["bcc"], mailbox("", expected));
+        EXPECT_EQ(got["reply_to"], mailbox("Ann Lee", expected));
     }
 }
 

@@ -117,25 +117,43 @@ bool isUTF8DotAtom(std::string_view text) {
     return isDotAtom(ascii);
 }
 
-// A domain as RFC 5322 writes it: ASCII as given, a non-ASCII one in its IDNA form (UTS #46,
-// nontransitional); empty when the name is not a valid domain name.
-std::optional<std::string> asciiDomain(std::string_view domain) {
-    if (!MIMEEncoding::containsNonASCII(domain)) return std::string(domain);
+// UTS #46, nontransitional; none where ICU cannot make it.
+const icu::IDNA* domainNames() {
     static const std::unique_ptr<const icu::IDNA> idna = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<const icu::IDNA> made(icu::IDNA::createUTS46Instance(
-            UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, status));
+            UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE | UIDNA_CHECK_BIDI |
+                UIDNA_CHECK_CONTEXTJ,
+            status));
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
+    return idna.get();
+}
+
+// A non-ASCII domain in its IDNA form (A-labels, `toASCII`) or its Unicode form (U-labels, as
+// mapped by UTS #46: letter case and full-width dots folded); empty when it is no valid name.
+std::optional<std::string> convertedDomain(std::string_view domain, bool toASCII) {
+    const icu::IDNA* idna = domainNames();
     if (!idna) return std::nullopt;
-    std::string ascii;
-    icu::StringByteSink<std::string> sink(&ascii);
+    std::string converted;
+    icu::StringByteSink<std::string> sink(&converted);
     icu::IDNAInfo info;
     UErrorCode status = U_ZERO_ERROR;
-    idna->nameToASCII_UTF8(icu::StringPiece(domain.data(), static_cast<std::int32_t>(domain.size())), sink, info,
-                           status);
+    const icu::StringPiece piece(domain.data(), static_cast<std::int32_t>(domain.size()));
+    if (toASCII) {
+        idna->nameToASCII_UTF8(piece, sink, info, status);
+    } else {
+        idna->nameToUnicodeUTF8(piece, sink, info, status);
+    }
     if (U_FAILURE(status) || info.hasErrors()) return std::nullopt;
-    return ascii;
+    return converted;
+}
+
+// A domain as RFC 5322 writes it: ASCII as given, a non-ASCII one in its IDNA form; empty when
+// the name is not a valid domain name.
+std::optional<std::string> asciiDomain(std::string_view domain) {
+    if (!MIMEEncoding::containsNonASCII(domain)) return std::string(domain);
+    return convertedDomain(domain, true);
 }
 
 void appendHexEscape(std::string& out, char prefix, std::uint8_t byte) {
@@ -299,9 +317,15 @@ std::optional<std::string> MIMEEncoding::addrSpec(std::string_view email) noexce
     if (!domain || !isUTF8DotAtom(localPart) || localPart.size() > kLongestLocalPart || !isDotAtom(*domain)) {
         return std::nullopt;
     }
-    std::string address = std::string(localPart) + "@" + *domain;
-    if (address.size() > kLongestAddress) return std::nullopt;
-    return address;
+    if (std::string(localPart).size() + 1 + domain->size() > kLongestAddress) return std::nullopt;
+    // A UTF-8 local part makes the address one of RFC 6532, in which the domain is UTF-8 too
+    // (section 3.2); half in A-labels, it read back as an address no one typed.
+    if (containsNonASCII(localPart) && containsNonASCII(cleaned.substr(at + 1))) {
+        const std::optional<std::string> unicode = convertedDomain(std::string_view(cleaned).substr(at + 1), false);
+        if (!unicode) return std::nullopt;
+        return std::string(localPart) + "@" + *unicode;
+    }
+    return std::string(localPart) + "@" + *domain;
 }
 
 std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address) noexcept {

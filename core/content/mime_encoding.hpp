@@ -32,7 +32,8 @@ struct MIMEEncoding {
     static bool fitsOneLine(std::string_view field) noexcept;
     // The email cleaned (whitespace, "<", ">" and "," removed) when it is one RFC 5322 addr-spec:
     // dot-atom local part of at most 64 bytes (a non-ASCII one kept in UTF-8, RFC 6532), "@",
-    // dot-atom domain (a non-ASCII one in its IDNA form), at most 254 bytes, no "=?". Empty for
+    // dot-atom domain (a non-ASCII one in its IDNA form, or in UTF-8 beside a UTF-8 local part),
+    // at most 254 bytes with the domain in IDNA form, no "=?". Empty for
     // anything else: group or comment syntax, a second address, and the quoted local parts and
     // domain literals this writer does not send.
     static std::optional<std::string> addrSpec(std::string_view email) noexcept;

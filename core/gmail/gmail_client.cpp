@@ -17,6 +17,7 @@
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
 #include "core/gmail/sync_logger.hpp"
+#include "core/store/velmo_core.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/async/task.hpp"
@@ -29,7 +30,6 @@ namespace velmo {
 namespace {
 
 constexpr std::string_view kBatchPath = "/batch/gmail/v1";
-constexpr std::string_view kUserAgent = "Velmo/0.1.0 (gzip)";
 constexpr std::chrono::milliseconds kSessionTimeout{std::chrono::seconds(30)};
 
 std::string_view methodName(GmailCost::Method method) {
@@ -92,7 +92,7 @@ GmailClientConfiguration GmailClientConfiguration::shipped() {
                 .jitter = GmailRetryPolicy::systemJitter(),
             },
         .clock = GmailClock::system(),
-        .userAgent = std::string(kUserAgent),
+        .userAgent = "Velmo/" + std::string(VelmoCore::version()) + " (gzip)",
     };
 }
 

@@ -14,6 +14,7 @@
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_transport_failure.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "core/store/velmo_core.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/http/curl_transport.hpp"
@@ -54,7 +55,7 @@ TEST(GmailClientConfiguration, ShipsGooglesAddressAndTheClientsOwnSettings) {
     const auto shipped = GmailClientConfiguration::shipped();
     EXPECT_EQ(shipped.baseURL.text(), "https://gmail.googleapis.com");
     EXPECT_EQ(shipped.batchPath, "/batch/gmail/v1");
-    EXPECT_EQ(shipped.userAgent, "Velmo/0.1.0 (gzip)");
+    EXPECT_EQ(shipped.userAgent, "Velmo/" + std::string(VelmoCore::version()) + " (gzip)");
     EXPECT_EQ(shipped.quota, GmailQuota::plan());
     EXPECT_EQ(shipped.retry.maxAttempts, 5);
     EXPECT_EQ(shipped.retry.baseDelay, 1s);

@@ -28,9 +28,8 @@ std::optional<nlohmann::json> storedObject(const UserDefaults& defaults, std::st
 
 // The defaults file writes values as JSON text, which holds UTF-8 only; a value it could not write
 // is refused here, before it reaches the defaults.
-template <class Value>
-void saveAsObject(UserDefaults& defaults, std::string_view key, const Value& value) {
-    const nlohmann::json encoded = value;
+// Ordered, so that the settings' keys are written in their declaration order.
+void saveAsObject(UserDefaults& defaults, std::string_view key, const nlohmann::ordered_json& encoded) {
     try {
         (void)encoded.dump();
     } catch (const nlohmann::json::type_error&) {
@@ -64,7 +63,7 @@ NotificationSettings DefaultsNotificationStorage::loadSettings() noexcept {
 }
 
 void DefaultsNotificationStorage::saveSettings(const NotificationSettings& settings) noexcept {
-    saveAsObject(*defaults_, settingsKey, settings);
+    saveAsObject(*defaults_, settingsKey, nlohmann::ordered_json(settings));
 }
 
 NotificationState DefaultsNotificationStorage::loadState() noexcept {
@@ -80,7 +79,7 @@ NotificationState DefaultsNotificationStorage::loadState() noexcept {
 }
 
 void DefaultsNotificationStorage::saveState(const NotificationState& state) noexcept {
-    saveAsObject(*defaults_, stateKey, state);
+    saveAsObject(*defaults_, stateKey, nlohmann::json(state));
 }
 
 }  // namespace velmo

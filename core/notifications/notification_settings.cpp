@@ -26,6 +26,21 @@ std::map<std::string, SpaceNotificationSettings> readSpaceEntries(const nlohmann
     return spaces;
 }
 
+// One space's entry that does not read takes that space back to the default stacks; the others
+// keep theirs.
+std::map<std::string, SpaceNotificationSettings> salvagedSpaceEntries(const nlohmann::json& value,
+                                                                      std::vector<std::string>& unreadableKeys) {
+    std::map<std::string, SpaceNotificationSettings> spaces;
+    for (const auto& [id, entry] : value.items()) {
+        try {
+            spaces.emplace(id, entry.get<SpaceNotificationSettings>());
+        } catch (const nlohmann::json::exception&) {
+            unreadableKeys.push_back("spaces." + id);
+        }
+    }
+    return spaces;
+}
+
 // Field order, which is the order the fields are declared and written in.
 constexpr NotificationSettingsField kNotificationSettingsFields[] = {
     {"isEnabled", [](const nlohmann::json& v, NotificationSettings& s) { s.isEnabled = JSONFields::boolean(v); }},
@@ -58,10 +73,14 @@ std::set<Stack> NotificationSettings::stacks(std::string_view forSpace) const {
     return SpaceNotificationSettings::defaultStacks();
 }
 
+void to_json(nlohmann::ordered_json& json, const SpaceNotificationSettings& settings) {
+    nlohmann::ordered_json stacks = nlohmann::ordered_json::array();
+    for (const Stack stack : settings.stacks) stacks.push_back(rawValue(stack));
+    json = nlohmann::ordered_json{{"stacks", std::move(stacks)}};
+}
+
 void to_json(nlohmann::json& json, const SpaceNotificationSettings& settings) {
-    nlohmann::json stacks = nlohmann::json::array();
-    for (const Stack stack : settings.stacks) stacks.push_back(stack);
-    json = nlohmann::json{{"stacks", std::move(stacks)}};
+    json = nlohmann::ordered_json(settings);
 }
 
 void from_json(const nlohmann::json& json, SpaceNotificationSettings& settings) {
@@ -72,10 +91,12 @@ void from_json(const nlohmann::json& json, SpaceNotificationSettings& settings) 
     settings = std::move(read);
 }
 
-void to_json(nlohmann::json& json, const NotificationSettings& settings) {
-    nlohmann::json spaces = nlohmann::json::object();
+void to_json(nlohmann::json& json, const NotificationSettings& settings) { json = nlohmann::ordered_json(settings); }
+
+void to_json(nlohmann::ordered_json& json, const NotificationSettings& settings) {
+    nlohmann::ordered_json spaces = nlohmann::ordered_json::object();
     for (const auto& [id, entry] : settings.spaces) spaces[id] = entry;
-    json = nlohmann::json{{"isEnabled", settings.isEnabled},
+    json = nlohmann::ordered_json{{"isEnabled", settings.isEnabled},
                           {"showsContent", settings.showsContent},
                           {"playsSound", settings.playsSound},
                           {"badge", rawValue(settings.badge)},
@@ -106,7 +127,11 @@ NotificationSettings detail::salvagedNotificationSettings(const nlohmann::json& 
         try {
             field.read(*value, read);
         } catch (const nlohmann::json::exception&) {
-            unreadableKeys.emplace_back(field.key);
+            if (std::string_view(field.key) == "spaces" && value->is_object()) {
+                read.spaces = salvagedSpaceEntries(*value, unreadableKeys);
+            } else {
+                unreadableKeys.emplace_back(field.key);
+            }
         }
     }
     return read;

@@ -54,13 +54,15 @@ struct RawNames<NotificationSettings::Badge> {
 
 // {"stacks": [raw stack, ...]}; "stacks" is required and must name stacks only (a repeat counts once).
 void to_json(nlohmann::json& json, const SpaceNotificationSettings& settings);
+void to_json(nlohmann::ordered_json& json, const SpaceNotificationSettings& settings);
 void from_json(const nlohmann::json& json, SpaceNotificationSettings& settings);
 
-// Every one of the nine fields under its own name, "badge" as its raw text, "spaces" as an object
-// by space id. Reading is strict: a key may be missing or null (its default), but a value of the
+// Every one of the nine fields under its own name, in declaration order where the JSON keeps an
+// order (`nlohmann::ordered_json`), "badge" as its raw text, "spaces" as an object by space id. Reading is strict: a key may be missing or null (its default), but a value of the
 // wrong kind, a badge or stack that names no case, or a space entry without "stacks" fails the
 // whole value with the JSON library's error. Unknown keys are ignored.
 void to_json(nlohmann::json& json, const NotificationSettings& settings);
+void to_json(nlohmann::ordered_json& json, const NotificationSettings& settings);
 void from_json(const nlohmann::json& json, NotificationSettings& settings);
 
 }  // namespace velmo

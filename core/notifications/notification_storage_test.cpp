@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -159,6 +161,22 @@ TEST_F(DefaultsNotificationStorageTest, KeepsEachValueAsAnObjectUnderItsKey) {
               nlohmann::json::parse(R"({"answer": "declinedInSystem", "saidWhereToTurnOn": true})"));
 }
 
+TEST_F(DefaultsNotificationStorageTest, WritesTheSettingsKeysInTheOrderTheyAreDeclared) {
+    storage.saveSettings(chosenSettings());
+    std::ifstream file(folder.file("defaults.json"), std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t line = written.find("\"notifications.settings\": ");
+    ASSERT_NE(line, std::string::npos) << written;
+    std::size_t previous = line;
+    for (const char* key : {"isEnabled", "showsContent", "playsSound", "badge", "spaces", "notifiesScheduledSend",
+                            "notifiesSendFailure", "notifiesFollowUp", "notifiesTodos"}) {
+        const std::size_t at = written.find("\"" + std::string(key) + "\":", line);
+        EXPECT_GT(at, previous) << key << " in " << written;
+        previous = at;
+    }
+    EXPECT_EQ(storage.loadSettings(), chosenSettings());
+}
+
 TEST_F(DefaultsNotificationStorageTest, AStateThatDoesNotReadWholeLoadsAsTheInitialState) {
     const struct {
         const char* name;
@@ -206,7 +224,16 @@ TEST_F(DefaultsNotificationStorageTest, SettingsThatDoNotReadWholeKeepEveryField
              s.isEnabled = false;
              s.showsContent = false;
          },
-         {"spaces"}},
+         {"spaces.x"}},
+        {"spaces beside damaged ones",
+         R"({"spaces": {"a": {"stacks": ["fyi"]}, "b": {"stacks": ["nope"]}, "c": {"stacks": []}, "d": 3}})",
+         [](NotificationSettings& s) {
+             s.spaces["a"] = {.stacks = {Stack::fyi}};
+             s.spaces["c"] = {};
+         },
+         {"spaces.b", "spaces.d"}},
+        {"spaces that are no object", R"({"spaces": ["a"], "playsSound": true})",
+         [](NotificationSettings& s) { s.playsSound = true; }, {"spaces"}},
         {"an unknown badge", R"({"badge": "x", "playsSound": true, "spaces": {"w": {"stacks": ["low"]}}})",
          [](NotificationSettings& s) {
              s.playsSound = true;

@@ -66,9 +66,9 @@ std::vector<TimePreset> sendLaterPresets(Date now, const Calendar& calendar) {
 }
 
 std::optional<Date> nextOccurrence(int hour, int minute, Date today, Date now, const Calendar& calendar) {
+    // A time today cannot hold is as good as one already past: the next one is tomorrow's.
     const auto sameDay = calendar.dateBySettingTime(hour, minute, 0, today);
-    if (!sameDay) return std::nullopt;
-    if (*sameDay > now) return sameDay;
+    if (sameDay && *sameDay > now) return sameDay;
     return calendar.dateBySettingTime(hour, minute, 0, addingDays(1, today, calendar));
 }
 

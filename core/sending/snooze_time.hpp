@@ -52,7 +52,8 @@ struct Typed {
 std::optional<Typed> interpret(std::string_view text, Date now, const Calendar& calendar);
 // The phrase resolved to one instant strictly after `now`; a day without a time is at 09:00.
 std::optional<Date> parse(std::string_view text, Date now, const Calendar& calendar);
-// hour:minute on `today` when that is after `now`, else on the day after.
+// hour:minute on `today` when that is after `now`, else (past, or not a time today has) on the
+// day after.
 std::optional<Date> nextOccurrence(int hour, int minute, Date today, Date now, const Calendar& calendar);
 
 // The readers of single (already lower-cased) words.

@@ -166,5 +166,15 @@ TEST(SnoozeTimePhrases, ReadsSingleWords) {
     EXPECT_EQ(SnoozeTime::nextOccurrence(14, 10, today, kWednesday, kSnoozeTimePhrasesIndia), snoozeTimePhrasesAt(2027, 1, 14, 14, 10));
 }
 
+// A Date begins at 00:12:43 UTC on 21 September 1677, so 00:05 of that day cannot be formed; a
+// time alone then means the same time tomorrow, as it does once today's has passed.
+TEST(SnoozeTimePhrases, ATimeThatTodayCannotHoldIsTomorrows) {
+    const Calendar utc = *Calendar::gregorian("UTC");
+    const SnoozeTimePhrasesDate now = SnoozeTimePhrasesDate::min() + hours(1);
+    const SnoozeTimePhrasesDate tomorrowAtFive = sys_days{year{1677} / September / 22} + minutes(5);
+    EXPECT_EQ(SnoozeTime::nextOccurrence(0, 5, utc.startOfDay(now), now, utc), tomorrowAtFive);
+    EXPECT_EQ(SnoozeTime::parse("0:05", now, utc), tomorrowAtFive);
+}
+
 }  // namespace
 }  // namespace velmo

@@ -705,6 +705,12 @@ constexpr std::string_view kTodoCloudIdentity = R"sql(
 ALTER TABLE todo ADD COLUMN cloud_identity TEXT;
 )sql";
 
+// An account's mail by date, newest first: tone learning reads the newest sent messages, which
+// otherwise meant sorting every message of the account.
+constexpr std::string_view kMessageAccountDate = R"sql(
+CREATE INDEX message_account_date ON message (account_id, date);
+)sql";
+
 const std::vector<Migration>& storeMigrations() {
     // There are no migrations 006 and 008; the names are recorded per database exactly as written.
     static const std::vector<Migration> migrations = {
@@ -744,6 +750,7 @@ const std::vector<Migration>& storeMigrations() {
         {"036_search_blocks", searchBlocksMigration()},
         {"037_search_vocabulary", std::string(kSearchVocabulary)},
         {"038_search_vocabulary_columns", std::string(kSearchVocabularyColumns)},
+        {"039_message_account_date", std::string(kMessageAccountDate)},
     };
     return migrations;
 }

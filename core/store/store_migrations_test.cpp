@@ -40,6 +40,7 @@ const std::vector<std::string> kMigrationNames = {
     "036_search_blocks",
     "037_search_vocabulary",
     "038_search_vocabulary_columns",
+    "039_message_account_date",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -160,6 +161,7 @@ message
   headers TEXT
   label_ids TEXT
   body_state TEXT NOT NULL
+  INDEX message_account_date (account_id, date)
   INDEX message_thread (account_id, thread_id, date)
   TRIGGER message_thread_date_message_added: CREATE TRIGGER message_thread_date_message_added AFTER INSERT ON message BEGIN INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; INSERT INTO search_block (block, last_date) SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END
   TRIGGER message_thread_date_message_moved: CREATE TRIGGER message_thread_date_message_moved AFTER UPDATE OF account_id, thread_id ON message WHEN OLD.account_id IS NOT NEW.account_id OR OLD.thread_id IS NOT NEW.thread_id BEGIN DELETE FROM message_thread_date WHERE message_rowid = OLD.rowid; INSERT OR REPLACE INTO message_thread_date (message_rowid, thread_rowid, last_date) SELECT NEW.rowid, t.rowid, t.last_date FROM thread t WHERE t.account_id = NEW.account_id AND t.id = NEW.thread_id; INSERT INTO search_block (block, last_date) SELECT NEW.rowid >> 10, d.last_date FROM message_thread_date d WHERE d.message_rowid = NEW.rowid ON CONFLICT (block) DO UPDATE SET last_date = excluded.last_date WHERE excluded.last_date > last_date; END

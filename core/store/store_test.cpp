@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 36u);
+    ASSERT_EQ(storeMigrations().size(), 37u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "038_search_vocabulary_columns");
+    EXPECT_EQ(storeMigrations().back().name, "039_message_account_date");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -5,7 +5,8 @@
 
 namespace velmo::VelmoCore {
 
-inline constexpr std::string_view version = "0.1.0";
+// The project's version, as the build was configured with it.
+[[nodiscard]] std::string_view version() noexcept;
 
 // The linked SQLite's version text, read from a fresh private in-memory database; empty when
 // SQLite answers no row or NULL. Throws the access layer's error.

@@ -13,11 +13,13 @@
 namespace velmo {
 namespace {
 
+// Addresses match in any case of any script: lowercased() is the full Unicode lowering, where
+// COLLATE NOCASE folds A to Z only.
 constexpr std::string_view kTodoBookBase =
     "SELECT todo.*, account.id AS j_account, thread.subject AS j_subject,\n"
     "       thread.participants AS j_participants, thread.is_unread AS j_unread\n"
     "FROM todo\n"
-    "LEFT JOIN account ON account.email = todo.account_email COLLATE NOCASE\n"
+    "LEFT JOIN account ON lowercased(account.email) = lowercased(todo.account_email)\n"
     "LEFT JOIN thread ON thread.account_id = account.id AND thread.id = todo.thread_id";
 
 constexpr std::string_view kTodoBookOpenTail =

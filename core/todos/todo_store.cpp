@@ -17,7 +17,7 @@ constexpr std::string_view kTodoStoreLiveSteps = "SELECT * FROM todo WHERE paren
 
 constexpr std::string_view kTodoStoreOpenOfThread =
     "SELECT * FROM todo\n"
-    "WHERE account_email = ? COLLATE NOCASE AND thread_id = ?\n"
+    "WHERE lowercased(account_email) = lowercased(?) AND thread_id = ?\n"
     "  AND completed_at IS NULL AND deleted_at IS NULL AND parent_id IS NULL\n"
     "ORDER BY created_at, id\n"
     "LIMIT 1";

@@ -298,6 +298,18 @@ TEST_P(TodoStoreTest, TheBookJoinsLinkedThreadsWhateverTheAddressCase) {
     }
 }
 
+// Addresses may hold letters beyond A to Z (RFC 6531), and their case is as loose as any other's.
+TEST_P(TodoStoreTest, AddressesBeyondASCIIJoinAndFindInAnyCase) {
+    addAccount("a3", "zo\u00eb@\u00e9t\u00e9.example");
+    addThread("a3", "t", "Summer", R"([{"email":"bob@example.com","name":"Bob"}])");
+    save({linkedStoredTodo("linked", 1, "ZO\u00cb@\u00c9T\u00c9.EXAMPLE", "t")});
+    const TodoBook read = book();
+    ASSERT_EQ(read.open.size(), 1u);
+    EXPECT_EQ(read.open[0].thread, (TodoThreadInfo{"a3", "Summer", "Bob", false}));
+    const auto open = run(openTodo(store, "Zo\u00cb@\u00c9t\u00e9.example", "t"));
+    EXPECT_EQ(open ? std::optional<std::string>(open->id) : std::nullopt, "linked");
+}
+
 TEST_P(TodoStoreTest, TheBookHoldsLiveStepsInStepOrderByParent) {
     save({storedTodo("p", 1), storedTodo("q", 2), storedStep("s3", "p", 3, 1), storedStep("s1", "p", 1, 9),
           storedStep("s2-b", "p", 2, 5), storedStep("s2-a", "p", 2, 5), storedStep("s0", "p", 1, 1).completed(Timestamp{7}),

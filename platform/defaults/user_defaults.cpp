@@ -26,8 +26,9 @@ const Logger& defaultsLogger() {
 }
 
 // Whether arrays and objects nest more than `levels` deep in the value, counted without recursion.
-bool defaultsValueNestsDeeperThan(const nlohmann::json& value, int levels) {
-    std::vector<std::pair<const nlohmann::json*, int>> pending{{&value, 0}};
+template <class Json>
+bool defaultsValueNestsDeeperThan(const Json& value, int levels) {
+    std::vector<std::pair<const Json*, int>> pending{{&value, 0}};
     while (!pending.empty()) {
         const auto [current, depth] = pending.back();
         pending.pop_back();
@@ -38,9 +39,20 @@ bool defaultsValueNestsDeeperThan(const nlohmann::json& value, int levels) {
     return false;
 }
 
+// JSON text holds UTF-8 only, and writing any other bytes throws from the JSON library.
+template <class Json>
+bool defaultsValueIsUTF8(const Json& value) {
+    try {
+        (void)value.dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
 // One key a line, each value compact: indenting every level made a deep value's file grow by its
 // depth squared at each save.
-std::string fileText(const nlohmann::json& all) {
+std::string fileText(const nlohmann::ordered_json& all) {
     if (all.empty()) return "{}\n";
     std::string text = "{";
     for (auto entry = all.begin(); entry != all.end(); ++entry) {
@@ -85,16 +97,17 @@ std::shared_ptr<UserDefaults> DefaultsFile::standard() {
     return shared;
 }
 
-nlohmann::json DefaultsFile::readAll() const {
+// Ordered: each value keeps its keys as they stand in the file, and a new key goes last.
+nlohmann::ordered_json DefaultsFile::readAll() const {
     // Reading a folder as a file throws from the stream: anything but a file holds no keys.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error)) return nlohmann::json::object();
+    if (!std::filesystem::is_regular_file(path_, error)) return nlohmann::ordered_json::object();
     std::ifstream file(path_, std::ios::binary);
-    if (!file) return nlohmann::json::object();
+    if (!file) return nlohmann::ordered_json::object();
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     // The parser keeps its own stack; only what is done with a value after it recurses.
-    auto all = nlohmann::json::parse(text, nullptr, false);
-    if (!all.is_object()) return nlohmann::json::object();
+    auto all = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (!all.is_object()) return nlohmann::ordered_json::object();
     for (auto entry = all.begin(); entry != all.end();) {
         if (!defaultsValueNestsDeeperThan(entry.value(), kMostValueLevels)) {
             ++entry;
@@ -107,7 +120,7 @@ nlohmann::json DefaultsFile::readAll() const {
     return all;
 }
 
-void DefaultsFile::writeAll(const nlohmann::json& all) const {
+void DefaultsFile::writeAll(const nlohmann::ordered_json& all) const {
     // The file keeps the search history and the accounts' choices: readable by the user alone,
     // in a folder only the user may enter.
     const std::filesystem::path folder = path_.parent_path();
@@ -133,13 +146,20 @@ std::optional<nlohmann::json> DefaultsFile::value(const std::string& key) const 
     auto all = readAll();
     const auto found = all.find(key);
     if (found == all.end()) return std::nullopt;
-    return std::move(*found);
+    return nlohmann::json(*found);
 }
 
-void DefaultsFile::setValue(const std::string& key, const nlohmann::json& value) {
+void DefaultsFile::setValue(const std::string& key, const nlohmann::ordered_json& value) {
     if (defaultsValueNestsDeeperThan(value, kMostValueLevels)) {
         defaultsLogger().error("A value for \"%{public}s\" nests deeper than %d levels and is not kept", key,
                                kMostValueLevels);
+        return;
+    }
+    // Refused whole rather than repaired: a changed byte would make another key or text than the
+    // caller's, and what the file held stays as it was.
+    if (!defaultsValueIsUTF8(nlohmann::json(key)) || !defaultsValueIsUTF8(value)) {
+        defaultsLogger().error("A value for %{public}s is not valid UTF-8 and is not kept",
+                               nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
         return;
     }
     std::lock_guard lock(mutex_);
@@ -164,9 +184,9 @@ std::optional<nlohmann::json> InMemoryUserDefaults::value(const std::string& key
     return found->second;
 }
 
-void InMemoryUserDefaults::setValue(const std::string& key, const nlohmann::json& value) {
+void InMemoryUserDefaults::setValue(const std::string& key, const nlohmann::ordered_json& value) {
     std::lock_guard lock(mutex_);
-    values_.insert_or_assign(key, value);
+    values_.insert_or_assign(key, nlohmann::json(value));
 }
 
 void InMemoryUserDefaults::removeValue(const std::string& key) {

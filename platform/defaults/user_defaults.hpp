@@ -19,8 +19,10 @@ public:
 
     // The value stored under the key; absent when there is none.
     [[nodiscard]] virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
-    // Replaces the key's value. Failures to keep it are dropped: defaults are a convenience.
-    virtual void setValue(const std::string& key, const nlohmann::json& value) = 0;
+    // Replaces the key's value. Failures to keep it are dropped: defaults are a convenience. An
+    // object keeps its keys in the order given where the file is written (a `nlohmann::json`
+    // arrives sorted); reading gives them back in any order.
+    virtual void setValue(const std::string& key, const nlohmann::ordered_json& value) = 0;
     virtual void removeValue(const std::string& key) = 0;
 };
 
@@ -39,12 +41,12 @@ public:
     [[nodiscard]] static std::shared_ptr<UserDefaults> standard();
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
-    void setValue(const std::string& key, const nlohmann::json& value) override;
+    void setValue(const std::string& key, const nlohmann::ordered_json& value) override;
     void removeValue(const std::string& key) override;
 
 private:
-    [[nodiscard]] nlohmann::json readAll() const;
-    void writeAll(const nlohmann::json& all) const;
+    [[nodiscard]] nlohmann::ordered_json readAll() const;
+    void writeAll(const nlohmann::ordered_json& all) const;
 
     std::filesystem::path path_;
     mutable std::mutex mutex_;
@@ -56,7 +58,7 @@ public:
     ~InMemoryUserDefaults() override;
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
-    void setValue(const std::string& key, const nlohmann::json& value) override;
+    void setValue(const std::string& key, const nlohmann::ordered_json& value) override;
     void removeValue(const std::string& key) override;
 
 private:

@@ -83,6 +83,38 @@ TEST(DefaultsFile, AValueNestedPastAnyRealSettingIsRefusedAndTheOtherKeysKept) {
     EXPECT_EQ(DefaultsFile(path).value("other"), nlohmann::json::parse(nestedArrays(64)));
 }
 
+// JSON text holds UTF-8 only: a value with other bytes, as text or as a key, is refused with a
+// log line, and the file keeps what it held.
+TEST(DefaultsFile, AValueThatIsNoUTF8IsRefusedAndTheFileKept) {
+    const struct {
+        const char* name;
+        nlohmann::json value;
+    } cases[] = {{"a lone continuation byte", "caf\xa9"},
+                 {"a cut-off sequence inside an array", nlohmann::json::array({"ok", "\xc3"})},
+                 {"a key of an object", nlohmann::json{{"\xff\xfe", 1}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory folder;
+        const auto path = folder.file("defaults.json");
+        DefaultsFile defaults(path);
+        defaults.setValue("labels.sort", "name");
+        LogCapture log;
+        EXPECT_NO_THROW(defaults.setValue("labels.sort", c.value));
+        EXPECT_NO_THROW(defaults.setValue("other", c.value));
+        EXPECT_EQ(DefaultsFile(path).value("labels.sort"), nlohmann::json("name"));
+        EXPECT_EQ(DefaultsFile(path).value("other"), std::nullopt);
+        const std::vector<std::string> messages = log.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+            return message.find("\"other\" is not valid UTF-8") != std::string::npos;
+        })) << ::testing::PrintToString(messages);
+    }
+    TemporaryDirectory folder;
+    DefaultsFile defaults(folder.file("defaults.json"));
+    defaults.setValue("labels.sort", "name");
+    EXPECT_NO_THROW(defaults.setValue("\xff", 1));
+    EXPECT_EQ(defaults.value("labels.sort"), nlohmann::json("name"));
+}
+
 TEST(DefaultsFile, ASaveWritesEachKeyOnALineWithItsValueCompact) {
     TemporaryDirectory folder;
     const auto path = folder.file("defaults.json");

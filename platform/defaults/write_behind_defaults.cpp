@@ -21,7 +21,7 @@ const Logger& writeBehindLogger() {
 
 struct WriteBehindDefaults::Change {
     std::uint64_t number = 0;
-    std::optional<nlohmann::json> value;  // none: removed
+    std::optional<nlohmann::ordered_json> value;  // none: removed
 };
 
 WriteBehindDefaults::WriteBehindDefaults(std::shared_ptr<UserDefaults> kept) : kept_(std::move(kept)) {
@@ -41,16 +41,19 @@ WriteBehindDefaults::~WriteBehindDefaults() {
 std::optional<nlohmann::json> WriteBehindDefaults::value(const std::string& key) const {
     {
         std::lock_guard lock(mutex_);
-        if (const auto found = unkept_.find(key); found != unkept_.end()) return found->second->value;
+        if (const auto found = unkept_.find(key); found != unkept_.end()) {
+            if (!found->second->value) return std::nullopt;
+            return nlohmann::json(*found->second->value);
+        }
     }
     return kept_->value(key);
 }
 
-void WriteBehindDefaults::setValue(const std::string& key, const nlohmann::json& value) { queue(key, value); }
+void WriteBehindDefaults::setValue(const std::string& key, const nlohmann::ordered_json& value) { queue(key, value); }
 
 void WriteBehindDefaults::removeValue(const std::string& key) { queue(key, std::nullopt); }
 
-void WriteBehindDefaults::queue(const std::string& key, std::optional<nlohmann::json> value) {
+void WriteBehindDefaults::queue(const std::string& key, std::optional<nlohmann::ordered_json> value) {
     {
         std::lock_guard lock(mutex_);
         auto& change = unkept_[key];

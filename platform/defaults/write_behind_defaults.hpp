@@ -24,13 +24,13 @@ public:
     WriteBehindDefaults& operator=(const WriteBehindDefaults&) = delete;
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
-    void setValue(const std::string& key, const nlohmann::json& value) override;
+    void setValue(const std::string& key, const nlohmann::ordered_json& value) override;
     void removeValue(const std::string& key) override;
 
 private:
     struct Change;
 
-    void queue(const std::string& key, std::optional<nlohmann::json> value);
+    void queue(const std::string& key, std::optional<nlohmann::ordered_json> value);
     void keepChanges();
 
     std::shared_ptr<UserDefaults> kept_;

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override {
         return values_.value(key);
     }
-    void setValue(const std::string& key, const nlohmann::json& value) override { keep(key, value); }
+    void setValue(const std::string& key, const nlohmann::ordered_json& value) override { keep(key, value); }
     void removeValue(const std::string& key) override { keep(key, std::nullopt); }
 
     void hold() {

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override {
         return kept.value(key);
     }
-    void setValue(const std::string& key, const nlohmann::json& value) override {
+    void setValue(const std::string& key, const nlohmann::ordered_json& value) override {
         ++writes;
         kept.setValue(key, value);
     }

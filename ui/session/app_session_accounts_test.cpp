@@ -28,7 +28,7 @@
 #include "ui/settings/settings_model.hpp"
 #include "ui/values/compose_values.hpp"
 #include "ui/sources/store_inbox_source.hpp"
-#include "ui/update/update_build_settings.hpp"
+#include "core/store/velmo_core.hpp"
 
 namespace velmo {
 namespace {
@@ -387,7 +387,7 @@ TEST_F(AppSessionAccountsTest, AFixtureAForcedDensityOrARunOffTheUsersDataKeepsT
         // A start marks the running version's news as seen, unless the run keeps off the user's data
         // or the settings cannot be saved.
         DeviceSettings expected = c.expected;
-        if (!c.keepsOffUserData && c.saves) expected.whatsNewSeenVersion = std::string(builtAppVersion());
+        if (!c.keepsOffUserData && c.saves) expected.whatsNewSeenVersion = std::string(VelmoCore::version());
         EXPECT_EQ(settings->device().get(), expected);
         settings->setDisplayName("Home", ann);
         EXPECT_EQ(settings->displayName(ann), c.saves ? "Home" : "");
@@ -401,7 +401,7 @@ TEST_F(AppSessionAccountsTest, AFixtureAForcedDensityOrARunOffTheUsersDataKeepsT
     DefaultsSettingsStorage(defaults).saveDevice(stored);
     const auto session = make(LaunchOptions{}, std::move(given));
     DeviceSettings seen = stored;
-    seen.whatsNewSeenVersion = std::string(builtAppVersion());
+    seen.whatsNewSeenVersion = std::string(VelmoCore::version());
     EXPECT_EQ(session->settings()->device().get(), seen);
     session->settings()->setDisplayName("Home", ann);
     EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().accountNames.at("ann@example.com"), "Home");

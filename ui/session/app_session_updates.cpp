@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/store/velmo_core.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/http/curl_transport.hpp"
@@ -56,7 +57,7 @@ void AppSession::makeUpdater() {
         SignedFeedUpdater::Configuration configuration;
         configuration.publicKey = *inputs.publicKey;
         configuration.feed = *inputs.builtInFeed;
-        configuration.runningVersion = std::string(builtAppVersion());
+        configuration.runningVersion = std::string(VelmoCore::version());
         CurlTransport::Configuration transport;
         if (options_.updateFeedCertificates) {
             // A test's loopback server: its authority alone is trusted.
@@ -85,7 +86,7 @@ void AppSession::wireUpdates() {
     checkMainThread();
     if (updatesWired_) return;
     updatesWired_ = true;
-    if (const auto version = AppVersion::parse(builtAppVersion())) {
+    if (const auto version = AppVersion::parse(VelmoCore::version())) {
         const std::optional<std::string> seenText =
             options_.whatsNewSeen ? options_.whatsNewSeen : settings_->whatsNewSeenVersion();
         const std::optional<AppVersion> seen = seenText ? AppVersion::parse(*seenText) : std::nullopt;

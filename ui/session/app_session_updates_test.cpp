@@ -12,7 +12,7 @@
 #include "ui/settings/settings_model.hpp"
 #include "ui/update/app_updater.hpp"
 #include "ui/update/scripted_update_framework.hpp"
-#include "ui/update/update_build_settings.hpp"
+#include "core/store/velmo_core.hpp"
 #include "ui/whatsnew/whats_new_model.hpp"
 
 namespace velmo {
@@ -51,7 +51,7 @@ struct AppSessionUpdatesTest : AppSessionTest {
     std::shared_ptr<ScriptedUpdateFramework*> engine = std::make_shared<ScriptedUpdateFramework*>(nullptr);
 };
 
-const std::string kRunning = AppVersion::parse(builtAppVersion()).value().description();
+const std::string kRunning = AppVersion::parse(VelmoCore::version()).value().description();
 
 TEST_F(AppSessionUpdatesTest, AnOlderStoredSeenVersionOffersTheNewsAndStoresTheRunningOne) {
     const auto session = withStoredSeen("0.0.1");

@@ -187,7 +187,8 @@ ComposeSendOutcome storeComposerFailure(const std::exception_ptr& error) {
 // core's ends or fails, and stops when its consumer goes.
 template <class Core, class Value, class Convert>
 asio::awaitable<void> storeComposerRelay(AsyncStream<std::vector<Core>> source,
-                                         typename AsyncStream<std::vector<Value>>::Continuation out, Convert convert) {
+                                         typename AsyncStream<std::vector<Value>>::Continuation out, Convert convert,
+                                         const char* what) {
     try {
         while (std::optional<std::vector<Core>> list = co_await source.next()) {
             std::vector<Value> values;
@@ -197,6 +198,7 @@ asio::awaitable<void> storeComposerRelay(AsyncStream<std::vector<Core>> source,
         }
     } catch (...) {
         // The core's observation failed: the stream finishes without a last value.
+        logDroppedFailure(detail::sourcesLogger(), LogLevel::error, what, std::current_exception());
     }
 }
 
@@ -407,7 +409,7 @@ AsyncStream<std::vector<ThreadFollowUp>> StoreMailComposer::followUps() {
     using Continuation = AsyncStream<std::vector<ThreadFollowUp>>::Continuation;
     auto producer = [actions = composer_->actions()](Continuation out) {
         return storeComposerRelay<FollowUp, ThreadFollowUp>(actions->observeFollowUps(), std::move(out),
-                                                            storeComposerFollowUp);
+                                                            storeComposerFollowUp, "Could not follow the follow-ups");
     };
     return produceStream<std::vector<ThreadFollowUp>>(executor_, std::move(producer));
 }
@@ -433,7 +435,9 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::undoSend(std::st
         try {
             withdrawnReceipt = co_await composer_->undoReadReceipt(sendID);
         } catch (...) {
-            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not withdraw a read receipt", std::current_exception());
+            // Then it may be a mail's send that is taken back.
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not take back a read receipt",
+                              std::current_exception());
             withdrawnReceipt = false;
         }
         if (withdrawnReceipt) co_return std::nullopt;
@@ -441,7 +445,8 @@ asio::awaitable<std::optional<ComposeDraft>> StoreMailComposer::undoSend(std::st
         try {
             back = co_await composer_->undoSend(std::move(sendID));
         } catch (...) {
-            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not undo a send", std::current_exception());
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not take back a send",
+                              std::current_exception());
             back = std::nullopt;
         }
         if (!back) co_return std::nullopt;
@@ -471,7 +476,7 @@ AsyncStream<std::vector<ComposeSendStatus>> StoreMailComposer::outgoing() {
     using Continuation = AsyncStream<std::vector<ComposeSendStatus>>::Continuation;
     auto producer = [composer = composer_](Continuation out) {
         return storeComposerRelay<QueuedMail, ComposeSendStatus>(composer->observeQueuedMail(), std::move(out),
-                                                                 storeComposerStatus);
+                                                                 storeComposerStatus, "Could not follow the outgoing mail");
     };
     return produceStream<std::vector<ComposeSendStatus>>(executor_, std::move(producer));
 }
@@ -492,7 +497,7 @@ AsyncStream<std::vector<ComposeSender>> StoreMailComposer::senders() {
     using Continuation = AsyncStream<std::vector<ComposeSender>>::Continuation;
     auto producer = [composer = composer_](Continuation out) {
         return storeComposerRelay<SendAsAddress, ComposeSender>(composer->observeSenders(), std::move(out),
-                                                                storeComposerSender);
+                                                                storeComposerSender, "Could not follow the senders");
     };
     return produceStream<std::vector<ComposeSender>>(executor_, std::move(producer));
 }

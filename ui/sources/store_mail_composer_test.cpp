@@ -22,6 +22,7 @@
 #include "core/store/message_body.hpp"
 #include "core/store/store_fixture.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/log/log_capture.hpp"
 #include "platform/random/random_uuid.hpp"
 
 namespace velmo {
@@ -389,6 +390,30 @@ TEST_F(StoreMailComposerTest, StreamsFinishWithoutAValueWhenTheCoreFails) {
         const std::string table = streamCase.table;
         write([&table](Connection& db) { db.execute("DROP TABLE " + table); });
         EXPECT_EQ(streamCase.firstCount(adapter), std::nullopt);
+    }
+}
+
+// A draft that cannot be read or made shows as none, and a send as not taken back: the log says why.
+TEST_F(StoreMailComposerTest, EachDraftItCannotLoadIsLogged) {
+    ComposeDraft draft = opened(ComposeIntent::new_("a1"));
+    const std::optional<ComposeSendReceipt> receipt = fillAndSend(draft);
+    ASSERT_TRUE(receipt);
+    write([](Connection& db) {
+        db.execute("DROP TABLE draft");
+        db.execute("DROP TABLE pending_action");
+    });
+    LogCapture log;
+    EXPECT_TRUE(storeComposerRun(adapter.drafts()).empty());
+    EXPECT_EQ(storeComposerRun(adapter.draft(ComposeIntent::new_("a1"))), std::nullopt);
+    EXPECT_EQ(storeComposerRun(adapter.undoSend(receipt->id)), std::nullopt);
+    EXPECT_EQ(storeComposerFirstCount(adapter.outgoing()), std::nullopt);
+    const std::vector<std::string> messages = log.messages();
+    for (const char* expected : {"Could not list the drafts", "Could not make a draft",
+                                 "Could not take back a read receipt", "Could not take back a send",
+                                 "Could not follow the outgoing mail"}) {
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.find(expected) != std::string::npos;
+        })) << expected << " in " << ::testing::PrintToString(messages);
     }
 }
 

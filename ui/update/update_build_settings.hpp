@@ -7,8 +7,6 @@ namespace velmo {
 // base64 of the Ed25519 key that signs the update feed, and the feed's address. Either may be empty.
 [[nodiscard]] std::string_view builtUpdatePublicKey() noexcept;
 [[nodiscard]] std::string_view builtUpdateFeed() noexcept;
-// The project's version (CMake's project version): the running version.
-[[nodiscard]] std::string_view builtAppVersion() noexcept;
 // The address of the journal of changes (CMake VELMO_JOURNAL_URL); empty when none is set.
 [[nodiscard]] std::string_view builtJournalUrl() noexcept;
 
