@@ -113,9 +113,11 @@ void ComposerHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gtk_snapshot_save(raw);
     gtk_snapshot_translate(raw, &in);
     raisedSurface(*this, snapshot, frame_->size.width, frame_->size.height, look, [&] {
-        // The card is allocated in the host's coordinates.
+        // The card is allocated in the host's coordinates; the hairline drawn after it is not.
+        gtk_snapshot_save(raw);
         gtk_snapshot_translate(raw, &back);
         snapshot_child(*card_, snapshot);
+        gtk_snapshot_restore(raw);
     });
     gtk_snapshot_restore(raw);
 }

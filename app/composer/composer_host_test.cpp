@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "app/composer/composer_card.hpp"
+#include "app/design/render_node_fixture.hpp"
+#include "app/gtk/golden_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 
@@ -66,6 +68,35 @@ TEST(ComposerHost, ANewMailFloatsInTheBottomTrailingCornerAtMost560Wide) {
         EXPECT_TRUE(f.host->contains(frame.origin.x + 1, frame.origin.y + 1));
         EXPECT_FALSE(f.host->contains(1, 1)) << "beside the card the content takes the pointer";
     }
+}
+
+// The card's hairline once stood at the layer's top left, a ghost outline over the sidebar.
+TEST(ComposerHost, DrawsNothingAwayFromTheCard) {
+    ComposerHostFixture f(1200);
+    f.composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
+    ASSERT_TRUE(f.laidOut());
+    const Rect frame = *f.host->cardFrame();
+    GskRenderNode* drawn = widgetRenderNode(*f.host);
+    ASSERT_NE(drawn, nullptr);
+    const int width = f.host->get_width();
+    const int height = f.host->get_height();
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(picture);
+    gsk_render_node_draw(drawn, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture);
+    gsk_render_node_unref(drawn);
+    // Past the shadow's reach only the content beneath shows.
+    constexpr double kShadowReach = 48;
+    int strays = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool nearCard = x >= frame.origin.x - kShadowReach && y >= frame.origin.y - kShadowReach;
+            if (!nearCard && (pixelAt(picture, x, y) >> 24) != 0) ++strays;
+        }
+    }
+    cairo_surface_destroy(picture);
+    EXPECT_EQ(strays, 0);
 }
 
 TEST(ComposerHost, RepliesAndForwardsFloatNoCard) {

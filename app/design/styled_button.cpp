@@ -160,7 +160,7 @@ void ButtonFace::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, 
     natural = std::max(least, measureChild(child(), orientation, true));
 }
 
-void ButtonFace::size_allocate_vfunc(int width, int height, int baseline) {
+void ButtonFace::size_allocate_vfunc(int width, int height, int) {
     if (child() == nullptr || !child()->get_visible()) return;
     const auto leading = static_cast<int>(look_.paddingLeading);
     const int room = std::max(0, width - leading - static_cast<int>(look_.paddingTrailing));
@@ -171,7 +171,9 @@ void ButtonFace::size_allocate_vfunc(int width, int height, int baseline) {
     // Rows keep their label at the leading edge; every other look centres it.
     int x = leading + (look_.fillsWidth ? 0 : (room - childWidth) / 2);
     if (get_direction() == Gtk::TextDirection::RTL) x = width - x - childWidth;
-    child()->size_allocate(Gtk::Allocation(x, (height - childHeight) / 2, childWidth, childHeight), baseline);
+    // The label is centred, so a baseline from outside, in the face's coordinates, is not its own:
+    // passed on, it put a label's words on the row's baseline below its centred key cap.
+    child()->size_allocate(Gtk::Allocation(x, (height - childHeight) / 2, childWidth, childHeight), -1);
 }
 
 void ButtonFace::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {

@@ -18,7 +18,14 @@ int CappedWidth::childWidth(int available) const {
     content->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
     const int cap = static_cast<int>(std::floor(cap_));
     const int wanted = available < 0 ? natural : available;
-    return std::max(minimum, std::min(wanted, cap));
+    const int least = holdsNatural_ ? std::max(minimum, std::min(natural, cap)) : minimum;
+    return std::max(least, std::min(wanted, cap));
+}
+
+void CappedWidth::setHoldsNaturalWidth(bool holds) {
+    if (holdsNatural_ == holds) return;
+    holdsNatural_ = holds;
+    queue_resize();
 }
 
 void CappedWidth::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
@@ -31,6 +38,7 @@ void CappedWidth::measure_vfunc(Gtk::Orientation orientation, int forSize, int& 
         int ignored = 0;
         content->measure(orientation, -1, minimum, natural, ignored, ignored);
         natural = std::max(minimum, std::min(natural, static_cast<int>(std::floor(cap_))));
+        if (holdsNatural_) minimum = natural;
         return;
     }
     content->measure(orientation, childWidth(forSize), minimum, natural, minimumBaseline, naturalBaseline);

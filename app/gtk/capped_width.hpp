@@ -13,6 +13,9 @@ public:
     CappedWidth(double cap, Placement placement);
 
     [[nodiscard]] double cap() const noexcept { return cap_; }
+    // With it, the child is never given less than its natural width up to the cap, so only a
+    // child wider than the cap is cut.
+    void setHoldsNaturalWidth(bool holds);
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -26,6 +29,7 @@ private:
 
     double cap_;
     Placement placement_;
+    bool holdsNatural_ = false;
 };
 
 }  // namespace velmo

@@ -437,8 +437,13 @@ void TourCoach::refresh() {
     const bool composerTray = models_.composer && models_.composer->tray->has_value();
     const bool palette = models_.palette && models_.palette->isOpen.get();
     inputs.isCovered = inboxTray || composerTray || palette;
+    // The palette's host lies over the same content as the coach, from the same corner.
+    if (palette && models_.palette->frame.size.width > 0) inputs.palette = models_.palette->frame;
+    if (!palette) awaitedPalette_ = false;
     inputs.window = Size{double(get_width()), double(get_height())};
     inputs.card = cardSize_;
+    inputs.noteHeight = noteHeight_;
+    inputs_ = inputs;
     look_ = TourCoachLook::of(inputs);
     const bool reduced = reducesMotion();
     const TourCardLook before = card_.look();
@@ -517,7 +522,20 @@ void TourCoach::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natural,
 
 void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
     const Size window{double(width), double(height)};
-    const double cardWidth = tourCardWidth(window);
+    inputs_.window = window;
+    if (const auto& palette = models_.palette; palette && palette->isOpen.get()) {
+        if (palette->frame.size.width > 0) {
+            inputs_.palette = palette->frame;
+        } else if (!awaitedPalette_) {
+            // The palette's host places its panel in the same layout pass, maybe after the coach.
+            awaitedPalette_ = true;
+            Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) queue_allocate();
+            });
+        }
+    }
+    // The width comes first (beside the palette it may narrow), then the heights at that width.
+    const double cardWidth = TourCoachLook::of(inputs_).cardWidth;
     const int outer = std::max(0, int(std::lround(cardWidth)));
     int minimum = 0;
     int natural = 0;
@@ -525,18 +543,25 @@ void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
     int naturalBaseline = -1;
     // The card's margin is its padding: measured and allocated with it.
     card_.measure(Gtk::Orientation::VERTICAL, outer, minimum, natural, minimumBaseline, naturalBaseline);
-    const Size measured{cardWidth, double(natural)};
-    // The placement follows the card's measured height (the first look, before any, assumes 192)
-    // and the size given now.
-    cardSize_ = measured;
-    look_.cardWidth = cardWidth;
-    look_.cardOrigin = tourCardOrigin(look_.target, window, cardWidth, cardSize_.height);
+    const int cardHeight = natural;
+    const int noteInner = std::max(0, outer - 2 * int(kNotePadding));
+    note_.measure(Gtk::Orientation::VERTICAL, noteInner, minimum, natural, minimumBaseline, naturalBaseline);
+    const int noteHeight = natural;
+    // The placement follows the card's and the note's measured heights (the first look, before
+    // any, assumes a card 192 high) and the size given now.
+    cardSize_ = Size{cardWidth, double(cardHeight)};
+    noteHeight_ = noteHeight + 2 * kNotePadding;
+    inputs_.card = cardSize_;
+    inputs_.noteHeight = noteHeight_;
+    const TourCoachLook placed = TourCoachLook::of(inputs_);
+    look_.cardWidth = placed.cardWidth;
+    look_.cardOrigin = placed.cardOrigin;
     // A glide under way heads for the place the measured card takes; one at rest goes there.
     motion_.show(look_, cardSize_, reducesMotion());
     const TourCoachFrame frame = motion_.frame();
     if (card_.get_visible()) {
         card_.size_allocate(Gtk::Allocation(int(std::lround(frame.cardOrigin.x)), int(std::lround(frame.cardOrigin.y)),
-                                            outer, natural),
+                                            outer, cardHeight),
                             -1);
     }
     if (frame.leavingCard && leavingCard_.get_visible()) {
@@ -548,12 +573,10 @@ void TourCoach::size_allocate_vfunc(int width, int height, int baseline) {
                                                    std::max(minimum, int(std::lround(was.size.height)))),
                                    -1);
     }
-    // The note goes with the card, as wide as it, so it covers no target and no bar.
-    const int noteInner = std::max(0, outer - 2 * int(kNotePadding));
-    note_.measure(Gtk::Orientation::VERTICAL, noteInner, minimum, natural, minimumBaseline, naturalBaseline);
-    const Point note = tourNoteOrigin(frame.cardOrigin, cardSize_, natural + 2 * kNotePadding, window);
+    // The note goes with the card, as wide as it, in the room the placement kept under it.
+    const Point note = tourNoteOrigin(frame.cardOrigin, cardSize_, noteHeight_, window);
     note_.size_allocate(Gtk::Allocation(int(std::lround(note.x + kNotePadding)), int(std::lround(note.y + kNotePadding)),
-                                        noteInner, natural),
+                                        noteInner, noteHeight),
                         baseline);
     publish();
     startTicking();

@@ -189,6 +189,9 @@ private:
     unsigned tickId_ = 0;
     double noteOpacity_ = 1;
     Size cardSize_{TourCoachMetrics::cardWidth, TourCoachMetrics::firstCardHeight};
+    double noteHeight_ = 0;  // with its padding, as last measured
+    TourCoachInputs inputs_{};  // of the last refresh, for the placement at each allocation
+    bool awaitedPalette_ = false;  // an allocation waits once per opening for the palette's panel
     std::optional<TourWatch> watch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<Subscription> modelWatches_;

@@ -219,6 +219,24 @@ TEST_F(TourCoachTest, ThePracticeNoteShowsOverTheWindowAndTheLastStepReadsDone) 
     EXPECT_FALSE(tourVeilRegion());
 }
 
+TEST_F(TourCoachTest, TheNoteUnderTheCardLeavesTheReplyCardClear) {
+    OnboardingState state = cardState(OnboardingStep::tour);
+    state.tour.current = TourStep::writingHelp;
+    TourCoach& shown = show(make(state));
+    // The reply card near the window's foot: the card goes above it, with the note under it.
+    report(TourTarget::composer, Rect{{700, 560}, {480, 220}});
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        return tourVeilRegion() && laidOut(shown.card()) && !shown.motion().isMoving() && shown.note().get_width() > 0;
+    }));
+    const Rect hole = tourVeilRegion()->hole;
+    graphene_rect_t note;
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(shown.note().gobj()), GTK_WIDGET(coach->gobj()), &note));
+    const Point card = cardPlace(shown.card());
+    EXPECT_LT(card.y, hole.origin.y) << "the card is above the reply card";
+    EXPECT_LE(note.origin.y + note.size.height, hole.origin.y) << "the note lies over the reply card";
+    EXPECT_GT(note.origin.y, card.y) << "the note stays under the card";
+}
+
 TEST_F(TourCoachTest, ANewStepGlidesTheCardAndTheRegionTakesTheHoleAlong) {
     TourCoach& shown = showReadStep(false);
     const TourVeilRegion from = *tourVeilRegion();

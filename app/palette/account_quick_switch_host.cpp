@@ -49,6 +49,7 @@ void AccountQuickSwitchHost::visibleChanged() {
         auto view = std::make_unique<AccountQuickSwitchView>(switcher_, get_height(), locale_);
         view_ = view.get();
         panel_ = trayPanel(std::move(view), "Switch account", PaletteGeometry::kQuickSwitchWidth);
+        panel_->widensForContent();
         panel_->set_parent(*this);
     } else if (!visible && panel_) {
         panel_->unparent();

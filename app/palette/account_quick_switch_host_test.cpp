@@ -13,6 +13,7 @@
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/palette/account_quick_switch_view.hpp"
 #include "app/trays/tray_option_row.hpp"
 #include "app/trays/tray_panel.hpp"
@@ -89,7 +90,15 @@ TEST_F(AccountQuickSwitchHostTest, ShowsTheAccountsCentredAndNamedWithTheirHints
     present(600);
     EXPECT_EQ(host->panel(), nullptr);
     AccountQuickSwitchView& view = show();
-    EXPECT_EQ(host->panel()->get_width(), 392);
+    EXPECT_GE(host->panel()->get_width(), 392);
+    // The hints spell their keys out: the panel widens to hold them, the last cap within its edge.
+    const Gdk::Rectangle hints = placedIn(view.hintRow(), *host->panel());
+    EXPECT_GT(hints.get_x(), 0);
+    EXPECT_LE(hints.get_x() + hints.get_width(), host->panel()->get_width() - 8);
+    Gtk::Widget* esc = view.hintRow().get_last_child();
+    ASSERT_NE(esc, nullptr);
+    const Gdk::Rectangle cap = placedIn(*esc, view.hintRow());
+    EXPECT_LE(cap.get_x() + cap.get_width(), hints.get_width());
     EXPECT_DOUBLE_EQ(view.listHeight(), 3 * 40 - 4) << "all accounts and the two";
     EXPECT_EQ(view.rows().size(), 3u);
     for (std::size_t index = 0; index < view.rows().size(); ++index) {

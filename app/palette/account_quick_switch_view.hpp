@@ -36,6 +36,7 @@ public:
     [[nodiscard]] const std::vector<std::unique_ptr<TrayOptionRow>>& rows() const noexcept { return rows_; }
     // The hint row's caps and words in order.
     [[nodiscard]] std::vector<std::string> hintTexts() const;
+    [[nodiscard]] Gtk::Widget& hintRow() noexcept { return hints_; }
 
 private:
     void highlightChanged();

@@ -1,6 +1,5 @@
 #pragma once
 #include <gtkmm/box.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 #include <vector>
@@ -17,8 +16,8 @@ class KeyHint;
 class StyledButton;
 
 // The strip of completions under the search field: one button per suggestion of the model, in its
-// order, the first with the "Tab" cap, in a row that scrolls sideways without scroll bars and is
-// one group "Suggestions" for assistive technologies. The buttons never take the keyboard, which
+// order, the first with the "Tab" cap, on one line that shows only the suggestions that fit whole
+// (the first always), one group "Suggestions" for assistive technologies. The buttons never take the keyboard, which
 // stays in the field; a click completes the word being typed, without animation. Follows the
 // model's search and sidebar; main thread only.
 class SearchCompletions : public SingleChildWidget {
@@ -38,10 +37,10 @@ public:
 
 private:
     struct Suggestion;
+    class WholeSuggestions;
     void refresh();
 
     std::shared_ptr<InboxModel> model_;
-    Gtk::ScrolledWindow scroller_;
     Gtk::Box strip_{Gtk::Orientation::HORIZONTAL, 4};
     std::vector<SearchCompletion> shown_{};
     std::vector<std::unique_ptr<Suggestion>> buttons_;

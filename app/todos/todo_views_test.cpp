@@ -1,6 +1,8 @@
 // The to-do list, its rows and menu, the drop target and the to-do line over a real to-do list
 // attached to an inbox model.
 #include <gtest/gtest.h>
+
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -115,6 +117,35 @@ TEST_F(TodoViewsTest, ThePlacesShowTheirTitleCountAndEmptyState) {
     click(view.newTodoButton());
     ASSERT_TRUE(list->tray.get());
     EXPECT_EQ(list->tray.get()->subject, TodoTrayState::Subject{TodoTrayState::Typed{}});
+}
+
+TEST_F(TodoViewsTest, TheNewToDoButtonDrawsItsWordsBesideItsCapAboveTheFirstRow) {
+    TodoListView view(model, false);
+    present(view);
+    model->showTodoPlace(TodoPlace::today);
+    storeTodos({fixtureTodo("only", 1, dayFromToday(0))});
+    ASSERT_TRUE(settle([&] { return view.rowView("only") && view.rowView("only")->get_height() > 0; }));
+    Gtk::Widget* face = view.newTodoButton().face().child();
+    ASSERT_NE(face, nullptr);
+    auto* words = dynamic_cast<Gtk::Label*>(face->get_first_child());
+    Gtk::Widget* cap = face->get_last_child();
+    ASSERT_TRUE(words != nullptr && cap != nullptr);
+    // Where the words are drawn: a label given a baseline draws on it, wherever its box is.
+    int offsetX = 0;
+    int offsetY = 0;
+    words->get_layout_offsets(offsetX, offsetY);
+    int textWidth = 0;
+    int textHeight = 0;
+    words->get_layout()->get_pixel_size(textWidth, textHeight);
+    const Gdk::Rectangle wordsAt = placedIn(*words, view);
+    const double textTop = wordsAt.get_y() + offsetY;
+    const Gdk::Rectangle capAt = placedIn(*cap, view);
+    const Gdk::Rectangle button = placedIn(view.newTodoButton(), view);
+    const Gdk::Rectangle row = placedIn(*view.rowView("only"), view);
+    // The cap is centred on the words, not floating above them.
+    EXPECT_NEAR(capAt.get_y() + capAt.get_height() / 2.0, textTop + textHeight / 2.0, 2.0);
+    EXPECT_LE(textTop + textHeight, button.get_y() + button.get_height()) << "the words fall out of their button";
+    EXPECT_LE(button.get_y() + button.get_height(), row.get_y()) << "the button overlaps the first row";
 }
 
 TEST_F(TodoViewsTest, RowsDrawTheirPresentation) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/design/flow_layout.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -15,10 +16,10 @@ namespace velmo {
 
 namespace {
 
-// The row's own measures: padding above and below, and room after the last chip so it can be
-// scrolled clear of the edge.
+// The row's own measures: padding above and below, the gaps between chips and between lines.
 constexpr int kFilterRowPadding = 4;
-constexpr int kFilterRowTrailingRoom = 24;
+constexpr double kFilterRowChipGap = 8;
+constexpr double kFilterRowLineGap = 4;
 
 constexpr std::array<FilterChipKind, 5> kFilterChipKinds = {FilterChipKind::account, FilterChipKind::unread,
                                                            FilterChipKind::needsReply, FilterChipKind::attachment,
@@ -45,14 +46,15 @@ struct FilterChips::Chip {
 
 FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSearchScope)
     : Glib::ObjectBase("VelmoFilterChips"), model_(std::move(model)), setSearchScope_(std::move(setSearchScope)) {
-    scroller_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
-    scroller_.set_has_frame(false);
-    scroller_.set_hexpand(true);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(scroller_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Filters", -1);
+    // The chips wrap onto a second line where the column is too narrow for them: a row that
+    // scrolled sideways without scroll bars cut the last chips at the column's edge, and a
+    // pointer without a sideways wheel could not reach them.
+    row_.set_layout_manager(FlowLayout::create(kFilterRowChipGap, kFilterRowLineGap));
+    row_.set_hexpand(true);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(row_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Filters", -1);
     row_.set_valign(Gtk::Align::CENTER);
     row_.set_margin_top(kFilterRowPadding);
     row_.set_margin_bottom(kFilterRowPadding);
-    row_.set_margin_end(kFilterRowTrailingRoom);
     row_.append(leading_);
     for (std::size_t index = 0; index < chips_.size(); ++index) {
         auto chip = std::make_unique<Chip>();
@@ -64,8 +66,7 @@ FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSe
         chips_[index] = std::move(chip);
     }
     trayTrigger(chip(FilterChipKind::sender), InboxTray{InboxTray::From{}});
-    scroller_.set_child(row_);
-    setChild(&scroller_);
+    setChild(&row_);
     if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
     refresh();
 }

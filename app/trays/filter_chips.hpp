@@ -1,6 +1,5 @@
 #pragma once
 #include <gtkmm/box.h>
-#include <gtkmm/scrolledwindow.h>
 
 #include <array>
 #include <functional>
@@ -20,8 +19,9 @@ class StyledButton;
 // account, Unread, Needs reply, Has attachment and From chips of `filterChips`, each a toggle
 // button in the chip look, pressed while its filter is in force. It keeps no state: it follows
 // the model's search, query and sidebar, and a click calls one operation of the model, its
-// changes made without animation. The row scrolls sideways without scroll bars and is one group
-// "Filters" for assistive technologies. The From chip anchors the sender tray. Main thread only.
+// changes made without animation. The chips wrap onto another line where the row is too narrow,
+// and the row is one group "Filters" for assistive technologies. The From chip anchors the sender
+// tray. Main thread only.
 class FilterChips : public SingleChildWidget {
 public:
     // Widens the running search to a scope; the search installs it. Without it the account chip
@@ -43,7 +43,6 @@ private:
 
     std::shared_ptr<InboxModel> model_;
     SetSearchScope setSearchScope_;
-    Gtk::ScrolledWindow scroller_;
     Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Box leading_{Gtk::Orientation::HORIZONTAL, 8};
     std::array<std::unique_ptr<Chip>, 5> chips_;

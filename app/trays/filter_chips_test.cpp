@@ -4,11 +4,14 @@
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
 
@@ -56,6 +59,34 @@ TEST_F(FilterChipsTest, FollowsTheModelWhoeverChangesIt) {
     model->search.session.set(SearchSession{});
     const auto searching = shown(chips);
     EXPECT_EQ(std::count(searching.begin(), searching.end(), "Needs reply"), 0);
+}
+
+TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
+    model->sidebar.edit([](SidebarSnapshot& sidebar) {
+        sidebar.accounts.push_back(AccountSummary{.id = "a1", .email = "noor.halvorsen@example.com"});
+    });
+    model->query.edit([](ThreadQuery& query) {
+        query.accountID = "a1";
+        query.filters.from = Participant{"", "olivia.hart@example.com"};
+    });
+    FilterChips chips(model);
+    present(chips, 420);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return chips.chip(FilterChipKind::sender).get_width() > 0; }));
+    int lowest = 0;
+    for (const auto kind : {FilterChipKind::account, FilterChipKind::unread, FilterChipKind::needsReply,
+                            FilterChipKind::attachment, FilterChipKind::sender}) {
+        auto& chip = chips.chip(kind);
+        SCOPED_TRACE(static_cast<int>(kind));
+        const Gdk::Rectangle placed = placedIn(chip, chips);
+        int least = 0;
+        int natural = 0;
+        int ignored = 0;
+        chip.measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
+        EXPECT_EQ(placed.get_width(), natural) << "the chip's title is whole";
+        EXPECT_LE(placed.get_x() + placed.get_width(), chips.get_width()) << "within the column";
+        lowest = std::max(lowest, placed.get_y());
+    }
+    EXPECT_GT(lowest, 20) << "the last chips are on a second line";
 }
 
 TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {

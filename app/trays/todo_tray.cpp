@@ -117,6 +117,8 @@ TodoTray::TodoTray(std::shared_ptr<InboxModel> model)
     column_->append(rowsBox_);
     column_->append(keyBar_);
     panel_ = trayPanel(std::move(column), model_->todoTrayTitle(), width);
+    // A typed day's option ("Today 1:45 PM" beside its date) may need more than the width.
+    panel_->widensForContent();
     setChild(panel_.get());
 
     motion_ = Gtk::EventControllerMotion::create();

@@ -12,6 +12,7 @@
 
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/todo_bars.hpp"
 #include "app/trays/tray_field.hpp"
@@ -109,6 +110,26 @@ TEST_F(TodoTrayViewTest, AnUnreadableDayShowsTheHintAndNoOptions) {
     tray.grab_focus();
     EXPECT_TRUE(iterateMainLoopUntil([&] { return tray.whenField().hasKeyboard(); }));
     EXPECT_EQ(trayState().focus, TodoTrayState::Field::when);
+}
+
+TEST_F(TodoTrayViewTest, ATypedDaysOptionShowsItsTitleWholeBesideItsDate) {
+    model->openTodoTray({TodoTrayState::Typed{}});
+    TodoTray tray(model);
+    present(tray);
+    tray.whenField().entry().set_text("today 1:45pm");
+    ASSERT_FALSE(tray.rows().empty());
+    TriageOptionRow& row = *tray.rows()[0];
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return row.titleLabel().get_width() > 0; }));
+    int least = 0;
+    int natural = 0;
+    int ignored = 0;
+    row.titleLabel().measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
+    EXPECT_GE(row.titleLabel().get_width(), natural) << row.titleLabel().get_text().raw() << " is cut";
+    ASSERT_NE(row.detailLabel(), nullptr);
+    EXPECT_GT(row.detailLabel()->get_width(), 0);
+    // Nothing of the row lies past the panel's edge.
+    const Gdk::Rectangle cap = placedIn(*row.keyCap(), tray.panel());
+    EXPECT_LE(cap.get_x() + cap.get_width(), tray.panel().get_width());
 }
 
 TEST_F(TodoTrayViewTest, HoveringMovesTheHighlightOnlyOnceThePointerHasMoved) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/snapshot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -41,12 +42,19 @@ void TrayPanel::setLabel(std::string label) {
 
 Gtk::SizeRequestMode TrayPanel::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
 
+void TrayPanel::widensForContent() {
+    widensForContent_ = true;
+    queue_resize();
+}
+
 int TrayPanel::panelWidth() const {
     int minimum = 0;
     int natural = 0;
     int ignored = 0;
-    if (!width_) content_->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
-    return static_cast<int>(std::ceil(TrayPanelSize::of({static_cast<double>(natural), 0}, width_).width));
+    if (!width_ || widensForContent_) content_->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    double width = TrayPanelSize::of({static_cast<double>(natural), 0}, width_).width;
+    if (widensForContent_) width = std::max(width, TrayPanelSize::of({static_cast<double>(minimum), 0}, {}).width);
+    return static_cast<int>(std::ceil(width));
 }
 
 void TrayPanel::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,

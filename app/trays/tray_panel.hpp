@@ -24,6 +24,9 @@ public:
     [[nodiscard]] const std::string& label() const noexcept { return label_; }
     // Names the dialog anew, for a tray whose title follows its step.
     void setLabel(std::string label);
+    // A given width becomes the least: the panel widens for content that cannot shrink to it (key
+    // caps whose labels the desktop spells out) rather than cut it at its edge.
+    void widensForContent();
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -38,6 +41,7 @@ private:
     std::unique_ptr<Gtk::Widget> content_;
     std::string label_;
     std::optional<double> width_;
+    bool widensForContent_ = false;
 };
 
 [[nodiscard]] std::unique_ptr<TrayPanel> trayPanel(std::unique_ptr<Gtk::Widget> content, std::string label,

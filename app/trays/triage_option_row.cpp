@@ -104,6 +104,9 @@ TriageOptionRow::TriageOptionRow(TriageOption option, bool isHighlighted, bool s
     singleLine(title_, Pango::EllipsizeMode::END);
     applyTextStyle(title_, TextStyle::rowSubject);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
+    // The title keeps its natural width up to the cap: the tray widens rather than cut a short
+    // title ("Today 1:45 PM") beside a detail that shows whole.
+    titleCapped_.setHoldsNaturalWidth(true);
     titleCapped_.setChild(&title_);
     spacer_.set_hexpand(true);
     spacer_.set_size_request(kTriageRowLeastGap, -1);

@@ -191,12 +191,16 @@ WritingNotesForm::WritingNotesForm(std::shared_ptr<WritingNotesEditor> editor, b
     applyTextStyle(briefPrompt_, TextStyle::rowSubject);
     briefPrompt_.set_text(std::string(NotesWording::briefPrompt));
     briefPrompt_.set_can_target(false);
+    // Over the field's whole width: at its own natural width a wrapping label is one word wide.
+    briefPrompt_.set_halign(Gtk::Align::FILL);
     briefPrompt_.set_valign(Gtk::Align::START);
     briefPrompt_.set_margin_start(kNotesFormBriefPaddingX);
     briefPrompt_.set_margin_end(kNotesFormBriefPaddingX);
     briefPrompt_.set_margin_top(kNotesFormBriefPaddingY);
     gtk_accessible_update_state(GTK_ACCESSIBLE(briefPrompt_.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     briefOverlay_.add_overlay(briefPrompt_);
+    // A prompt that wraps to more lines than the empty field has makes the field taller.
+    briefOverlay_.set_measure_overlay(briefPrompt_, true);
     briefWell_ = std::make_unique<TextWell>(briefOverlay_, kNotesFormFieldRadius);
     briefSection_.append(*briefWell_);
     append(briefSection_);
@@ -296,6 +300,8 @@ WritingNotesForm::~WritingNotesForm() {
 }
 
 Gtk::Widget& WritingNotesForm::tagBox() noexcept { return *tagWell_; }
+
+Gtk::Widget& WritingNotesForm::briefWell() noexcept { return *briefWell_; }
 
 void WritingNotesForm::on_map() {
     Gtk::Box::on_map();

@@ -75,6 +75,9 @@ public:
         return suggestionChips_;
     }
     [[nodiscard]] Gtk::TextView& briefField() noexcept { return brief_; }
+    // The prompt over the empty brief; `briefWell` is the ground round both.
+    [[nodiscard]] Gtk::Label& briefPrompt() noexcept { return briefPrompt_; }
+    [[nodiscard]] Gtk::Widget& briefWell() noexcept;
     [[nodiscard]] Gtk::Entry& tagField() noexcept { return tagField_; }
     [[nodiscard]] Gtk::Widget& tagBox() noexcept;
     [[nodiscard]] const Gtk::Label& countLine() const noexcept { return countLine_; }

@@ -11,6 +11,7 @@
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/gtk/widget_bounds_fixture.hpp"
 #include "core/assist/note_rows_fixture.hpp"
 #include "core/assist/store_writing_notes.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -142,6 +143,21 @@ TEST_F(WritingNotesFormTest, TheFieldGoesAtFiveTagsWhereTheCountShowsAndALongTag
     // Normalised, the tag keeps 32 characters: still wider than a chip may be.
     EXPECT_LE(shown.tagChips()[4]->get_width(), 160);
     EXPECT_GT(shown.tagChips()[4]->get_width(), 100);
+}
+
+TEST_F(WritingNotesFormTest, TheEmptyBriefsPromptRunsTheFieldsWidthAndStaysInsideIt) {
+    target({{kFormThread, "This thread"}});
+    auto& shown = show(false);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.briefPrompt().get_width() > 0; }));
+    const Gdk::Rectangle well = placedIn(shown.briefWell(), shown);
+    const Gdk::Rectangle prompt = placedIn(shown.briefPrompt(), shown);
+    const Gdk::Rectangle field = placedIn(shown.briefField(), shown);
+    EXPECT_GE(well.get_width(), 360) << "the field takes the form's width";
+    // Its leading and trailing padding only: no column of letters.
+    EXPECT_EQ(prompt.get_width(), well.get_width() - 24);
+    EXPECT_EQ(shown.briefPrompt().get_layout()->get_line_count(), 1);
+    EXPECT_LE(prompt.get_y() + prompt.get_height(), well.get_y() + well.get_height()) << "the prompt ends inside the field";
+    EXPECT_EQ(field.get_width(), well.get_width());
 }
 
 TEST_F(WritingNotesFormTest, TheTraysFormTakesTheBriefAndTheSettingsFormLeavesTheFocusAlone) {

@@ -7,6 +7,7 @@
 
 #include "core/content/mime_decoding.hpp"
 #include "core/gmail/gmail_wire.hpp"
+#include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "core/sync/gmail_mime_part.hpp"
 
@@ -82,7 +83,8 @@ std::optional<RemoteMessage> remoteMessageFromGmail(const GmailMessage& gmail,
         .historyID = gmail.historyId,
         .date = Timestamp{gmail.internalDate.value_or(0)},
     };
-    if (gmail.snippet) message.snippet = unescapeSnippet(*gmail.snippet);
+    // Gmail's snippets may end in CR LF or hold other controls, which a row would draw as glyphs.
+    if (gmail.snippet) message.snippet = singleLine(unescapeSnippet(*gmail.snippet));
 
     std::string topMIMEType;
     if (const auto& payload = gmail.payload) {

@@ -146,6 +146,13 @@ TEST(GmailRemoteMessage, HintsAtAttachmentsFromTheStructureOrTheParsedBody) {
             "body": {"size": 2, "data": "SGk"}}})")->body->text, "Hi");
 }
 
+TEST(GmailRemoteMessage, ASnippetIsOneLineOfText) {
+    // Gmail's own bytes: the snippet of a plain mail ends in its CR LF.
+    const RemoteMessage message = *gmailRemoteMessageConverted(
+        R"({"id": "m1", "threadId": "t1", "snippet": "Please find the invoice below.\r\n\u0007Thanks &amp; regards\r\n"})");
+    EXPECT_EQ(message.snippet, "Please find the invoice below. Thanks & regards");
+}
+
 TEST(GmailRemoteMessage, UnescapesSnippetsOnce) {
     const struct {
         const char* name;

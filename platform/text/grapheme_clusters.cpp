@@ -135,14 +135,18 @@ bool isPunctuationCharacter(std::string_view character) noexcept {
     return c >= 0 && (U_GET_GC_MASK(c) & U_GC_P_MASK) != 0;
 }
 
-std::string joinedWords(std::string_view text, std::string_view separator) {
+namespace {
+
+// The pieces of the text between the characters `isGap` takes, joined by `separator`.
+template <class IsGap>
+std::string joinedPieces(std::string_view text, std::string_view separator, IsGap isGap) {
     std::string result;
     result.reserve(text.size());
     bool pendingSeparator = false;
     forEachGraphemeEnd(text, [&, start = std::size_t{0}](std::size_t end) mutable {
         const std::string_view character = text.substr(start, end - start);
         start = end;
-        if (isWhitespaceCharacter(character)) {
+        if (isGap(character)) {
             pendingSeparator = !result.empty();
             return true;
         }
@@ -154,7 +158,24 @@ std::string joinedWords(std::string_view text, std::string_view separator) {
     return result;
 }
 
+bool isControlCharacter(std::string_view character) noexcept {
+    const UChar32 c = firstCodePoint(character);
+    return c >= 0 && u_charType(c) == U_CONTROL_CHAR;
+}
+
+}  // namespace
+
+std::string joinedWords(std::string_view text, std::string_view separator) {
+    return joinedPieces(text, separator, isWhitespaceCharacter);
+}
+
 std::string singleSpaced(std::string_view text) { return joinedWords(text, " "); }
+
+std::string singleLine(std::string_view text) {
+    return joinedPieces(text, " ", [](std::string_view character) {
+        return isWhitespaceCharacter(character) || isControlCharacter(character);
+    });
+}
 
 bool isBlankText(std::string_view text) noexcept {
     bool blank = true;

@@ -34,6 +34,9 @@ namespace velmo {
 // The text cut at every white-space character (as above) and its pieces joined by one space: runs
 // become one space, and none is left at either end.
 [[nodiscard]] std::string singleSpaced(std::string_view text);
+// As singleSpaced, with every control character (C0, DEL and C1) cut at too: a text that reads on
+// one line and draws no control picture, as a snippet of mail does.
+[[nodiscard]] std::string singleLine(std::string_view text);
 // As singleSpaced, with `separator` between the pieces.
 [[nodiscard]] std::string joinedWords(std::string_view text, std::string_view separator);
 

@@ -115,6 +115,24 @@ TEST(GraphemeClusters, SingleSpacesEveryRunOfWhiteSpace) {
     EXPECT_EQ(joinedWords(" Client \t Work\n", "-"), "Client-Work");
 }
 
+TEST(GraphemeClusters, ASingleLineTakesControlCharactersForSpaces) {
+    const struct {
+        const char* name;
+        std::string text, expected;
+    } cases[] = {
+        {"a line break at the end", "the invoice below.\r\n", "the invoice below."},
+        {"line breaks inside", "Hi Ann,\r\n\r\nThanks\nfor\x0B" "it", "Hi Ann, Thanks for it"},
+        {"other controls", "a\x01" "b\x1B[0m\x7F" "c\xC2\x85" "d\xC2\x9F" "e", "a b [0m c d e"},
+        {"a control between spaces", "a \x07 b", "a b"},
+        {"marks stay with their letter", kDecomposedE + "\x08" + kFamily, kDecomposedE + " " + kFamily},
+        {"plain text unchanged", "Quarterly numbers", "Quarterly numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(singleLine(c.text), c.expected);
+    }
+}
+
 TEST(GraphemeClusters, BlankTextHoldsOnlyWhiteSpaceCharacters) {
     const struct {
         const char* name;

@@ -13,7 +13,7 @@ source "$(dirname "$0")/window_check.sh"
 # the list's first section header, tab-separated, each "none" before it shows.
 chip_and_header() {
   tree 2>/dev/null | awk -F'\t' '
-    $2 == "scroll pane" && $3 == "Filters" { filters = 1 }
+    $3 == "Filters" { filters = 1 }
     filters && chip == "" && ($2 == "toggle button" || $2 == "push button") && $3 == "Unread" { chip = $5 }
     header == "" && $2 == "heading" && $3 ~ /[0-9]+ threads?/ { header = $3 }
     END { print (chip == "" ? "none" : chip) "\t" (header == "" ? "none" : header) }'

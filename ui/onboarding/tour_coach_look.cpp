@@ -74,6 +74,25 @@ Point tourCardOrigin(const std::optional<TourAnchors::Anchor>& target, Size wind
     return Point{std::min(highestX, std::max(M::margin, proposed.x)), std::min(highestY, std::max(M::top, proposed.y))};
 }
 
+TourCardPlace tourCardBeside(const Rect& panel, Size window, double h) noexcept {
+    const double full = tourCardWidth(window);
+    const double rightRoom = window.width - M::margin - (maxX(panel) + M::gap);
+    const double leftRoom = panel.origin.x - M::gap - M::margin;
+    const double highestY = std::max(window.height - M::margin - h, M::top);
+    const double y = std::min(highestY, std::max(M::top, panel.origin.y));
+    if (rightRoom >= full) return {{maxX(panel) + M::gap, y}, full};
+    if (leftRoom >= full) return {{panel.origin.x - M::gap - full, y}, full};
+    if (std::max(rightRoom, leftRoom) >= M::leastCardWidth) {
+        if (rightRoom >= leftRoom) return {{maxX(panel) + M::gap, y}, rightRoom};
+        return {{M::margin, y}, leftRoom};
+    }
+    if (const auto below = onSide(TourCardSide::below, panel, window, full, h)) {
+        const double highestX = std::max(window.width - M::margin - full, M::margin);
+        return {{std::min(highestX, std::max(M::margin, below->x)), below->y}, full};
+    }
+    return {tourCardOrigin(std::nullopt, window, full, h), full};
+}
+
 Point tourNoteOrigin(Point cardOrigin, Size card, double noteHeight, Size window) noexcept {
     const double below = cardOrigin.y + card.height + M::noteGap;
     if (below + noteHeight <= window.height - M::noteGap) return Point{cardOrigin.x, below};
@@ -90,7 +109,14 @@ TourCoachLook TourCoachLook::of(const TourCoachInputs& inputs) noexcept {
     }
     look.showsHighlight = look.target && !inputs.isCovered && inputs.modelShowsHighlight;
     if (look.target) look.hole = tourHole(look.target->frame);
-    look.cardOrigin = tourCardOrigin(look.target, inputs.window, look.cardWidth, inputs.card.height);
+    const double block = inputs.card.height + (inputs.noteHeight > 0 ? M::noteGap + inputs.noteHeight : 0);
+    if (inputs.palette) {
+        const TourCardPlace place = tourCardBeside(*inputs.palette, inputs.window, block);
+        look.cardOrigin = place.origin;
+        look.cardWidth = place.width;
+        return look;
+    }
+    look.cardOrigin = tourCardOrigin(look.target, inputs.window, look.cardWidth, block);
     return look;
 }
 

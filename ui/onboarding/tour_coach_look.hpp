@@ -26,6 +26,8 @@ struct TourCoachMetrics {
     static constexpr double cardWidth = 340;
     static constexpr double firstCardHeight = 192;  // until the card has been measured
     static constexpr double noteGap = 8;
+    // Beside the open palette the card may narrow to the room there, down to this.
+    static constexpr double leastCardWidth = 240;
 };
 
 // The sides tried, in order, for a target.
@@ -39,6 +41,17 @@ struct TourCoachMetrics {
 // the margins where the card fits.
 [[nodiscard]] Point tourCardOrigin(const std::optional<TourAnchors::Anchor>& target, Size window, double cardWidth,
                                    double cardHeight) noexcept;
+
+// Where the card goes beside an open panel it must not cover (the command palette), and how wide
+// it is there: on its right or left at full width, else narrowed to the wider of the two rooms
+// down to `leastCardWidth`, else below it; centred at the top when none has room.
+struct TourCardPlace {
+    Point origin{};
+    double width = 0;
+
+    bool operator==(const TourCardPlace&) const = default;
+};
+[[nodiscard]] TourCardPlace tourCardBeside(const Rect& panel, Size window, double cardHeight) noexcept;
 
 // Where the practice inbox's note goes, `noteHeight` high and as wide as the card: 8 points under
 // the card, or over it where the window ends first, so that it covers neither the hole nor the
@@ -54,8 +67,13 @@ struct TourCoachInputs {
     std::optional<TourAnchors::Anchor> target{};
     // A tray of the inbox or composer or the palette is open: the veil must not cover it.
     bool isCovered = false;
+    // The open palette's panel, in the coach's coordinates: the card stands beside it.
+    std::optional<Rect> palette{};
     Size window{};
     Size card{TourCoachMetrics::cardWidth, TourCoachMetrics::firstCardHeight};  // as last measured
+    // The practice note's height under the card, its gap excluded; 0 without a note. The card is
+    // placed with the note as one block, so that neither covers the target.
+    double noteHeight = 0;
 };
 
 struct TourCoachLook {

@@ -1,5 +1,6 @@
 #include "ui/onboarding/tour_coach_look.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,63 @@ TEST(TourNoteOrigin, UnderTheCardOrOverItWhereTheWindowEnds) {
     EXPECT_EQ(tourNoteOrigin(Point{658, 60}, Size{340, 180}, 30, kCoachWindow), (Point{658, 248}));
     // A card at the foot has its note above it.
     EXPECT_EQ(tourNoteOrigin(Point{658, 590}, Size{340, 194}, 30, kCoachWindow), (Point{658, 552}));
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+           a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+TEST(TourCoachLook, TheCardAndItsNoteStandBesideTheTargetAsOneBlock) {
+    // The writing-help step points at the reply card near the window's foot: the card goes above,
+    // and the note under it must end above the hole too.
+    TourCoachInputs inputs;
+    inputs.step = TourStep::writingHelp;
+    inputs.modelShowsHighlight = true;
+    inputs.target = coachAnchor(TourTarget::composer, coachRect(860, 620, 400, 160));
+    inputs.window = Size{1280, 800};
+    inputs.card = Size{340, 166};
+    inputs.noteHeight = 40;
+    const TourCoachLook look = TourCoachLook::of(inputs);
+    const Rect card{look.cardOrigin, inputs.card};
+    const Rect note{tourNoteOrigin(look.cardOrigin, inputs.card, inputs.noteHeight, inputs.window),
+                    {look.cardWidth, inputs.noteHeight}};
+    EXPECT_FALSE(overlaps(card, look.hole));
+    EXPECT_FALSE(overlaps(note, look.hole)) << "the note lies over the reply card";
+    EXPECT_EQ(note.origin.y + note.size.height, look.hole.origin.y - TourCoachMetrics::gap);
+}
+
+TEST(TourCoachLook, AnOpenPaletteHasTheCardBesideItNeverOverIt) {
+    struct Case {
+        const char* name;
+        Size window;
+        double width;  // the card's, beside the palette
+    };
+    const Case cases[] = {
+        {"room for the whole card on the right", Size{1440, 900}, 340},
+        {"the card narrows to the room on the right", Size{1280, 800}, 332},
+        {"too little room at the sides: below", Size{900, 900}, 340},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Where the palette's host puts its panel: centred, 96 below the top, at most 560 wide.
+        const double panelWidth = std::min(560.0, c.window.width - 48);
+        const Rect palette{{(c.window.width - panelWidth) / 2, 96}, {panelWidth, 400}};
+        TourCoachInputs inputs;
+        inputs.step = TourStep::palette;
+        inputs.isFinishedStep = true;
+        inputs.isCovered = true;
+        inputs.palette = palette;
+        inputs.window = c.window;
+        inputs.card = Size{340, 150};
+        inputs.noteHeight = 40;
+        const TourCoachLook look = TourCoachLook::of(inputs);
+        EXPECT_EQ(look.cardWidth, c.width);
+        const Rect block{look.cardOrigin, {look.cardWidth, 150 + TourCoachMetrics::noteGap + 40}};
+        EXPECT_FALSE(overlaps(block, palette));
+        EXPECT_GE(look.cardOrigin.x, TourCoachMetrics::margin);
+        EXPECT_LE(look.cardOrigin.x + look.cardWidth, c.window.width - TourCoachMetrics::margin);
+    }
 }
 
 TourCoachInputs coachInputs() {

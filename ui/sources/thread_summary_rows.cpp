@@ -8,6 +8,7 @@
 #include "core/queries/login_secret_query.hpp"
 #include "core/store/timestamp.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/sources/store_mailbox.hpp"
 
@@ -148,7 +149,8 @@ ThreadSummary decode(const Row& row, const StoreMailbox& mailbox) {
     }
     summary.stack = fromRaw<StackKind>(row.text(8)).value_or(StackKind::mustSee);
     summary.subject = row.optionalText(3).value_or("");
-    summary.snippet = row.optionalText(4).value_or("");
+    // A snippet stored before sync made it one line still reads as one.
+    summary.snippet = singleLine(row.optionalText(4).value_or(""));
     summary.lastDate = Timestamp{row.int64(5)}.date();
     summary.messageCount = row.int64(6);
     summary.isUnread = row.boolean(7);

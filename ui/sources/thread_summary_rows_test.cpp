@@ -132,6 +132,15 @@ TEST_F(ThreadSummaryRowsTest, DecodesEachKindOfRow) {
     }
 }
 
+TEST_F(ThreadSummaryRowsTest, AStoredSnippetWithLineBreaksReadsAsOneLine) {
+    addRowsThread("crlf", {}, 60, "Please find the invoice below.\r\n");
+    addRowsThread("inside", {}, 61, "Hi Ann,\r\n\r\nThe \x1B" "files\tare in.");
+    const auto rows = fetch({rowsRowID("crlf"), rowsRowID("inside")});
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].snippet, "Please find the invoice below.");
+    EXPECT_EQ(rows[1].snippet, "Hi Ann, The files are in.");
+}
+
 TEST_F(ThreadSummaryRowsTest, AVanishedThreadKeepsItsPlaceAsAGonePlaceholder) {
     addRowsThread("first", {});
     addRowsThread("second", {});
