@@ -213,5 +213,52 @@ TEST_F(TodoServicesTest, OutsideScriptedRunsTheCloudSyncIsMadeStartedAndToldOfCh
     EXPECT_EQ(made, 1) << "a scripted run never opens the cloud database";
 }
 
+// The sync folder changes while the run goes on: the cloud sync of the last folder gives way to
+// one over the new folder's database, on the same store, and to none once sync is stopped.
+TEST_F(TodoServicesTest, AFolderChosenLaterTakesOverTheCloudSyncOnTheSameStore) {
+    save({fixtureTodo("a", 1)});
+    list = makeList();
+    std::shared_ptr<InMemoryCloudDatabase> chosen;
+    services = TodoServices::make(
+        {.scheduler = scheduler,
+         .settings = [this]() -> asio::awaitable<NotificationSettings> { co_return settings; },
+         .main = main.executor(),
+         .clock = [this] { return time.now(); },
+         .calendar = todoFixtureUTC(),
+         .locale = *Locale::named("en_US"),
+         .makeCloudSync = [&](Store opened, std::function<void()> onRemoteChange) -> std::shared_ptr<CloudTodoSync> {
+             if (!chosen) return nullptr;
+             return CloudTodoSync::make({.store = std::move(opened),
+                                         .defaults = std::make_shared<InMemoryUserDefaults>(),
+                                         .database = chosen,
+                                         .clock = [this] { return time.now(); },
+                                         .onRemoteChange = std::move(onRemoteChange),
+                                         .engine = main.executor(),
+                                         .tasks = main.executor(),
+                                         .sleep = systemSleep(),
+                                         .sendDelay = std::chrono::hours(1),
+                                         .rescanInterval = std::chrono::hours(1)});
+         }});
+    services->startTodoSync(list, store);
+    EXPECT_FALSE(services->cloudSync());
+
+    std::shared_ptr<CloudTodoSync> last;
+    for (const char* device : {"first", "second"}) {
+        SCOPED_TRACE(device);
+        chosen = std::make_shared<InMemoryCloudDatabase>(device);
+        services->followSyncFolder();
+        ASSERT_TRUE(services->cloudSync());
+        EXPECT_NE(services->cloudSync(), last);
+        last = services->cloudSync();
+        const auto engine = last->engine();
+        ASSERT_TRUE(engine);
+        // The store's to-do is on its way to the new folder.
+        ASSERT_TRUE(reaches([&] { return engine->pendingRecordZoneChanges().size() == 1 && !services->isRoundRunning(); }));
+    }
+    chosen.reset();
+    services->followSyncFolder();
+    EXPECT_FALSE(services->cloudSync());
+}
+
 }  // namespace
 }  // namespace velmo
