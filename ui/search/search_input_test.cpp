@@ -117,22 +117,25 @@ TEST(SearchInput, EditsLeaveNoStraySpaces) {
     }
 }
 
+// Each chip of the search field: what turns its filter on or off, and what reads it back.
+struct SearchChip {
+    const char* name;
+    void (*set)(SearchInput&, bool);
+    bool (*isSet)(const SearchInput&);
+};
+const SearchChip kSearchChips[] = {
+    {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
+     [](const SearchInput& input) { return input.isUnread(); }},
+    {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },
+     [](const SearchInput& input) { return input.hasAttachment(); }},
+    {"sender", [](SearchInput& input, bool on) { input.setFrom(on ? std::optional<std::string>("ann") : std::nullopt); },
+     [](const SearchInput& input) { return input.from() == "ann"; }},
+    {"place", [](SearchInput& input, bool on) { input.setPlace(on ? std::optional<std::string>("Sent") : std::nullopt); },
+     [](const SearchInput& input) { return input.places() == std::vector<std::string>{"Sent"}; }},
+};
+
 TEST(SearchInput, EachChipReadsTheFilterItAppendedAfterAQuoteLeftOpen) {
-    const struct {
-        const char* name;
-        void (*set)(SearchInput&, bool);
-        bool (*isSet)(const SearchInput&);
-    } chips[] = {
-        {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
-         [](const SearchInput& input) { return input.isUnread(); }},
-        {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },
-         [](const SearchInput& input) { return input.hasAttachment(); }},
-        {"sender", [](SearchInput& input, bool on) { input.setFrom(on ? std::optional<std::string>("ann") : std::nullopt); },
-         [](const SearchInput& input) { return input.from() == "ann"; }},
-        {"place", [](SearchInput& input, bool on) { input.setPlace(on ? std::optional<std::string>("Sent") : std::nullopt); },
-         [](const SearchInput& input) { return input.places() == std::vector<std::string>{"Sent"}; }},
-    };
-    for (const auto& chip : chips) {
+    for (const auto& chip : kSearchChips) {
         SCOPED_TRACE(chip.name);
         SearchInput input{"budget \"q"};
         chip.set(input, true);
@@ -161,20 +164,8 @@ TEST(SearchInput, EachChipReadsTheFilterItAppendedAfterAnyLastCharacter) {
         {"a zero-width joiner", "budget \U0001F44D\u200D"},
         {"trailing spaces", "budget \u0D4E  \t"},
     };
-    const struct {
-        const char* name;
-        void (*set)(SearchInput&, bool);
-        bool (*isSet)(const SearchInput&);
-    } chips[] = {
-        {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
-         [](const SearchInput& input) { return input.isUnread(); }},
-        {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },
-         [](const SearchInput& input) { return input.hasAttachment(); }},
-        {"sender", [](SearchInput& input, bool on) { input.setFrom(on ? std::optional<std::string>("ann") : std::nullopt); },
-         [](const SearchInput& input) { return input.from() == "ann"; }},
-    };
     for (const auto& ending : endings) {
-        for (const auto& chip : chips) {
+        for (const auto& chip : kSearchChips) {
             SCOPED_TRACE(std::string(ending.name) + ", " + chip.name);
             SearchInput input{ending.text};
             chip.set(input, true);

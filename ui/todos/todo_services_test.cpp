@@ -45,7 +45,8 @@ protected:
         services.reset();
         TodoListFixture::TearDown();
     }
-    std::shared_ptr<TodoServices> makeServices(bool syncsInMemory = false) {
+    using MakeCloudSync = std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)>;
+    std::shared_ptr<TodoServices> makeServices(bool syncsInMemory = false, MakeCloudSync makeCloudSync = {}) {
         return TodoServices::make({.scheduler = scheduler,
                                    .settings = [this]() -> asio::awaitable<NotificationSettings> {
                                        ++settingsAsked;
@@ -56,7 +57,23 @@ protected:
                                    .clock = [this] { return time.now(); },
                                    .calendar = todoFixtureUTC(),
                                    .locale = *Locale::named("en_US"),
-                                   .syncsInMemory = syncsInMemory});
+                                   .syncsInMemory = syncsInMemory,
+                                   .makeCloudSync = std::move(makeCloudSync)});
+    }
+    // The cloud-database sync over `database`, on this fixture's executor, sending and rescanning
+    // only when the test asks.
+    std::shared_ptr<CloudTodoSync> cloudSync(Store opened, std::function<void()> onRemoteChange,
+                                             std::shared_ptr<CloudDatabase> database) {
+        return CloudTodoSync::make({.store = std::move(opened),
+                                    .defaults = std::make_shared<InMemoryUserDefaults>(),
+                                    .database = std::move(database),
+                                    .clock = [this] { return time.now(); },
+                                    .onRemoteChange = std::move(onRemoteChange),
+                                    .engine = main.executor(),
+                                    .tasks = main.executor(),
+                                    .sleep = systemSleep(),
+                                    .sendDelay = std::chrono::hours(1),
+                                    .rescanInterval = std::chrono::hours(1)});
     }
 
     std::shared_ptr<PlanKeepingScheduler> scheduler = std::make_shared<PlanKeepingScheduler>();
@@ -167,27 +184,9 @@ TEST_F(TodoServicesTest, OutsideScriptedRunsTheCloudSyncIsMadeStartedAndToldOfCh
     int made = 0;
     const auto factory = [&](Store opened, std::function<void()> onRemoteChange) {
         ++made;
-        return CloudTodoSync::make({.store = std::move(opened),
-                                    .defaults = std::make_shared<InMemoryUserDefaults>(),
-                                    .database = cloud,
-                                    .clock = [this] { return time.now(); },
-                                    .onRemoteChange = std::move(onRemoteChange),
-                                    .engine = main.executor(),
-                                    .tasks = main.executor(),
-                                    .sleep = systemSleep(),
-                                    .sendDelay = std::chrono::hours(1),
-                                    .rescanInterval = std::chrono::hours(1)});
+        return cloudSync(std::move(opened), std::move(onRemoteChange), cloud);
     };
-    const auto withFactory = [&](bool scripted) {
-        return TodoServices::make({.scheduler = scheduler,
-                                   .settings = [this]() -> asio::awaitable<NotificationSettings> { co_return settings; },
-                                   .main = main.executor(),
-                                   .clock = [this] { return time.now(); },
-                                   .calendar = todoFixtureUTC(),
-                                   .locale = *Locale::named("en_US"),
-                                   .syncsInMemory = scripted,
-                                   .makeCloudSync = factory});
-    };
+    const auto withFactory = [&](bool scripted) { return makeServices(scripted, factory); };
     services = withFactory(false);
     services->startTodoSync(list, store);
     ASSERT_TRUE(services->cloudSync());
@@ -219,26 +218,10 @@ TEST_F(TodoServicesTest, AFolderChosenLaterTakesOverTheCloudSyncOnTheSameStore) 
     save({fixtureTodo("a", 1)});
     list = makeList();
     std::shared_ptr<InMemoryCloudDatabase> chosen;
-    services = TodoServices::make(
-        {.scheduler = scheduler,
-         .settings = [this]() -> asio::awaitable<NotificationSettings> { co_return settings; },
-         .main = main.executor(),
-         .clock = [this] { return time.now(); },
-         .calendar = todoFixtureUTC(),
-         .locale = *Locale::named("en_US"),
-         .makeCloudSync = [&](Store opened, std::function<void()> onRemoteChange) -> std::shared_ptr<CloudTodoSync> {
-             if (!chosen) return nullptr;
-             return CloudTodoSync::make({.store = std::move(opened),
-                                         .defaults = std::make_shared<InMemoryUserDefaults>(),
-                                         .database = chosen,
-                                         .clock = [this] { return time.now(); },
-                                         .onRemoteChange = std::move(onRemoteChange),
-                                         .engine = main.executor(),
-                                         .tasks = main.executor(),
-                                         .sleep = systemSleep(),
-                                         .sendDelay = std::chrono::hours(1),
-                                         .rescanInterval = std::chrono::hours(1)});
-         }});
+    services = makeServices(false, [&](Store opened, std::function<void()> onRemoteChange) -> std::shared_ptr<CloudTodoSync> {
+        if (!chosen) return nullptr;
+        return cloudSync(std::move(opened), std::move(onRemoteChange), chosen);
+    });
     services->startTodoSync(list, store);
     EXPECT_FALSE(services->cloudSync());
 
