@@ -12,7 +12,7 @@ namespace velmo {
 
 class AppSession;
 
-// Plays the input script of a scripted run (--script, in a build with VELMO_TEST_HOOKS) into the
+// Plays the input script of a scripted run (--script with --test-harness, in a build with VELMO_TEST_HOOKS) into the
 // running window, so a run can be driven without a person at the keyboard. The verbs are those
 // of `ScriptVerb`: the input steps (app/debug/script_input.hpp), "dump" (`writeScriptDump`),
 // "search" (`runSearchVerb`), "account" and "labels" (`AppSession::runAccountScript` and

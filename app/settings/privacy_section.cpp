@@ -58,7 +58,6 @@ constexpr const char* kSyncHolds =
 constexpr const char* kSyncOff =
     "Off. Choose a folder your other computers share, such as the cloud folder, to keep your spaces and settings "
     "the same on each.";
-constexpr const char* kSyncTakesEffect = "A change of folder takes effect the next time Velmo starts.";
 constexpr const char* kSyncOverLimit =
     "The sync folder refused the last change as too large. Remove spaces or rules you no longer need.";
 
@@ -219,7 +218,6 @@ void PrivacySection::buildSync() {
     syncModule_ = std::make_unique<SettingsModule>("Sync folder");
     syncText_.reset();
     syncFolder_.reset();
-    syncNote_.reset();
     syncProblem_.reset();
     chooseFolder_.reset();
     stopSyncing_.reset();
@@ -265,10 +263,6 @@ void PrivacySection::buildSync() {
         syncButtons_->append(*stopSyncing_);
     }
     content.append(*syncButtons_);
-    syncNote_ = std::make_unique<Gtk::Label>(kSyncTakesEffect);
-    styleText(*syncNote_, TextStyle::metadata, ColorToken::textTertiary, true);
-    syncNote_->set_margin_bottom(8);
-    content.append(*syncNote_);
     // The module stands between the senders and the writing help.
     insert_child_after(*syncModule_, *senders_);
     writingHelp_.set_text(writingHelpStatement(folder.has_value()));
@@ -280,12 +274,17 @@ void PrivacySection::useSyncFolder(const std::string& folder) {
         privacyLog().error("The chosen sync folder was not an absolute path; the folder in use stays.");
         return;
     }
-    buildSync();
+    followSyncFolder();
 }
 
 void PrivacySection::stopSyncing() {
     if (!syncFolderSetting_) return;
     syncFolderSetting_->stop();
+    followSyncFolder();
+}
+
+void PrivacySection::followSyncFolder() {
+    if (environment_.followSyncFolder) environment_.sync = environment_.followSyncFolder();
     buildSync();
 }
 

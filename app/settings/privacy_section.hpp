@@ -65,6 +65,9 @@ public:
         std::shared_ptr<UserDefaults> defaults{};
         // The running settings sync, whose over-limit problem shows; none while sync is off.
         std::shared_ptr<SettingsSync> sync{};
+        // Called once a folder is chosen or sync is stopped, to move the sync onto it; answers the
+        // settings sync that then runs (none: off).
+        std::function<std::shared_ptr<SettingsSync>()> followSyncFolder{};
         // The host the update check asks; empty while updates are off in this build.
         std::string updateHost{};
         // Why parts of the to-do cloud could not be read, one line each; empty while to-do sync is off.
@@ -108,6 +111,7 @@ private:
     void refresh();
     void buildSenders();
     void buildSync();
+    void followSyncFolder();
     void chooseFolder();
 
     std::shared_ptr<SettingsModel> settings_;
@@ -124,7 +128,6 @@ private:
     std::unique_ptr<SettingsModule> syncModule_;
     std::unique_ptr<Gtk::Label> syncText_;
     std::unique_ptr<Gtk::Label> syncFolder_;
-    std::unique_ptr<Gtk::Label> syncNote_;
     std::unique_ptr<Gtk::Label> syncProblem_;
     std::vector<std::unique_ptr<Gtk::Label>> todoSyncProblems_;
     std::unique_ptr<Gtk::Box> syncButtons_;

@@ -147,8 +147,14 @@ TEST_F(PrivacySectionsTest, WithoutAnUpdateFeedTheUpdateSwitchIsOffAndCannotBeTu
 
 TEST_F(PrivacySectionsTest, TheSyncFolderInUseIsShownWithWhatItHoldsAndCanBeStoppedOrChanged) {
     const auto defaults = std::make_shared<InMemoryUserDefaults>();
+    // Each folder taken, and each stop, moves the sync at once.
+    int followed = 0;
+    const auto follow = [&followed]() -> std::shared_ptr<SettingsSync> {
+        ++followed;
+        return nullptr;
+    };
     {
-        PrivacySection off(settings, {.defaults = defaults});
+        PrivacySection off(settings, {.defaults = defaults, .followSyncFolder = follow});
         ASSERT_NE(off.syncModule(), nullptr);
         EXPECT_EQ(off.syncFolderLabel(), nullptr);
         EXPECT_EQ(off.stopSyncingButton(), nullptr);
@@ -160,16 +166,19 @@ TEST_F(PrivacySectionsTest, TheSyncFolderInUseIsShownWithWhatItHoldsAndCanBeStop
         EXPECT_EQ(defaults->value("settings.syncFolder"), nlohmann::json("/home/ann/Cloud/velmo"));
         ASSERT_NE(off.syncFolderLabel(), nullptr);
         EXPECT_EQ(off.syncFolderLabel()->get_text(), "/home/ann/Cloud/velmo");
+        EXPECT_EQ(followed, 1);
         off.useSyncFolder("relative/folder");
         EXPECT_EQ(off.syncFolderLabel()->get_text(), "/home/ann/Cloud/velmo") << "a refused path keeps the folder";
+        EXPECT_EQ(followed, 1);
     }
-    PrivacySection on(settings, {.defaults = defaults});
+    PrivacySection on(settings, {.defaults = defaults, .followSyncFolder = follow});
     ASSERT_NE(on.stopSyncingButton(), nullptr);
     EXPECT_NE(on.writingHelpText().get_text().find("sync folder"), std::string::npos);
     EXPECT_EQ(on.syncProblemLabel(), nullptr) << "no engine, no problem";
     clickPrivacyButton(on.stopSyncingButton()->button().button());
     EXPECT_EQ(defaults->value("settings.syncFolder"), std::nullopt);
     EXPECT_EQ(on.stopSyncingButton(), nullptr);
+    EXPECT_EQ(followed, 2);
 
     PrivacySection without(settings, {});
     EXPECT_EQ(without.syncModule(), nullptr);

@@ -276,6 +276,7 @@ void SettingsView::buildPane() {
         privacy_ = std::make_unique<PrivacySection>(
             settings_, PrivacySection::Environment{.defaults = environment_.defaults,
                                                    .sync = environment_.sync,
+                                                   .followSyncFolder = environment_.followSyncFolder,
                                                    .updateHost = environment_.updateHost,
                                                    .todoSyncProblems = environment_.todoSyncProblems});
         column_->append(*privacy_);

@@ -87,6 +87,8 @@ public:
         // shows, and the host the update check asks.
         std::shared_ptr<UserDefaults> defaults{};
         std::shared_ptr<SettingsSync> sync{};
+        // Moves the sync onto the folder just chosen (or off) and answers the settings sync then running.
+        std::function<std::shared_ptr<SettingsSync>()> followSyncFolder{};
         std::string updateHost{};
         // Why parts of the to-do cloud could not be read, one line each; empty while to-do sync is off.
         std::function<std::vector<std::string>()> todoSyncProblems{};

@@ -382,6 +382,14 @@ void MainWindow::show(Models models) {
     if (const auto session = models.session.lock()) {
         content_->settingsEnvironment.defaults = session->defaults();
         content_->settingsEnvironment.sync = session->settingsCloud().sync;
+        content_->settingsEnvironment.followSyncFolder = [this, weak = models.session]() -> std::shared_ptr<SettingsSync> {
+            const auto session = weak.lock();
+            if (!session) return nullptr;
+            session->followSyncFolder();
+            // A settings view opened later shows the running sync's problem.
+            content_->settingsEnvironment.sync = session->settingsCloud().sync;
+            return session->settingsCloud().sync;
+        };
         content_->settingsEnvironment.updateHost = session->updateHost();
         content_->settingsEnvironment.todoSyncProblems = [weak = models.session] {
             const auto session = weak.lock();

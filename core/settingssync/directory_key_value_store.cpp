@@ -51,6 +51,63 @@ std::int64_t millisecondsSince1970(WallTime time) {
 
 }  // namespace
 
+// What one scan has read so far against its limits.
+struct DirectoryKeyValueStore::ScanBudget {
+    ScanBudget(const ScanLimits& limits, std::string own, std::int64_t latestStamp)
+        : limits(limits), own(std::move(own)), latestStamp(latestStamp),
+          until(std::chrono::steady_clock::now() + limits.time) {}
+
+    // Whether a file of the device may be opened; once the files or the time are spent nothing
+    // more is, but a device over its own share leaves the others reading.
+    bool mayOpen(const std::string& device) {
+        if (device == own) {
+            if (ownFiles < kMaxKeys) return true;
+            return cutKey("it holds more files of this device than it has keys");
+        }
+        if (files >= limits.files) stop("it holds more files than one scan opens");
+        else if (std::chrono::steady_clock::now() >= until) stop("reading it took longer than one scan may");
+        return !stopped;
+    }
+    [[nodiscard]] std::size_t deviceLeft(const std::string& device) const {
+        const auto read = deviceBytes.find(device);
+        return limits.deviceBytes - std::min(read == deviceBytes.end() ? 0 : read->second, limits.deviceBytes);
+    }
+    // The most bytes the device's next file may have to be read.
+    [[nodiscard]] std::size_t allowance(const std::string& device) const {
+        std::size_t left = deviceLeft(device);
+        if (device != own) left = std::min(left, limits.bytes - std::min(bytes, limits.bytes));
+        return std::min(left, DirectoryKeyValueFile::kMaxBytes);
+    }
+    void charge(const std::string& device, std::size_t size) {
+        ++(device == own ? ownFiles : files);
+        if (device != own) bytes += size;
+        deviceBytes[device] += size;
+    }
+    // A file left unread for a limit: the key being scanned keeps what the last scan found.
+    bool cutKey(const char* reason) {
+        cut = reason;
+        keyCut = true;
+        return false;
+    }
+    void stop(const char* reason) {
+        cutKey(reason);
+        stopped = true;
+    }
+
+    const ScanLimits& limits;
+    const std::string own;
+    const std::int64_t latestStamp;
+    const std::chrono::steady_clock::time_point until;
+    std::size_t files = 0;
+    std::size_t ownFiles = 0;
+    std::size_t bytes = 0;
+    std::map<std::string, std::size_t> deviceBytes;
+    // Why something was left unread, for the log; none while everything was read.
+    const char* cut = nullptr;
+    bool keyCut = false;
+    bool stopped = false;
+};
+
 std::optional<std::filesystem::path> DirectoryKeyValueStore::chosenFolder(const UserDefaults& defaults) {
     const auto value = defaults.value("settings.syncFolder");
     if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
@@ -77,7 +134,7 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
     const std::string ownFile = options.device + std::string(kFileSuffix);
     const std::filesystem::path keys = folder->root() / "kv";
     if (const int keysFolder = ::open(keys.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); keysFolder >= 0) {
-        for (const std::string& key : folderEntries(keysFolder)) {
+        for (const std::string& key : folderEntries(keysFolder, options.limits.files)) {
             if (!DirectoryKeyValueFile::isSafeName(key)) continue;
             removeStaleReplacements(keys / key, [&ownFile](std::string_view target) { return target == ownFile; });
         }
@@ -219,9 +276,13 @@ bool DirectoryKeyValueStore::fitsQuotaLocked(const std::string& key, const std::
     if (fileBytes > DirectoryKeyValueFile::kMaxBytes) return false;
     std::size_t total = data ? key.size() + data->size() : 0;
     std::size_t count = data ? 1 : 0;
+    // Only this device's values: another device's keys are its quota's, and would let it fill ours.
     for (const auto& [other, winner] : winners_) {
-        if (other == key || !winner.value) continue;
-        total += other.size() + winner.value->size();
+        if (other == key) continue;
+        const auto own = std::find_if(winner.files.begin(), winner.files.end(),
+                                      [this](const CloudDeviceValue& file) { return file.device == options_.device; });
+        if (own == winner.files.end() || !own->data) continue;
+        total += other.size() + own->data->size();
         ++count;
     }
     return total <= kMaxTotalBytes && count <= kMaxKeys;
@@ -281,20 +342,46 @@ DirectoryKeyValueStore::Winners DirectoryKeyValueStore::scanLocked() {
         options_.watcher->watch(folder_.root());
         options_.watcher->watch(keysPath_);
     }
-    for (const auto& key : folderEntries(keysFolder)) {
+    ScanBudget budget = budgetLocked();
+    const auto keys = folderEntries(keysFolder, options_.limits.files);
+    if (keys.size() == options_.limits.files) budget.cutKey("it holds more keys than one scan lists");
+    // The keys read in full; the others keep what the last scan found once something was left unread.
+    std::set<std::string> settled;
+    for (const auto& key : keys) {
+        if (budget.stopped) break;
         if (!DirectoryKeyValueFile::isSafeName(key)) {
             reportLocked("kv/" + shownFileName(key), "its name is no key");
             continue;
         }
-        if (auto winner = scanKeyLocked(keysFolder, key)) winners.emplace(key, std::move(*winner));
+        budget.keyCut = false;
+        if (auto winner = scanKeyLocked(keysFolder, key, budget)) winners.emplace(key, std::move(*winner));
+        if (!budget.keyCut) settled.insert(key);
         if (options_.watcher) options_.watcher->watch(keysPath_ / key);
     }
     ::close(keysFolder);
+    if (budget.cut != nullptr) {
+        reportCutLocked(budget.cut);
+        for (const auto& [key, known] : winners_) {
+            if (!settled.contains(key)) winners.insert_or_assign(key, known);
+        }
+    }
     return winners;
+}
+
+DirectoryKeyValueStore::ScanBudget DirectoryKeyValueStore::budgetLocked() const {
+    const auto ahead = std::chrono::duration_cast<std::chrono::milliseconds>(kMostStampAhead).count();
+    return ScanBudget(options_.limits, options_.device, millisecondsSince1970(options_.now()) + ahead);
 }
 
 std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLocked(int keysFolder,
                                                                                   const std::string& key) {
+    ScanBudget budget = budgetLocked();
+    return scanKeyLocked(keysFolder, key, budget);
+}
+
+std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLocked(int keysFolder,
+                                                                                  const std::string& key,
+                                                                                  ScanBudget& budget) {
     const std::string where = "kv/" + key;
     const int folder = ::openat(keysFolder, key.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) {
@@ -307,9 +394,14 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
         ::close(folder);
         return std::nullopt;
     }
+    std::vector<std::string> names = folderEntries(folder, options_.limits.files);
+    if (names.size() == options_.limits.files) budget.cutKey("a key of it holds more files than one scan lists");
+    // This device's file first, so that what other devices put here cannot use up its reading.
+    const std::string ownName = options_.device + std::string(kFileSuffix);
+    std::stable_partition(names.begin(), names.end(), [&ownName](const std::string& name) { return name == ownName; });
     std::optional<SyncEntry> newest;
     std::vector<CloudDeviceValue> files;
-    for (const auto& name : folderEntries(folder)) {
+    for (const auto& name : names) {
         // Temporary files of a replacement in progress, and whatever else a sync program leaves.
         if (!name.ends_with(kFileSuffix)) continue;
         const std::string file = where + "/" + name;
@@ -318,7 +410,19 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
             reportLocked(where + "/" + shownFileName(name), "its name is no device id");
             continue;
         }
-        const SharedFileRead read = readSharedFileAt(folder, name, DirectoryKeyValueFile::kMaxBytes);
+        if (!budget.mayOpen(device)) {
+            if (budget.stopped) break;
+            continue;
+        }
+        const std::size_t allowance = budget.allowance(device);
+        const SharedFileRead read = readSharedFileAt(folder, name, allowance);
+        if (read.problem != nullptr && read.size > allowance && read.size <= DirectoryKeyValueFile::kMaxBytes) {
+            budget.charge(device, 0);
+            budget.cutKey(read.size > budget.deviceLeft(device) ? "one device's files are more than a scan reads of one"
+                                                                 : "its files are more than one scan reads");
+            continue;
+        }
+        budget.charge(device, read.bytes ? read.bytes->size() : 0);
         if (read.problem != nullptr) {
             reportLocked(file, read.problem, read.signature);
             continue;
@@ -331,6 +435,10 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
         }
         if (decoded->device != device) {
             reportLocked(file, "it names another device than its file name", read.signature);
+            continue;
+        }
+        if (decoded->stamp > budget.latestStamp) {
+            reportLocked(file, "its stamp is more than a day ahead of this computer's clock", read.signature);
             continue;
         }
         const SyncEntry candidate{.stamp = decoded->stamp, .device = decoded->device, .value = decoded->value};
@@ -352,6 +460,13 @@ void DirectoryKeyValueStore::reportLocked(const std::string& file, const char* r
     if (last == seen) return;
     last = std::move(seen);
     detail::settingsSyncLogger().error("Settings sync skipped %{public}s: %{public}s.", file, reason);
+}
+
+void DirectoryKeyValueStore::reportCutLocked(const char* reason) {
+    // Once per reason: a flooded folder would otherwise say it at every rescan.
+    if (!reported_.emplace(std::string("\n") + reason, reason).second) return;
+    detail::settingsSyncLogger().error(
+        "Settings sync read only part of the sync folder, as %{public}s; the rest reads as last read.", reason);
 }
 
 void DirectoryKeyValueStore::tellLocked(const CloudKeyValueChange& change) {

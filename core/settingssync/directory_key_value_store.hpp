@@ -29,7 +29,9 @@ class UserDefaults;
 // arrives by rescans, after each notice of the folder watcher and at a fixed interval, and is
 // announced as a server change; a changed "cloud-id" as an account change. Links are never
 // followed, and a file that does not read (not JSON, over 1 MB, a link, another device's name
-// inside) is left out with an error naming it. Any thread may call it.
+// inside, a stamp more than a day ahead of this computer's clock) is left out with an error naming
+// it. A scan reads within ScanLimits, so that another device's files can neither flood this one
+// nor fill its quota, which counts this device's own values alone. Any thread may call it.
 class DirectoryKeyValueStore final : public CloudKeyValueStore,
                                      public std::enable_shared_from_this<DirectoryKeyValueStore> {
 public:
@@ -38,6 +40,19 @@ public:
     static constexpr std::size_t kMaxTotalBytes = 1024 * 1024;
     static constexpr std::size_t kMaxKeys = 1024;
     static constexpr std::chrono::seconds kRescanInterval{30};
+    // A file stamped further ahead than this would outrank every write of this computer for good.
+    static constexpr std::chrono::hours kMostStampAhead{24};
+
+    // The most one scan reads. This device's own files count only against `deviceBytes` and the
+    // key count: no other device can crowd them out. What a scan leaves unread reads as the last
+    // scan found it.
+    struct ScanLimits {
+        std::size_t files = 4096;
+        std::size_t bytes = 8 * 1024 * 1024;
+        // Of any one device's files: one within its quota writes well under it.
+        std::size_t deviceBytes = 3 * 1024 * 1024;
+        std::chrono::milliseconds time{1000};
+    };
 
     struct Options {
         std::filesystem::path folder;
@@ -49,6 +64,7 @@ public:
         // Where the rescans run: file work, so the blocking pool's.
         asio::any_io_executor executor;
         std::chrono::nanoseconds rescanInterval = kRescanInterval;
+        ScanLimits limits = {};
     };
 
     // The folder the user named under "settings.syncFolder" in the defaults; none (sync off) when
@@ -84,13 +100,17 @@ private:
         std::vector<CloudDeviceValue> files;
     };
     using Winners = std::map<std::string, Winner>;
+    struct ScanBudget;
 
     DirectoryKeyValueStore(Options options, SyncFolder folder);
 
     [[nodiscard]] std::optional<std::string> cloudIDLocked();
     [[nodiscard]] Winners scanLocked();
+    [[nodiscard]] ScanBudget budgetLocked() const;
+    [[nodiscard]] std::optional<Winner> scanKeyLocked(int keysFolder, const std::string& key, ScanBudget& budget);
     [[nodiscard]] std::optional<Winner> scanKeyLocked(int keysFolder, const std::string& key);
     void reportLocked(const std::string& file, const char* reason, const std::string& state = {});
+    void reportCutLocked(const char* reason);
     void tellLocked(const CloudKeyValueChange& change);
     [[nodiscard]] bool fitsQuotaLocked(const std::string& key, const std::optional<std::string>& data,
                                        std::size_t fileBytes) const;

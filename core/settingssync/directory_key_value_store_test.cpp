@@ -37,14 +37,16 @@ struct DirectoryStoreFixture {
     TemporaryDirectory folder;
 
     std::shared_ptr<DirectoryKeyValueStore> open(const std::string& device,
-                                                 std::shared_ptr<FolderWatcher> watcher = nullptr) {
+                                                 std::shared_ptr<FolderWatcher> watcher = nullptr,
+                                                 DirectoryKeyValueStore::ScanLimits limits = {}) {
         return DirectoryKeyValueStore::open({.folder = folder.path(),
                                              .device = device,
                                              .now = clock.clock(),
                                              .sleep = clock.sleep(),
                                              .watcher = std::move(watcher),
                                              .executor = main.executor(),
-                                             .rescanInterval = std::chrono::seconds(30)});
+                                             .rescanInterval = std::chrono::seconds(30),
+                                             .limits = limits});
     }
     std::filesystem::path keyFolder(const std::string& key) const { return folder.path() / "velmo-cloud" / "v1" / "kv" / key; }
 };
@@ -271,6 +273,13 @@ TEST(DirectoryKeyValueStore, SkipsHostileFilesNamingThemAlone) {
          [&](const std::filesystem::path& f) { std::filesystem::create_directory_symlink(outside.path(), f); }},
         {"a key folder name that is no key", fixture.keyFolder("bad\nname"),
          [](const std::filesystem::path& f) { directoryTestWrite(f / "mac-h.json", directoryTestFile(1, "mac-h", "SECRET-BYTES")); }},
+        // It would outrank every later write of ours, the tie going to the greater device name.
+        {"a stamp that pins the key", fixture.keyFolder("velmo.v1.spaces") / "zzzz.json",
+         [](const std::filesystem::path& f) {
+             directoryTestWrite(f, R"({"device":"zzzz","stamp":9223372036854775807,"value":"U0VDUkVU"})");
+         }},
+        {"a stamp a day and a moment ahead", fixture.keyFolder("velmo.v1.spaces") / "mac-i.json",
+         [](const std::filesystem::path& f) { directoryTestWrite(f, directoryTestFile(1767225600000 + 86'400'001, "mac-i", "SECRET")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +302,14 @@ TEST(DirectoryKeyValueStore, SkipsHostileFilesNamingThemAlone) {
     }
     EXPECT_EQ(store->keys(), (std::vector<std::string>{"velmo.v1.senders", "velmo.v1.spaces"}));
     store->set(std::string("still mine"), "velmo.v1.spaces");
-    EXPECT_EQ(DirectoryKeyValueFile::decoded(directoryTestRead(own))->value, "still mine");
+    const auto written = DirectoryKeyValueFile::decoded(directoryTestRead(own));
+    EXPECT_EQ(written->value, "still mine");
+    EXPECT_EQ(written->stamp, 1767225600001);
+
+    // A peer a day ahead, at most, still wins as its stamp says.
+    directoryTestWrite(fixture.keyFolder("velmo.v1.spaces") / "mac-j.json", directoryTestFile(1767225600000 + 86'400'000, "mac-j", "ahead"));
+    store->rescan();
+    EXPECT_EQ(store->data("velmo.v1.spaces"), "ahead");
 }
 
 TEST(DirectoryKeyValueStore, RefusesWritesPastTheQuota) {
@@ -329,6 +345,82 @@ TEST(DirectoryKeyValueStore, RefusesWritesPastTheQuota) {
     EXPECT_EQ(initial[0].keys.size(), DirectoryKeyValueStore::kMaxKeys);
     EXPECT_TRUE(std::is_sorted(initial[0].keys.begin(), initial[0].keys.end()));
     EXPECT_TRUE(directoryTestDrain(fixture.main, second).empty());
+}
+
+TEST(DirectoryKeyValueStore, CountsOnlyItsOwnValuesAgainstItsQuota) {
+    DirectoryStoreFixture fixture;
+    directoryTestWrite(fixture.keyFolder("peer.one") / "mac-b.json", directoryTestFile(1, "mac-b", std::string(600'000, 'b')));
+    directoryTestWrite(fixture.keyFolder("peer.two") / "mac-c.json", directoryTestFile(1, "mac-c", std::string(600'000, 'c')));
+    auto store = fixture.open("mac-a");
+    EXPECT_EQ(store->keys().size(), 2u);
+    store->set(std::string("mine"), "velmo.v1.spaces");
+    EXPECT_EQ(store->data("velmo.v1.spaces"), "mine");
+    // Our own value of a key another device also wrote counts, theirs does not.
+    store->set(std::string(700'000, 'a'), "peer.one");
+    EXPECT_EQ(store->data("peer.one")->size(), 700'000u);
+    store->set(std::string(400'000, 'a'), "peer.two");
+    EXPECT_EQ(store->data("peer.two")->front(), 'c');
+}
+
+// Another device's files past what one scan reads: this device's own files are still read, its
+// writes taken, what was read before stays as it was, and the log says so once.
+TEST(DirectoryKeyValueStore, ReadsAFloodedFolderWithinTheScanLimits) {
+    using Limits = DirectoryKeyValueStore::ScanLimits;
+    const struct {
+        const char* name;
+        Limits limits;
+        bool oneDevice;
+        std::size_t mostFloodKeys;
+        bool listsEveryKey;
+    } cases[] = {
+        {"one device past its share", {.deviceBytes = 50'000}, true, 2, true},
+        {"many devices past the scan's bytes", {.bytes = 100'000}, false, 5, true},
+        {"more files than a scan opens", {.files = 8}, false, 8, false},
+        {"no time left", {.time = std::chrono::milliseconds(0)}, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryStoreFixture fixture;
+        fixture.open("mac-a")->set(std::string("mine"), "velmo.v1.spaces");
+        directoryTestWrite(fixture.keyFolder("velmo.v1.senders") / "mac-b.json", directoryTestFile(1, "mac-b", "fine"));
+        const bool readsPeers = c.limits.time.count() != 0;
+        LogCapture log;
+        auto store = fixture.open("mac-a", nullptr, c.limits);
+        EXPECT_EQ(store->data("velmo.v1.senders").has_value(), readsPeers);
+        auto heard = store->changes();
+        const std::string peerValue(20'000, 'p');
+        for (int key = 0; key < 20; ++key) {
+            const std::string device = c.oneDevice ? "zzzz" : "peer-" + std::to_string(key);
+            directoryTestWrite(fixture.keyFolder("flood." + std::to_string(key)) / (device + ".json"),
+                               directoryTestFile(2, device, peerValue));
+        }
+        store->rescan();
+        const auto floodKeys = [&store] {
+            const auto keys = store->keys();
+            return static_cast<std::size_t>(
+                std::count_if(keys.begin(), keys.end(), [](const std::string& key) { return key.starts_with("flood."); }));
+        };
+        EXPECT_LE(floodKeys(), c.mostFloodKeys);
+        const std::size_t read = floodKeys();
+        store->rescan();
+        EXPECT_EQ(floodKeys(), read);
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("read only part of the sync folder"), std::string::npos) << messages[0];
+        store->set(std::string("mine again"), "velmo.v1.spaces");
+        EXPECT_EQ(store->data("velmo.v1.spaces"), "mine again");
+        if (c.listsEveryKey && readsPeers) {
+            EXPECT_EQ(store->data("velmo.v1.senders"), "fine");
+            // The one file of this device among the flood is read first, whatever the others hold.
+            EXPECT_EQ(fixture.open("mac-a", nullptr, c.limits)->data("velmo.v1.spaces"), "mine again");
+        }
+        // What was left unread is not taken for removed: nothing read before is told as changed.
+        store.reset();
+        for (const auto& change : directoryTestDrain(fixture.main, heard)) {
+            if (change.reason == DirectoryReason::initialSync) continue;
+            for (const auto& key : change.keys) EXPECT_TRUE(key.starts_with("flood.")) << key;
+        }
+    }
 }
 
 TEST(DirectoryKeyValueStore, HearsOfAnotherCloudAndOfChangesItWasNotToldOf) {

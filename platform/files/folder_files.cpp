@@ -13,7 +13,7 @@
 
 namespace velmo {
 
-std::vector<std::string> folderEntries(int folder) {
+std::vector<std::string> folderEntries(int folder, std::size_t most) {
     std::vector<std::string> names;
     const int listed = ::dup(folder);
     if (listed < 0) return names;
@@ -23,7 +23,9 @@ std::vector<std::string> folderEntries(int folder) {
         return names;
     }
     ::rewinddir(directory);
-    while (const dirent* entry = ::readdir(directory)) {
+    while (names.size() < most) {
+        const dirent* entry = ::readdir(directory);
+        if (entry == nullptr) break;
         const std::string_view name(entry->d_name);
         if (name != "." && name != "..") names.emplace_back(name);
     }
@@ -43,6 +45,7 @@ SharedFileRead readSharedFileAt(int folder, const std::string& name, std::size_t
     if (::fstat(descriptor, &status) != 0) {
         read.problem = "it cannot be read";
     } else {
+        read.size = static_cast<std::uint64_t>(status.st_size);
         read.signature = std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
                          std::to_string(status.st_mtim.tv_nsec);
         if (!S_ISREG(status.st_mode)) read.problem = "it is not a regular file";

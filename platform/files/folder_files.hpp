@@ -2,6 +2,7 @@
 // Reading what another program may have put into a shared folder: never through a link, never a
 // file of another user, never more than a bound.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,9 @@
 
 namespace velmo {
 
-// The entries of an open folder, "." and ".." left out; empty when it cannot be listed.
-[[nodiscard]] std::vector<std::string> folderEntries(int folder);
+// The entries of an open folder, "." and ".." left out, at most `most` of them; empty when it cannot
+// be listed.
+[[nodiscard]] std::vector<std::string> folderEntries(int folder, std::size_t most = SIZE_MAX);
 
 // A file of a shared folder as read: its bytes, or why it was refused (a reason for a log line,
 // never its bytes). `signature` (size and change time) tells a rewritten file from the one read.
@@ -18,6 +20,8 @@ struct SharedFileRead {
     std::optional<std::string> bytes;
     const char* problem = nullptr;
     std::string signature;
+    // The size the file had when opened, read or not.
+    std::uint64_t size = 0;
 };
 
 // Reads `name` in the open folder without following a link; refuses a file that is no regular file

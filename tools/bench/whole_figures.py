@@ -154,7 +154,7 @@ def cold_run(velmo, template):
 def day_run(velmo):
     """The main process's VmRSS and VmHWM and its children's PSS, in MiB, after the day."""
     home, env = fresh_home(runtime=True)
-    process, text = launch(velmo, ["--script=" + day_script()], home, env)
+    process, text = launch(velmo, ["--test-harness", "--script=" + day_script()], home, env)
     try:
         started_window(process, text)
         # The script runs about ninety seconds; a loaded machine stretches its waits.

@@ -373,7 +373,7 @@ def notification_run(velmo, arrivals, pace):
 
     away()
     script = " ".join(["wait:3"] + ["fake:deliver", "wait:20"] * arrivals)
-    process, text = launch(velmo, ["--fake-account=two", "--window-size=1000x640", "--script", script], home, env)
+    process, text = launch(velmo, ["--fake-account=two", "--window-size=1000x640", "--test-harness", "--script", script], home, env)
     try:
         window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 120)
         if not window:

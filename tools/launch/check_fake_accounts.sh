@@ -19,7 +19,7 @@ switches() { grep -c "The session shows the accounts' stored mailbox" "$home/std
 # latest switch the check accepts (40 s) on a busy one: a row showing up while another is
 # clicked would only make that click miss, which the receipt step tries again.
 delivery_at=60
-start_velmo --fake-account=two --window-size=1280x800 --script "wait:$delivery_at fake:deliver"
+start_velmo --fake-account=two --window-size=1280x800 --test-harness --script "wait:$delivery_at fake:deliver"
 frame=$("$reader" tree "$pid" 20 | awk -F'\t' '$2 == "frame" { print $3; exit }')
 expect "the window is heard" Velmo "$frame"
 

@@ -35,7 +35,7 @@ away() {
   xdotool windowfocus "$root_window" 2>/dev/null
 }
 away
-start_velmo --fake-account=two --window-size=1000x640 --script "wait:3 fake:deliver"
+start_velmo --fake-account=two --window-size=1000x640 --test-harness --script "wait:3 fake:deliver"
 away
 arrived_away() {
   away
@@ -62,7 +62,7 @@ stop_velmo
 record="$XDG_RUNTIME_DIR/velmo/velmo-notifications.txt"
 [[ $failures -eq 0 ]] || { echo "the first run's standard error:"; tail -30 "$home/stderr"; }
 : >"$home/stderr"
-start_velmo --fake-account=two --window-size=1280x800 --notifications=record --script "wait:3 fake:deliver"
+start_velmo --fake-account=two --window-size=1280x800 --notifications=record --test-harness --script "wait:3 fake:deliver"
 posted() { grep -c '^post alert thread/[^ ]*/arrival-1 ' "$record" 2>/dev/null; }
 expect "the recording has the new mail's post" 1 "$(wait_long 1 240 posted)"
 expect "the daemon got nothing from it" 1 "$(notified)"

@@ -32,7 +32,7 @@ seen() {
 }
 
 # Where the rows stand, from a run like the scripted one but with nothing to play.
-start_velmo --window-size=1280x800 --script=wait:1
+start_velmo --window-size=1280x800 --test-harness --script=wait:1
 rows=""
 for _ in $(seq 1 80); do
   rows=$(thread_rows)
@@ -54,7 +54,7 @@ short=$(awk -v w="$fw" 'BEGIN { printf "%.4f", 16 / w }')
 # The script starts 0.6 s after the session shows, about when the first thread row is drawn (the
 # start-up line says when), and swipes $lead seconds after that: the rows are there by then.
 lead=8
-start_velmo --window-size=1280x800 --script="wait:$lead swipe:$x,$y,$short,lift wait:1.5 swipe:$x,$y,0.6,lift"
+start_velmo --window-size=1280x800 --test-harness --script="wait:$lead swipe:$x,$y,$short,lift wait:1.5 swipe:$x,$y,0.6,lift"
 shown=""
 for _ in $(seq 1 300); do
   grep -q "cold start to first thread row" "$home/stderr" && { shown=$EPOCHREALTIME; break; }

@@ -48,7 +48,7 @@ serve() {  # folder, options...
 }
 start_with_feed() {  # folder
   : >"$home/stderr"
-  start_velmo --window-size=1280x800 --update-feed="$(cat "$1/feed-url")" --update-feed-ca="$1/certificate.pem"
+  start_velmo --window-size=1280x800 --test-harness --update-feed="$(cat "$1/feed-url")" --update-feed-ca="$1/certificate.pem"
 }
 
 item_states() { "$reader" states "$pid" "menu item" "$1" 5; }

@@ -46,7 +46,7 @@ velmo=$home/velmo-logged
 printf '#!/bin/sh\nexec "%s" "$@" >>"%s"\n' "$real_velmo" "$home/stdout" >"$velmo"
 chmod 755 "$velmo"
 
-endpoint=(--writing-help-endpoint="$(cat "$served/endpoint")" --writing-help-endpoint-ca="$served/certificate.pem")
+endpoint=(--test-harness --writing-help-endpoint="$(cat "$served/endpoint")" --writing-help-endpoint-ca="$served/certificate.pem")
 start_velmo --window-size=1280x900 "${endpoint[@]}"
 open_writing_help
 type_key "$key"

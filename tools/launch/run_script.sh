@@ -51,7 +51,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-arguments=("--script=$(head -1 "$case_dir/script")")
+arguments=(--test-harness "--script=$(head -1 "$case_dir/script")")
 if [[ -f "$case_dir/options" ]]; then
   while IFS= read -r option; do [[ -n "$option" ]] && arguments+=("$option"); done <"$case_dir/options"
 fi

@@ -87,6 +87,17 @@ void removeTokens(std::string& text, Matches matches) {
     text = std::move(kept);
 }
 
+// Appends a quote or space as a character of its own. A prepended concatenation mark (U+0600,
+// U+0D4E) joins whatever follows it into one character, so the space or quote would be read as part
+// of the word before; a space given to the mark first leaves the piece standing alone.
+void appendApart(std::string& text, std::string_view piece) {
+    const std::size_t join = text.size();
+    text += piece;
+    if (join == 0) return;
+    const std::vector<std::size_t> bounds = graphemeBoundaries(text);
+    if (!std::binary_search(bounds.begin(), bounds.end(), join)) text.insert(join, " ");
+}
+
 SearchCompletion completion(std::string insert, std::string title = {}, std::optional<std::string> detail = {}) {
     if (title.empty()) title = insert;
     return SearchCompletion{std::move(insert), std::move(title), std::move(detail)};
@@ -195,8 +206,8 @@ void SearchInput::appendTerm(std::string_view term) {
     while (end > 0 && characters.isWhitespace(end - 1)) --end;
     text.resize(characters.bounds[end]);
     // A filter appended inside an open quote would be read as part of the phrase.
-    if (SearchQuery::endsInsideQuotes(text)) text += '"';
-    if (!text.empty()) text += ' ';
+    if (SearchQuery::endsInsideQuotes(text)) appendApart(text, "\"");
+    if (!text.empty()) appendApart(text, " ");
     text += term;
     text += ' ';
 }

@@ -117,22 +117,25 @@ TEST(SearchInput, EditsLeaveNoStraySpaces) {
     }
 }
 
+// Each chip of the search field: what turns its filter on or off, and what reads it back.
+struct SearchChip {
+    const char* name;
+    void (*set)(SearchInput&, bool);
+    bool (*isSet)(const SearchInput&);
+};
+const SearchChip kSearchChips[] = {
+    {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
+     [](const SearchInput& input) { return input.isUnread(); }},
+    {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },
+     [](const SearchInput& input) { return input.hasAttachment(); }},
+    {"sender", [](SearchInput& input, bool on) { input.setFrom(on ? std::optional<std::string>("ann") : std::nullopt); },
+     [](const SearchInput& input) { return input.from() == "ann"; }},
+    {"place", [](SearchInput& input, bool on) { input.setPlace(on ? std::optional<std::string>("Sent") : std::nullopt); },
+     [](const SearchInput& input) { return input.places() == std::vector<std::string>{"Sent"}; }},
+};
+
 TEST(SearchInput, EachChipReadsTheFilterItAppendedAfterAQuoteLeftOpen) {
-    const struct {
-        const char* name;
-        void (*set)(SearchInput&, bool);
-        bool (*isSet)(const SearchInput&);
-    } chips[] = {
-        {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
-         [](const SearchInput& input) { return input.isUnread(); }},
-        {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },
-         [](const SearchInput& input) { return input.hasAttachment(); }},
-        {"sender", [](SearchInput& input, bool on) { input.setFrom(on ? std::optional<std::string>("ann") : std::nullopt); },
-         [](const SearchInput& input) { return input.from() == "ann"; }},
-        {"place", [](SearchInput& input, bool on) { input.setPlace(on ? std::optional<std::string>("Sent") : std::nullopt); },
-         [](const SearchInput& input) { return input.places() == std::vector<std::string>{"Sent"}; }},
-    };
-    for (const auto& chip : chips) {
+    for (const auto& chip : kSearchChips) {
         SCOPED_TRACE(chip.name);
         SearchInput input{"budget \"q"};
         chip.set(input, true);
@@ -140,6 +143,40 @@ TEST(SearchInput, EachChipReadsTheFilterItAppendedAfterAQuoteLeftOpen) {
         chip.set(input, false);
         EXPECT_FALSE(chip.isSet(input)) << input.text;
         EXPECT_EQ(SearchQuery(input.text), SearchQuery("budget \"q")) << input.text;
+    }
+}
+
+// A last character that takes in what follows it (a prepended concatenation mark) or that is no
+// plain letter: each chip's filter still reads as set, a second click leaves the text alone, and
+// turning it off leaves the search the user typed.
+TEST(SearchInput, EachChipReadsTheFilterItAppendedAfterAnyLastCharacter) {
+    const struct {
+        const char* name;
+        std::string text;
+    } endings[] = {
+        {"Malayalam dot reph", "budget \u0D4E"},
+        {"Arabic number sign", "budget \u0600"},
+        {"Kaithi number sign", "budget \U000110BD"},
+        {"a mark followed by its space", "budget \u0D4E "},
+        {"a mark inside a quote left open", "budget \"q\u0600"},
+        {"a combining mark", "budget e\u0301"},
+        {"a combining mark on a space", "budget \u0301"},
+        {"a zero-width joiner", "budget \U0001F44D\u200D"},
+        {"trailing spaces", "budget \u0D4E  \t"},
+    };
+    for (const auto& ending : endings) {
+        for (const auto& chip : kSearchChips) {
+            SCOPED_TRACE(std::string(ending.name) + ", " + chip.name);
+            SearchInput input{ending.text};
+            chip.set(input, true);
+            EXPECT_TRUE(chip.isSet(input)) << input.text;
+            const std::string once = input.text;
+            chip.set(input, true);
+            EXPECT_EQ(input.text, once);
+            chip.set(input, false);
+            EXPECT_FALSE(chip.isSet(input)) << input.text;
+            EXPECT_EQ(SearchQuery(input.text), SearchQuery(ending.text)) << input.text;
+        }
     }
 }
 

@@ -103,6 +103,9 @@ asio::awaitable<void> startStoreSource(std::weak_ptr<StoreInboxSource> weak) {
 }  // namespace
 
 std::shared_ptr<AppSession> AppSession::make(LaunchOptions options, Environment environment) {
+    if (options.isTestHarness) {
+        sessionLog().info("A test harness's run: its test options act, and update feeds are checked with the test key");
+    }
     auto session = std::make_shared<AppSession>(Private{}, std::move(options), std::move(environment));
     session->build();
     return session;

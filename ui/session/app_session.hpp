@@ -239,8 +239,12 @@ public:
     // memory for a settings fixture, a forced row density or a run that keeps off the user's data.
     [[nodiscard]] const std::shared_ptr<SettingsModel>& settings() const noexcept { return settings_; }
     // The run's settings sync, made once from the options and the account stack's store and kept
-    // for the session's life; its engine starts once the models and hooks are wired, and never stops.
+    // for the session's life; its engine starts once the models and hooks are wired, and is made
+    // again over each sync folder chosen later (followSyncFolder).
     [[nodiscard]] const SettingsCloud& settingsCloud() const noexcept { return settingsCloud_; }
+    // The sync folder named in the defaults was chosen or given up: the settings sync and the
+    // to-do sync stop on the last folder and start on this one, without a restart.
+    void followSyncFolder();
     // The Gmail labels manager: over the account stack's store when it has one (fake accounts
     // included), else without a source.
     [[nodiscard]] const std::shared_ptr<GmailLabelsModel>& gmailLabels() const noexcept { return gmailLabels_; }

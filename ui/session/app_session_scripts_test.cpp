@@ -324,7 +324,7 @@ TEST_F(AppSessionTest, AScriptedRunRemovesAndDeletesNothingOfTheStoredAccounts) 
     const auto keychain = std::make_shared<InMemoryKeychain>();
     KeychainTokenStore(*keychain).save(InMemoryGoogleSignIn::expiredTokens("ann0@example.com"), "a0");
 
-    const std::vector<std::string> arguments = {"--script=account:remove labels:delete=Tax_returns"};
+    const std::vector<std::string> arguments = {"--script=account:remove labels:delete=Tax_returns", "--test-harness"};
     const LaunchOptions options = LaunchOptions::read(parseLaunchArguments(std::span(arguments)), nullptr, true);
     ASSERT_TRUE(options.script);
     ASSERT_TRUE(options.keepsOffUserData);

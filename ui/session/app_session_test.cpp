@@ -309,10 +309,10 @@ namespace velmo {
 
 TEST_F(AppSessionTest, MakesTheOneUpdaterFromTheLaunchOptionsAndTheBuild) {
     {
-        // The development tree's build has its test key and no feed.
+        // The development tree's build names no update key: a user's run of it has updates off.
         const auto session = make(LaunchOptions{}, environment(realStack(0, "")));
         ASSERT_NE(session->updater(), nullptr);
-        EXPECT_EQ(session->updater()->state(), AppUpdater::State::offWithoutFeed);
+        EXPECT_EQ(session->updater()->state(), AppUpdater::State::offWithoutPublicKey);
     }
     {
         LaunchOptions options;
@@ -326,6 +326,7 @@ TEST_F(AppSessionTest, MakesTheOneUpdaterFromTheLaunchOptionsAndTheBuild) {
         // An override reaches the engine the session makes, which is given the run's quit.
         auto made = std::make_shared<ScriptedUpdateFramework*>(nullptr);
         LaunchOptions options;
+        options.isTestHarness = true;
         options.updateFeed = "https://127.0.0.1:9/feed.json";
         options.isScripted = true;
         auto given = environment(realStack(0, ""));

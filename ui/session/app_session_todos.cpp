@@ -137,6 +137,12 @@ std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)> fold
 
 }  // namespace
 
+void AppSession::followSyncFolder() {
+    checkMainThread();
+    settingsCloud_.followChosenFolder();
+    if (todoServices_) todoServices_->followSyncFolder();
+}
+
 void AppSession::makeTodoServices() {
     todoServices_ = TodoServices::make({.scheduler = makeReminderScheduler(),
                                         .settings = [control = notificationControl_] {

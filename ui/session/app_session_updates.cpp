@@ -43,7 +43,7 @@ std::filesystem::path runningProgram() {
 void AppSession::makeUpdater() {
     const std::filesystem::path program = environment_.program.value_or(runningProgram());
     AppUpdater::Inputs inputs{
-        .publicKey = std::string(builtUpdatePublicKey()),
+        .publicKey = std::string(updatePublicKeyFor(options_.isTestHarness)),
         .builtInFeed = std::string(builtUpdateFeed()),
         .feedOverride = options_.updateFeed,
         .fakeSwitch = options_.updateSwitch,

@@ -38,8 +38,9 @@ struct AppSessionUpdatesTest : AppSessionTest {
         given.defaults = defaults;
         return given;
     }
-    // A session whose update engine is the scripted twin, as a feed override gives.
+    // A session whose update engine is the scripted twin, as a test harness's feed override gives.
     std::shared_ptr<AppSession> withEngine(LaunchOptions options = {}) {
+        options.isTestHarness = true;
         options.updateFeed = "https://127.0.0.1:9/feed.json";
         options.isScripted = true;
         auto given = sharedEnvironment();
@@ -156,7 +157,7 @@ TEST_F(AppSessionUpdatesTest, AFakedFailureShowsTheFailedLineWhoseRetryResetsToI
 
 TEST_F(AppSessionUpdatesTest, UpdatesOffLeaveNoRetry) {
     const auto session = make(LaunchOptions{}, sharedEnvironment());
-    EXPECT_EQ(session->updater()->state(), AppUpdater::State::offWithoutFeed);
+    EXPECT_EQ(session->updater()->state(), AppUpdater::State::offWithoutPublicKey);
     EXPECT_FALSE(session->settings()->retryUpdateCheck());
 }
 

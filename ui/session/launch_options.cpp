@@ -45,7 +45,8 @@ constexpr KnownKey kKnownKeys[] = {
      "take the feedback switches from the default settings, not the saved ones, whichever NAME of ",
      caseNames<SettingsFixture>},
     {"VelmoScript", "STEPS", false,
-     "play input steps on the window once it shows: VERB:ARGUMENT separated by spaces, wait:SECONDS between them"},
+     "with --test-harness only: play input steps on the window once it shows: VERB:ARGUMENT separated by spaces, "
+     "wait:SECONDS between them"},
     {"VelmoThread", "KIND", false, "open the practice showcase thread KIND: ", caseNames<SyntheticThreadKind>},
     {"VelmoOpenThread", "N", false, "open the list's thread N at start, counting from 0"},
     {"VelmoOffscreen", "", false, "place the window off the screen"},
@@ -88,10 +89,17 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoWritingHelpOwnKey", "VALUE", true, "not read by this build"},
     // The run stays on the user's keyring: these exist to check the own key's real path.
     {"VelmoWritingHelpEndpoint", "URL", true,
-     "test builds only: send the writing help's requests with your own key to URL (https) in place of the "
-     "provider's Messages endpoint"},
+     "with --test-harness only: send the writing help's requests with your own key to URL (https) in place of "
+     "the provider's Messages endpoint"},
     {"VelmoWritingHelpEndpointCa", "FILE", true,
-     "test builds only: trust only the PEM certificates in FILE for the writing help, as a loopback server needs"},
+     "with --test-harness only: trust only the PEM certificates in FILE for the writing help, as a loopback "
+     "server needs"},
+    // Alone it leaves the run as it is; it lets the test options above and below act. Listed with
+    // the debug options (launchHelp).
+    {"VelmoTestHarness", "", true,
+     "test builds only, for the test harness: let --script, --update-feed, --update-feed-ca, "
+     "--writing-help-endpoint and --writing-help-endpoint-ca act, and check update feeds with the test key of "
+     "testdata/update in place of the build's; alone it leaves the run as it is"},
     // The onboarding's own.
     {"VelmoOnboarding", "auto|always|never", true, "show the first run always, never, or on a first launch (auto)"},
     {"VelmoOnboardingStep", "STEP", false, "start the first run afresh at STEP (welcome, account, structure, tour, done, question:NAME, choice:NAME)"},
@@ -108,9 +116,11 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoIncreaseContrast", "", false, "draw the first run with more contrast"},
     // Updates and what's new.
     {"VelmoUpdate", "ready|failed", false, "fake an update that is ready as version 0.2, or one that failed"},
-    {"VelmoUpdateFeed", "URL", false, "test builds only: read the signed update feed at URL (https) in place of the built-in one"},
+    {"VelmoUpdateFeed", "URL", false,
+     "with --test-harness only: read the signed update feed at URL (https) in place of the built-in one"},
     {"VelmoUpdateFeedCa", "FILE", false,
-     "test builds only: trust only the PEM certificates in FILE for the update feed, as a loopback server needs"},
+     "with --test-harness only: trust only the PEM certificates in FILE for the update feed, as a loopback "
+     "server needs"},
     {"VelmoWhatsNew", "line|show", false,
      "offer the what's-new line even when nothing is new (line), and also open its tray in the first window (show)"},
     {"VelmoWhatsNewSeen", "VERSION", false, "read VERSION in place of the stored version whose news were seen last"},
@@ -121,6 +131,13 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoRecentSearches", "VALUE", false, "not read by this build"},
     {"VelmoSpaceIcons", "VALUE", false, "not read by this build"},
 };
+
+constexpr std::string_view kTestHarnessKey = "VelmoTestHarness";
+// The options that steer a run where a command line points (an input script, an update feed, an
+// endpoint that is sent the user's key, the certificates they are trusted by): they act only
+// together with the test harness's own option.
+constexpr std::string_view kTestHookKeys[] = {"VelmoScript", "VelmoUpdateFeed", "VelmoUpdateFeedCa",
+                                              "VelmoWritingHelpEndpoint", "VelmoWritingHelpEndpointCa"};
 
 // The simulated Gmail searches of the practice mailbox, exactly as written.
 constexpr std::string_view kSearchProviderModes[] = {"asks", "offer", "fails", "slow"};
@@ -268,6 +285,14 @@ LaunchArguments parseLaunchArguments(std::span<const std::string> arguments) {
         parsed.values[key] = value;
         parsed.keys.push_back(key);
     }
+    if (!parsed.has(kTestHarnessKey)) {
+        for (const std::string_view key : kTestHookKeys) {
+            if (parsed.has(key)) {
+                parsed.complaints.push_back(optionName(key) + " acts only in a test harness's run, which also gives " +
+                                            optionName(kTestHarnessKey));
+            }
+        }
+    }
     return parsed;
 }
 
@@ -276,14 +301,15 @@ std::string launchHelp() {
         "Usage: velmo [OPTION...]\n\nOptions (they shape the window and leave your accounts, the sync folder,\n"
         "updates and reminders as they are):\n";
     helpLine(help, "--help", "print these options and exit");
+    const auto isHarness = [](const KnownKey& known) { return known.key == kTestHarnessKey; };
     for (const KnownKey& known : kKnownKeys) {
-        if (known.usesUserData) helpLine(help, known);
+        if (known.usesUserData && !isHarness(known)) helpLine(help, known);
     }
     help += "\nDebug options (any of them makes a test run: off your signed-in accounts, in a\n"
             "window of its own, its settings and to-dos synced in memory, no updates, its\n"
             "reminders recorded rather than shown):\n";
     for (const KnownKey& known : kKnownKeys) {
-        if (!known.usesUserData) helpLine(help, known);
+        if (!known.usesUserData || isHarness(known)) helpLine(help, known);
     }
     return help;
 }
@@ -316,12 +342,21 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     const auto refuse = [&](std::string_view key, std::string_view text) {
         if (complaints) complaints->push_back("Ignored " + optionName(key) + "=" + std::string(text) + ": not a value it takes.");
     };
-    // An option of test runs: its text in a test build; in any other, none, with a line saying so,
-    // since a feed or a script from the command line would let anyone steer a user's copy.
+    // An option of test runs: its text in a test harness's run of a test build; in any other, none,
+    // with a line saying so, since a feed, a script or an endpoint from the command line would let
+    // anyone steer a user's copy or be sent the user's key.
+    options.isTestHarness = takesTestHooks && arguments.has(kTestHarnessKey);
+    if (arguments.has(kTestHarnessKey) && !takesTestHooks && complaints) {
+        complaints->push_back("Ignored " + optionName(kTestHarnessKey) + ": only test builds take it.");
+    }
     const auto testHook = [&](std::string_view key) -> std::optional<std::string> {
         auto text = arguments.text(key);
-        if (!text || takesTestHooks) return text;
-        if (complaints) complaints->push_back("Ignored " + optionName(key) + "=" + *text + ": only test builds take it.");
+        if (!text || options.isTestHarness) return text;
+        if (complaints) {
+            complaints->push_back("Ignored " + optionName(key) + "=" + *text + ": " +
+                                  (takesTestHooks ? "only a test harness's run takes it, with " + optionName(kTestHarnessKey) + "."
+                                                  : std::string("only test builds take it.")));
+        }
         return std::nullopt;
     };
     // A text option naming one case of E: the case, or none with a complaint.

@@ -39,11 +39,12 @@ struct LaunchArguments {
 [[nodiscard]] std::string launchHelp();
 // What the process prints to standard error instead of starting when some argument was not taken,
 // each complaint on its line and a pointer to --help: a mistyped debug option (--store-fixtur=3)
-// would otherwise start an ordinary run on the user's data. None when every argument was taken.
+// would otherwise start an ordinary run on the user's data, and a test option without
+// --test-harness one that does not do what it was asked. None when every argument was taken.
 [[nodiscard]] std::optional<std::string> launchRefusal(const LaunchArguments& arguments);
 
-// Whether this build takes the launch options of test runs (CMake VELMO_TEST_HOOKS): the
-// development tree's does, a release does not.
+// Whether this build takes the launch options of test runs (CMake VELMO_TEST_HOOKS), and then only
+// with --test-harness: the development tree's does, a release does not.
 [[nodiscard]] bool buildTakesTestHooks() noexcept;
 
 // The sections of the settings screen, as a launch option names them.
@@ -134,10 +135,13 @@ struct LaunchOptions {
     bool isScripted = false;
     // The update fake switch (--update), read by the updater, which takes only "ready" and "failed".
     std::optional<std::string> updateSwitch{};
-    // Test builds only: the update feed to read and the certificates its server is trusted by.
+    // --test-harness in a test build: the test options below act, and update feeds are checked
+    // with the test key of testdata/update in place of the build's.
+    bool isTestHarness = false;
+    // Test harness only: the update feed to read and the certificates its server is trusted by.
     std::optional<std::string> updateFeed{};
     std::optional<std::string> updateFeedCertificates{};
-    // Test builds only: the https endpoint the writing help posts to with the user's own key in
+    // Test harness only: the https endpoint the writing help posts to with the user's own key in
     // place of the provider's, and the certificates its server is trusted by.
     std::optional<std::string> writingHelpEndpoint{};
     std::optional<std::string> writingHelpEndpointCertificates{};
@@ -151,8 +155,8 @@ struct LaunchOptions {
 
     // Never fails: a value not taken leaves its field's default and adds a line to `complaints`.
     // The options of test runs (an input script, an update feed, a writing-help endpoint and their
-    // certificates) are taken only with `takesTestHooks`; otherwise each given one is ignored with
-    // a line.
+    // certificates) are taken only with `takesTestHooks` and --test-harness; otherwise each given
+    // one is ignored with a line.
     [[nodiscard]] static LaunchOptions read(const LaunchArguments& arguments,
                                             std::vector<std::string>* complaints = nullptr,
                                             bool takesTestHooks = buildTakesTestHooks());

@@ -124,12 +124,17 @@ TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
         if (each.option == "--help") continue;
         const std::size_t equals = each.option.find('=');
         const std::string given = equals == std::string::npos ? each.option : each.option.substr(0, equals) + "=x";
-        const LaunchArguments parsed = parseLaunchArguments(std::vector<std::string>{given});
+        // The test options are given as the harness gives them, and the harness's own option
+        // leaves the run as it is.
+        const LaunchArguments parsed = parseLaunchArguments(std::vector<std::string>{given, "--test-harness"});
         EXPECT_EQ(parsed.complaints, std::vector<std::string>{});
         const LaunchOptions options = LaunchOptions::read(parsed);
-        EXPECT_EQ(options.keepsOffUserData, each.isDebug);
-        EXPECT_EQ(options.isScripted, each.isDebug) << "only a debug option makes a test run";
+        const bool makesATestRun = each.isDebug && each.option != "--test-harness";
+        EXPECT_EQ(options.keepsOffUserData, makesATestRun);
+        EXPECT_EQ(options.isScripted, makesATestRun) << "only a debug option makes a test run";
     }
+    ASSERT_NE(std::ranges::find_if(listed, [](const Listed& each) { return each.option == "--test-harness"; }), listed.end());
+    EXPECT_TRUE(std::ranges::find_if(listed, [](const Listed& each) { return each.option == "--test-harness"; })->isDebug);
     const auto named = [&](std::string_view option) {
         return std::ranges::find_if(listed, [&](const Listed& each) { return each.option.starts_with(option); });
     };
@@ -235,15 +240,18 @@ TEST(LaunchOptions, TheSearchProviderWordIsKeptAsGivenAndAnUnknownOneIsNamed) {
 
 namespace velmo {
 
-TEST(LaunchOptions, TestRunOptionsAreTakenOnlyByTestBuilds) {
-    const std::vector<std::string> arguments = {"--update-feed=https://127.0.0.1:8443/feed.json",
-                                                "--update-feed-ca=/tmp/ca.pem", "--script=wait:1", "--update=ready"};
-    const LaunchArguments parsed = parseLaunchArguments(arguments);
+TEST(LaunchOptions, TestRunOptionsActOnlyInATestHarnessRunOfATestBuild) {
+    const std::vector<std::string> hooks = {"--update-feed=https://127.0.0.1:8443/feed.json",
+                                            "--update-feed-ca=/tmp/ca.pem", "--script=wait:1", "--update=ready"};
+    std::vector<std::string> harnessed = hooks;
+    harnessed.push_back("--test-harness");
+    const LaunchArguments parsed = parseLaunchArguments(harnessed);
     ASSERT_TRUE(parsed.complaints.empty());
 
     std::vector<std::string> complaints;
     const LaunchOptions test = LaunchOptions::read(parsed, &complaints, true);
     EXPECT_TRUE(complaints.empty());
+    EXPECT_TRUE(test.isTestHarness);
     EXPECT_EQ(test.updateFeed, "https://127.0.0.1:8443/feed.json");
     EXPECT_EQ(test.updateFeedCertificates, "/tmp/ca.pem");
     EXPECT_EQ(test.script, "wait:1");
@@ -251,22 +259,50 @@ TEST(LaunchOptions, TestRunOptionsAreTakenOnlyByTestBuilds) {
     EXPECT_TRUE(test.isScripted);
 
     const LaunchOptions release = LaunchOptions::read(parsed, &complaints, false);
-    EXPECT_FALSE(release.updateFeed || release.updateFeedCertificates || release.script);
+    EXPECT_FALSE(release.isTestHarness || release.updateFeed || release.updateFeedCertificates || release.script);
     // The fake switch is no test hook: a demonstration may fake an update in any build.
     EXPECT_EQ(release.updateSwitch, "ready");
     EXPECT_EQ(complaints, (std::vector<std::string>{
+                              "Ignored --test-harness: only test builds take it.",
                               "Ignored --script=wait:1: only test builds take it.",
                               "Ignored --update-feed=https://127.0.0.1:8443/feed.json: only test builds take it.",
                               "Ignored --update-feed-ca=/tmp/ca.pem: only test builds take it.",
                           }));
+
+    // A test build run by a user: the command line alone steers it nowhere, and says why.
+    const LaunchArguments unharnessed = parseLaunchArguments(hooks);
+    complaints.clear();
+    const LaunchOptions user = LaunchOptions::read(unharnessed, &complaints, true);
+    EXPECT_FALSE(user.isTestHarness || user.updateFeed || user.updateFeedCertificates || user.script);
+    EXPECT_EQ(complaints.size(), 3U);
+    const std::optional<std::string> refusal = launchRefusal(unharnessed);
+    ASSERT_TRUE(refusal);
+    for (const char* option : {"--update-feed", "--update-feed-ca", "--script"}) {
+        EXPECT_NE(refusal->find(std::string("velmo: ") + option + " acts only in a test harness's run, which also gives --test-harness\n"),
+                  std::string::npos)
+            << *refusal;
+    }
 }
 
 TEST(LaunchOptions, TheWritingHelpEndpointIsATestHookOverHttpsThatKeepsTheUsersKeyring) {
     const std::vector<std::string> arguments = {"--writing-help-endpoint=https://127.0.0.1:8443/v1/messages",
                                                 "--writing-help-endpoint-ca=/tmp/ca.pem"};
-    const LaunchArguments parsed = parseLaunchArguments(arguments);
-    ASSERT_TRUE(parsed.complaints.empty());
+    // Without the harness's option the user's key would go wherever a command line points.
+    const std::optional<std::string> refusal = launchRefusal(parseLaunchArguments(arguments));
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("velmo: --writing-help-endpoint acts only in a test harness's run, which also gives --test-harness\n"),
+              std::string::npos)
+        << *refusal;
     std::vector<std::string> complaints;
+    EXPECT_FALSE(LaunchOptions::read(parseLaunchArguments(arguments), &complaints, true).writingHelpEndpoint);
+    EXPECT_EQ(complaints.front(), "Ignored --writing-help-endpoint=https://127.0.0.1:8443/v1/messages: only a test "
+                                  "harness's run takes it, with --test-harness.");
+
+    std::vector<std::string> harnessed = arguments;
+    harnessed.push_back("--test-harness");
+    const LaunchArguments parsed = parseLaunchArguments(harnessed);
+    ASSERT_TRUE(parsed.complaints.empty());
+    complaints.clear();
     const LaunchOptions test = LaunchOptions::read(parsed, &complaints, true);
     EXPECT_TRUE(complaints.empty());
     EXPECT_EQ(test.writingHelpEndpoint, "https://127.0.0.1:8443/v1/messages");
@@ -278,13 +314,13 @@ TEST(LaunchOptions, TheWritingHelpEndpointIsATestHookOverHttpsThatKeepsTheUsersK
     complaints.clear();
     const LaunchOptions release = LaunchOptions::read(parsed, &complaints, false);
     EXPECT_FALSE(release.writingHelpEndpoint || release.writingHelpEndpointCertificates);
-    EXPECT_EQ(complaints.size(), 2U);
+    EXPECT_EQ(complaints.size(), 3U) << "the harness's option and both endpoint options";
 
     // The key would cross the network readable, or go nowhere sensible.
     for (const char* endpoint : {"http://127.0.0.1:8080/v1/messages", "127.0.0.1:8443/v1/messages", "https:///v1/messages"}) {
         SCOPED_TRACE(endpoint);
         complaints.clear();
-        const std::vector<std::string> given = {std::string("--writing-help-endpoint=") + endpoint};
+        const std::vector<std::string> given = {std::string("--writing-help-endpoint=") + endpoint, "--test-harness"};
         EXPECT_FALSE(LaunchOptions::read(parseLaunchArguments(given), &complaints, true).writingHelpEndpoint);
         EXPECT_EQ(complaints, (std::vector<std::string>{"Ignored --writing-help-endpoint=" + std::string(endpoint) +
                                                         ": not a value it takes."}));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/settingssync/cloud_key_value_change.hpp"
 #include "core/settingssync/directory_key_value_store.hpp"
 #include "core/settingssync/in_memory_key_value_store.hpp"
 #include "core/settingssync/settings_sync.hpp"
@@ -19,6 +20,7 @@
 #include "platform/files/inotify_folder_watcher.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
+#include "platform/async/task.hpp"
 #include "platform/random/random_uuid.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/session/launch_options.hpp"
@@ -107,26 +109,17 @@ SettingsCloud SettingsCloud::make(const LaunchOptions& options, const std::optio
     const bool scripted = options.isScripted;
 
     SettingsCloud made;
+    made.isScripted_ = scripted;
     if (scripted) {
         made.cloud = std::make_shared<InMemoryKeyValueStore>();
         made.device = "scripted-" + randomUpperCaseUUID();
-    } else {
-        const auto folder = DirectoryKeyValueStore::chosenFolder(*environment.defaults);
-        if (!folder) return {};
-        made.device = ordinaryDevice(*environment.defaults);
-        made.cloud = DirectoryKeyValueStore::open({.folder = *folder,
-                                                   .device = made.device,
-                                                   .now = environment.clock,
-                                                   .sleep = systemSleep(),
-                                                   .watcher = environment.watcher ? environment.watcher : kernelWatcher(),
-                                                   .executor = environment.files});
-        if (!made.cloud) return {};
     }
 
-    std::vector<std::shared_ptr<SettingsSyncTarget>> targets;
+    // An ordinary run has its targets without a folder too, so that a folder chosen later syncs
+    // them without a restart.
     if (store) {
         made.store = std::make_shared<StoreSettingsSync>(*store, SystemLabels::gmail(), syncSpaceIcons());
-        targets.push_back(made.store);
+        made.targets_.push_back(made.store);
     }
     if (!options.settingsFixture && !options.density) {
         // A scripted run never reads or writes the mirror of the user's defaults.
@@ -134,17 +127,61 @@ SettingsCloud SettingsCloud::make(const LaunchOptions& options, const std::optio
                                : CloudSettingsStorage::MirrorStorage::userDefaults(environment.defaults);
         made.settings = std::make_shared<CloudSettingsStorage>(standardSettingsStorage(options, environment.defaults),
                                                                std::move(mirror), knownAddresses(store));
-        targets.push_back(made.settings);
+        made.targets_.push_back(made.settings);
     }
-    if (targets.empty()) return {};
-
-    made.sync = SettingsSync::make(environment.engine,
-                                   {.cloud = made.cloud,
-                                    .targets = std::move(targets),
-                                    .device = made.device,
-                                    .now = [clock = environment.clock] { return milliseconds(clock()); }});
-    settingsCloudLog().info("Settings sync as %{public}s", std::string_view(made.device));
+    made.environment_ = std::move(environment);
+    if (made.targets_.empty()) return {};
+    if (!scripted) made.openChosenFolder();
+    if (made.cloud) made.makeEngine();
     return made;
+}
+
+void SettingsCloud::openChosenFolder() {
+    const auto folder = DirectoryKeyValueStore::chosenFolder(*environment_.defaults);
+    if (!folder) return;
+    device = ordinaryDevice(*environment_.defaults);
+    cloud = DirectoryKeyValueStore::open({.folder = *folder,
+                                          .device = device,
+                                          .now = environment_.clock,
+                                          .sleep = systemSleep(),
+                                          .watcher = environment_.watcher ? environment_.watcher : kernelWatcher(),
+                                          .executor = environment_.files});
+}
+
+void SettingsCloud::makeEngine() {
+    sync = SettingsSync::make(environment_.engine,
+                              {.cloud = cloud,
+                               .targets = targets_,
+                               .device = device,
+                               .now = [clock = environment_.clock] { return milliseconds(clock()); }});
+    settingsCloudLog().info("Settings sync as %{public}s", std::string_view(device));
+}
+
+void SettingsCloud::followChosenFolder() {
+    if (isScripted_ || targets_.empty()) return;
+    const std::shared_ptr<SettingsSync> before = std::exchange(sync, nullptr);
+    std::uint64_t turn = 0;
+    {
+        // Under the lock the last engine's start waits on, so that it never listens once stopped.
+        std::lock_guard lock(follows_->mutex);
+        turn = ++follows_->turn;
+        if (before) before->stop();
+    }
+    cloud.reset();
+    openChosenFolder();
+    if (cloud) makeEngine();
+    else settingsCloudLog().info("Settings sync is off");
+    const std::shared_ptr<SettingsSync> after = sync;
+    Task::spawn(environment_.engine, [before, after, follows = follows_, turn]() -> asio::awaitable<void> {
+        // One round at a time per target: the old engine finishes what it had queued first.
+        if (before) co_await before->waitForQueue();
+        if (!after) co_return;
+        // Another cloud: what the last folder merged is no base for this one's documents.
+        co_await after->deliver(CloudKeyValueChange{.reason = CloudKeyValueChange::Reason::accountChange, .keys = {}});
+        // A folder chosen again meanwhile has stopped this engine before it ever listened.
+        std::lock_guard lock(follows->mutex);
+        if (follows->turn == turn) after->start();
+    });
 }
 
 }  // namespace velmo

@@ -1,11 +1,14 @@
 #pragma once
 #include <asio/any_io_executor.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/store/store.hpp"
 #include "platform/async/clock.hpp"
@@ -17,13 +20,15 @@ class CloudSettingsStorage;
 class FolderWatcher;
 class SettingsStorage;
 class SettingsSync;
+class SettingsSyncTarget;
 class StoreSettingsSync;
 class UserDefaults;
 struct LaunchOptions;
 
-// The run's settings-sync parts, made once while the session is built: which cloud store is used,
-// which targets exist, this computer's device id and the engine over them. Either all are absent
-// (sync off), or the engine is there with at least one target.
+// The run's settings-sync parts, made while the session is built: which cloud store is used,
+// which targets exist, this computer's device id and the engine over them. The targets exist in
+// every run that may sync; the cloud, the device id and the engine only while a folder is in use
+// (or, in a scripted run, always), over at least one target.
 struct SettingsCloud {
     // This computer's device id in the standard defaults, made at the first ordinary run with sync on.
     static constexpr std::string_view kDeviceKey = "VelmoSettingsSyncDevice";
@@ -58,11 +63,31 @@ struct SettingsCloud {
     [[nodiscard]] static SettingsCloud make(const LaunchOptions& options, const std::optional<Store>& store,
                                             Environment environment);
 
+    // The folder named in the defaults now takes over, without a restart: the engine over the last
+    // one stops and, once it has finished its queued jobs, one over the new folder starts with the
+    // same targets, its first round forgetting what the last folder merged. No folder, or one the
+    // store refuses, leaves sync off; a scripted run keeps its own cloud. Main thread.
+    void followChosenFolder();
+
     // Milliseconds since 1970 of the time, rounded to the nearest (halves away from zero).
     [[nodiscard]] static std::int64_t milliseconds(WallTime time);
     // The device id stored under kDeviceKey, whatever form it has; else 12 lower-case hexadecimal
     // digits of a new UUID, stored there.
     [[nodiscard]] static std::string ordinaryDevice(UserDefaults& defaults);
+
+private:
+    void openChosenFolder();
+    void makeEngine();
+
+    std::vector<std::shared_ptr<SettingsSyncTarget>> targets_;
+    Environment environment_{};
+    bool isScripted_ = false;
+    // Counts the folders followed, so that only the newest engine starts listening.
+    struct Follows {
+        std::mutex mutex;
+        std::uint64_t turn = 0;
+    };
+    std::shared_ptr<Follows> follows_ = std::make_shared<Follows>();
 };
 
 // Where the settings model keeps the standard settings: the user's defaults, or, for a run that

@@ -61,18 +61,66 @@ TEST_F(SettingsCloudTest, AnotherStoredDeviceIdIsUsedAsItIs) {
     EXPECT_EQ(make(LaunchOptions{}).device, "Studio-Laptop");
 }
 
-TEST_F(SettingsCloudTest, NoFolderMeansNoSyncAndTheSettingsStayInTheDefaults) {
+TEST_F(SettingsCloudTest, NoFolderMeansNoEngineAndTheSettingsStayInTheDefaults) {
     const SettingsCloud off = make(LaunchOptions{}, Store::inMemory());
     EXPECT_EQ(off.sync, nullptr);
-    EXPECT_EQ(off.store, nullptr);
-    EXPECT_EQ(off.settings, nullptr);
     EXPECT_EQ(off.cloud, nullptr);
     EXPECT_FALSE(defaults->value("VelmoSettingsSyncDevice").has_value());
+    // The targets are there for a folder chosen later; the settings are kept in the defaults.
+    EXPECT_NE(off.store, nullptr);
+    ASSERT_NE(off.settings, nullptr);
+    (void)off.settings->loadSynced();
+    off.settings->saveSynced({.signatures = {{"ann@example.com", "Ann"}}});
+    EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().signatures.at("ann@example.com"), "Ann");
 
     // A folder the store refuses (a file) turns sync off as well.
     defaults->setValue("settings.syncFolder", folder.file("not-a-folder").string());
     std::ofstream(folder.file("not-a-folder")) << "x";
     EXPECT_EQ(make(LaunchOptions{}).sync, nullptr);
+}
+
+// A folder chosen while the run goes on is synced at once: the engine over the last folder stops
+// and one over the new folder writes the settings there, then none once sync is stopped.
+TEST_F(SettingsCloudTest, AFolderChosenLaterTakesOverWithoutARestart) {
+    SettingsCloud cloud = make(LaunchOptions{});
+    ASSERT_EQ(cloud.sync, nullptr);
+    ASSERT_NE(cloud.settings, nullptr);
+    (void)cloud.settings->loadSynced();
+    cloud.settings->saveSynced({.signatures = {{"ann@example.com", "Ann"}}});
+    const auto written = [&](const std::filesystem::path& root, const std::string& address) {
+        const std::string key = SettingsSyncKey::key("address." + SettingsSyncKey::entryKey(address));
+        return std::filesystem::exists(root / "velmo-cloud" / "v1" / "kv" / key / (cloud.device + ".json"));
+    };
+    // A full round after the engine's first: what the settings hold is in its folder then.
+    const auto synced = [&cloud] { blockOn(AsyncRuntime::shared().workers(), cloud.sync->syncNow()); };
+
+    chooseFolder();
+    cloud.followChosenFolder();
+    ASSERT_NE(std::dynamic_pointer_cast<DirectoryKeyValueStore>(cloud.cloud), nullptr);
+    ASSERT_NE(cloud.sync, nullptr);
+    synced();
+    EXPECT_TRUE(written(folder.path(), "ann@example.com"));
+
+    TemporaryDirectory second;
+    defaults->setValue("settings.syncFolder", second.path().string());
+    const auto first = cloud.sync;
+    cloud.followChosenFolder();
+    ASSERT_NE(cloud.sync, nullptr);
+    EXPECT_NE(cloud.sync, first);
+    synced();
+    EXPECT_TRUE(written(second.path(), "ann@example.com"));
+    // Later edits go to the new folder alone.
+    (void)cloud.settings->loadSynced();
+    cloud.settings->saveSynced({.signatures = {{"ann@example.com", "Ann"}, {"bo@example.com", "Bo"}}});
+    synced();
+    EXPECT_TRUE(written(second.path(), "bo@example.com"));
+    blockOn(AsyncRuntime::shared().workers(), first->waitForQueue());
+    EXPECT_FALSE(written(folder.path(), "bo@example.com"));
+
+    defaults->removeValue("settings.syncFolder");
+    cloud.followChosenFolder();
+    EXPECT_EQ(cloud.sync, nullptr);
+    EXPECT_EQ(cloud.cloud, nullptr);
 }
 
 TEST_F(SettingsCloudTest, AScriptedRunSyncsInItsOwnCloudAndNeverTouchesTheMirrorKey) {

@@ -236,9 +236,20 @@ TEST_F(SessionSettingsCloudTest, WithoutAFolderTheModelKeepsTheDefaultsAndWithOn
         const auto defaults = given.defaults;
         const auto session = make(LaunchOptions{}, std::move(given));
         EXPECT_EQ(session->settingsCloud().sync, nullptr);
-        EXPECT_EQ(session->settingsCloud().settings, nullptr);
+        // The target waits for a folder chosen later; till then the settings are the defaults'.
+        EXPECT_NE(session->settingsCloud().settings, nullptr);
         session->settings()->setSignature("Ann", "ann0@example.com");
         EXPECT_EQ(DefaultsSettingsStorage(defaults).loadSynced().signatures.at("ann0@example.com"), "Ann");
+
+        // A folder chosen in the running session is synced at once.
+        TemporaryDirectory folder;
+        defaults->setValue("settings.syncFolder", folder.path().string());
+        session->followSyncFolder();
+        const auto& sync = session->settingsCloud().sync;
+        ASSERT_NE(sync, nullptr);
+        blockOn(AsyncRuntime::shared().workers(), sync->syncNow());
+        EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "velmo-cloud" / "v1" / "kv" /
+                                                  SettingsSyncKey::key("address." + SettingsSyncKey::entryKey("ann0@example.com"))));
     }
     {
         TemporaryDirectory folder;

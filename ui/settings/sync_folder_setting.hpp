@@ -8,8 +8,8 @@ namespace velmo {
 class UserDefaults;
 
 // The folder settings sync writes to, as the Privacy section shows and changes it: the path kept
-// in the defaults under "settings.syncFolder", which the sync engine reads when the application
-// starts. Main thread only.
+// in the defaults under "settings.syncFolder", which the session's sync follows once it is told
+// of a change (AppSession::followSyncFolder). Main thread only.
 class SyncFolderSetting {
 public:
     explicit SyncFolderSetting(std::shared_ptr<UserDefaults> defaults);

@@ -70,15 +70,29 @@ void TodoServices::startTodoSync(const std::shared_ptr<TodoListModel>& list, Sto
     }
     memorySync_.reset();
     cloudSync_.reset();
+    store_.reset();
     if (syncsInMemory_) {
         memorySync_ = std::make_shared<MemorySync>(std::move(store), clock_, workers_);
-    } else if (makeCloudSync_) {
-        cloudSync_ = makeCloudSync_(std::move(store), [weak = weak_from_this()] {
-            if (const auto services = weak.lock()) services->handleRemoteChange();
-        });
-        if (cloudSync_) cloudSync_->start();
+    } else {
+        store_ = std::move(store);
+        startCloudSync();
     }
     syncAfterLocalChange();
+}
+
+void TodoServices::followSyncFolder() {
+    if (!store_) return;
+    cloudSync_.reset();
+    startCloudSync();
+    syncAfterLocalChange();
+}
+
+void TodoServices::startCloudSync() {
+    if (!makeCloudSync_) return;
+    cloudSync_ = makeCloudSync_(*store_, [weak = weak_from_this()] {
+        if (const auto services = weak.lock()) services->handleRemoteChange();
+    });
+    if (cloudSync_) cloudSync_->start();
 }
 
 void TodoServices::syncAfterLocalChange() {

@@ -60,6 +60,10 @@ public:
     // Follows this list over this store from now on, replacing the list, its change hook and the
     // sync of an earlier call, and asks for the first round.
     void startTodoSync(const std::shared_ptr<TodoListModel>& list, Store store);
+    // The sync folder named in the defaults now takes over, without a restart: the cloud sync of
+    // the last folder stops and one over the new folder (none without one) starts on the store of
+    // startTodoSync.
+    void followSyncFolder();
     // Starts a round at once, or, while one runs, owes one more.
     void requestSyncRound();
     // The list's change hook: hands the change on and asks for a round.
@@ -98,7 +102,10 @@ private:
     Locale locale_;
     bool syncsInMemory_;
     std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)> makeCloudSync_;
+    void startCloudSync();
+
     std::weak_ptr<TodoListModel> todos_;
+    std::optional<Store> store_;
     std::shared_ptr<CloudTodoSync> cloudSync_;
     std::shared_ptr<MemorySync> memorySync_;
     // The last round's task, cancelled when the service goes.

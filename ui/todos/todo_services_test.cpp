@@ -45,7 +45,8 @@ protected:
         services.reset();
         TodoListFixture::TearDown();
     }
-    std::shared_ptr<TodoServices> makeServices(bool syncsInMemory = false) {
+    using MakeCloudSync = std::function<std::shared_ptr<CloudTodoSync>(Store, std::function<void()>)>;
+    std::shared_ptr<TodoServices> makeServices(bool syncsInMemory = false, MakeCloudSync makeCloudSync = {}) {
         return TodoServices::make({.scheduler = scheduler,
                                    .settings = [this]() -> asio::awaitable<NotificationSettings> {
                                        ++settingsAsked;
@@ -56,7 +57,23 @@ protected:
                                    .clock = [this] { return time.now(); },
                                    .calendar = todoFixtureUTC(),
                                    .locale = *Locale::named("en_US"),
-                                   .syncsInMemory = syncsInMemory});
+                                   .syncsInMemory = syncsInMemory,
+                                   .makeCloudSync = std::move(makeCloudSync)});
+    }
+    // The cloud-database sync over `database`, on this fixture's executor, sending and rescanning
+    // only when the test asks.
+    std::shared_ptr<CloudTodoSync> cloudSync(Store opened, std::function<void()> onRemoteChange,
+                                             std::shared_ptr<CloudDatabase> database) {
+        return CloudTodoSync::make({.store = std::move(opened),
+                                    .defaults = std::make_shared<InMemoryUserDefaults>(),
+                                    .database = std::move(database),
+                                    .clock = [this] { return time.now(); },
+                                    .onRemoteChange = std::move(onRemoteChange),
+                                    .engine = main.executor(),
+                                    .tasks = main.executor(),
+                                    .sleep = systemSleep(),
+                                    .sendDelay = std::chrono::hours(1),
+                                    .rescanInterval = std::chrono::hours(1)});
     }
 
     std::shared_ptr<PlanKeepingScheduler> scheduler = std::make_shared<PlanKeepingScheduler>();
@@ -167,27 +184,9 @@ TEST_F(TodoServicesTest, OutsideScriptedRunsTheCloudSyncIsMadeStartedAndToldOfCh
     int made = 0;
     const auto factory = [&](Store opened, std::function<void()> onRemoteChange) {
         ++made;
-        return CloudTodoSync::make({.store = std::move(opened),
-                                    .defaults = std::make_shared<InMemoryUserDefaults>(),
-                                    .database = cloud,
-                                    .clock = [this] { return time.now(); },
-                                    .onRemoteChange = std::move(onRemoteChange),
-                                    .engine = main.executor(),
-                                    .tasks = main.executor(),
-                                    .sleep = systemSleep(),
-                                    .sendDelay = std::chrono::hours(1),
-                                    .rescanInterval = std::chrono::hours(1)});
+        return cloudSync(std::move(opened), std::move(onRemoteChange), cloud);
     };
-    const auto withFactory = [&](bool scripted) {
-        return TodoServices::make({.scheduler = scheduler,
-                                   .settings = [this]() -> asio::awaitable<NotificationSettings> { co_return settings; },
-                                   .main = main.executor(),
-                                   .clock = [this] { return time.now(); },
-                                   .calendar = todoFixtureUTC(),
-                                   .locale = *Locale::named("en_US"),
-                                   .syncsInMemory = scripted,
-                                   .makeCloudSync = factory});
-    };
+    const auto withFactory = [&](bool scripted) { return makeServices(scripted, factory); };
     services = withFactory(false);
     services->startTodoSync(list, store);
     ASSERT_TRUE(services->cloudSync());
@@ -211,6 +210,37 @@ TEST_F(TodoServicesTest, OutsideScriptedRunsTheCloudSyncIsMadeStartedAndToldOfCh
     scripted->startTodoSync(list, store);
     EXPECT_FALSE(scripted->cloudSync());
     EXPECT_EQ(made, 1) << "a scripted run never opens the cloud database";
+}
+
+// The sync folder changes while the run goes on: the cloud sync of the last folder gives way to
+// one over the new folder's database, on the same store, and to none once sync is stopped.
+TEST_F(TodoServicesTest, AFolderChosenLaterTakesOverTheCloudSyncOnTheSameStore) {
+    save({fixtureTodo("a", 1)});
+    list = makeList();
+    std::shared_ptr<InMemoryCloudDatabase> chosen;
+    services = makeServices(false, [&](Store opened, std::function<void()> onRemoteChange) -> std::shared_ptr<CloudTodoSync> {
+        if (!chosen) return nullptr;
+        return cloudSync(std::move(opened), std::move(onRemoteChange), chosen);
+    });
+    services->startTodoSync(list, store);
+    EXPECT_FALSE(services->cloudSync());
+
+    std::shared_ptr<CloudTodoSync> last;
+    for (const char* device : {"first", "second"}) {
+        SCOPED_TRACE(device);
+        chosen = std::make_shared<InMemoryCloudDatabase>(device);
+        services->followSyncFolder();
+        ASSERT_TRUE(services->cloudSync());
+        EXPECT_NE(services->cloudSync(), last);
+        last = services->cloudSync();
+        const auto engine = last->engine();
+        ASSERT_TRUE(engine);
+        // The store's to-do is on its way to the new folder.
+        ASSERT_TRUE(reaches([&] { return engine->pendingRecordZoneChanges().size() == 1 && !services->isRoundRunning(); }));
+    }
+    chosen.reset();
+    services->followSyncFolder();
+    EXPECT_FALSE(services->cloudSync());
 }
 
 }  // namespace

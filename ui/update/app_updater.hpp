@@ -51,7 +51,7 @@ public:
     struct Inputs {
         std::optional<std::string> publicKey{};     // the build's key text
         std::optional<std::string> builtInFeed{};   // the build's feed address
-        std::optional<std::string> feedOverride{};  // --update-feed, of test builds only
+        std::optional<std::string> feedOverride{};  // --update-feed, of a test harness's run only
         std::optional<std::string> fakeSwitch{};    // --update
         bool hasScriptedArgument = false;           // the run was given a debug option
         std::filesystem::path program{};            // where the running program lies

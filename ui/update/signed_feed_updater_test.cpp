@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,9 @@
 #include "tools/fake-update-feed/fake_update_feed_server.hpp"
 #include "tools/fake-update-feed/update_feed_signature.hpp"
 #include "tools/source-tree/source_tree.hpp"
+#include "ui/session/launch_options.hpp"
 #include "ui/update/app_updater.hpp"
+#include "ui/update/update_build_settings.hpp"
 #include "ui/update/update_error.hpp"
 #include "ui/update/update_installation.hpp"
 
@@ -168,6 +171,16 @@ void makeInstalledVersion(const std::filesystem::path& library, const std::strin
 }
 
 }  // namespace
+
+// The test key's private half is in the tree: a user's run of the very build the tests run never
+// trusts it, a test harness's run of it does.
+TEST(SignedFeedUpdater, OnlyATestHarnessRunChecksFeedsWithTheTestKey) {
+    std::string testKey = testPublicKey();
+    std::erase_if(testKey, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    ASSERT_FALSE(testKey.empty());
+    EXPECT_NE(updatePublicKeyFor(false), testKey);
+    EXPECT_EQ(updatePublicKeyFor(true), buildTakesTestHooks() ? testKey : "");
+}
 
 TEST(SignedFeedUpdater, ASignedFeedOfferingANewerVersionReachesReadyWithTheArchiveStaged) {
     FeedRun run;
