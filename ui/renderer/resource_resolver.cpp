@@ -108,6 +108,12 @@ ResourceResolver::Resolution ResourceResolver::resolveWebImage(std::string_view 
     if (text.size() > kMaxWebImageBytes) return Dropped{};
     auto parsed = Url::parse(text);
     if (!parsed || !parsed->scheme() || asciiLowercased(*parsed->scheme()) != "https") return Dropped{};
+    // A mail must not make the machine send requests to itself or its network, whatever the policy;
+    // the reader still learns that an image was held back.
+    if (const auto& host = parsed->percentEncodedHost(); host && detail::isLocalNetworkHost(*host)) {
+        blockedRemoteURLs_.insert(parsed->text());
+        return Blocked{parsed->text()};
+    }
     // The links' host rule: a host browsers would read as another one ("0177.0.0.1" is 127.0.0.1)
     // must not load, nor be listed as what a blocked image would have fetched.
     const auto url = detail::plainHostURL(std::move(*parsed));
