@@ -114,6 +114,11 @@ const std::vector<CSSCase>& rows() {
         {"single quotes and less-than", "p{content:'a<b'}", "p{content:\"a\\3c b\"}"},
         {"end of a style element in a string", "p{font-family:\"x</style>\"}",
          "p{font-family:\"x\\3c /style\\3e \"}"},
+        // A writer that dropped it would join "u" and "rl(" into a url() no check saw.
+        {"a NUL reads as U+FFFD, also inside a name", std::string("a{cursor:u") + '\0' + "rl(\"https://x/y\")}",
+         "a{cursor:u\xEF\xBF\xBDrl(\"https://x/y\")}"},
+        {"a NUL in a style attribute", std::string("--a:u") + '\0' + "rl(\"//x/y\")",
+         "--a:u\xEF\xBF\xBDrl(\"//x/y\")", CSSInputKind::styleAttribute},
         {"escapes in a string are written again", "p{content:\"\\22\\\\ \\26 \\0 \\\n\"}",
          "p{content:\"\\22 \\5c  \\26 \xEF\xBF\xBD\"}"},
         {"string broken by a line feed", "p{content:\"a\nb;color:red}", "p{color:red}"},
