@@ -6,6 +6,7 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/renderer/detail/css_filters.hpp"
 #include "ui/renderer/detail/css_scanner.hpp"
+#include "ui/renderer/detail/html_elements.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
 namespace velmo {
@@ -230,7 +231,8 @@ std::string CSSSanitizer::sanitize(std::string_view styleSheet) const {
 }
 
 std::string CSSSanitizer::sanitizeDeclarations(std::string_view declarations) const {
-    const std::string text = preprocessed(declarations);
+    std::string text = preprocessed(declarations);
+    std::erase_if(text, detail::isDroppedFromAttributeValues);
     std::string out;
     SheetReader(text, *resources_).readDeclarationList(out);
     return repairedUTF8(std::move(out));

@@ -119,6 +119,9 @@ const std::vector<CSSCase>& rows() {
          "a{cursor:u\xEF\xBF\xBDrl(\"https://x/y\")}"},
         {"a NUL in a style attribute", std::string("--a:u") + '\0' + "rl(\"//x/y\")",
          "--a:u\xEF\xBF\xBDrl(\"//x/y\")", CSSInputKind::styleAttribute},
+        // An attribute value drops them: read as it will be written, "u\frl(" is a url().
+        {"a style attribute's control characters", "cursor:u\frl(https://x/y);color:r\x01\x7f\x08" "ed\t\r",
+         "cursor:url(\"about:invalid\");color:red", CSSInputKind::styleAttribute},
         {"escapes in a string are written again", "p{content:\"\\22\\\\ \\26 \\0 \\\n\"}",
          "p{content:\"\\22 \\5c  \\26 \xEF\xBF\xBD\"}"},
         {"string broken by a line feed", "p{content:\"a\nb;color:red}", "p{color:red}"},
