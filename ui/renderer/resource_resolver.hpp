@@ -50,7 +50,8 @@ public:
     [[nodiscard]] const std::set<std::string>& blockedRemoteURLs() const noexcept { return blockedRemoteURLs_; }
 
 private:
-    Resolution resolveContentID(std::string_view cleaned);
+    // `written` is the ID as the source wrote it, after "cid:" or this message's inline prefix.
+    Resolution resolveContentID(std::string_view written);
     Resolution resolveWebImage(std::string_view cleaned);
 
     RemoteContentPolicy policy_;

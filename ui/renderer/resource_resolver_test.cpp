@@ -34,6 +34,8 @@ const ResolveCase kResolveCases[] = {
     {"content ID of 512 bytes", "cid:" + std::string(512, 'i'), Inline{"velmo-cid://m0/" + std::string(512, 'i')}},
     {"content ID of 513 bytes", "cid:" + std::string(513, 'i'), Dropped{}},
     {"bare cid prefix", "cid:", Dropped{}},
+    {"the message's own inline address stands for its part", "VELMO-CID://m0/a%20b", Inline{"velmo-cid://m0/a%20b"}},
+    {"another message's inline address", "velmo-cid://m1/logo", Dropped{}},
     {"cid with only brackets and spaces", "cid:< >", Dropped{}},
     {"data prefix in capitals", "DATA:IMAGE/PNG;BASE64,iVBORw0K", Data{"data:image/png;base64,iVBORw0K"}},
     {"data payload wrapped over lines", "data:image/jpeg;base64,/9j/\r\n4AA\nQ=\n", Data{"data:image/jpeg;base64,/9j/4AAQ="}},
