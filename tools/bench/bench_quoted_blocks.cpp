@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,7 +93,13 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int benchMain(int argc, char** argv) { return run(argc, argv); }
+int benchMain(int argc, char** argv) {
+    // As in bench_hostile_input: glibc would hand the 20 MB runs fresh mappings each time, timing the
+    // first touch of their pages rather than the pass; the heap keeps every allocation instead.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    return run(argc, argv);
+}
 
 const BenchRegistration kRegistration{"bench_quoted_blocks", benchMain};
 
