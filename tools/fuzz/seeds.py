@@ -24,7 +24,7 @@ SOURCES = {
     "fuzz_sanitized_again": ["ui/renderer/css_sanitizer_test.cpp", "ui/renderer/html_sanitizer_test.cpp",
                              "ui/renderer/html_sanitizer_attributes_test.cpp", "ui/renderer/html_sanitizer_images_test.cpp",
                              "testdata/renderer/css-hostile/*", "testdata/fuzz/css-sanitizer/*",
-                             "testdata/renderer/xss-vectors.txt"],
+                             "testdata/renderer/xss-vectors.txt", "tests/mail-corpus/hostile/*.eml"],
     "fuzz_html_plain_text": ["core/content/html_plain_text_test.cpp", "core/content/message_mode_test.cpp",
                              "core/content/parsed_body_test.cpp", "testdata/mime/*.eml"],
     "fuzz_flowed_lines": ["core/content/flowed_lines_test.cpp", "core/content/conversation_text_test.cpp"],
