@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/bench/bench_registry.hpp"
+#include "tools/bench/size_spread.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/renderer/document_renderer.hpp"
 
@@ -74,19 +74,12 @@ int run(int argc, char** argv) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
         std::printf("%-30s", c.name);
         std::fflush(stdout);
-        double fastestPerByte = 0;
-        double slowestPerByte = 0;
-        for (const std::size_t bytes : kSizes) {
+        const double spread = printTimesBySize(kSizes, [&](std::size_t bytes) {
             const RenderDocument document{"thread", {c.message(bytes)}};
             std::size_t page = 0;
-            const double milliseconds = bestMilliseconds([&] { return renderer.render(document).html.size(); }, page);
-            const double perByte = milliseconds / static_cast<double>(bytes);
-            fastestPerByte = bytes == kSizes[0] ? perByte : std::min(fastestPerByte, perByte);
-            slowestPerByte = std::max(slowestPerByte, perByte);
-            std::printf(" %12.2f", milliseconds);
-            std::fflush(stdout);
-        }
-        std::printf(" %7.2f\n", fastestPerByte > 0 ? slowestPerByte / fastestPerByte : 0.0);
+            return bestMilliseconds([&] { return renderer.render(document).html.size(); }, page);
+        });
+        std::printf(" %7.2f\n", spread);
     }
     return 0;
 }
@@ -94,10 +87,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int benchMain(int argc, char** argv) {
-    // As in bench_hostile_input: glibc would hand the 20 MB runs fresh mappings each time, timing the
-    // first touch of their pages rather than the pass; the heap keeps every allocation instead.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    keepAllocationsOnTheHeap();
     return run(argc, argv);
 }
 
