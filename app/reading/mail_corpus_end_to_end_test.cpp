@@ -360,8 +360,17 @@ bool isPrivateLoad(const std::string& uri) { return uri == "about:blank" || uri.
 
 bool isImagePath(const std::string& path) {
     const std::string bare = path.substr(0, path.find('?'));
-    // A cursor is fetched as an image too.
-    return (bare.ends_with(".png") || bare.ends_with(".cur")) && bare.find("/ran") == std::string::npos;
+    // A cursor is fetched as an image too; the corpus names "/forbidden/" what must never load.
+    return (bare.ends_with(".png") || bare.ends_with(".cur")) && bare.find("/ran") == std::string::npos &&
+           bare.find("/forbidden/") == std::string::npos;
+}
+
+// Every host the pages asked the proxy for is the servers' web name: none of this machine's own.
+void expectOnlyTheRemoteHost(webkit_test::Recorded& proxied) {
+    for (const auto& host : drain(proxied)) {
+        EXPECT_TRUE(host == LoopbackServers::kHost || host.starts_with(std::string(LoopbackServers::kHost) + ":"))
+            << "asked the proxy for " << host;
+    }
 }
 
 TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheReaderAllowsThem) {
@@ -393,6 +402,9 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
         }
         EXPECT_TRUE(opened.empty());
         EXPECT_EQ(text(view, "location.href"), "about:blank");
+        // Not even as text may an address the blocked page must not load stand in it.
+        EXPECT_FALSE(truth(view, "document.documentElement.outerHTML.includes('/forbidden/')"));
+        expectOnlyTheRemoteHost(corpus().images.proxy->hosts);
 
         if (!body->imagesLine().get_visible()) continue;
         // The reader lets this message's images load: images may go out, nothing else.
@@ -429,6 +441,7 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
         for (const auto& path : asked) EXPECT_TRUE(isImagePath(path)) << path;
         allowedPaths.insert(asked.begin(), asked.end());
         imagesFetched += asked.size();
+        expectOnlyTheRemoteHost(corpus().images.proxy->hosts);
     }
     // The log and the server see what does go out: the allowed images.
     EXPECT_GT(imagesFetched, 0u);

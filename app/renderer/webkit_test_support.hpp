@@ -10,6 +10,15 @@
 
 #include <webkit/webkit.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -17,6 +26,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <thread>
 #include <utility>
@@ -79,8 +90,182 @@ inline void serve(httplib::Server& server, Recorded& recorded, const std::string
     server.Post(".*", answer);
 }
 
+// A forward proxy on 127.0.0.1 through which pages reach the loopback servers under a web name
+// ("remote.test"): the sanitiser refuses this machine's own hosts as image sources, so the servers
+// must not look like one. Every CONNECT goes to the HTTPS server, every plain request to the HTTP
+// one, whatever host they name; the hosts asked for are noted.
+class LoopbackProxy {
+public:
+    LoopbackProxy(int httpPort, int httpsPort) : httpPort_(httpPort), httpsPort_(httpsPort) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 64) != 0) {
+            throw std::runtime_error("the loopback proxy could not listen");
+        }
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptConnections(); });
+    }
+    ~LoopbackProxy() {
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        {
+            // Wakes every tunnel still open, so its thread ends.
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (const int socket : open_) ::shutdown(socket, SHUT_RDWR);
+        }
+        for (auto& connection : connections_) connection.join();
+        ::close(listener_);
+    }
+    LoopbackProxy(const LoopbackProxy&) = delete;
+    LoopbackProxy& operator=(const LoopbackProxy&) = delete;
+
+    [[nodiscard]] int port() const noexcept { return port_; }
+
+    Recorded hosts;  // "host:port" of each CONNECT, the host of each plain request
+
+private:
+    static sockaddr_in loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    void acceptConnections() {
+        while (true) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                ::close(client);
+                return;
+            }
+            open_.push_back(client);
+            connections_.emplace_back([this, client] { relay(client); });
+        }
+    }
+
+    int track(int socket) {
+        std::lock_guard lock(mutex_);
+        open_.push_back(socket);
+        if (stopping_) ::shutdown(socket, SHUT_RDWR);
+        return socket;
+    }
+    void forget(int socket) {
+        {
+            std::lock_guard lock(mutex_);
+            open_.erase(std::remove(open_.begin(), open_.end(), socket), open_.end());
+        }
+        ::close(socket);
+    }
+
+    static bool sendAll(int socket, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    // One client: its request head, then bytes both ways until either side closes.
+    void relay(int client) {
+        std::string head;
+        std::size_t end = std::string::npos;
+        char buffer[16384];
+        while (end == std::string::npos && head.size() < 65536) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            head.append(buffer, static_cast<std::size_t>(got));
+            end = head.find("\r\n\r\n");
+        }
+        if (end == std::string::npos) {
+            forget(client);
+            return;
+        }
+        const std::string rest = head.substr(end + 4);
+        head.resize(end + 2);
+        const std::size_t lineEnd = head.find("\r\n");
+        const std::string line = head.substr(0, lineEnd);
+        const std::size_t space = line.find(' ');
+        const std::size_t secondSpace = line.find(' ', space + 1);
+        const std::string method = line.substr(0, space);
+        std::string target = line.substr(space + 1, secondSpace - space - 1);
+        std::string forwarded;
+        int port = httpsPort_;
+        if (method == "CONNECT") {
+            note(target);
+            if (!sendAll(client, "HTTP/1.1 200 Connection Established\r\n\r\n")) {
+                forget(client);
+                return;
+            }
+            forwarded = rest;
+        } else {
+            // "GET http://host/path HTTP/1.1" reaches the server as "GET /path", on a connection that
+            // closes after its answer, so no later request on it goes by unrewritten.
+            port = httpPort_;
+            const std::size_t authority = target.find("://");
+            const std::size_t path = authority == std::string::npos ? 0 : target.find('/', authority + 3);
+            if (authority != std::string::npos) note(target.substr(authority + 3, path - authority - 3));
+            target = path == std::string::npos ? "/" : target.substr(path);
+            forwarded = method + " " + target + line.substr(secondSpace) + "\r\n";
+            for (std::size_t at = lineEnd + 2; at < head.size();) {
+                const std::size_t next = head.find("\r\n", at);
+                const std::string header = head.substr(at, next - at);
+                std::string name = header.substr(0, header.find(':'));
+                std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+                if (name != "connection" && name != "proxy-connection") forwarded += header + "\r\n";
+                at = next + 2;
+            }
+            forwarded += "Connection: close\r\n\r\n" + rest;
+        }
+        const int server = track(::socket(AF_INET, SOCK_STREAM, 0));
+        const sockaddr_in address = loopback(port);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            sendAll(server, forwarded)) {
+            pump(client, server);
+        }
+        forget(server);
+        forget(client);
+    }
+
+    static void pump(int client, int server) {
+        pollfd sockets[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[16384];
+        while (::poll(sockets, 2, -1) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (sockets[i].revents == 0) continue;
+                const ssize_t got = ::recv(sockets[i].fd, buffer, sizeof buffer, 0);
+                if (got <= 0 || !sendAll(sockets[1 - i].fd, std::string_view(buffer, static_cast<std::size_t>(got)))) {
+                    return;
+                }
+            }
+        }
+    }
+
+    void note(std::string host) {
+        std::lock_guard lock(hosts.mutex);
+        hosts.paths.push_back(std::move(host));
+    }
+
+    int httpPort_;
+    int httpsPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::vector<int> open_;
+    std::vector<std::thread> connections_;
+};
+
 // An HTTP and an HTTPS server on 127.0.0.1 answering every path with `serve`, for the life of
-// the object.
+// the object, which pages of a session it was given to reach as "remote.test" through its proxy.
 class LoopbackServers {
 public:
     LoopbackServers() {
@@ -94,8 +279,10 @@ public:
         httpsPort_ = https->bind_to_any_port("127.0.0.1");
         httpThread_ = std::thread([this] { http.listen_after_bind(); });
         httpsThread_ = std::thread([this] { https->listen_after_bind(); });
+        proxy = std::make_unique<LoopbackProxy>(httpPort_, httpsPort_);
     }
     ~LoopbackServers() {
+        proxy.reset();
         http.stop();
         https->stop();
         httpThread_.join();
@@ -104,26 +291,30 @@ public:
     LoopbackServers(const LoopbackServers&) = delete;
     LoopbackServers& operator=(const LoopbackServers&) = delete;
 
-    // Pages of the session take the HTTPS server's self-signed certificate.
+    // Pages of the session reach every host through the proxy, and take the HTTPS server's
+    // self-signed certificate as remote.test's.
     void trustIn(WebKitNetworkSession* session) const {
         GError* error = nullptr;
         GTlsCertificate* certificate = g_tls_certificate_new_from_pem(certificatePem_.c_str(), -1, &error);
         ASSERT_NE(certificate, nullptr);
-        webkit_network_session_allow_tls_certificate_for_host(session, certificate, "127.0.0.1");
+        webkit_network_session_allow_tls_certificate_for_host(session, certificate, std::string(kHost).c_str());
         g_object_unref(certificate);
+        const std::string proxyURI = "http://127.0.0.1:" + std::to_string(proxy->port());
+        WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyURI.c_str(), nullptr);
+        webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+        webkit_network_proxy_settings_free(settings);
     }
 
-    [[nodiscard]] std::string httpURL(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(httpPort_) + path;
-    }
-    [[nodiscard]] std::string httpsURL(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(httpsPort_) + path;
-    }
+    [[nodiscard]] std::string httpURL(const std::string& path) const { return "http://" + std::string(kHost) + path; }
+    [[nodiscard]] std::string httpsURL(const std::string& path) const { return "https://" + std::string(kHost) + path; }
+
+    static constexpr std::string_view kHost = "remote.test";
 
     httplib::Server http;
     std::unique_ptr<httplib::Server> https;
     Recorded httpRequests;
     Recorded httpsRequests;
+    std::unique_ptr<LoopbackProxy> proxy;
 
 private:
     std::string certificatePem_;

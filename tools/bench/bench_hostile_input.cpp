@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +31,7 @@
 #include "core/sync/gmail_search_query.hpp"
 #include "platform/url/url.hpp"
 #include "tools/bench/bench_registry.hpp"
+#include "tools/bench/size_spread.hpp"
 #include "ui/palette/fuzzy_score.hpp"
 #include "ui/renderer/css_sanitizer.hpp"
 #include "ui/renderer/html_sanitizer.hpp"
@@ -412,17 +412,9 @@ int run(int argc, char** argv) {
         std::printf("%-24s", c.name);
         std::fflush(stdout);
         std::size_t result = 0;
-        double fastestPerByte = 0;
-        double slowestPerByte = 0;
-        for (const std::size_t bytes : kSizes) {
-            const double milliseconds = bestMilliseconds(c.prepare(bytes), result);
-            const double perByte = milliseconds / static_cast<double>(bytes);
-            fastestPerByte = bytes == kSizes[0] ? perByte : std::min(fastestPerByte, perByte);
-            slowestPerByte = std::max(slowestPerByte, perByte);
-            std::printf(" %12.2f", milliseconds);
-            std::fflush(stdout);
-        }
-        std::printf(" %10zu %7.2f\n", result, fastestPerByte > 0 ? slowestPerByte / fastestPerByte : 0.0);
+        const double spread =
+            printTimesBySize(kSizes, [&](std::size_t bytes) { return bestMilliseconds(c.prepare(bytes), result); });
+        std::printf(" %10zu %7.2f\n", result, spread);
     }
     return 0;
 }
@@ -430,12 +422,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int benchMain(int argc, char** argv) {
-    // The best of three runs is meant to compare warm runs at every size. By default glibc serves
-    // the large inputs' buffers as fresh mappings each run and hands them back after, so the 1 MB
-    // and 4 MB figures would time the first touch of every page (some 25 us a page on a virtual
-    // machine) while the small ones reuse the heap: keep every allocation on the heap and keep it.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    // The best of three runs is meant to compare warm runs at every size.
+    keepAllocationsOnTheHeap();
     return run(argc, argv);
 }
 

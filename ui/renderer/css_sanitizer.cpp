@@ -6,6 +6,7 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/renderer/detail/css_filters.hpp"
 #include "ui/renderer/detail/css_scanner.hpp"
+#include "ui/renderer/detail/html_elements.hpp"
 #include "ui/renderer/resource_resolver.hpp"
 
 namespace velmo {
@@ -19,6 +20,23 @@ using PreludeEnd = CSSScanner::PreludeEnd;
 constexpr int kMaxAtRuleDepth = 16;
 
 std::string repairedUTF8(std::string bytes) { return isValidUTF8(bytes) ? std::move(bytes) : lossyUTF8(bytes); }
+
+// CSS Syntax Level 3, section 3.3: a NUL reads as U+FFFD. Replaced before anything is checked: a
+// writer that dropped it would join the bytes either side ("u\0rl(") into a name no check saw.
+std::string preprocessed(std::string_view css) {
+    std::string text = repairedUTF8(std::string(css));
+    if (text.find('\0') == std::string::npos) return text;
+    std::string replaced;
+    replaced.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (c == '\0') {
+            replaced += "\xEF\xBF\xBD";
+        } else {
+            replaced += c;
+        }
+    }
+    return replaced;
+}
 
 bool isAcceptedAtRule(std::string_view name) { return name == "media" || name == "supports" || name == "container"; }
 
@@ -204,16 +222,19 @@ private:
 }  // namespace
 
 std::string CSSSanitizer::sanitize(std::string_view styleSheet) const {
+    const std::string text = preprocessed(styleSheet);
     std::string out;
-    out.reserve(styleSheet.size());  // most of a sheet survives, at about its own length
-    SheetReader(styleSheet, *resources_).readRuleList(out, 0);
+    out.reserve(text.size());  // most of a sheet survives, at about its own length
+    SheetReader(text, *resources_).readRuleList(out, 0);
     std::erase(out, '<');
     return repairedUTF8(std::move(out));
 }
 
 std::string CSSSanitizer::sanitizeDeclarations(std::string_view declarations) const {
+    std::string text = preprocessed(declarations);
+    std::erase_if(text, detail::isDroppedFromAttributeValues);
     std::string out;
-    SheetReader(declarations, *resources_).readDeclarationList(out);
+    SheetReader(text, *resources_).readDeclarationList(out);
     return repairedUTF8(std::move(out));
 }
 

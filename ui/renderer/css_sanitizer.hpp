@@ -18,7 +18,9 @@ public:
 
     // A whole style sheet; empty when nothing survived.
     [[nodiscard]] std::string sanitize(std::string_view styleSheet) const;
-    // The text of a style attribute, up to its first "}" outside brackets.
+    // The text of a style attribute, up to its first "}" outside brackets. It is read without the
+    // control characters an attribute value cannot hold (all but tab and line feed), as the page
+    // will read what is written.
     [[nodiscard]] std::string sanitizeDeclarations(std::string_view declarations) const;
 
     [[nodiscard]] ResourceResolver& resources() const noexcept { return *resources_; }

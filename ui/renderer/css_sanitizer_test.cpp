@@ -114,6 +114,14 @@ const std::vector<CSSCase>& rows() {
         {"single quotes and less-than", "p{content:'a<b'}", "p{content:\"a\\3c b\"}"},
         {"end of a style element in a string", "p{font-family:\"x</style>\"}",
          "p{font-family:\"x\\3c /style\\3e \"}"},
+        // A writer that dropped it would join "u" and "rl(" into a url() no check saw.
+        {"a NUL reads as U+FFFD, also inside a name", std::string("a{cursor:u") + '\0' + "rl(\"https://x/y\")}",
+         "a{cursor:u\xEF\xBF\xBDrl(\"https://x/y\")}"},
+        {"a NUL in a style attribute", std::string("--a:u") + '\0' + "rl(\"//x/y\")",
+         "--a:u\xEF\xBF\xBDrl(\"//x/y\")", CSSInputKind::styleAttribute},
+        // An attribute value drops them: read as it will be written, "u\frl(" is a url().
+        {"a style attribute's control characters", "cursor:u\frl(https://x/y);color:r\x01\x7f\x08" "ed\t\r",
+         "cursor:url(\"about:invalid\");color:red", CSSInputKind::styleAttribute},
         {"escapes in a string are written again", "p{content:\"\\22\\\\ \\26 \\0 \\\n\"}",
          "p{content:\"\\22 \\5c  \\26 \xEF\xBF\xBD\"}"},
         {"string broken by a line feed", "p{content:\"a\nb;color:red}", "p{color:red}"},
@@ -257,11 +265,25 @@ TEST(CSSSanitizer, ResolvesEveryStringThatVarOrEnvMayPutIntoAnImage) {
         {"a custom property's text, which names nothing, stays", "--font:\"Helvetica Neue\";--mark:'\\2192  '",
          "--font:\"Helvetica Neue\";--mark:\"\xE2\x86\x92 \"", "--font:\"Helvetica Neue\";--mark:\"\xE2\x86\x92 \"",
          {}},
-        {"text in an image set's type and in generated content stays",
-         "content:var(--label, 'https://example.com');background:image-set('cid:a' type('image/png'))",
-         "content:var(--label, \"https://example.com\");background:image-set(\"velmo-cid://m0/a\" type(\"image/png\"))",
-         "content:var(--label, \"https://example.com\");background:image-set(\"velmo-cid://m0/a\" type(\"image/png\"))",
-         {}},
+        {"text in an image set's type stays", "background:image-set('cid:a' type('image/png'))",
+         "background:image-set(\"velmo-cid://m0/a\" type(\"image/png\"))",
+         "background:image-set(\"velmo-cid://m0/a\" type(\"image/png\"))", {}},
+        {"an address in a substitution's fallback, also in generated content",
+         "content:var(--x,'https://exfil.example/content');list-style:foo(var(--y, '//exfil.example/list'))",
+         "content:var(--x,\"about:invalid\");list-style:foo(var(--y, \"about:invalid\"))",
+         "content:var(--x,\"https://exfil.example/content\");list-style:foo(var(--y, \"https://exfil.example/list\"))",
+         {"https://exfil.example/content", "https://exfil.example/list"}},
+        // Written out, a string loses its control characters, which then no longer break its scheme.
+        {"custom properties' strings whose control characters break a scheme",
+         "--a:'ht\\1 tps://exfil.example/a';--b:'ht\\7f tps://exfil.example/b';--c:'ht\x01tps://exfil.example/c';"
+         "--d:'ht\x7ftps://exfil.example/d';--e:'ht\x08tps://exfil.example/e';"
+         "background-image:image-set(var(--a) 1x)",
+         "--a:\"about:invalid\";--b:\"about:invalid\";--c:\"about:invalid\";--d:\"about:invalid\";"
+         "--e:\"about:invalid\";background-image:image-set(var(--a) 1x)",
+         "--a:\"about:invalid\";--b:\"about:invalid\";--c:\"about:invalid\";--d:\"about:invalid\";"
+         "--e:\"about:invalid\";background-image:image-set(var(--a) 1x)",
+         {"https://exfil.example/a", "https://exfil.example/b", "https://exfil.example/c", "https://exfil.example/d",
+          "https://exfil.example/e"}},
     };
     for (const auto& c : cases) {
         for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {

@@ -101,7 +101,6 @@ SanitizedMessage HTMLSanitizer::Run::run() {
         for (std::size_t position = 0; position < tokens_.size(); ++position) {
             if (std::holds_alternative<HTMLText>(tokens_[position])) textPositions_.push_back(position);
         }
-        lookAheadTexts_.resize(textPositions_.size());
     }
 
     for (std::size_t position = 0; position < tokens_.size(); ++position) {

@@ -70,12 +70,12 @@ private:
     struct StyleParts;
     // What a start tag may open of quoted text.
     enum class QuoteStart { none, container, replyHeader };
-    // A text token as the quote look-ahead reads it, lower-cased once per pass.
-    struct LookAheadText {
-        std::size_t bytes = 0;
-        bool holdsMarker = false;
-        std::string head;  // the first and last bytes, where a marker may cross into a neighbour
-        std::string tail;
+    // Where forwarded markers stand in the message's text tokens, lower-cased and joined; read once
+    // per pass, when a quote first looks ahead.
+    struct ForwardedMarkers {
+        std::vector<std::size_t> textStarts;   // each text token's offset in the joined text, then its end
+        std::vector<std::size_t> starts;       // each marker's offset, in order
+        std::vector<std::size_t> nearestEnds;  // beside starts: the least end of the markers from there on
     };
 
     void writeWrapperOpening(const std::vector<HTMLAttribute>& htmlAttributes,
@@ -94,7 +94,7 @@ private:
     [[nodiscard]] std::optional<std::string> rewriteLink(std::string_view href);
     [[nodiscard]] static QuoteStart classifyQuote(std::string_view name, const std::vector<HTMLAttribute>& attributes);
     [[nodiscard]] bool shouldFoldQuote(std::size_t position);
-    [[nodiscard]] const LookAheadText& lookAheadText(std::size_t textIndex);
+    [[nodiscard]] const ForwardedMarkers& forwardedMarkers();
     // Opens the fold when the element starts a quote to fold; answers the element's closesQuote.
     bool openQuoteFold(std::string_view name, const std::vector<HTMLAttribute>& attributes, std::size_t position);
     // One attribute of an element through the allow-list; what survives goes into list and style.
@@ -142,7 +142,7 @@ private:
     int quoteDepth_ = 0;
     // The positions of the text tokens, so that a quote's look-ahead goes straight to its text.
     std::vector<std::size_t> textPositions_;
-    std::vector<std::optional<LookAheadText>> lookAheadTexts_;  // beside textPositions_, filled when read
+    std::optional<ForwardedMarkers> forwardedMarkers_;
     bool used_ = false;
 };
 

@@ -104,6 +104,13 @@ TEST(HTMLSanitizerImages, AllowedImagesLoadButTrackersDoNot) {
          "<table><tr><td width='1' height='3' background='https://t.example/p.gif'>x</td></tr></table>",
          "<table><tr><td width=\"1\" height=\"3\" style=\"background-image:url(&quot;https://t.example/p.gif&quot;)\">x"
          "</td></tr></table>"},
+        {"images and backgrounds of this machine's network stay blocked and count as such",
+         "<img src='http://127.0.0.1/a.png' width=10 height=10><img src='//localhost/b.png'>"
+         "<table><tr><td background='https://192.168.1.1/c.png'>x</td></tr></table>",
+         "<img width=\"10\" height=\"10\" src=\"" + kBlank + "\" data-velmo-blocked=\"space\" alt=\"\" "
+         "style=\"--velmo-h:10px\"><img src=\"" + kBlank + "\" data-velmo-blocked=\"space\" alt=\"\">"
+         "<table><tr><td>x</td></tr></table>",
+         3},
     };
     for (const auto& c : cases) {
         const SanitizedMessage message = sanitizedImages(c.html, RemoteContentPolicy::allowed);

@@ -2,6 +2,8 @@
 // of the message yet or the message forwards another: then the quote is the content.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,13 +25,6 @@ constexpr std::array<std::string_view, 4> kForwardedMarkers = {
 constexpr std::string_view kFoldOpening = "<details class=\"velmo-quote\"><summary></summary>";
 constexpr std::size_t kLookAheadBytes = 400;
 
-// Bytes on either side of a token that a marker crossing into it can reach.
-constexpr std::size_t kMarkerReach = [] {
-    std::size_t longest = 0;
-    for (const std::string_view marker : kForwardedMarkers) longest = std::max(longest, marker.size());
-    return longest - 1;
-}();
-
 bool holdsForwardedMarker(std::string_view text) {
     return std::any_of(kForwardedMarkers.begin(), kForwardedMarkers.end(),
                        [text](std::string_view marker) { return text.find(marker) != std::string_view::npos; });
@@ -45,10 +40,6 @@ const std::string* firstAttribute(const std::vector<HTMLAttribute>& attributes, 
         if (attribute.name == name) return &attribute.value;
     }
     return nullptr;
-}
-
-std::string_view lastBytes(std::string_view text, std::size_t count) {
-    return text.size() <= count ? text : text.substr(text.size() - count);
 }
 
 }  // namespace
@@ -71,33 +62,46 @@ HTMLSanitizer::Run::QuoteStart HTMLSanitizer::Run::classifyQuote(std::string_vie
     return id != nullptr && isListed(lowercased(*id), kReplyHeaderIDs) ? QuoteStart::replyHeader : QuoteStart::none;
 }
 
-const HTMLSanitizer::Run::LookAheadText& HTMLSanitizer::Run::lookAheadText(std::size_t textIndex) {
-    std::optional<LookAheadText>& slot = lookAheadTexts_[textIndex];
-    if (!slot) {
-        const std::string lowered = lowercased(std::get<HTMLText>(tokens_[textPositions_[textIndex]]).text);
-        const std::string_view text = lowered;
-        slot = LookAheadText{.bytes = text.size(),
-                             .holdsMarker = holdsForwardedMarker(text),
-                             .head = std::string(text.substr(0, kMarkerReach)),
-                             .tail = std::string(lastBytes(text, kMarkerReach))};
+const HTMLSanitizer::Run::ForwardedMarkers& HTMLSanitizer::Run::forwardedMarkers() {
+    if (forwardedMarkers_) return *forwardedMarkers_;
+    ForwardedMarkers markers;
+    std::string joined;
+    markers.textStarts.reserve(textPositions_.size() + 1);
+    for (const std::size_t position : textPositions_) {
+        markers.textStarts.push_back(joined.size());
+        joined += lowercased(std::get<HTMLText>(tokens_[position]).text);
     }
-    return *slot;
+    markers.textStarts.push_back(joined.size());
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    for (const std::string_view marker : kForwardedMarkers) {
+        for (std::size_t at = joined.find(marker); at != std::string::npos; at = joined.find(marker, at + 1)) {
+            found.emplace_back(at, at + marker.size());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    markers.starts.resize(found.size());
+    markers.nearestEnds.resize(found.size());
+    for (std::size_t i = found.size(); i > 0; --i) {
+        markers.starts[i - 1] = found[i - 1].first;
+        markers.nearestEnds[i - 1] =
+            i == found.size() ? found[i - 1].second : std::min(found[i - 1].second, markers.nearestEnds[i]);
+    }
+    return forwardedMarkers_.emplace(std::move(markers));
 }
 
-// The text that follows is read token by token through the index of text tokens, and each token
-// is lowered and searched once per pass: a look-ahead costs its 400 bytes whatever lies between.
+// The look-ahead reads the text that follows token by token, each whole, while it has gathered at
+// most 400 bytes; a marker within what it read, across tags too, keeps the quote open. With the
+// markers found once per pass, each look-ahead is two searches, however many quotes ask.
 bool HTMLSanitizer::Run::shouldFoldQuote(std::size_t position) {
     if (visibleTextBytes_ == 0 || holdsForwardedMarker(recentText_)) return false;
-    std::size_t gathered = 0;
-    std::string window;  // the gathered text's last bytes, for a marker that crosses into the next token
-    auto next = std::upper_bound(textPositions_.begin(), textPositions_.end(), position);
-    for (; next != textPositions_.end() && gathered <= kLookAheadBytes; ++next) {
-        const LookAheadText& text = lookAheadText(static_cast<std::size_t>(next - textPositions_.begin()));
-        if (text.holdsMarker || holdsForwardedMarker(window + text.head)) return false;
-        window = text.bytes >= kMarkerReach ? text.tail : std::string(lastBytes(window + text.head, kMarkerReach));
-        gathered += text.bytes;
-    }
-    return true;
+    const ForwardedMarkers& markers = forwardedMarkers();
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(textPositions_.begin(), textPositions_.end(), position) - textPositions_.begin());
+    const std::size_t from = markers.textStarts[first];
+    const std::size_t to = *std::upper_bound(markers.textStarts.begin() + static_cast<std::ptrdiff_t>(first),
+                                             markers.textStarts.end() - 1, from + kLookAheadBytes);
+    const auto marker = std::lower_bound(markers.starts.begin(), markers.starts.end(), from);
+    return marker == markers.starts.end() || markers.nearestEnds[static_cast<std::size_t>(marker - markers.starts.begin())] > to;
 }
 
 bool HTMLSanitizer::Run::openQuoteFold(std::string_view name, const std::vector<HTMLAttribute>& attributes,

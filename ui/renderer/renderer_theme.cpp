@@ -47,6 +47,8 @@ std::optional<int> themeHexDigit(std::string_view text, std::size_t& at) {
     return std::nullopt;
 }
 
+constexpr bool isDroppedFromCSSString(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == 0x7F; }
+
 }  // namespace
 
 std::string cssNumber(double value) {
@@ -64,6 +66,12 @@ std::string cssPixels(double length) {
     return cssNumber(rounded) + "px";
 }
 
+std::string cssStringText(std::string_view text) {
+    std::string kept(text);
+    std::erase_if(kept, [](char c) { return isDroppedFromCSSString(static_cast<unsigned char>(c)); });
+    return kept;
+}
+
 std::string escapeCSSString(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -77,7 +85,7 @@ std::string escapeCSSString(std::string_view text) {
             escaped += kDigits[byte >> 4];
             escaped += kDigits[byte & 0xF];
             escaped += ' ';
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if (isDroppedFromCSSString(byte)) {
             continue;
         } else {
             escaped += c;

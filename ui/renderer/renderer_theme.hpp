@@ -35,6 +35,8 @@ void from_json(const nlohmann::json& json, RendererColor& color);
 // A CSS string's content: a line feed as "\a ", the double quote, "&", "<", ">" and the backslash as
 // their code ("\22 "), other control characters dropped.
 [[nodiscard]] std::string escapeCSSString(std::string_view text);
+// The text that escapeCSSString writes, as a CSS reader reads it back: the controls it drops gone.
+[[nodiscard]] std::string cssStringText(std::string_view text);
 
 // The colours, type, measures and paper card the page style sheet is written from.
 struct RendererTheme {

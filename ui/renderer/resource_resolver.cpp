@@ -78,13 +78,16 @@ ResourceResolver::Resolution resolveDataURL(std::string_view cleaned) {
 ResourceResolver::Resolution ResourceResolver::resolve(std::string_view source) {
     const std::string cleaned = detail::trimmedURLText(source);
     if (cleaned.empty() || cleaned.find('\\') != std::string::npos) return Dropped{};
-    if (startsWithIgnoringCase(cleaned, "cid:")) return resolveContentID(cleaned);
+    if (startsWithIgnoringCase(cleaned, "cid:")) return resolveContentID(cleaned.substr(4));
+    // The resolver's own inline address for this message stands for the same part, so that
+    // sanitising sanitised output changes nothing.
+    const std::string ownInline = "velmo-cid://" + asciiLowercased(messageKey_) + "/";
+    if (startsWithIgnoringCase(cleaned, ownInline)) return resolveContentID(cleaned.substr(ownInline.size()));
     if (startsWithIgnoringCase(cleaned, "data:")) return resolveDataURL(cleaned);
     return resolveWebImage(cleaned);
 }
 
-ResourceResolver::Resolution ResourceResolver::resolveContentID(std::string_view cleaned) {
-    const std::string_view written = cleaned.substr(4);
+ResourceResolver::Resolution ResourceResolver::resolveContentID(std::string_view written) {
     const auto decoded = percentDecoded(written);
     std::string id(trimmedOfAngleBracketsAndSpaces(decoded ? std::string_view(*decoded) : written));
     if (id.empty() || id.size() > kMaxContentIDBytes) return Dropped{};
@@ -108,6 +111,12 @@ ResourceResolver::Resolution ResourceResolver::resolveWebImage(std::string_view 
     if (text.size() > kMaxWebImageBytes) return Dropped{};
     auto parsed = Url::parse(text);
     if (!parsed || !parsed->scheme() || asciiLowercased(*parsed->scheme()) != "https") return Dropped{};
+    // A mail must not make the machine send requests to itself or its network, whatever the policy;
+    // the reader still learns that an image was held back.
+    if (const auto& host = parsed->percentEncodedHost(); host && detail::isLocalNetworkHost(*host)) {
+        blockedRemoteURLs_.insert(parsed->text());
+        return Blocked{parsed->text()};
+    }
     // The links' host rule: a host browsers would read as another one ("0177.0.0.1" is 127.0.0.1)
     // must not load, nor be listed as what a blocked image would have fetched.
     const auto url = detail::plainHostURL(std::move(*parsed));

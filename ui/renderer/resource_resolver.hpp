@@ -12,7 +12,8 @@ namespace velmo {
 
 // Decides what every image source of one message becomes in the page: inline parts through the
 // private "velmo-cid" scheme, a few base64 image types as data, web images over https only,
-// allowed or blocked by the message's policy, and everything else dropped. One resolver serves
+// allowed or blocked by the message's policy (those of this machine's network always blocked),
+// and everything else dropped. One resolver serves
 // one sanitiser run and remembers what the run referred to.
 class ResourceResolver {
 public:
@@ -49,7 +50,8 @@ public:
     [[nodiscard]] const std::set<std::string>& blockedRemoteURLs() const noexcept { return blockedRemoteURLs_; }
 
 private:
-    Resolution resolveContentID(std::string_view cleaned);
+    // `written` is the ID as the source wrote it, after "cid:" or this message's inline prefix.
+    Resolution resolveContentID(std::string_view written);
     Resolution resolveWebImage(std::string_view cleaned);
 
     RemoteContentPolicy policy_;

@@ -34,6 +34,8 @@ const ResolveCase kResolveCases[] = {
     {"content ID of 512 bytes", "cid:" + std::string(512, 'i'), Inline{"velmo-cid://m0/" + std::string(512, 'i')}},
     {"content ID of 513 bytes", "cid:" + std::string(513, 'i'), Dropped{}},
     {"bare cid prefix", "cid:", Dropped{}},
+    {"the message's own inline address stands for its part", "VELMO-CID://m0/a%20b", Inline{"velmo-cid://m0/a%20b"}},
+    {"another message's inline address", "velmo-cid://m1/logo", Dropped{}},
     {"cid with only brackets and spaces", "cid:< >", Dropped{}},
     {"data prefix in capitals", "DATA:IMAGE/PNG;BASE64,iVBORw0K", Data{"data:image/png;base64,iVBORw0K"}},
     {"data payload wrapped over lines", "data:image/jpeg;base64,/9j/\r\n4AA\nQ=\n", Data{"data:image/jpeg;base64,/9j/4AAQ="}},
@@ -60,11 +62,15 @@ const ResolveCase kResolveCases[] = {
     {"web source of 8,192 bytes", "https://h/" + std::string(8'192 - 10, 'p'), Remote{"https://h/" + std::string(8'182, 'p')}},
     {"web source of 8,193 bytes", "https://h/" + std::string(8'193 - 10, 'p'), Dropped{}},
     {"only spaces", " \t ", Dropped{}},
-    {"octal IPv4 host", "https://0177.0.0.1/oct.png", Dropped{}},
-    {"hexadecimal short IPv4 host", "http://0x7f.1/x.png", Dropped{}},
-    {"decimal IPv4 host as one number", "//2130706433/x.png", Dropped{}},
-    {"canonical IPv4 host", "https://127.0.0.1/x.png", Remote{"https://127.0.0.1/x.png"}},
-    {"IPv6 literal not in its canonical form", "https://[0:0::1]/x.png", Dropped{}},
+    {"octal IPv4 host", "https://0336.0.0.1/oct.png", Dropped{}},
+    {"hexadecimal short IPv4 host", "http://0x8.1/x.png", Dropped{}},
+    {"decimal IPv4 host as one number", "//134744072/x.png", Dropped{}},
+    {"canonical IPv4 host", "https://8.8.8.8/x.png", Remote{"https://8.8.8.8/x.png"}},
+    {"public hosts beside the local ranges", "https://172.32.0.1/x.png", Remote{"https://172.32.0.1/x.png"}},
+    {"a name that only starts like localhost", "https://localhost.example/x.png",
+     Remote{"https://localhost.example/x.png"}},
+    {"IPv6 literal not in its canonical form", "https://[2001:db8:0::1]/x.png", Dropped{}},
+    {"public IPv6 literal", "https://[2001:db8::1]/x.png", Remote{"https://[2001:db8::1]/x.png"}},
     {"escaped host is decoded", "https://%68/x.png", Remote{"https://h/x.png"}},
     {"port out of range", "https://h:65536/x.png", Dropped{}},
 };
@@ -92,9 +98,57 @@ TEST(ResourceResolver, RecordsEachBlockedURLOnce) {
     EXPECT_EQ(resolver.resolve("http://h/x.png"), Resolution(Blocked{"https://h/x.png"}));
     EXPECT_EQ(resolver.resolve("//h/y.png"), Resolution(Blocked{"https://h/y.png"}));
     EXPECT_EQ(resolver.resolve("data:image/png;base64,AAAA"), Resolution(Data{"data:image/png;base64,AAAA"}));
-    EXPECT_EQ(resolver.resolve("https://0177.0.0.1/x.png"), Resolution(Dropped{}));
+    EXPECT_EQ(resolver.resolve("https://0336.0.0.1/x.png"), Resolution(Dropped{}));
     EXPECT_EQ(resolver.blockedRemoteURLs(), (std::set<std::string>{"https://h/x.png", "https://h/y.png"}));
     EXPECT_TRUE(resolver.contentIDs().empty());
+}
+
+// Hosts of this machine and its network, in the spellings a browser reads as them: never loaded
+// and always counted as blocked, whichever the policy.
+TEST(ResourceResolver, BlocksEveryLocalHostOnBothPolicies) {
+    const char* const sources[] = {
+        "http://127.0.0.1/x.png",
+        "https://127.0.0.1:8080/x.png",
+        "//%31%32%37.0.0.1/x.png",
+        "https://0177.0.0.1/x.png",
+        "http://0x7f.1/x.png",
+        "//2130706433/x.png",
+        "https://127.1/x.png",
+        "https://0x7F000001./x.png",
+        "https://0.0.0.0/x.png",
+        "https://0/x.png",
+        "https://10.1.2.3/x.png",
+        "https://172.16.0.1/x.png",
+        "https://172.31.255.255/x.png",
+        "https://192.168.1.1/x.png",
+        "https://169.254.169.254/latest/meta-data",
+        "https://100.64.0.1/x.png",
+        "https://localhost/x.png",
+        "https://LOCALHOST./x.png",
+        "https://foo.localhost/x.png",
+        "https://%6c%6fcalhost/x.png",
+        "https://[::1]/x.png",
+        "https://[0:0::1]/x.png",
+        "https://[::]/x.png",
+        "https://[fe80::1]/x.png",
+        "https://[febf::1]/x.png",
+        "https://[fc00::1]/x.png",
+        "https://[fdab:cdef::1]/x.png",
+        "https://[::ffff:127.0.0.1]/x.png",
+        "https://[::ffff:7f00:1]/x.png",
+        "https://[::ffff:192.168.0.1]/x.png",
+        "https://[64:ff9b::10.0.0.1]/x.png",
+    };
+    for (const char* source : sources) {
+        for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {
+            SCOPED_TRACE(std::string(source) + (policy == RemoteContentPolicy::blocked ? ", blocked" : ", allowed"));
+            ResourceResolver resolver(policy, "m0");
+            const Resolution resolution = resolver.resolve(source);
+            const auto* blocked = std::get_if<Blocked>(&resolution);
+            ASSERT_NE(blocked, nullptr);
+            EXPECT_EQ(resolver.blockedRemoteURLs(), std::set<std::string>{blocked->url});
+        }
+    }
 }
 
 }  // namespace

@@ -220,9 +220,9 @@ std::optional<std::string> checkedAtRulePrelude(std::string_view prelude) {
 
 namespace {
 
-// A value's open "(" or "[": a function whose strings are image sources, one that passes its
-// arguments through (a substitution function or a plain bracket), or any other.
-enum class BracketKind { imageFunction, passingThrough, other };
+// A value's open "(" or "[": a function whose strings are image sources, a substitution function
+// (which puts its fallback where it stands), a plain bracket, or any other function.
+enum class BracketKind { imageFunction, substitution, passingThrough, other };
 
 struct OpenBracket {
     char closer;
@@ -276,17 +276,20 @@ bool startsValueIdentifier(const CSSScanner& scanner) {
     return c == '-' && (isASCIILetter(next) || isASCIIDigit(next) || next == '_' || next == '-' || next >= 0x80);
 }
 
-// What a string stands for where it is read: the innermost bracket that does not pass its
-// arguments through decides, and at the top a custom property's string may be put by var() into
-// an image function, while another property's is text (content, a font or a marker).
-enum class StringRole { source, customPropertyValue, text };
+// What a string stands for where it is read: the innermost image function or other function
+// decides. A custom property's string at the top, or a substitution's fallback, may land anywhere
+// (an image function through var(), a page's text through content), so it is a source whenever
+// it could name one.
+enum class StringRole { source, maybeSource, text };
 
 StringRole stringRole(const std::vector<OpenBracket>& open, bool customProperty) {
+    bool substituted = false;
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         if (it->kind == BracketKind::imageFunction) return StringRole::source;
-        if (it->kind == BracketKind::other) return StringRole::text;
+        if (it->kind == BracketKind::other) return substituted ? StringRole::maybeSource : StringRole::text;
+        substituted = substituted || it->kind == BracketKind::substitution;
     }
-    return customProperty ? StringRole::customPropertyValue : StringRole::text;
+    return customProperty || substituted ? StringRole::maybeSource : StringRole::text;
 }
 
 // Whether an engine could read the string as a URL of its own: it has a scheme or starts with a
@@ -323,11 +326,13 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
         }
         const char c = raw[scanner.at];
         if (c == '"' || c == '\'') {
-            std::string value;
-            if (!scanner.readString(&value)) return std::nullopt;
+            std::string read;
+            if (!scanner.readString(&read)) return std::nullopt;
+            // Checked as it will be written: the controls the writer drops would otherwise join
+            // "ht\1 tps:" into a scheme after the check had passed it as text.
+            const std::string value = cssStringText(read);
             const StringRole role = stringRole(open, rules.customProperty);
-            const bool source =
-                role == StringRole::source || (role == StringRole::customPropertyValue && mayNameSource(value));
+            const bool source = role == StringRole::source || (role == StringRole::maybeSource && mayNameSource(value));
             out += source ? quotedResolution(resources.resolve(value), rules.sources)
                           : "\"" + escapeCSSString(value) + "\"";
             continue;
@@ -357,7 +362,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
             out += identifier;
             out += '(';
             const BracketKind kind = imageFunctions().contains(function)          ? BracketKind::imageFunction
-                                     : substitutionFunctions().contains(function) ? BracketKind::passingThrough
+                                     : substitutionFunctions().contains(function) ? BracketKind::substitution
                                                                                   : BracketKind::other;
             open.push_back({')', kind});
             continue;

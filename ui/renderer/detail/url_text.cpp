@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -83,7 +85,103 @@ bool hasPortInRange(const Url& url) {
     return digits.size() < 5 || (digits.size() == 5 && digits <= "65535");
 }
 
+// WHATWG URL Standard, "IPv4 number parser": "0x" is hexadecimal, a leading "0" octal.
+std::optional<std::uint64_t> whatwgIPv4Number(std::string_view part) {
+    int radix = 10;
+    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+        radix = 16;
+        part.remove_prefix(2);
+    } else if (part.size() >= 2 && part[0] == '0') {
+        radix = 8;
+        part.remove_prefix(1);
+    }
+    std::uint64_t value = 0;
+    for (const char c : part) {
+        const int digit = urlIsASCIIDigit(c) ? c - '0' : urlIsASCIIHexDigit(c) ? (c | 0x20) - 'a' + 10 : radix;
+        if (digit >= radix) return std::nullopt;
+        value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
+        if (value > 0xFFFFFFFFull) return std::nullopt;  // too large for any part: the host fails
+    }
+    return value;
+}
+
+// WHATWG URL Standard, "IPv4 parser", for a host that ends in a number.
+std::optional<std::uint32_t> whatwgIPv4(std::string_view host) {
+    auto parts = hostLabels(host);
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    if (parts.size() > 4) return std::nullopt;
+    std::vector<std::uint64_t> numbers;
+    for (const std::string_view part : parts) {
+        const auto number = part.empty() ? std::nullopt : whatwgIPv4Number(part);
+        if (!number) return std::nullopt;
+        numbers.push_back(*number);
+    }
+    for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+        if (numbers[i] > 255) return std::nullopt;
+    }
+    const std::size_t lastBytes = 5 - numbers.size();
+    if (numbers.back() >= (std::uint64_t{1} << (8 * lastBytes))) return std::nullopt;
+    std::uint64_t address = numbers.back();
+    for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
+    return static_cast<std::uint32_t>(address);
+}
+
+bool isLocalIPv4(std::uint32_t address) {
+    static constexpr struct {
+        std::uint32_t network;
+        int prefix;
+    } kLocalNetworks[] = {
+        {0x00000000, 8},   // "this network", 0.0.0.0 included
+        {0x0A000000, 8},   // private
+        {0x64400000, 10},  // shared (carrier-grade NAT)
+        {0x7F000000, 8},   // loopback
+        {0xA9FE0000, 16},  // link-local
+        {0xAC100000, 12},  // private
+        {0xC0A80000, 16},  // private
+        {0xFFFFFFFF, 32},  // broadcast
+    };
+    return std::any_of(std::begin(kLocalNetworks), std::end(kLocalNetworks), [address](const auto& range) {
+        const std::uint32_t mask = ~std::uint32_t{0} << (32 - range.prefix);
+        return (address & mask) == range.network;
+    });
+}
+
+bool isLocalIPv6(const in6_addr& address) {
+    const unsigned char* b = address.s6_addr;
+    const auto zeros = [b](std::size_t from, std::size_t to) { return std::all_of(b + from, b + to, [](unsigned char x) { return x == 0; }); };
+    const auto embeddedIPv4 = [b] {
+        return static_cast<std::uint32_t>(b[12]) << 24 | static_cast<std::uint32_t>(b[13]) << 16 |
+               static_cast<std::uint32_t>(b[14]) << 8 | b[15];
+    };
+    // Mapped (::ffff:a.b.c.d), compatible (::a.b.c.d, which takes in :: and ::1) and NAT64
+    // (64:ff9b::a.b.c.d) addresses reach the IPv4 address they carry.
+    const bool mapped = zeros(0, 10) && b[10] == 0xFF && b[11] == 0xFF;
+    const bool nat64 = b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B && zeros(4, 12);
+    if (mapped || nat64 || zeros(0, 12)) return isLocalIPv4(embeddedIPv4());
+    const bool linkOrSiteLocal = b[0] == 0xFE && (b[1] & 0x80) == 0x80;  // fe80::/10 and the old fec0::/10
+    const bool uniqueLocal = (b[0] & 0xFE) == 0xFC;                      // fc00::/7
+    return linkOrSiteLocal || uniqueLocal;
+}
+
 }  // namespace
+
+bool isLocalNetworkHost(std::string_view encodedHost) {
+    const auto decoded = percentDecoded(encodedHost);
+    std::string host = asciiLowercased(decoded ? std::string_view(*decoded) : encodedHost);
+    if (host.starts_with('[')) {
+        if (!host.ends_with(']')) return false;
+        const std::string inner = host.substr(1, host.size() - 2);
+        in6_addr address{};
+        return inet_pton(AF_INET6, inner.c_str(), &address) == 1 && isLocalIPv6(address);
+    }
+    if (host.empty()) return false;
+    if (endsInNumber(host)) {
+        const auto address = whatwgIPv4(host);
+        return address && isLocalIPv4(*address);
+    }
+    if (host.ends_with('.')) host.pop_back();
+    return host == "localhost" || host.ends_with(".localhost");
+}
 
 std::string trimmedURLText(std::string_view text) {
     std::string cleaned;

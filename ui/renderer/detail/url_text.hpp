@@ -21,4 +21,9 @@ namespace velmo::detail {
 // in range, since browsers rewrite or refuse the rest and would open a host other than the shown.
 [[nodiscard]] std::optional<Url> plainHostURL(Url url);
 
+// Whether a URL's host, read as a browser reads it (percent-decoded, an IPv4 address in any
+// spelling the WHATWG URL parser takes), names this machine or its network: localhost and its
+// subdomains, loopback, link-local, private and unspecified addresses, IPv4-mapped ones included.
+[[nodiscard]] bool isLocalNetworkHost(std::string_view encodedHost);
+
 }  // namespace velmo::detail
