@@ -5,7 +5,7 @@
 namespace velmo {
 namespace {
 
-TextMeasure text(double width, double natural) {
+TextMeasure measuredText(double width, double natural) {
     TextMeasure measure;
     measure.allocated = {width, 20};
     measure.visibleWidth = width;
@@ -23,21 +23,21 @@ TEST(LayoutWalk, JudgesEachTextByItsRoomAndWhatTheDesignAsks) {
         TextMeasure measure;
         std::optional<LayoutFault> expected;
     } cases[] = {
-        {"a text with its room", text(120, 120), std::nullopt},
-        {"half a point short is rounding", text(119.6, 120), std::nullopt},
-        {"an ellipsis no one asked for", with(text(80, 120), [](auto& m) { m.ellipsized = true; }), LayoutFault::ellipsized},
+        {"a text with its room", measuredText(120, 120), std::nullopt},
+        {"half a point short is rounding", measuredText(119.6, 120), std::nullopt},
+        {"an ellipsis no one asked for", with(measuredText(80, 120), [](auto& m) { m.ellipsized = true; }), LayoutFault::ellipsized},
         {"an ellipsis the design asks for",
-         with(text(80, 120), [](auto& m) { m.ellipsized = m.ellipsisAsked = true; }), std::nullopt},
+         with(measuredText(80, 120), [](auto& m) { m.ellipsized = m.ellipsisAsked = true; }), std::nullopt},
         {"an asked ellipsis cut again by an ancestor",
-         with(text(80, 120), [](auto& m) { m.ellipsized = m.ellipsisAsked = true; m.visibleWidth = 50; }), LayoutFault::cut},
-        {"a line drawn past its own allocation", text(80, 120), LayoutFault::cut},
-        {"a whole line cut by a clipping ancestor", with(text(120, 120), [](auto& m) { m.visibleWidth = 60; }), LayoutFault::cut},
+         with(measuredText(80, 120), [](auto& m) { m.ellipsized = m.ellipsisAsked = true; m.visibleWidth = 50; }), LayoutFault::cut},
+        {"a line drawn past its own allocation", measuredText(80, 120), LayoutFault::cut},
+        {"a whole line cut by a clipping ancestor", with(measuredText(120, 120), [](auto& m) { m.visibleWidth = 60; }), LayoutFault::cut},
         {"wrapped lines in their width and height",
-         with(text(80, 200), [](auto& m) { m.wraps = true; m.heightForWidth = 20; }), std::nullopt},
+         with(measuredText(80, 200), [](auto& m) { m.wraps = true; m.heightForWidth = 20; }), std::nullopt},
         {"a word broken over two lines",
-         with(text(80, 200), [](auto& m) { m.wraps = m.splitsWord = true; m.heightForWidth = 20; }), LayoutFault::wordSplit},
+         with(measuredText(80, 200), [](auto& m) { m.wraps = m.splitsWord = true; m.heightForWidth = 20; }), LayoutFault::wordSplit},
         {"wrapped lines taller than their room",
-         with(text(80, 200), [](auto& m) { m.wraps = true; m.heightForWidth = 40; }), LayoutFault::heightCut},
+         with(measuredText(80, 200), [](auto& m) { m.wraps = true; m.heightForWidth = 40; }), LayoutFault::heightCut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
