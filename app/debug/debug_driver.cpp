@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/debug/debug_dumps.hpp"
+#include "app/debug/layout_walk.hpp"
 #include "app/debug/menu_steps.hpp"
 #include "app/debug/script_input.hpp"
 #include "app/debug/window_steps.hpp"
@@ -223,6 +224,9 @@ void DebugDriver::perform(std::string_view verb, std::string_view argument, Gtk:
             return;
         case ScriptVerb::scroll:
             scrollScriptList(window, argument);
+            return;
+        case ScriptVerb::walk:
+            writeLayoutWalk(window, argument);
             return;
         case ScriptVerb::icon:
         case ScriptVerb::update:

@@ -18,7 +18,7 @@ class AppSession;
 // "search" (`runSearchVerb`), "account" and "labels" (`AppSession::runAccountScript` and
 // `runLabelScript`), "swipe" (row swipes through the thread list's scroll handling), "fake" (a control word for the
 // fixture accounts, see `applyFakeStep`), "well" (`performWellStep`), "pane", the window steps
-// (app/debug/window_steps.hpp), the menu steps (app/debug/menu_steps.hpp) and the one-call
+// (app/debug/window_steps.hpp), "walk" (app/debug/layout_walk.hpp), the menu steps (app/debug/menu_steps.hpp) and the one-call
 // session verbs (`performSessionStep`). Other verbs do nothing in their slot. The application is
 // held until a second after the last deadline, then "Input script ended" is logged. Main thread
 // only; nothing is ever reported.

@@ -15,6 +15,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/context_menu.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "platform/clipboard/clipboard.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -93,6 +94,8 @@ CopyableAddress::CopyableAddress(Participant participant, std::string text, cons
       row_(Gtk::Orientation::HORIZONTAL, kSpacing),
       ground_(std::make_unique<Ground>()),
       actions_(Gio::SimpleActionGroup::create()) {
+    // The ground's padding reaches past the address's own room (size_allocate_vfunc).
+    overhangByDesign(GTK_WIDGET(gobj()));
     // The hidden text holds the label's width, so "Copied" neither widens nor narrows it.
     paintAddressText(reserve_, style, color);
     reserve_.set_text(text_);

@@ -17,6 +17,7 @@
 #include "app/design/unread_mark.hpp"
 #include "app/design/flow_layout.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "app/reading/attachment_chips.hpp"
 #include "app/reading/copyable_address.hpp"
 #include "app/reading/message_bodies.hpp"
@@ -112,7 +113,9 @@ CardMeasure cardMeasure(const Gtk::Widget& widget, int forWidth = -1) {
 // stand out past the row without making it taller.
 class CardVerticalReach : public SingleChildWidget {
 public:
-    explicit CardVerticalReach(int reach) : Glib::ObjectBase("VelmoCardVerticalReach"), reach_(reach) {}
+    explicit CardVerticalReach(int reach) : Glib::ObjectBase("VelmoCardVerticalReach"), reach_(reach) {
+        overhangByDesign(GTK_WIDGET(gobj()));
+    }
 
 protected:
     void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural, int& minimumBaseline,

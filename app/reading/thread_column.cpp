@@ -118,7 +118,10 @@ void ParticipantsLineView::measure_vfunc(Gtk::Orientation orientation, int forSi
 
 void ParticipantsLineView::size_allocate_vfunc(int width, int height, int baseline) {
     oneLineFits_ = fitsOneLine(width);
-    // Both are laid out; only the chosen one is drawn.
+    // Both are laid out; only the chosen one is drawn, and the other is kept unmapped, as a
+    // stack keeps the pages it does not show.
+    if (oneLine_.get_child_visible() != oneLineFits_) oneLine_.set_child_visible(oneLineFits_);
+    if (stacked_.get_child_visible() == oneLineFits_) stacked_.set_child_visible(!oneLineFits_);
     oneLine_.size_allocate(Gtk::Allocation(0, 0, std::max(width, lineNaturalWidth(oneLine_)), height), baseline);
     stacked_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }

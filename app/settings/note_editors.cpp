@@ -15,6 +15,7 @@
 #include "app/design/text_well.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "ui/design/control_state.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
@@ -157,11 +158,11 @@ AccountNoteHeader::AccountNoteHeader(AccountSummary account, std::string preview
     };
     address_.set_xalign(0);
     address_.set_single_line_mode(true);
-    address_.set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    ellipsizeByDesign(address_, Pango::EllipsizeMode::MIDDLE);
     address_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     preview_.set_xalign(1);
     preview_.set_single_line_mode(true);
-    preview_.set_ellipsize(Pango::EllipsizeMode::END);
+    ellipsizeByDesign(preview_, Pango::EllipsizeMode::END);
     applyTextStyle(preview_, TextStyle::metadata);
     // The address takes the width before the preview does.
     address_.set_hexpand(false);
@@ -232,6 +233,7 @@ void AccountNoteHeader::refresh() {
 
 AccountNotes::AccountNotes(Options options, std::vector<AccountSummary> accounts)
     : Glib::ObjectBase("VelmoAccountNotes"), options_(std::move(options)), accounts_(std::move(accounts)) {
+    overhangByDesign(GTK_WIDGET(gobj()));
     rows_.set_parent(*this);
     rebuild();
 }

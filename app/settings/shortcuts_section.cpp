@@ -34,6 +34,10 @@ ShortcutRow::ShortcutRow(const Shortcut& shortcut)
       label_(shortcut.title + ": " + shortcut.spokenKeys()),
       title_(shortcut.title) {
     title_.set_xalign(0);
+    // A narrow settings pane leaves less than a title and its keys need: the title wraps
+    // rather than pushing the keys past the card.
+    title_.set_wrap(true);
+    title_.set_wrap_mode(Pango::WrapMode::WORD);
     applyTextStyle(title_, TextStyle::rowSubject);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     title_.set_valign(Gtk::Align::CENTER);

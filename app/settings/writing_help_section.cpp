@@ -75,7 +75,9 @@ WritingHelpSection::WritingHelpSection(std::shared_ptr<SettingsModel> settings, 
     if (environment_.keyStore) {
         keyEntry_.set_show_peek_icon(true);
         keyEntry_.set_hexpand(false);
-        keyEntry_.set_size_request(220, -1);
+        // About 220 points wide where there is room, narrower beside its buttons in a narrow pane.
+        gtk_editable_set_width_chars(GTK_EDITABLE(keyEntry_.gobj()), 8);
+        gtk_editable_set_max_width_chars(GTK_EDITABLE(keyEntry_.gobj()), 28);
         keyEntry_.property_placeholder_text() = std::string(WritingHelpSettingsWording::keyPrompt);
         gtk_accessible_update_property(GTK_ACCESSIBLE(keyEntry_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        std::string(WritingHelpSettingsWording::keyTitle).c_str(), -1);

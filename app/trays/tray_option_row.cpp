@@ -11,6 +11,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "app/trays/detail/tray_rows.hpp"
 #include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -48,12 +49,13 @@ public:
         : Glib::ObjectBase("VelmoTrayOptionParts"), radius_(radius), title_(option.title) {
         set_hexpand(true);
         tray_rows::styleRowText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
-        title_.set_ellipsize(Pango::EllipsizeMode::END);
+        // Each text of an option row keeps to one line.
+        ellipsizeByDesign(title_);
         title_.set_parent(*this);
         if (option.detail) {
             detail_ = std::make_unique<Gtk::Label>(*option.detail);
             tray_rows::styleRowText(*detail_, TextStyle::metadata, ColorToken::textSecondary);
-            detail_->set_ellipsize(Pango::EllipsizeMode::END);
+            ellipsizeByDesign(*detail_);
             detail_->set_parent(*this);
         }
         if (option.isCurrent) {

@@ -19,6 +19,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/design/elevation.hpp"
@@ -43,7 +44,7 @@ void labelsCardText(Gtk::Label& label, const TextStyle& style, ColorToken color,
 
 void labelsCardOneLine(Gtk::Label& label, Pango::EllipsizeMode ellipsize) {
     label.set_single_line_mode(true);
-    label.set_ellipsize(ellipsize);
+    ellipsizeByDesign(label, ellipsize);
 }
 
 void unheardInLabelsCard(Gtk::Widget& widget) {

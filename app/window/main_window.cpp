@@ -17,6 +17,7 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "app/notifications/notification_prompt_card.hpp"
 #include "app/notifications/system_notification_presenter.hpp"
 #include "app/palette/account_quick_switch_host.hpp"
@@ -231,6 +232,8 @@ MainWindow::MainWindow()
                  *this) {
     set_name("main");
     set_overflow(Gtk::Overflow::HIDDEN);
+    // The announcer's status label stands outside the window's clip (size_allocate_vfunc).
+    overhangByDesign(GTK_WIDGET(gobj()));
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });

@@ -13,7 +13,8 @@
 #   quit        optional (empty): once the script has ended, the application is quit through its
 #               Quit action on the session bus, as the main menu's Quit does, and must end within
 #               20 s with status 0 and no GLib, GDK or GTK warning or critical of its own process.
-# The application runs in a fresh home until it logs "Input script ended" (up to 60 s); every
+# The application runs in a fresh home until it logs "Input script ended" (up to 150 s, for the
+# layout walk over every view at two widths); every
 # expected file is then compared with the dump in the private diagnostics folder, and a mismatch
 # prints the case, the file and a unified diff of the expected file against a kept copy of the dump,
 # with both paths, in which the expected lines that match stand as the lines they matched.
@@ -82,7 +83,7 @@ if [[ -f "$case_dir/xdotool" ]]; then
 fi
 
 ended=no
-for _ in $(seq 1 240); do
+for _ in $(seq 1 600); do
   grep -q "Input script ended" "$home/stderr" && { ended=yes; break; }
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.25

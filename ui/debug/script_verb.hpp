@@ -12,7 +12,7 @@ namespace velmo {
 enum class ScriptVerb {
     key, release, text, click, doubleclick, rightclick, press, lift, hover, resize, sweep, drag, activate, dump, pane, swipe,
     compose, todo, search, icon, update, fake, account, sim, settings, labels, menu, archiveall, act, tour, well, drop,
-    flash, settingsscroll, scroll,
+    flash, settingsscroll, scroll, walk,
 };
 
 template <>
@@ -45,6 +45,7 @@ struct RawNames<ScriptVerb> {
         {ScriptVerb::drop, "drop"},
         {ScriptVerb::flash, "flash"},       {ScriptVerb::settingsscroll, "settingsscroll"},
         {ScriptVerb::scroll, "scroll"},
+        {ScriptVerb::walk, "walk"},
     };
 };
 
