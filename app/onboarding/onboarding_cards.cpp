@@ -23,6 +23,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "ui/design/animation.hpp"
 #include "ui/design/elevation.hpp"
 #include "ui/design/focus_ring.hpp"
@@ -776,7 +777,9 @@ PlanRow::PlanRow(Fields fields)
     summary_.set_text(fields_.summary);
     onboardingText(summary_, TextStyle::metadata, ColorToken::textTertiary);
     summary_.set_single_line_mode(true);
-    summary_.set_ellipsize(Pango::EllipsizeMode::END);
+    // One line, shortened first where the row runs out of room (a narrow window); where the card
+    // has room its column widens instead.
+    ellipsizeByDesign(summary_);
     // The summary gives way first: the name keeps its natural width while the summary shrinks.
     summary_.set_hexpand(true);
     texts_.set_orientation(fields_.isCompact ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL);
