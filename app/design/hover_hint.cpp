@@ -204,6 +204,11 @@ void HoverHintHost::on_realize() {
     // source has its label placed again within the same frame.
     afterLayout_ = get_frame_clock()->signal_layout().connect(
         [this] {
+            // GTK loses a resize queued on this host while an ancestor is in its own allocation (a
+            // row's hint that changes while the list lays out), and would draw the host without a
+            // current allocation: each layout of the window ends with the host allocated again
+            // where it stands, which GTK passes over at once when its allocation is current.
+            if (get_mapped()) size_allocate(get_allocation(), get_allocated_baseline());
             if (std::exchange(refreshesAfterLayout_, false)) {
                 refresh();
             } else if (sourcesMoved()) {
