@@ -73,6 +73,41 @@ changes() { grep -c 'The practice store holds ' "$home/stderr"; }
 # The role and name of the node that holds the keyboard; empty when none does.
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
 wait_focused() { wait_for "$1" focused; }  # role<TAB>name
+# The focused node's name once it has that role and another name than the one given; empty after 20 s.
+focus_moves() {  # role, name it leaves
+  local got deadline=$((SECONDS + 20))
+  while :; do
+    got=$(focused)
+    [[ "${got%%$'\t'*}" == "$1" && "${got#*$'\t'}" != "$2" ]] && { echo "${got#*$'\t'}"; return; }
+    [[ $SECONDS -ge $deadline ]] && return
+    sleep 0.25
+  done
+}
+menu_shown() { [[ -n "$("$reader" menu "$pid" 10)" ]] && echo open || echo none; }
+# Shift+F10 opens a menu, and Escape closes it.
+menu_opens() {  # what
+  xdotool key shift+F10
+  expect "Shift+F10 on $1 opens its menu" open "$(wait_for open menu_shown)"
+  xdotool key Escape
+  expect "and Escape closes it" none "$(wait_for none menu_shown)"
+}
+
+# What holds the keyboard follows the ring the window draws, as a screen reader is told: J onto the
+# selected row and on to the next, Tab to the sidebar's place, Down to the next place, Tab back.
+xdotool key j
+first_row=$(focus_moves "list item" "")
+expect "J puts the keyboard on the selected row" yes "$([[ -n "$first_row" ]] && echo yes || echo no)"
+xdotool key j
+expect "J again moves it to the next row" yes "$([[ -n "$(focus_moves "list item" "$first_row")" ]] && echo yes || echo no)"
+menu_opens "a thread row"
+xdotool key Tab
+place=$(focus_moves "push button" "")
+expect "Tab puts it on the sidebar's place" yes "$([[ "$place" == *threads* ]] && echo yes || echo no)"
+xdotool key Down
+expect "Down moves it to the next place" yes "$([[ -n "$(focus_moves "push button" "$place")" ]] && echo yes || echo no)"
+menu_opens "a sidebar row"
+xdotool key Tab
+expect "Tab brings it back to a row of the list" yes "$([[ -n "$(focus_moves "list item" "")" ]] && echo yes || echo no)"
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 # "yes" while the new mail's card holds the keyboard: the focused node stands inside the extents of
@@ -123,8 +158,19 @@ xdotool type --delay 30 'typed in the card'
 expect "no key on the card changed a thread" "$before" "$(changes)"
 xdotool key ctrl+Return
 expect "Ctrl+Return sends" 0 "$(wait_for 0 headings)"
-on_list() { [[ "$(focused)" =~ ^(list item|heading)$'\t' ]] && echo yes || echo no; }
-expect "after the send the keyboard is back on the list" yes "$(wait_for yes on_list)"
+on_list() { [[ "$(focused)" =~ ^list\ item$'\t' ]] && echo yes || echo no; }
+expect "after the send the keyboard is back on a row of the list" yes "$(wait_for yes on_list)"
+
+# A reply sent from the open thread gives the keyboard back to where it was, the list.
+xdotool key Return
+reply_shown() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Reply" { found = 1 } END { print found ? "shown" : "none" }'; }
+xdotool key r
+expect "R opens the reply" shown "$(wait_for shown reply_shown)"
+expect "with the keyboard in its body" yes "$([[ -n "$(focus_moves text "")" ]] && echo yes || echo no)"
+xdotool type --delay 30 'Thanks'
+xdotool key ctrl+Return
+expect "Ctrl+Return sends the reply" none "$(wait_for none reply_shown)"
+expect "after the reply's send the keyboard is back on a row of the list" yes "$(wait_for yes on_list)"
 
 # The search field and the palette type their own keys.
 before=$(changes)
@@ -182,7 +228,24 @@ click_at "$(wait_output 40 extents_from text 'Add a note')"
 expect "a click puts the keyboard in the note" held "$(wait_state text 'Add a note' focused)"
 xdotool type --delay 30 'asj'
 xdotool key BackSpace Delete
+# Tab out of the note reaches the pane's Add a step and then the column's divider, where D and
+# Delete act on nothing behind them.
+xdotool key Tab d Tab Delete
 sleep 1
-expect "no key in the note changed a thread" "$before" "$(changes)"
+expect "no key in the note or after it changed a thread" "$before" "$(changes)"
+expect "and D after the note left the to-do open" yes \
+  "$([[ "$(names_tree | awk -F'\t' '$3 == "To-do, Call Bob, open" { print "open"; exit }')" == open ]] && echo yes || echo no)"
+
+# The Menu key and Shift+F10 open a to-do row's menu and a step's menu.
+click_at "$(wait_output 40 extents_from 'push button' 'To-do, Call Bob')"
+expect "a click puts the keyboard on the to-do's row" yes "$([[ -n "$(focus_moves "push button" "")" ]] && echo yes || echo no)"
+menu_opens "a to-do row"
+xdotool key Return shift+t
+expect "Shift+T puts the keyboard in New step" held "$(wait_state text 'New step' focused)"
+xdotool type --delay 30 'Buy milk'
+xdotool key Return Escape
+click_at "$(wait_output 40 extents_from text 'Step, Buy milk')"
+expect "a click puts the keyboard in the step" yes "$([[ -n "$(focus_moves text "")" ]] && echo yes || echo no)"
+menu_opens "a step"
 
 finish
