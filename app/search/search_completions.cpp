@@ -10,6 +10,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/search/detail/search_row_face.hpp"
 #include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -78,6 +79,7 @@ struct SearchCompletions::Suggestion {
 SearchCompletions::SearchCompletions(std::shared_ptr<InboxModel> model)
     : Glib::ObjectBase("VelmoSearchCompletions"), model_(std::move(model)) {
     scroller_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+    nameScroller(scroller_, "Suggestion list");
     scroller_.set_has_frame(false);
     scroller_.set_hexpand(true);
     scroller_.set_size_request(-1, static_cast<int>(height));

@@ -117,6 +117,8 @@ TodoTray::TodoTray(std::shared_ptr<InboxModel> model)
     column_->append(rowsBox_);
     column_->append(keyBar_);
     panel_ = trayPanel(std::move(column), model_->todoTrayTitle(), width);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   model_->todoTrayTitle().c_str(), -1);
     setChild(panel_.get());
 
     motion_ = Gtk::EventControllerMotion::create();
@@ -171,7 +173,11 @@ bool TodoTray::grab_focus_vfunc() {
 void TodoTray::refresh() {
     const auto& state = todoTrayStateOf(*model_);
     const std::string heading = model_->todoTrayTitle();
-    if (panel_->label() != heading) panel_->setLabel(heading);
+    if (panel_->label() != heading) {
+        panel_->setLabel(heading);
+        // The tray itself takes the keyboard while no field has it: heard by the same heading.
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, heading.c_str(), -1);
+    }
     titleField_->set_visible(namesSingleTodo(state));
     titleField_->show(state ? state->title : "");
     whenField_->show(state ? state->whenText : "");

@@ -21,6 +21,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/format/locale.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "ui/design/elevation.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -375,6 +376,7 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     body_.set_margin_bottom(16);
 
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    nameScroller(scroller_, "Label list");
     scroller_.set_propagate_natural_height(true);
     scroller_.set_vexpand(true);
     scroller_.set_child(body_);

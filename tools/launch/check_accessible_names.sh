@@ -19,34 +19,8 @@ mkdir -p "$readings"
 audit_view() {  # view
   "$reader" audit "$pid" 20 >"$readings/$1.txt" || expect "the $1 is read" read failed
 }
-role_named() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 focused_is() {  # role, name
   [[ " $(states_of "$1" "$2") " == *" focused "* ]] && echo yes || echo no
-}
-# Presses the keys until the node shows, at most five times: the first press may come before the
-# window takes keys.
-press_until() {  # role, name, keys...
-  local role=$1 name=$2 shown=none
-  shift 2
-  for _ in 1 2 3 4 5; do
-    xdotool key "$@"
-    shown=$(wait_long shown 20 role_named "$role" "$name")
-    [[ "$shown" == shown ]] && break
-  done
-  echo "$shown"
-}
-escape_until_gone() {  # role, name
-  for _ in 1 2 3; do
-    xdotool key Escape
-    [[ "$(wait_long none 8 role_named "$1" "$2")" == none ]] && break
-  done
-  role_named "$1" "$2"
-}
-press() {  # role, name
-  local at
-  at=$(wait_output 80 extents_of "$1" "$2")
-  [[ -n "$at" ]] || { expect "a $1 \"$2\" to press" shown none; return 1; }
-  click_at "$at"
 }
 
 # The first run, walked by its own check with an audit at each step; its session bus is its own.
@@ -120,15 +94,7 @@ expect "a click puts the keyboard in the note" yes "$(wait_for yes focused_is te
 audit_view "to-do note"
 xdotool key Escape Escape
 
-show_settings
-sections=$("$reader" places "$pid" Sections 20 | awk -F'\t' '$1 == "push button" { print $2 }')
-expect "the settings list their sections" yes "$([[ $(grep -c . <<<"$sections") -ge 9 ]] && echo yes || echo no)"
-while IFS= read -r section; do
-  [[ -n "$section" ]] || continue
-  press "push button" "$section"
-  expect "the settings show $section" shown "$(wait_for shown role_named heading "$section")"
-  audit_view "settings, $section"
-done <<<"$sections"
+read_each_settings_section audit_view
 stop_velmo
 
 start_velmo --fake-account="one filtered" --window-size=1280x800

@@ -98,7 +98,7 @@ TEST(MessageCardRule, NamesTheSenderAndReadsTheCardsAloud) {
     EXPECT_EQ(MessageCardRule::displayName(summary), "You");
     EXPECT_EQ(MessageCardRule::indent(summary), 32);
 
-    EXPECT_EQ(MessageCardRule::replyLabel(true, "Olivia"), "Reply to Olivia");
+    EXPECT_EQ(MessageCardRule::replyLabel(true, "Olivia"), "Reply to this message from Olivia");
     EXPECT_EQ(MessageCardRule::replyLabel(true, ""), "Reply to this message");
     EXPECT_EQ(MessageCardRule::replyLabel(false, "Olivia"), "Reply, not available yet");
 }
