@@ -36,6 +36,7 @@
 #include "ui/onboarding/onboarding_answers.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/onboarding/onboarding_question.hpp"
+#include "ui/onboarding/structure_card_look.hpp"
 
 namespace velmo {
 namespace {
@@ -618,6 +619,8 @@ OnboardingCardView::OnboardingCardView(std::shared_ptr<OnboardingModel> onboardi
     else if (const auto choice = step_.offeredChoice()) label = std::string(onboardingWording(*choice).title);
     else if (step_ == OnboardingStep::welcome) label = std::string(OnboardingCardLook::kWelcomeTitle);
     else if (step_ == OnboardingStep::account) label = std::string(OnboardingCardLook::kAccountTitle);
+    // The card takes the keyboard itself, so it is never met without a name.
+    else if (step_ == OnboardingStep::structure) label = std::string(StructureCardLook::kTitle);
     surface_ = std::make_unique<Surface>(column_, label);
     surface_->set_parent(*this);
     if (const auto progress = step_.cardProgress()) {
