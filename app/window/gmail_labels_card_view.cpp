@@ -170,15 +170,18 @@ void GmailLabelRow::show(const GmailLabelRowLook& look) {
     for (std::size_t index = 0; index < chips_.size(); ++index) {
         const LabelStackChipLook& chip = look.chips[index];
         showChip(chips_[index], chip.isOn, chip.key.has_value(), chip.accessibleHint);
+        // Every row offers the same chips: each is heard with its label's name.
+        const std::string spoken = look.name + ": " + chip.accessibleLabel;
         gtk_accessible_update_property(GTK_ACCESSIBLE(chips_[index].button->button().gobj()),
-                                       GTK_ACCESSIBLE_PROPERTY_LABEL, chip.accessibleLabel.c_str(), -1);
+                                       GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
     }
     hasSpace_.set_visible(!look.spaceChip);
     space_.button->set_visible(look.spaceChip.has_value());
     if (look.spaceChip) {
         showChip(space_, look.spaceChip->isOn, look.spaceChip->key.has_value(), look.spaceChip->accessibleHint);
+        const std::string spoken = look.name + ": " + std::string(LabelsCardLook::kMakeSpace);
         gtk_accessible_update_property(GTK_ACCESSIBLE(space_.button->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       std::string(LabelsCardLook::kMakeSpace).c_str(), -1);
+                                       spoken.c_str(), -1);
     }
     queue_resize();
 }
