@@ -24,6 +24,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/keyboard_form.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/drop_well.hpp"
 #include "app/trays/file_drop.hpp"
 #include "app/trays/tray_field.hpp"
@@ -426,6 +427,8 @@ void ComposerCard::buildBody() {
     dropWell_ = std::make_unique<DropWell>(model_->dropWell(), kCardWellRadius, DropWell::Style::attach, options_.announcer);
     cardPadded(*dropWell_, kCardWellSide, kCardWellEnds, kCardWellEnds);
 
+    hearThroughContent(bodyOverlay_);
+    nameScroller(bodyScroller_, "Body");
     bodyOverlay_.set_child(bodyScroller_);
     bodyOverlay_.add_overlay(placeholder_);
     bodyOverlay_.add_overlay(*dropWell_);

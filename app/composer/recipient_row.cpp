@@ -60,6 +60,9 @@ Pango::AttrList entryAttributes() {
 RecipientChipArea::RecipientChipArea(Gtk::Widget& content, int maxHeight)
     : Glib::ObjectBase("VelmoRecipientChipArea"), content_(content), maxHeight_(maxHeight) {
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    // The chips and the field inside take the keyboard and bring themselves into view: the
+    // scroller is no stop of its own (To, Cc and Bcc would each be a nameless one).
+    scroller_.set_focusable(false);
     scroller_.set_max_content_height(maxHeight_);
     shortSlider(scroller_);
     scroller_.set_child(content_);

@@ -77,8 +77,10 @@ TEST(ControlButton, ClickSpaceAndReturnActAndTheStopDrawsTheRing) {
 TEST(ControlButtonAccessibility, IsAButtonNamedByItsTitleWithoutItsKeyHint) {
     expectInAccessibleProcess([] {
         ControlButton button(ControlButtonRole::quiet, [] {}, "Rename", "R");
+        // The stop is the one button met, named by the quiet toolkit button inside it.
         auto* node = GTK_ACCESSIBLE(button.button().button().gobj());
-        bool held = gtk_test_accessible_has_role(node, GTK_ACCESSIBLE_ROLE_BUTTON);
+        bool held = gtk_test_accessible_has_role(GTK_ACCESSIBLE(button.gobj()), GTK_ACCESSIBLE_ROLE_BUTTON);
+        held = held && gtk_test_accessible_has_role(node, GTK_ACCESSIBLE_ROLE_GROUP);
         char* wrong = gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL, "Rename");
         held = held && wrong == nullptr;
         g_free(wrong);

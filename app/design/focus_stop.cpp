@@ -30,6 +30,12 @@ bool actsOn(guint keyval) {
 FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     : Glib::ObjectBase("VelmoFocusStop"), radius_(radius), isInside_(isInside), action_(std::move(action)) {
     set_focusable(true);
+    // The wrapper's silent group (SingleChildWidget) gives way to the button the stop acts as; a
+    // class that chose a role of its own (a switch) keeps it.
+    const GtkAccessibleRole role = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(gobj()));
+    if (role == GTK_ACCESSIBLE_ROLE_GROUP || role == GTK_ACCESSIBLE_ROLE_WIDGET) {
+        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_BUTTON, nullptr);
+    }
 
     // A held key repeats as further presses, each acting again.
     auto keys = Gtk::EventControllerKey::create();
@@ -58,7 +64,33 @@ FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
 
 FocusStop::~FocusStop() { windowFocusVisible_.disconnect(); }
 
-void FocusStop::childAdded(Gtk::Widget& child) { child.set_can_focus(false); }
+namespace {
+
+// The toolkit's buttons inside the stop stay out of what a screen reader meets: the stop is the
+// control. Their role can change only before they are first read.
+void quietButtons(Gtk::Widget& widget) {
+    if (GTK_IS_BUTTON(widget.gobj())) {
+        g_object_set(widget.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
+        widget.set_focusable(false);
+    }
+    for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        quietButtons(*child);
+    }
+}
+
+}  // namespace
+
+void FocusStop::childAdded(Gtk::Widget& child) {
+    child.set_can_focus(false);
+    quietButtons(child);
+}
+
+void FocusStop::setAccessibleRole(GtkAccessibleRole role) { g_object_set(gobj(), "accessible-role", role, nullptr); }
+
+void FocusStop::setChecked(bool isChecked) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
+                                isChecked ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+}
 
 void FocusStop::childRemoved(Gtk::Widget& child) { child.set_can_focus(true); }
 

@@ -9,7 +9,9 @@ namespace velmo {
 // it is sensitive (a click on it focuses it too), Space and Return call `action` on every press
 // and every repeat and go no further, other keys pass on to the enclosing widgets. Its ring shows
 // only while it has focus and the window shows keyboard focus (the window's focus-visible state);
-// the toolkit's own focus outline is never drawn. Main thread only.
+// the toolkit's own focus outline is never drawn. A screen reader meets the stop as the button it
+// acts as (its owner names it, as it would a button), and no button drawn inside it apart: that
+// one never takes the keyboard. Main thread only.
 class FocusStop : public SingleChildWidget {
 public:
     // `radius` is the ring's corner radius; `isInside` draws it inside the content's bounds.
@@ -19,6 +21,12 @@ public:
     FocusStop& operator=(const FocusStop&) = delete;
 
     void setAction(std::function<void()> action);
+
+    // The stock control the stop stands for, when not a plain button (a radio button for one of
+    // several choices). Call before the stop is shown: GTK 4.8 fixes the role then.
+    void setAccessibleRole(GtkAccessibleRole role);
+    // Checked while chosen, for a stop that stands for a choice.
+    void setChecked(bool isChecked);
 
     // Whether the window shows keyboard focus.
     [[nodiscard]] bool showsKeyboardFocus() const;

@@ -4,6 +4,7 @@
 #include <gtkmm/eventcontrollermotion.h>
 
 #include "app/design/hover_hint.hpp"
+#include "app/gtk/wrapper_role.hpp"
 
 namespace velmo {
 
@@ -17,6 +18,7 @@ InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintLabel label, 
       onHover_(std::move(onHover)),
       motion_(Gtk::EventControllerMotion::create()),
       focus_(Gtk::EventControllerFocus::create()) {
+    hearThroughContent(*this);
     content_.set_parent(*this);
     motion_->signal_enter().connect([this](double, double) {
         isHovered_ = true;
@@ -37,6 +39,7 @@ InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintLabel label, 
 }
 
 InlineHintSource::InlineHintSource(Gtk::Widget& content, InlineHintEdge edge) : content_(content), edge_(edge) {
+    hearThroughContent(*this);
     content_.set_parent(*this);
 }
 

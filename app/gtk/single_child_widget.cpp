@@ -1,8 +1,11 @@
 #include "app/gtk/single_child_widget.hpp"
 
+#include "app/gtk/wrapper_role.hpp"
+
 namespace velmo {
 
 SingleChildWidget::SingleChildWidget() {
+    hearThroughContent(*this);
     // A managed widget whose parent goes is disposed before its C++ part: the child leaves then,
     // or the widget would be finalized with it still attached.
     signal_destroy().connect([this] {

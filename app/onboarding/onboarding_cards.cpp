@@ -24,6 +24,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/layout_intent.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "ui/design/animation.hpp"
 #include "ui/design/elevation.hpp"
 #include "ui/design/focus_ring.hpp"
@@ -36,6 +37,7 @@
 #include "ui/onboarding/onboarding_answers.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
 #include "ui/onboarding/onboarding_question.hpp"
+#include "ui/onboarding/structure_card_look.hpp"
 
 namespace velmo {
 namespace {
@@ -244,6 +246,8 @@ RowFocusStyle::~RowFocusStyle() {
 
 Gtk::Widget& RowFocusStyle::button() noexcept { return button_->button(); }
 
+Gtk::Widget& RowFocusStyle::control() noexcept { return *stop_; }
+
 // AnswerRow
 
 AnswerRow::AnswerRow(int number, const std::string& title, bool isSelected)
@@ -403,8 +407,8 @@ QuestionContent::QuestionContent(std::shared_ptr<OnboardingModel> onboarding, On
         row.button = std::make_unique<RowFocusStyle>(kOnboardingAnswerRadius, *row.row, [weak, index] {
             if (const auto held = weak.lock()) withoutAnimation([&] { held->chooseOption(index); });
         });
-        nameOnCard(row.button->button(), std::string(option));
-        describeOnCard(row.button->button(), "Key " + std::to_string(index + 1));
+        nameOnCard(row.button->control(), std::string(option));
+        describeOnCard(row.button->control(), "Key " + std::to_string(index + 1));
         list_.append(*row.button);
         rows_.push_back(std::move(row));
         ++index;
@@ -426,7 +430,7 @@ void QuestionContent::refresh() {
     for (std::size_t index = 0; index < rows_.size(); ++index) {
         const bool isSelected = selected.contains(int(index));
         rows_[index].row->setSelected(isSelected);
-        gtk_accessible_update_state(GTK_ACCESSIBLE(rows_[index].button->button().gobj()), GTK_ACCESSIBLE_STATE_SELECTED,
+        gtk_accessible_update_state(GTK_ACCESSIBLE(rows_[index].button->control().gobj()), GTK_ACCESSIBLE_STATE_SELECTED,
                                     isSelected ? TRUE : FALSE, -1);
     }
 }
@@ -569,6 +573,7 @@ OnboardingCardView::OnboardingCardView(std::shared_ptr<OnboardingModel> onboardi
       step_(step),
       options_(std::move(options)) {
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    nameScroller(scroller_, "Card");
     scroller_.set_propagate_natural_height(true);
     scroller_.set_vexpand(true);
     switch (step_.which()) {
@@ -615,6 +620,8 @@ OnboardingCardView::OnboardingCardView(std::shared_ptr<OnboardingModel> onboardi
     else if (const auto choice = step_.offeredChoice()) label = std::string(onboardingWording(*choice).title);
     else if (step_ == OnboardingStep::welcome) label = std::string(OnboardingCardLook::kWelcomeTitle);
     else if (step_ == OnboardingStep::account) label = std::string(OnboardingCardLook::kAccountTitle);
+    // The card takes the keyboard itself, so it is never met without a name.
+    else if (step_ == OnboardingStep::structure) label = std::string(StructureCardLook::kTitle);
     surface_ = std::make_unique<Surface>(column_, label);
     surface_->set_parent(*this);
     if (const auto progress = step_.cardProgress()) {

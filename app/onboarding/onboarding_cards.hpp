@@ -104,6 +104,9 @@ public:
     ~RowFocusStyle() override;
 
     [[nodiscard]] Gtk::Widget& button() noexcept;
+    // The control a screen reader meets and the keyboard stops on: named, described and set as a
+    // button would be.
+    [[nodiscard]] Gtk::Widget& control() noexcept;
     [[nodiscard]] FocusStop& stop() noexcept { return *stop_; }
 
 private:

@@ -295,7 +295,7 @@ TEST_F(OnboardingCardsTest, AssistiveTechnologiesHearTheAnswersTheSwitchAndThePr
         held = held && content.rowCount() == 7;
         const std::set<int> chosen = model->state->answers.selectedOptions(OnboardingQuestion::categories);
         for (std::size_t index = 0; held && index < content.rowCount(); ++index) {
-            auto* row = GTK_ACCESSIBLE(content.rowButton(index).button().gobj());
+            auto* row = GTK_ACCESSIBLE(content.rowButton(index).control().gobj());
             held = held && gtk_test_accessible_check_property(row, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                               std::string(titles[index]).c_str()) == nullptr;
             held = held && gtk_test_accessible_check_property(row, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,

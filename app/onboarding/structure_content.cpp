@@ -20,6 +20,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/onboarding/onboarding_cards.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/motion.hpp"
@@ -313,6 +314,7 @@ StructureRow::StructureRow(std::shared_ptr<OnboardingModel> onboarding, const Pl
       id_(space.id),
       isCompact_(isCompact),
       isTicked_(isTicked) {
+    hearThroughContent(*this);
     const Icon icon = space.icon();
     if (isRenaming) {
         renameRow_ = std::make_unique<RenameRow>(onboarding_, icon, isTicked, isCompact);
@@ -333,7 +335,7 @@ StructureRow::StructureRow(std::shared_ptr<OnboardingModel> onboarding, const Pl
         button_ = std::make_unique<RowFocusStyle>(PlanRowLook::kRadius, *planRow_, [weak, id = id_] {
             if (const auto held = weak.lock()) withoutAnimation([&] { held->toggleTick(id); });
         });
-        Gtk::Widget& pressed = button_->button();
+        Gtk::Widget& pressed = button_->control();
         nameInStructure(pressed, StructureCardLook::spokenName(space));
         describeInStructure(pressed, std::string(isTicked ? StructureCardLook::kTicked : StructureCardLook::kNotTicked) +
                                          ". " + std::string(StructureCardLook::kRowHint));
@@ -375,6 +377,8 @@ StructureRow::~StructureRow() {
 }
 
 Gtk::Widget* StructureRow::button() noexcept { return button_ ? &button_->button() : nullptr; }
+
+Gtk::Widget* StructureRow::control() noexcept { return button_ ? &button_->control() : nullptr; }
 
 Gtk::Widget& StructureRow::content() const noexcept {
     if (button_) return *button_;

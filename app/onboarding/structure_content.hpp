@@ -160,6 +160,8 @@ public:
     [[nodiscard]] PlanRow* planRow() noexcept { return planRow_.get(); }
     // The element assistive technologies meet: the row's button; none while it is renamed.
     [[nodiscard]] Gtk::Widget* button() noexcept;
+    // The stop a screen reader meets for the row, named and ticked; none while it is renamed.
+    [[nodiscard]] Gtk::Widget* control() noexcept;
     [[nodiscard]] RenameRow* renameRow() noexcept { return renameRow_.get(); }
     // Opens the context menu at the point (the row's centre when none); whether it opened.
     bool openMenu(std::optional<std::pair<double, double>> at = std::nullopt);

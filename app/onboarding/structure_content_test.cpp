@@ -321,14 +321,14 @@ TEST_F(StructureContentTest, AssistiveTechnologiesHearTheRowsAndTheirTicks) {
         auto model = make(state);
         StructureContent card(model, {.followsFrameClock = false});
         const PlannedSpace work = model->plan().spaces.front();
-        auto* row = GTK_ACCESSIBLE(card.row(work.id)->button()->gobj());
+        auto* row = GTK_ACCESSIBLE(card.row(work.id)->control()->gobj());
         bool held = gtk_test_accessible_check_property(row, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                        StructureCardLook::spokenName(work).c_str()) == nullptr;
         held = held && gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_CHECKED,
                                                        GTK_ACCESSIBLE_TRISTATE_TRUE) == nullptr;
         model->toggleTick(work.id);
         card.refresh();
-        row = GTK_ACCESSIBLE(card.row(work.id)->button()->gobj());
+        row = GTK_ACCESSIBLE(card.row(work.id)->control()->gobj());
         held = held && gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_CHECKED,
                                                        GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
         held = held && gtk_test_accessible_check_property(row, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,

@@ -241,7 +241,7 @@ void TourCoachCard::show(const TourCardLook& look, const std::optional<Animation
     back_->set_can_target(look.canGoBack);
     unheardOnCoach(*back_, !look.canGoBack);
     primaryText_.set_text(look.primaryTitle);
-    nameCoachButton(*primary_, look.primaryTitle);
+    nameCoachButton(*primary_, look.primarySpoken);
     applyDone();
 }
 

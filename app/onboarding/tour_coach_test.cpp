@@ -385,11 +385,12 @@ TEST(TourCoachCard, IsOneGroupNamedTourWithAHeadingAndBackIsUnheardWithoutAnEarl
                                                        GTK_ACCESSIBLE_STATE_HIDDEN, TRUE) == nullptr;
         held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.skipButton().button().gobj()),
                                                           GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Escape") == nullptr;
-        // The buttons whose faces hold key caps are named by their words.
+        // The buttons whose faces hold key caps are named by their words; Next names the tip it
+        // moves to, told apart from the thread toolbar's Next.
         held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.skipButton().button().gobj()),
                                                           GTK_ACCESSIBLE_PROPERTY_LABEL, "Skip tour") == nullptr;
         held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.primaryButton().button().gobj()),
-                                                          GTK_ACCESSIBLE_PROPERTY_LABEL, "Next") == nullptr;
+                                                          GTK_ACCESSIBLE_PROPERTY_LABEL, "Next tip") == nullptr;
         card.show(TourCardLook::of(TourStep::palette, false, true, true, true));
         held = held && gtk_test_accessible_check_property(GTK_ACCESSIBLE(card.primaryButton().button().gobj()),
                                                           GTK_ACCESSIBLE_PROPERTY_LABEL, "Done") == nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/design/subtle_scroller.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/tray_option_row.hpp"
 #include "ui/palette/palette_geometry.hpp"
 #include "ui/trays/account_keys.hpp"
@@ -46,6 +47,7 @@ AccountQuickSwitchView::AccountQuickSwitchView(std::shared_ptr<AccountQuickSwitc
         gtk_box_append(GTK_BOX(rowsBox_), GTK_WIDGET(rows_.back()->gobj()));
     }
     gtk_scrolled_window_set_child(scroller_.gobj(), rowsBox_);
+    nameScroller(scroller_, "Account list");
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     useSubtleScroller(scroller_);
     gtk_accessible_update_property(GTK_ACCESSIBLE(rowsBox_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Accounts", -1);

@@ -19,6 +19,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/palette/hint_row.hpp"
 #include "app/palette/palette_row.hpp"
 #include "app/trays/tray_field.hpp"
@@ -182,6 +183,7 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     (void)styled;
     gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Results", -1);
     scroller_.set_child(list_);
+    nameScroller(scroller_, "Result list");
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller_.set_propagate_natural_height(false);
     useSubtleScroller(scroller_);

@@ -135,19 +135,10 @@ CopyableAddress::CopyableAddress(Participant participant, std::string text, cons
     actions_->add_action("show-mail", [this] { showMail(); });
     insert_action_group(kAddressMenuGroup, actions_);
     attachContextMenu(*this, menu_, [this] { openMenu(); });
-    auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType state) {
-            const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
-                                            Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
-            const bool menuKey = keyval == GDK_KEY_Menu && modifiers == Gdk::ModifierType{};
-            const bool shiftF10 = keyval == GDK_KEY_F10 && modifiers == Gdk::ModifierType::SHIFT_MASK;
-            if (!menuKey && !shiftF10) return false;
-            openMenu();
-            return true;
-        },
-        false);
-    add_controller(keys);
+    openContextMenuOnKeys(*this, [this] {
+        openMenu();
+        return true;
+    });
 }
 
 CopyableAddress::~CopyableAddress() {

@@ -18,6 +18,7 @@
 #include "app/design/flow_layout.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/layout_intent.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/reading/attachment_chips.hpp"
 #include "app/reading/copyable_address.hpp"
 #include "app/reading/message_bodies.hpp"
@@ -554,6 +555,7 @@ MessageHeader::MessageHeader(const ThreadMessage& message, std::shared_ptr<Threa
     // Sender row: who, when, Reply.
     sender_->set_valign(Gtk::Align::CENTER);
     sender_->set_hexpand(false);
+    hearThroughContent(senderOverlay_);
     senderOverlay_.set_child(*sender_);
     if (summary.isUnread) {
         mark_ = std::make_unique<UnreadMark>(true, kCardHeaderDotOffset, 0);
@@ -632,7 +634,8 @@ void MessageHeader::refreshReply() {
     if (replyHint_ && reply_->style() == style) return;
     reply_->setStyle(style);
     reply_->set_sensitive(canReply);
-    cardAccessibleName(reply_->button(), MessageCardRule::replyLabel(canReply));
+    const auto& from = message_.summary.from;
+    cardAccessibleName(reply_->button(), MessageCardRule::replyLabel(canReply, from ? from->shortName() : ""));
     if (replyHint_) senderRow_.remove(*replyHint_);
     // The old hint lets go of the button before the new one takes it.
     replyHint_.reset();

@@ -14,6 +14,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "app/reading/follow_up_line.hpp"
 #include "app/todos/todo_line.hpp"
@@ -145,6 +146,7 @@ OpenThread::OpenThread(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Thread
     toolbarView_ = std::make_unique<ThreadToolbarView>(inbox_, pane_);
     toolbar_.append(*toolbarView_);
     append(toolbar_);
+    hearThroughContent(area_);
     area_.set_vexpand(true);
     area_.set_hexpand(true);
     map_.set_halign(Gtk::Align::END);
@@ -222,6 +224,7 @@ void OpenThread::rebuildScrollArea(bool waitsForItems) {
     pendingScroll_.reset();
     measuredHeight_ = -1;
     scroller_ = std::make_unique<Gtk::ScrolledWindow>();
+    nameScroller(*scroller_, "Messages");
     scroller_->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     useSubtleScroller(*scroller_);
     scroller_->set_hexpand(true);

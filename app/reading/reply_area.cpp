@@ -1,6 +1,7 @@
 #include "app/reading/reply_area.hpp"
 
 #include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "app/composer/outgoing_line_view.hpp"
 #include "app/design/tour_anchor_frame.hpp"
 #include "app/gtk/capped_width.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/reading/message_cards.hpp"
 #include "app/reading/reply_bar.hpp"
@@ -138,6 +140,8 @@ void ReplyArea::showCard() {
     retired_.release(std::move(cardGround_));
     retired_.release(std::move(card_));
     cardDraftID_ = session.id();
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    focusBeforeCard_ = std::make_unique<WeakWidget>(root != nullptr ? gtk_root_get_focus(root) : nullptr);
     card_ = std::make_unique<ComposerCard>(composer_, session);
     cardGround_ = std::make_unique<CardGround>(CardGround::Surface::raised, kCardRadius);
     cardGround_->setChild(card_.get());
@@ -147,6 +151,11 @@ void ReplyArea::showCard() {
 }
 
 void ReplyArea::showFoot() {
+    // A sent card's fields stop taking input first, which drops the keyboard to nothing: the
+    // card that was shown still counts as holding it.
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    const bool cardHadKeyboard =
+        card_ && (dropFocusWithin(*card_) || (root != nullptr && gtk_root_get_focus(root) == nullptr));
     if (cardFrame_) column_.remove(*cardFrame_);
     retired_.release(std::move(cardFrame_));
     retired_.release(std::move(cardGround_));
@@ -160,6 +169,7 @@ void ReplyArea::showFoot() {
         barFrame_->setChild(bar_.get());
         column_.append(*barFrame_);
     }
+    if (cardHadKeyboard) returnKeyboard();
     // With a follow-up set, the follow-up line holds the reminder tray's anchor.
     clearComposerAnchors(*barFrame_);
     if (thread && !composer_->followUp(*thread)) composerAnchor(*barFrame_, ComposerAnchor::threadReminder());
@@ -193,6 +203,22 @@ void ReplyArea::showFoot() {
         tick_.disconnect();
     }
     tick();
+}
+
+void ReplyArea::returnKeyboard() {
+    // At idle: the bar that takes it is laid out by then, and the send's own handling is over.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, before = std::shared_ptr<WeakWidget>(std::move(focusBeforeCard_))] {
+            GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+            if (root == nullptr || gtk_root_get_focus(root) != nullptr) return;
+            const auto held = before ? before->get() : WeakWidget::Held(nullptr);
+            if (held && gtk_widget_get_root(held.get()) == root && gtk_widget_is_drawable(held.get()) &&
+                gtk_widget_grab_focus(held.get())) {
+                return;
+            }
+            if (bar_) bar_->child_focus(Gtk::DirectionType::TAB_FORWARD);
+        },
+        *this));
 }
 
 void ReplyArea::tick() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/gtk/idle_release.hpp"
+#include "app/gtk/weak_widget.hpp"
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/values/thread_summary.hpp"
@@ -54,6 +55,9 @@ private:
     void refresh();
     void showCard();
     void showFoot();
+    // After the card that held the keyboard has gone (sent, closed), the keyboard goes back to where
+    // it was before the card took it, or else into the thread's reply bar: never to nothing.
+    void returnKeyboard();
     void tick();
     void threadChanged();
     void messagesChanged();
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<TourAnchorFrame> cardFrame_;
     std::unique_ptr<CardGround> cardGround_;
     std::unique_ptr<ComposerCard> card_;
+    std::unique_ptr<WeakWidget> focusBeforeCard_;
     std::optional<ComposerOutgoingLine> shownLine_;
     std::unique_ptr<OutgoingLineView> outgoing_;
     std::unique_ptr<DiscardedLine> discarded_;

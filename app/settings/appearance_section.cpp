@@ -44,10 +44,10 @@ void styleTitle(Gtk::Label& label, bool isChosen) {
 }
 
 // The theme row or icon tile as assistive technologies meet it: named, and selected when chosen.
-void describeChoice(StyledButton& button, const std::string& label, bool isChosen) {
-    auto* accessible = GTK_ACCESSIBLE(button.button().gobj());
-    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
-    gtk_accessible_update_state(accessible, GTK_ACCESSIBLE_STATE_SELECTED, isChosen ? TRUE : FALSE, -1);
+// The stop is the choice a screen reader meets, one radio button of its group, checked while chosen.
+void describeChoice(FocusStop& stop, const std::string& label, bool isChosen) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(stop.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+    stop.setChecked(isChosen);
 }
 
 // A vertical box that assistive technologies meet as one group under `label`.
@@ -75,6 +75,7 @@ void standChoiceButton(Gtk::Box& owner, Gtk::Widget& content, bool isChosen, std
     button->set_hexpand(true);
     button->signalClicked().connect(act);
     stop = std::make_unique<FocusStop>(kChoiceRadius, true, act);
+    stop->setAccessibleRole(GTK_ACCESSIBLE_ROLE_RADIO);
     stop->setChild(button.get());
     stop->set_hexpand(true);
     owner.append(*stop);
@@ -229,7 +230,7 @@ void ChoiceRow::showChosen() {
     mark_.setChosen(isChosen_);
     ground_->setChosen(isChosen_);
     styleTitle(title_, isChosen_);
-    describeChoice(*button_, accessibilityLabel(), isChosen_);
+    describeChoice(*stop_, accessibilityLabel(), isChosen_);
 }
 
 IconChoice::IconChoice(AppIconSetting icon, bool isChosen, std::function<void()> action)
@@ -284,7 +285,7 @@ void IconChoice::showChosen() {
     mark_.setChosen(isChosen_);
     ground_->setChosen(isChosen_);
     styleTitle(title_, isChosen_);
-    describeChoice(*button_, std::string(accessibilityLabel(icon_)), isChosen_);
+    describeChoice(*stop_, std::string(accessibilityLabel(icon_)), isChosen_);
 }
 
 IconChoiceGrid::IconChoiceGrid() : Glib::ObjectBase("VelmoIconChoiceGrid") {}

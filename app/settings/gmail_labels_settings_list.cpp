@@ -14,6 +14,7 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/label_pickers.hpp"
 #include "app/settings/settings_tray_host.hpp"
@@ -163,6 +164,10 @@ LabelListRow::LabelListRow(std::shared_ptr<GmailLabelsModel> labels, std::string
         openMenu(Point{x, y});
     });
     add_controller(secondary_);
+    openContextMenuOnKeys(*this, [this] {
+        openMenu();
+        return true;
+    });
 
     // The row drags as its payload, a plain string, with its name following the pointer.
     dragSource_ = Gtk::DragSource::create();

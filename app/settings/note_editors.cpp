@@ -16,6 +16,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/layout_intent.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "ui/design/control_state.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/spacing.hpp"
@@ -81,6 +82,7 @@ NoteEditor::NoteEditor(std::string label, std::string prompt, std::string text, 
                    },
                .onFocusChange = [this](bool) { well_->queue_draw(); }}),
       placeholder_(std::move(prompt)) {
+    hearThroughContent(*this);
     editor_.setText(text);
     well_ = std::make_unique<TextWell>(editor_, Radius::control);
     well_->set_hexpand(true);
@@ -225,7 +227,7 @@ void AccountNoteHeader::refresh() {
     preview_.set_text(previewText_);
     preview_.set_visible(!isOpen_);
     set_tooltip_text(account_.email);
-    GtkAccessible* named = GTK_ACCESSIBLE(button_->button().gobj());
+    GtkAccessible* named = GTK_ACCESSIBLE(stop_->gobj());
     const std::string label = accountNoteHeaderLabel(account_.email, previewText_, isOpen_);
     gtk_accessible_update_property(named, GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
     gtk_accessible_update_state(named, GTK_ACCESSIBLE_STATE_EXPANDED, isOpen_ ? TRUE : FALSE, -1);

@@ -71,8 +71,8 @@ SpaceStacksRow::SpaceStacksRow(SpaceSummary space, std::shared_ptr<SettingsModel
         chip.stop = std::make_unique<FocusStop>(8, false, toggle);
         chip.stop->setChild(chip.button.get());
         const std::string spoken = std::string(each.title) + " in " + space_.name;
-        gtk_accessible_update_property(GTK_ACCESSIBLE(chip.button->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       spoken.c_str(), -1);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(chip.stop->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(),
+                                       -1);
         chipLine_.append(*chip.stop);
         chips_.push_back(std::move(chip));
     }
@@ -113,7 +113,7 @@ void SpaceStacksRow::refresh() {
         chip.button->setStyle(ChipButtonStyle{on});
         chip.button->setToggled(on);
         // A toggle never switched says nothing of its state: a quiet chip says it is not pressed.
-        gtk_accessible_update_state(GTK_ACCESSIBLE(chip.button->button().gobj()), GTK_ACCESSIBLE_STATE_PRESSED,
+        gtk_accessible_update_state(GTK_ACCESSIBLE(chip.stop->gobj()), GTK_ACCESSIBLE_STATE_PRESSED,
                                     on ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
     }
 }

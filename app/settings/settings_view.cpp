@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/accounts/accounts_section.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/settings/notifications_section.hpp"
 #include "app/settings/signature_section.hpp"
 #include "app/settings/spaces_section.hpp"
@@ -147,6 +148,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
     failureSlot_.set_margin_start(16);
     failureSlot_.set_margin_end(16);
 
+    hearThroughContent(overlay_);
     overlay_.set_child(whole_);
     trayHost_ = std::make_unique<SettingsTrayHost>(settings_, environment_.labels);
     trayHost_->setContent(&whole_);

@@ -83,7 +83,7 @@ void SpacesSection::rebuild() {
         row->iconStop->set_valign(Gtk::Align::START);
         row->iconStop->set_tooltip_text(kChangeIcon);
         const std::string spoken = "Icon of " + space.name + ": " + title(space.icon) + ". " + kChangeIcon;
-        gtk_accessible_update_property(GTK_ACCESSIBLE(row->icon->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+        gtk_accessible_update_property(GTK_ACCESSIBLE(row->iconStop->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        spoken.c_str(), -1);
         trayTrigger(*row->iconStop, spaceIconTray(space.id));
         row->line.append(*row->iconStop);

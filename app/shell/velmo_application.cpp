@@ -146,8 +146,13 @@ Gtk::Widget* makeTitleArea(const Glib::RefPtr<Gio::MenuModel>& menu) {
     button->set_icon_name("open-menu-symbolic");
     button->set_menu_model(menu);
     button->set_tooltip_text("Main menu");
-    // An icon names nothing: without a label the button would read as its class's name.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Main menu", -1);
+    // The menu button holds the toolkit's own toggle, which takes the keyboard: that is the one
+    // control a screen reader meets, named, and the holder around it is a silent group (as two
+    // buttons both named "Main menu" it was heard twice). An icon names nothing by itself.
+    g_object_set(button->gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
+    if (Gtk::Widget* toggle = button->get_first_child()) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(toggle->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Main menu", -1);
+    }
     button->set_halign(Gtk::Align::END);
     button->set_hexpand(true);
     // The desktop's window buttons, on the side its decoration layout puts them; a side the layout

@@ -13,7 +13,9 @@
 #include "app/design/list_state_views.hpp"
 #include "app/design/sync_progress_views.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/threadlist/thread_context_menu_view.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/connect_account_state_view.hpp"
@@ -100,6 +102,8 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     tableLayer_.append(*table_);
     tableLayer_.set_hexpand(true);
     tableLayer_.set_vexpand(true);
+    hearThroughContent(*this);
+    hearThroughContent(listArea_);
     listArea_.set_child(tableLayer_);
     stateLayer_.set_hexpand(true);
     stateLayer_.set_vexpand(true);
@@ -169,6 +173,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
         (void)table_->controller().copyLoginCode(row, id);
     };
     menu_ = std::make_unique<ThreadContextMenuView>(*this, model_, std::move(services));
+    keepFocusAcrossMenu(menu_->popover(), [this] { return table_->focusSelectedRow(); });
     // The table's gestures ask for menus: a secondary click at its point, the Menu key and
     // Shift+F10 under the selected row.
     table_->controller().setContextMenuHandler([this](const ThreadTableController::ContextMenuRequest& request) {

@@ -23,6 +23,8 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/ring_focus.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/threadlist/label_row_view.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_drag_view.hpp"
@@ -135,6 +137,8 @@ private:
 namespace {
 
 constexpr const char* kThreadTableLabel = "Threads";
+// The scroller is heard apart from the list it scrolls, which checks find by its name alone.
+constexpr const char* kThreadScrollerLabel = "Thread list";
 // The curve of animated row changes.
 constexpr TimingCurve kThreadTableRowCurve{0.2, 0.9, 0.3, 1.0};
 // How far an arriving row slides in from the side.
@@ -296,6 +300,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     (void)styled;
     gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, kThreadTableLabel,
                                    -1);
+    // The scroller takes the keyboard for scrolling too, and is named for what it scrolls.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(scroller_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   kThreadScrollerLabel, -1);
+    hearThroughContent(*this);
     selection_->signal_selection_changed().connect(
         [this](guint, guint) { controller_->tableSelectionDidChange(); });
 
@@ -372,6 +380,24 @@ void ThreadTableView::updateFromModel() {
     if (!model_->layout.get().sections().empty()) inputs.stackStatus = model_->header(0).status;
     controller_->update(inputs);
     placeFloatingHeader(true);
+    const std::pair<bool, std::optional<Row>> ring{inputs.showsFocusRing, model_->selectedRow.get()};
+    if (ring != followedRing_) {
+        followedRing_ = ring;
+        ringToFollow_ = ring.first ? ring.second : std::nullopt;
+    }
+    followRing();
+}
+
+void ThreadTableView::followRing() {
+    if (!ringToFollow_) return;
+    const auto found = bound_.find(*ringToFollow_);
+    if (found == bound_.end() || !found->second->get_mapped()) return;
+    // The list's own item around the row: GTK's list moves its cursor to the item that takes the
+    // focus, and the item is what an assistive technology reads as the row.
+    Gtk::Widget* item = found->second->get_parent();
+    if (item == nullptr) return;
+    ringToFollow_.reset();
+    focusWithRing(*item);
 }
 
 void ThreadTableView::setListReachable(bool reachable) {
@@ -611,6 +637,7 @@ void ThreadTableView::afterLayout() {
     if (list_.get_mapped()) isListUnmeasured_ = rows_ == 0;
     if (heldScroll_ && !isListUnmeasured_) scrollTo(*std::exchange(heldScroll_, std::nullopt));
     drawPendingOnScreen();
+    followRing();
 }
 
 void ThreadTableView::noteRowCount() {
@@ -855,7 +882,19 @@ void ThreadTableView::setReachable(bool reachable) {
 
 bool ThreadTableView::isInWindow() const { return list_.get_root() != nullptr; }
 
-void ThreadTableView::takeKeyboard() { list_.grab_focus(); }
+void ThreadTableView::takeKeyboard() {
+    if (!focusSelectedRow()) list_.grab_focus();
+}
+
+bool ThreadTableView::focusSelectedRow() {
+    // The list's own focus lands on its cursor, which is the first row (a section's heading) until
+    // something moved it: an assistive technology would report that heading, not the selection.
+    const auto row = model_->selectedRow.get();
+    const auto found = row ? bound_.find(*row) : bound_.end();
+    if (found == bound_.end() || !found->second->get_mapped()) return false;
+    Gtk::Widget* item = found->second->get_parent();
+    return item != nullptr && item->grab_focus();
+}
 
 TableRowView* ThreadTableView::rowView(Row row) {
     const auto found = bound_.find(row);

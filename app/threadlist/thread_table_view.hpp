@@ -48,6 +48,9 @@ public:
     ThreadTableView& operator=(const ThreadTableView&) = delete;
 
     [[nodiscard]] ThreadTableController& controller() noexcept { return *controller_; }
+    // Puts the keyboard on the selected row's item, as the ring shows it; false when no selected
+    // row is drawn, for the caller to focus the list itself.
+    bool focusSelectedRow();
     // The row swipes of this list.
     [[nodiscard]] ThreadTableSwipes& swipes() noexcept { return *swipes_; }
     // Two-line or compact rows; the top visible row (or the visible selection) stays in place.
@@ -114,6 +117,9 @@ private:
     void requestLayout();
     // After the window's layout: draws the waiting rows on screen and makes a held scroll.
     void afterLayout();
+    // Gives the list item of the row the ring moved to GTK's focus (app/gtk/ring_focus.hpp) once
+    // the list has bound and drawn it.
+    void followRing();
     // Notes that the list had no rows, which leaves it with no measured row until its next layout.
     void noteRowCount();
     // The floating header follows the section at the visible top; `force` reads the header afresh.
@@ -162,6 +168,10 @@ private:
     std::optional<Point> pointer_;
     Layout::RowDensity density_;
     bool isListReachable_ = true;
+    // The ring and selection last followed, and the row whose item is still to take the focus:
+    // only a move of the ring moves the focus, not a row bound again under a resting one.
+    std::pair<bool, std::optional<Row>> followedRing_{false, std::nullopt};
+    std::optional<Row> ringToFollow_;
     // The model writes its layout, version and selection in one step: the table takes them
     // together, at the next idle turn or the next frame's start, so that frame shows them.
     FrameStartCall update_{list_, [this] { updateFromModel(); }};

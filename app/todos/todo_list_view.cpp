@@ -16,6 +16,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/todos/todo_context_menu.hpp"
 #include "app/todos/todo_row_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -188,8 +189,9 @@ TodoListView::TodoListView(const std::shared_ptr<InboxModel>& inbox, bool reduce
     });
     list_.set_factory(factory);
     list_.set_model(Gtk::NoSelection::create(items_));
+    // The list itself never takes the keyboard; the row the ring is on does (TodoRowView), so a
+    // screen reader follows it and the Menu key reaches its menu.
     list_.set_focusable(false);
-    list_.set_can_focus(false);
     list_.add_css_class("velmo-todo-list");
     // The theme's row padding and grounds would put the rows off their known heights.
     static const bool styled = [display = list_.get_display()] {
@@ -203,6 +205,7 @@ TodoListView::TodoListView(const std::shared_ptr<InboxModel>& inbox, bool reduce
     }();
     (void)styled;
     scroller_.set_child(list_);
+    nameScroller(scroller_, "To-do list");
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     scroller_.set_vexpand(true);
     useSubtleScroller(scroller_);

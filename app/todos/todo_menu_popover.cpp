@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "app/gtk/context_menu.hpp"
+
 namespace velmo {
 namespace {
 
@@ -26,6 +28,12 @@ TodoMenuPopover::TodoMenuPopover(Gtk::Widget& host, std::string group)
                                         });
     host_.insert_action_group(group_, actions_);
     popover_.set_parent(host_);
+    keepFocusAcrossMenu(popover_, [this] {
+        const auto source = opener_ ? opener_->get() : WeakWidget::Held(nullptr);
+        // The source may be a row around its button: the button inside takes it then.
+        return source && gtk_widget_is_drawable(source.get()) &&
+               (gtk_widget_grab_focus(source.get()) || gtk_widget_child_focus(source.get(), GTK_DIR_TAB_FORWARD));
+    });
     popover_.set_has_arrow(false);
     popover_.set_position(Gtk::PositionType::BOTTOM);
     popover_.set_halign(Gtk::Align::START);
@@ -33,6 +41,7 @@ TodoMenuPopover::TodoMenuPopover(Gtk::Widget& host, std::string group)
 
 TodoMenuPopover::~TodoMenuPopover() {
     if (clicked_ && secondary_) clicked_->remove_controller(secondary_);
+    if (clicked_ && menuKeys_) clicked_->remove_controller(menuKeys_);
     popover_.unparent();
     host_.insert_action_group(group_, nullptr);
 }
@@ -41,6 +50,7 @@ bool TodoMenuPopover::open(const std::vector<Line>& lines, Gtk::Widget& source, 
     double x = at ? at->x : source.get_width() / 2.0;
     double y = at ? at->y : source.get_height() / 2.0;
     if (!source.translate_coordinates(host_, x, y, x, y)) return false;
+    opener_ = std::make_unique<WeakWidget>(source.gobj());
     auto menu = Gio::Menu::create();
     auto section = Gio::Menu::create();
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -69,13 +79,21 @@ bool TodoMenuPopover::isOpen() const { return popover_.get_visible(); }
 
 void TodoMenuPopover::openOnSecondaryClick(Gtk::Widget& widget, std::function<bool(Point)> open) {
     if (clicked_ && secondary_) clicked_->remove_controller(secondary_);
+    if (clicked_ && menuKeys_) clicked_->remove_controller(menuKeys_);
     clicked_ = &widget;
     secondary_ = Gtk::GestureClick::create();
     secondary_->set_button(GDK_BUTTON_SECONDARY);
-    secondary_->signal_pressed().connect([this, open = std::move(open)](int, double x, double y) {
+    secondary_->signal_pressed().connect([this, open](int, double x, double y) {
         if (open(Point{x, y})) secondary_->set_state(Gtk::EventSequenceState::CLAIMED);
     });
     widget.add_controller(secondary_);
+    // Before a step's own text field, which would open its editing menu.
+    menuKeys_ = openContextMenuOnKeys(
+        widget,
+        [&widget, open = std::move(open)] {
+            return open(Point{widget.get_width() / 2.0, static_cast<double>(widget.get_height())});
+        },
+        true);
 }
 
 }  // namespace velmo

@@ -1,14 +1,17 @@
 #pragma once
 #include <giomm/simpleactiongroup.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/popovermenu.h>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/gtk/weak_widget.hpp"
 #include "ui/design/geometry.hpp"
 
 namespace velmo {
@@ -36,7 +39,8 @@ public:
     bool open(const std::vector<Line>& lines, Gtk::Widget& source, std::optional<Point> at, Choose choose);
     void close();
     [[nodiscard]] bool isOpen() const;
-    // A secondary click on `widget` (which must outlive the menu) calls `open` with its point.
+    // A secondary click on `widget` (which must outlive the menu) calls `open` with its point, and
+    // the Menu key or Shift+F10 with the keyboard on it with a point below its middle.
     void openOnSecondaryClick(Gtk::Widget& widget, std::function<bool(Point)> open);
     [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return popover_; }
 
@@ -44,10 +48,13 @@ private:
     Gtk::Widget& host_;
     std::string group_;
     Gtk::PopoverMenu popover_;
+    // What the menu was opened for, which takes the keyboard back when it closes.
+    std::unique_ptr<WeakWidget> opener_;
     Glib::RefPtr<Gio::SimpleActionGroup> actions_;
     std::size_t lineCount_ = 0;
     Choose choose_;
     Gtk::Widget* clicked_ = nullptr;
+    Glib::RefPtr<Gtk::EventControllerKey> menuKeys_;
     Glib::RefPtr<Gtk::GestureClick> secondary_;
 };
 

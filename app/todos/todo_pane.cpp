@@ -12,6 +12,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/todos/pane_chip_label.hpp"
 #include "app/todos/todo_note_editor.hpp"
 #include "app/todos/todo_pane_mail_block.hpp"
@@ -78,6 +79,7 @@ TodoPaneContent::TodoPaneContent(std::weak_ptr<InboxModel> inbox, std::shared_pt
     append(band_);
     useSubtleScroller(scroller_);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    nameScroller(scroller_, "To-do details");
     scroller_.set_vexpand(true);
     append(scroller_);
 
@@ -135,6 +137,7 @@ TodoPaneContent::TodoPaneContent(std::weak_ptr<InboxModel> inbox, std::shared_pt
 
     // The note.
     note_ = std::make_unique<TodoNoteEditor>(TodoNoteEditor::Content{.label = kNoteLabel});
+    hearThroughContent(noteArea_);
     noteArea_.set_child(*note_);
     notePlaceholder_.set_text(kNoteLabel);
     applyTextStyle(notePlaceholder_, TextStyle::body);

@@ -16,6 +16,8 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/todos/step_drag_view.hpp"
 #include "app/todos/step_menu.hpp"
 #include "ui/design/glyph.hpp"
@@ -69,6 +71,7 @@ bool stepIsDone(const Todo& step) { return step.completedAt.has_value(); }
 PaneTextField::PaneTextField(const TextStyle& style, const char* cssClass, const std::string& prompt,
                              const std::string& label)
     : Glib::ObjectBase("VelmoPaneTextField") {
+    hearThroughContent(*this);
     view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
     view_.set_accepts_tab(false);
     view_.set_hexpand(true);
@@ -271,6 +274,9 @@ TodoPaneSteps::NewStepRow::~NewStepRow() = default;
 
 TodoPaneSteps::AddStepRow::AddStepRow(std::weak_ptr<TodoListModel> todos, const TodoPaneStepsHost& host)
     : Glib::ObjectBase("VelmoTodoAddStepRow"), RowGroundFrame(kStepRadius), todos_(std::move(todos)) {
+    // Tab from the note lands here: its keys are its own (Space and Return add a step), and a
+    // letter never acts on the to-do behind it, as D would mark it done.
+    markKeyboardForm(*this);
     plus_ = std::make_unique<SymbolView>(Symbol{Glyph::plus}, kStepIconSide, false);
     plus_->set_size_request(kStepCheckWidth, -1);
     content_.append(*plus_);

@@ -12,6 +12,7 @@
 
 #include "app/design/control_state_reader.hpp"
 #include "app/design/focus_ring_drawing.hpp"
+#include "app/design/list_wrapper_name.hpp"
 #include "app/design/morph_icon_view.hpp"
 #include "app/design/round_hit_shape.hpp"
 #include "app/design/styled_button.hpp"
@@ -19,7 +20,9 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/design/unread_mark.hpp"
+#include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/ring_focus.hpp"
 #include "app/threadlist/row_drawing.hpp"
 #include "app/todos/todo_context_menu.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -178,8 +181,12 @@ TodoRowView::TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu)
     primary_ = Gtk::GestureClick::create();
     primary_->set_button(GDK_BUTTON_PRIMARY);
     primary_->signal_pressed().connect([this](int presses, double, double) {
-        // Single clicks only: a double click is two of them, the second ignored.
-        if (presses == 1) click();
+        // Single clicks only: a double click is two of them, the second ignored. The clicked row
+        // holds the keyboard, for the Menu key, as the ring does.
+        if (presses == 1) {
+            grab_focus();
+            click();
+        }
     });
     add_controller(primary_);
     secondary_ = Gtk::GestureClick::create();
@@ -188,6 +195,12 @@ TodoRowView::TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu)
         if (openMenu(x, y)) secondary_->set_state(Gtk::EventSequenceState::CLAIMED);
     });
     add_controller(secondary_);
+    // The row the ring is on holds the keyboard (followRing in apply), where the Menu key and
+    // Shift+F10 open its menu as the secondary button does.
+    set_focusable(true);
+    openContextMenuOnKeys(*this, [this] { return openMenu(std::nullopt, std::nullopt); });
+    // The list moves rows between its wrappers, each named as the row it holds.
+    signal_map().connect([this] { nameListWrapper(*this, &look_.accessibilityLabel); });
 }
 
 TodoRowView::~TodoRowView() {
@@ -224,6 +237,7 @@ void TodoRowView::apply() {
     if (fresh || before->accessibilityLabel != look_.accessibilityLabel) {
         gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        look_.accessibilityLabel.c_str(), -1);
+        nameListWrapper(*this, &look_.accessibilityLabel);
     }
     if (fresh || (before->ground == RowGround::selected) != isSelected_) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, isSelected_ ? TRUE : FALSE,
@@ -231,6 +245,8 @@ void TodoRowView::apply() {
     }
     drewText_ = false;
     queue_draw();
+    // The keyboard's ring arriving on the row brings GTK's focus with it, for assistive technologies.
+    if (look_.showsFocusRing && (fresh || !before->showsFocusRing)) focusWithRing(*this);
 }
 
 Gtk::SizeRequestMode TodoRowView::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
@@ -387,6 +403,7 @@ TodoFoldRow::TodoFoldRow(std::function<void()> toggle)
       Gtk::Box(Gtk::Orientation::HORIZONTAL, 0),
       toggle_(std::move(toggle)),
       content_(Gtk::Orientation::HORIZONTAL, kTodoLineSpacing) {
+    signal_map().connect([this] { nameListWrapper(*this, &look_.accessibilityLabel); });
     setTodoRole(*this, GTK_ACCESSIBLE_ROLE_BUTTON);
     chevron_ = std::make_unique<MorphIconView>(
         MorphIcon{.glyph = MorphGlyph::chevronRight, .size = TodoFoldLook::kChevronSize, .morphs = true});
@@ -437,6 +454,7 @@ void TodoFoldRow::apply() {
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    look_.accessibilityLabel.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                    look_.accessibilityValue.c_str(), -1);
+    nameListWrapper(*this, &look_.accessibilityLabel);
     // GTK 4.8 has no free accessible value: the fold tells shown or folded as its expanded state.
     gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_EXPANDED, isOpen_ ? TRUE : FALSE,
                                 GTK_ACCESSIBLE_STATE_SELECTED, isSelected_ ? TRUE : FALSE, -1);
@@ -447,6 +465,7 @@ void TodoFoldRow::click() {
 }
 
 TodoGroupHeader::TodoGroupHeader() : Gtk::Box(Gtk::Orientation::HORIZONTAL, kTodoLineSpacing) {
+    signal_map().connect([this] { nameListWrapper(*this, &spoken_); });
     setTodoRole(*this, GTK_ACCESSIBLE_ROLE_HEADING);
     for (Gtk::Label* label : {&title_, &count_}) {
         applyTextStyle(*label, TextStyle::metadata, label == &count_);
@@ -465,8 +484,9 @@ void TodoGroupHeader::show(const TodoRow::Header& header, const Locale& locale) 
     const std::string count = wholeNumber(header.count, locale);
     title_.set_text(title);
     count_.set_text(count);
-    const std::string spoken = title + " " + count;
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
+    spoken_ = title + " " + count;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken_.c_str(), -1);
+    nameListWrapper(*this, &spoken_);
 }
 
 }  // namespace velmo

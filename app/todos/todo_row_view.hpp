@@ -172,6 +172,7 @@ public:
 private:
     Gtk::Label title_;
     Gtk::Label count_;
+    std::string spoken_;
 };
 
 }  // namespace velmo

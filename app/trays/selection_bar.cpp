@@ -119,6 +119,8 @@ void SelectionBar::refresh() {
     if (!sameButtons) makeButtons();
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setTitle(look_.buttons[i].title);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(buttons_[i]->button().button().gobj()),
+                                       GTK_ACCESSIBLE_PROPERTY_LABEL, look_.buttons[i].spoken.c_str(), -1);
         buttons_[i]->button().set_sensitive(look_.buttons[i].isEnabled);
     }
     // The wide count is the narrow one and its word.

@@ -139,7 +139,8 @@ TEST_F(SelectionBarAccessibility, IsOneGroupNamedForItsThreadsWithKeyedButtons) 
         const char* hints[] = {"Key A", "Key S", "Key space", "Key U"};
         for (std::size_t i = 0; i < three.buttonCount(); ++i) {
             Gtk::Widget& button = three.button(i).button().button();
-            held = held && has(button, GTK_ACCESSIBLE_PROPERTY_LABEL, three.button(i).title().c_str());
+            const std::string spoken = three.button(i).title() + ", 3 threads";
+            held = held && has(button, GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str());
             held = held && has(button, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hints[i]);
         }
         select({"t4"});

@@ -119,6 +119,8 @@ TodoTray::TodoTray(std::shared_ptr<InboxModel> model)
     panel_ = trayPanel(std::move(column), model_->todoTrayTitle(), width);
     // A typed day's option ("Today 1:45 PM" beside its date) may need more than the width.
     panel_->widensForContent();
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   model_->todoTrayTitle().c_str(), -1);
     setChild(panel_.get());
 
     motion_ = Gtk::EventControllerMotion::create();
@@ -173,7 +175,11 @@ bool TodoTray::grab_focus_vfunc() {
 void TodoTray::refresh() {
     const auto& state = todoTrayStateOf(*model_);
     const std::string heading = model_->todoTrayTitle();
-    if (panel_->label() != heading) panel_->setLabel(heading);
+    if (panel_->label() != heading) {
+        panel_->setLabel(heading);
+        // The tray itself takes the keyboard while no field has it: heard by the same heading.
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, heading.c_str(), -1);
+    }
     titleField_->set_visible(namesSingleTodo(state));
     titleField_->show(state ? state->title : "");
     whenField_->show(state ? state->whenText : "");

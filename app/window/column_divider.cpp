@@ -12,6 +12,7 @@
 #include "app/design/control_state_reader.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 
 namespace velmo {
 namespace {
@@ -28,6 +29,9 @@ void dividerClassInit(void* klass, void*) {
 ColumnDivider::ColumnDivider(Gtk::Widget& space)
     : Glib::ObjectBase("VelmoColumnDivider"), Glib::ExtraClassInit(dividerClassInit), space_(space) {
     set_focusable(true);
+    // Its keys are its own, as a form's are: with the keyboard on the divider, Delete or a letter
+    // never reaches the thread the list keeps selected out of sight.
+    markKeyboardForm(*this);
     set_cursor("col-resize");
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_ORIENTATION,
                                    GTK_ORIENTATION_VERTICAL, -1);

@@ -22,6 +22,7 @@
 #include "app/gtk/layout_intent.hpp"
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/format/locale.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "ui/design/elevation.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -170,15 +171,18 @@ void GmailLabelRow::show(const GmailLabelRowLook& look) {
     for (std::size_t index = 0; index < chips_.size(); ++index) {
         const LabelStackChipLook& chip = look.chips[index];
         showChip(chips_[index], chip.isOn, chip.key.has_value(), chip.accessibleHint);
+        // Every row offers the same chips: each is heard with its label's name.
+        const std::string spoken = look.name + ": " + chip.accessibleLabel;
         gtk_accessible_update_property(GTK_ACCESSIBLE(chips_[index].button->button().gobj()),
-                                       GTK_ACCESSIBLE_PROPERTY_LABEL, chip.accessibleLabel.c_str(), -1);
+                                       GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
     }
     hasSpace_.set_visible(!look.spaceChip);
     space_.button->set_visible(look.spaceChip.has_value());
     if (look.spaceChip) {
         showChip(space_, look.spaceChip->isOn, look.spaceChip->key.has_value(), look.spaceChip->accessibleHint);
+        const std::string spoken = look.name + ": " + std::string(LabelsCardLook::kMakeSpace);
         gtk_accessible_update_property(GTK_ACCESSIBLE(space_.button->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       std::string(LabelsCardLook::kMakeSpace).c_str(), -1);
+                                       spoken.c_str(), -1);
     }
     queue_resize();
 }
@@ -376,6 +380,7 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     body_.set_margin_bottom(16);
 
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    nameScroller(scroller_, "Label list");
     scroller_.set_propagate_natural_height(true);
     scroller_.set_vexpand(true);
     scroller_.set_child(body_);

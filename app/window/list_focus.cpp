@@ -40,7 +40,10 @@ void ListFocus::focusListView(Gtk::Window& window) const {
     auto* table = table_ ? table_() : nullptr;
     if (table) {
         auto& list = table->list();
-        if (list.get_root() == &window && list.get_focusable() && list.is_drawable() && list.grab_focus()) return;
+        if (list.get_root() == &window && list.get_focusable() && list.is_drawable() &&
+            (table->focusSelectedRow() || list.grab_focus())) {
+            return;
+        }
     }
     window.unset_focus();
 }

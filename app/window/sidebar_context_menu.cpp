@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
@@ -27,6 +28,12 @@ SidebarContextMenu::SidebarContextMenu(Gtk::Widget& host, std::weak_ptr<InboxMod
                                         });
     host_.insert_action_group(actionGroupName, actions_);
     popover_.set_parent(host_);
+    keepFocusAcrossMenu(popover_, [this] {
+        const auto source = opener_ ? opener_->get() : WeakWidget::Held(nullptr);
+        // The source may be a row around its button: the button inside takes it then.
+        return source && gtk_widget_is_drawable(source.get()) &&
+               (gtk_widget_grab_focus(source.get()) || gtk_widget_child_focus(source.get(), GTK_DIR_TAB_FORWARD));
+    });
     popover_.set_has_arrow(false);
     popover_.set_position(Gtk::PositionType::BOTTOM);
     popover_.set_halign(Gtk::Align::START);
@@ -53,19 +60,10 @@ void SidebarContextMenu::attach(Gtk::Widget& widget, TargetOf target) {
     });
     widget.add_controller(click);
 
-    auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect(
-        [this, &widget, target](guint keyval, guint, Gdk::ModifierType state) {
-            const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
-                                            Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
-            const bool menuKey = keyval == GDK_KEY_Menu && modifiers == Gdk::ModifierType{};
-            const bool shiftF10 = keyval == GDK_KEY_F10 && modifiers == Gdk::ModifierType::SHIFT_MASK;
-            if (!menuKey && !shiftF10) return false;
-            const auto shown = target();
-            return shown && open(*shown, widget);
-        },
-        false);
-    widget.add_controller(keys);
+    openContextMenuOnKeys(widget, [this, &widget, target] {
+        const auto shown = target();
+        return shown && open(*shown, widget);
+    });
 }
 
 bool SidebarContextMenu::open(const SidebarMenu::Target& target, Gtk::Widget& source, std::optional<Point> at) {
@@ -94,6 +92,7 @@ bool SidebarContextMenu::open(const SidebarMenu::Target& target, Gtk::Widget& so
     double x = at ? at->x : source.get_width() / 2.0;
     double y = at ? at->y : source.get_height() / 2.0;
     if (!source.translate_coordinates(host_, x, y, x, y)) return false;
+    opener_ = std::make_unique<WeakWidget>(source.gobj());
     popover_.popdown();
     popover_.set_menu_model(menu);
     target_ = target;

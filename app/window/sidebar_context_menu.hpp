@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/gtk/weak_widget.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/values/sidebar_menu.hpp"
 #include "ui/window/sidebar_menu_lines.hpp"
@@ -55,6 +56,8 @@ private:
     Gtk::Widget& host_;
     std::weak_ptr<InboxModel> model_;
     Gtk::PopoverMenu popover_;
+    // What the menu was opened for, which takes the keyboard back when it closes.
+    std::unique_ptr<WeakWidget> opener_;
     Glib::RefPtr<Gio::SimpleActionGroup> actions_;
     std::optional<SidebarMenu::Target> target_;
     std::vector<SidebarMenuLine> lines_;

@@ -180,6 +180,13 @@ void SidebarLabel::setAccessible(const std::string& label, const std::string& hi
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, hint.c_str(), -1);
 }
 
+void SidebarLabel::setKeyShortcuts(const std::string& keys) {
+    if (keys == keyShortcuts_) return;
+    keyShortcuts_ = keys;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button_.gobj()), GTK_ACCESSIBLE_PROPERTY_KEY_SHORTCUTS, keys.c_str(),
+                                   -1);
+}
+
 void SidebarLabel::setAccessibleSelected(bool selected) {
     if (selected == accessibleSelected_) return;
     accessibleSelected_ = selected;

@@ -104,11 +104,14 @@ public:
     void setAction(std::function<void()> action) { action_ = std::move(action); }
     // The spoken name and hint; the selected state for assistive technologies.
     void setAccessible(const std::string& label, const std::string& hint);
+    // The key that runs the button, read as its shortcut ("Control+comma").
+    void setKeyShortcuts(const std::string& keys);
     void setAccessibleSelected(bool selected);
 
     [[nodiscard]] Gtk::Button& button() noexcept { return button_; }
     [[nodiscard]] const std::string& accessibleLabel() const noexcept { return accessibleLabel_; }
     [[nodiscard]] const std::string& accessibleHint() const noexcept { return accessibleHint_; }
+    [[nodiscard]] const std::string& keyShortcuts() const noexcept { return keyShortcuts_; }
     [[nodiscard]] bool isAccessibleSelected() const noexcept { return accessibleSelected_; }
 
 private:
@@ -119,6 +122,7 @@ private:
     bool buttonPressed_ = false;
     std::string accessibleLabel_;
     std::string accessibleHint_;
+    std::string keyShortcuts_;
     bool accessibleSelected_ = false;
 };
 

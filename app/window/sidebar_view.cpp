@@ -16,6 +16,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/ring_focus.hpp"
 #include "app/todos/todo_drop_target.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/detail/sidebar_parts.hpp"
@@ -174,10 +175,14 @@ struct SidebarView::DestinationView {
         button.setAccessible(shown.accessibilityLabel, "");
         button.setAccessibleSelected(shown.isSelected);
         hint.show(button, shown.hint, shown.isHintEnabled);
+        // Only the ring's arrival moves the focus: a count changing under a resting ring does not.
+        if (shown.showsFocusRing && !showsRing) focusWithRing(button.button());
+        showsRing = shown.showsFocusRing;
     }
 
     Destination destination;
     Showing<SidebarDestinationRow> showing;
+    bool showsRing = false;
     SidebarRow row;
     Gtk::Box label;
     std::unique_ptr<IconMark> icon;
@@ -275,7 +280,8 @@ struct SidebarView::FootButton {
 
     void show(const SidebarFootButton& shown) {
         if (!showing.update(shown, false)) return;
-        button.setAccessible(shown.title, shown.accessibilityHint);
+        button.setAccessible(shown.title, "");
+        button.setKeyShortcuts(shown.keyShortcuts);
         hint.show(button, {shown.title, std::nullopt, shown.key, HorizontalEdge::trailing}, true);
     }
 

@@ -231,8 +231,11 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     EXPECT_FALSE(view->headerButton().get_has_tooltip());
     EXPECT_EQ(view->footBar().get_orientation(), Gtk::Orientation::VERTICAL);
     EXPECT_EQ(view->toggleButton().accessibleLabel(), "Expand sidebar");
-    EXPECT_EQ(view->toggleButton().accessibleHint(), "Key F9");
-    EXPECT_EQ(view->settingsButton().accessibleHint(), "Key Control comma");
+    // The key is each button's shortcut, not what it is said to be.
+    EXPECT_EQ(view->toggleButton().keyShortcuts(), "F9");
+    EXPECT_EQ(view->settingsButton().keyShortcuts(), "Control+comma");
+    EXPECT_EQ(view->settingsButton().accessibleLabel(), "Settings");
+    EXPECT_EQ(view->settingsButton().accessibleHint(), "");
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->get_width() > 0 && inbox().get_width() > 0; }));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return inbox().get_width() < inboxRow.get_width() - 16; }));
     ASSERT_TRUE(pointAtCentre(inbox()));

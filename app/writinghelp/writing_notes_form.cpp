@@ -19,6 +19,7 @@
 #include "app/design/text_well.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/writinghelp/detail/help_text.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -186,6 +187,7 @@ WritingNotesForm::WritingNotesForm(std::shared_ptr<WritingNotesEditor> editor, b
     briefScroll_.set_max_content_height(kNotesFormBriefMostLines * lineHeight + 2 * kNotesFormBriefPaddingY);
     briefScroll_.set_has_frame(false);
     briefScroll_.set_child(brief_);
+    hearThroughContent(briefOverlay_);
     briefOverlay_.set_child(briefScroll_);
     formText(briefPrompt_, ColorToken::textTertiary, true);
     applyTextStyle(briefPrompt_, TextStyle::rowSubject);

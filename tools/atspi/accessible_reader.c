@@ -28,6 +28,13 @@
  *       runs the action named ACTION of the first node with that role and name, as a screen
  *       reader's user does: prints "done" when the application ran it, "refused" when it answered
  *       no, "none" when there is no such node or it offers no such action.
+ *   accessible_reader audit PID [SECONDS]
+ *       every shown control a screen reader cannot tell apart, one a line, tab-separated:
+ *       "unnamed", the window, the role, the name and the extents, for a control (a role a person
+ *       acts on, or any node that takes the keyboard) whose name is empty or the toolkit's class
+ *       name, and for a node named by its class over exactly the area of a control inside it (a
+ *       drawn wrapper, met first); "duplicate", the window, the role, the name and the count, for two or more shown
+ *       controls of one window with the same role and name. Nothing when all are told apart.
  *
  * A named list item holding a node of its own name (GTK 4.8's wrapper of a list row, named as its
  * row) is read as that row alone, the wrapper's states added to the row's.
@@ -638,6 +645,111 @@ static const char* run_action(GDBusConnection* connection, const Node* node, con
     return done ? "done" : "refused";
 }
 
+/* The roles a person acts on. A node of another role counts as a control when it takes the
+ * keyboard (a drawn widget standing for a button, say, which kept the filler role). */
+static const char* const CONTROL_ROLES[] = {
+    "push button", "toggle button", "check box", "radio button", "text", "entry", "password text",
+    "combo box", "list item", "menu item", "check menu item", "radio menu item", "slider", "spin button",
+    "link", "page tab", "switch", "table cell", "tree item", NULL};
+/* Containers that take the keyboard only to hand it on; their children are the controls. */
+static const char* const HOLDER_ROLES[] = {"frame", "window", "dialog", "application", NULL};
+
+static gboolean role_in(const char* role, const char* const* roles) {
+    for (int i = 0; roles[i] != NULL; ++i) {
+        if (strcmp(role, roles[i]) == 0) return TRUE;
+    }
+    return FALSE;
+}
+
+static gboolean holds_state(const Node* node, const char* state) {
+    for (guint i = 0; node->states != NULL && i < node->states->len; ++i) {
+        if (strcmp(g_ptr_array_index(node->states, i), state) == 0) return TRUE;
+    }
+    return FALSE;
+}
+
+/* The toolkit names a widget it was given no name for after its class ("gtkmm__GtkButton",
+ * "gtkmm__CustomObject_VelmoFocusStop"): a name no person would say. */
+static gboolean made_up_name(const char* name) {
+    static GRegex* made_up = NULL;
+    if (made_up == NULL) made_up = g_regex_new("^(gtkmm__|(Gtk|Adw|Velmo)[A-Z][A-Za-z]*$)", 0, 0, NULL);
+    return g_regex_match(made_up, name, 0, NULL);
+}
+
+static gboolean drawn(const Node* node) {
+    if (node->window_box == NULL) return TRUE; /* no component interface: nothing to judge by */
+    int x = 0, y = 0, width = 0, height = 0;
+    return sscanf(node->window_box, "%d,%d,%d,%d", &x, &y, &width, &height) == 4 && width > 0 && height > 0;
+}
+
+typedef struct Audit {
+    GString* out;
+    const char* window;
+    GHashTable* counts; /* "role\tname" of the window's shown controls -> count */
+    GPtrArray* order;   /* those keys in the order met, for a stable report */
+} Audit;
+
+static gboolean is_control(const Node* node) {
+    return role_in(node->role, CONTROL_ROLES) || (holds_state(node, "focusable") && !role_in(node->role, HOLDER_ROLES));
+}
+
+/* A drawn widget standing for the control inside it, over exactly its area (a styled button
+ * around the toolkit's button, a sidebar label around its row's button): a screen reader walking
+ * the window meets the wrapper first, and hears it by its name. */
+static gboolean wraps_control(const Node* node) {
+    if (node->window_box == NULL) return FALSE;
+    for (guint i = 0; i < node->children->len; ++i) {
+        const Node* child = g_ptr_array_index(node->children, i);
+        if (child->window_box != NULL && strcmp(child->window_box, node->window_box) == 0 &&
+            (is_control(child) || wraps_control(child))) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+static void audit_node(Node* node, Audit* audit) {
+    /* What is not drawn is not met, and neither is anything inside it. GTK 4.8 gives only windows
+     * the showing state: a hidden widget lacks the visible one, and one left out of the layout (a
+     * page of a stack not shown) has no size. */
+    if (!holds_state(node, "visible") || !drawn(node)) return;
+    if (is_control(node)) {
+        char* name = clean(node->name);
+        if (name[0] == '\0' || made_up_name(name)) {
+            g_string_append_printf(audit->out, "unnamed\t%s\t%s\t%s\t%s\n", audit->window, node->role, name,
+                                   node->window_box != NULL ? node->window_box : "none");
+        } else {
+            char* key = g_strdup_printf("%s\t%s", node->role, name);
+            const guint count = GPOINTER_TO_UINT(g_hash_table_lookup(audit->counts, key));
+            if (count == 0) g_ptr_array_add(audit->order, g_strdup(key));
+            g_hash_table_replace(audit->counts, key, GUINT_TO_POINTER(count + 1));
+        }
+        g_free(name);
+    } else if (made_up_name(node->name) && wraps_control(node)) {
+        g_string_append_printf(audit->out, "unnamed\t%s\t%s\t%s\t%s\n", audit->window, node->role, node->name,
+                               node->window_box);
+    }
+    for (guint i = 0; i < node->children->len; ++i) audit_node(g_ptr_array_index(node->children, i), audit);
+}
+
+static void audit_application(Node* root, GString* out) {
+    for (guint i = 0; i < root->children->len; ++i) {
+        Node* window = g_ptr_array_index(root->children, i);
+        char* window_name = clean(window->name);
+        Audit audit = {out, window_name, g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL),
+                       g_ptr_array_new_with_free_func(g_free)};
+        audit_node(window, &audit);
+        for (guint k = 0; k < audit.order->len; ++k) {
+            const char* key = g_ptr_array_index(audit.order, k);
+            const guint count = GPOINTER_TO_UINT(g_hash_table_lookup(audit.counts, key));
+            if (count > 1) g_string_append_printf(out, "duplicate\t%s\t%s\t%u\n", window_name, key, count);
+        }
+        g_hash_table_destroy(audit.counts);
+        g_ptr_array_free(audit.order, TRUE);
+        g_free(window_name);
+    }
+}
+
 static int usage(void) {
     fprintf(stderr,
             "usage: accessible_reader tree [--no-extents] PID [SECONDS]\n"
@@ -646,7 +758,8 @@ static int usage(void) {
             "       accessible_reader menu PID [SECONDS]\n"
             "       accessible_reader focused PID [SECONDS]\n"
             "       accessible_reader texts PID [SECONDS]\n"
-            "       accessible_reader action PID ROLE NAME ACTION [SECONDS]\n");
+            "       accessible_reader action PID ROLE NAME ACTION [SECONDS]\n"
+            "       accessible_reader audit PID [SECONDS]\n");
     return 2;
 }
 
@@ -690,6 +803,8 @@ int main(int argc, char** argv) {
         fields = FIELD_TEXT;
     } else if (strcmp(mode, "action") == 0) {
         arguments = 3;
+    } else if (strcmp(mode, "audit") == 0) {
+        fields = FIELD_STATES | FIELD_WINDOW_BOX;
     } else {
         return usage();
     }
@@ -730,6 +845,8 @@ int main(int argc, char** argv) {
         preorder(root, 0, focused_line, out);
     } else if (strcmp(mode, "texts") == 0) {
         preorder(root, 0, text_line, out);
+    } else if (strcmp(mode, "audit") == 0) {
+        audit_application(root, out);
     } else {
         const Node* node = find_node(root, rest[0], rest[1]);
         g_string_append_printf(out, "%s\n", node == NULL ? "none" : run_action(application.connection, node, rest[2]));

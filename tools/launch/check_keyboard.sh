@@ -3,16 +3,21 @@
 # the X server of run_under_xvfb and its session bus, and triages by keyboard as a person would:
 # J selects a thread and A archives it, which the window's Undo action (exported on the session bus
 # as the window's "undo") and its primary-menu item ("Undo Archive") then offer; Ctrl+Z undoes it,
-# and the offer ends. Then keys typed on the controls of the places the user writes in reach no
-# thread (the practice store logs every change of a thread on standard error, and logs none):
+# and the offer ends. What holds the keyboard, as the accessibility bus reports it, follows the
+# ring the window draws: J onto the selected row and the next, Tab to the sidebar's place, Down to
+# the next one and Tab back; Shift+F10 opens a thread row's and a sidebar row's menu, and Escape
+# gives the keyboard back to the row. Then keys typed on the controls of the places the user
+# writes in reach no thread (the practice store logs every change of a thread on standard error,
+# and logs none):
 #   J and C: with To empty, Tabs go round the new mail's card and A and Delete on its buttons do
 #   nothing; "robin@example.com" and Tab reach its Cc button, where A, S and Delete do nothing
 #   (no snooze tray); Tabs reach the subject, a subject and a body are typed and Ctrl+Return sends:
-#   the keyboard is back on the list;
+#   the keyboard is back on a row of the list, and so it is after a reply sent from the open thread;
 #   letters and BackSpace in the search field and in the palette, Tab and Down in the palette;
 #   in Settings, Tab onto Appearance's first option, letters and Delete there, and Down stays in
 #   Appearance while Space leaves "Compact rows" off;
-#   letters and Delete in a to-do's note.
+#   letters and Delete in a to-do's note, D on Add a step and Delete on the column divider that Tab
+#   reaches after it; then Shift+F10 opens a to-do row's menu and a step's.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
 set -uo pipefail
@@ -73,6 +78,42 @@ changes() { grep -c 'The practice store holds ' "$home/stderr"; }
 # The role and name of the node that holds the keyboard; empty when none does.
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
 wait_focused() { wait_for "$1" focused; }  # role<TAB>name
+# The focused node's name once it has that role and another name than the one given; empty after 20 s.
+focus_moves() {  # role, name it leaves
+  local got deadline=$((SECONDS + 20))
+  while :; do
+    got=$(focused)
+    [[ "${got%%$'\t'*}" == "$1" && "${got#*$'\t'}" != "$2" ]] && { echo "${got#*$'\t'}"; return; }
+    [[ $SECONDS -ge $deadline ]] && return
+    sleep 0.25
+  done
+}
+menu_shown() { [[ -n "$("$reader" menu "$pid" 10)" ]] && echo open || echo none; }
+moved() { [[ -n "$1" ]] && echo yes || echo no; }  # a name focus_moves found
+# Shift+F10 opens a menu, and Escape closes it.
+menu_opens() {  # what
+  xdotool key shift+F10
+  expect "Shift+F10 on $1 opens its menu" open "$(wait_for open menu_shown)"
+  xdotool key Escape
+  expect "and Escape closes it" none "$(wait_for none menu_shown)"
+}
+
+# What holds the keyboard follows the ring the window draws, as a screen reader is told: J onto the
+# selected row and on to the next, Tab to the sidebar's place, Down to the next place, Tab back.
+xdotool key j
+first_row=$(focus_moves "list item" "")
+expect "J puts the keyboard on the selected row" yes "$(moved "$first_row")"
+xdotool key j
+expect "J again moves it to the next row" yes "$(moved "$(focus_moves "list item" "$first_row")")"
+menu_opens "a thread row"
+xdotool key Tab
+place=$(focus_moves "push button" "")
+expect "Tab puts it on the sidebar's place" yes "$([[ "$place" == *threads* ]] && echo yes || echo no)"
+xdotool key Down
+expect "Down moves it to the next place" yes "$(moved "$(focus_moves "push button" "$place")")"
+menu_opens "a sidebar row"
+xdotool key Tab
+expect "Tab brings it back to a row of the list" yes "$(moved "$(focus_moves "list item" "")")"
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 # "yes" while the new mail's card holds the keyboard: the focused node stands inside the extents of
@@ -123,8 +164,19 @@ xdotool type --delay 30 'typed in the card'
 expect "no key on the card changed a thread" "$before" "$(changes)"
 xdotool key ctrl+Return
 expect "Ctrl+Return sends" 0 "$(wait_for 0 headings)"
-on_list() { [[ "$(focused)" =~ ^(list item|heading)$'\t' ]] && echo yes || echo no; }
-expect "after the send the keyboard is back on the list" yes "$(wait_for yes on_list)"
+on_list() { [[ "$(focused)" =~ ^list\ item$'\t' ]] && echo yes || echo no; }
+expect "after the send the keyboard is back on a row of the list" yes "$(wait_for yes on_list)"
+
+# A reply sent from the open thread gives the keyboard back to where it was, the list.
+xdotool key Return
+reply_shown() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Reply" { found = 1 } END { print found ? "shown" : "none" }'; }
+xdotool key r
+expect "R opens the reply" shown "$(wait_for shown reply_shown)"
+expect "with the keyboard in its body" yes "$(moved "$(focus_moves text "")")"
+xdotool type --delay 30 'Thanks'
+xdotool key ctrl+Return
+expect "Ctrl+Return sends the reply" none "$(wait_for none reply_shown)"
+expect "after the reply's send the keyboard is back on a row of the list" yes "$(wait_for yes on_list)"
 
 # The search field and the palette type their own keys.
 before=$(changes)
@@ -182,7 +234,24 @@ click_at "$(wait_output 40 extents_from text 'Add a note')"
 expect "a click puts the keyboard in the note" held "$(wait_state text 'Add a note' focused)"
 xdotool type --delay 30 'asj'
 xdotool key BackSpace Delete
+# Tab out of the note reaches the pane's Add a step and then the column's divider, where D and
+# Delete act on nothing behind them.
+xdotool key Tab d Tab Delete
 sleep 1
-expect "no key in the note changed a thread" "$before" "$(changes)"
+expect "no key in the note or after it changed a thread" "$before" "$(changes)"
+expect "and D after the note left the to-do open" yes \
+  "$([[ "$(names_tree | awk -F'\t' '$3 == "To-do, Call Bob, open" { print "open"; exit }')" == open ]] && echo yes || echo no)"
+
+# The Menu key and Shift+F10 open a to-do row's menu and a step's menu.
+click_at "$(wait_output 40 extents_from 'push button' 'To-do, Call Bob')"
+expect "a click puts the keyboard on the to-do's row" yes "$(moved "$(focus_moves "push button" "To-dos")")"
+menu_opens "a to-do row"
+xdotool key Return shift+t
+expect "Shift+T puts the keyboard in New step" held "$(wait_state text 'New step' focused)"
+xdotool type --delay 30 'Buy milk'
+xdotool key Return Escape
+click_at "$(wait_output 40 extents_from text 'Step, Buy milk')"
+expect "a click puts the keyboard in the step" yes "$(moved "$(focus_moves text "")")"
+menu_opens "a step"
 
 finish

@@ -76,16 +76,17 @@ first=$(wait_output 40 first_card_row)
 expect "the card lists the labels" yes "$([[ -n "$first" ]] && echo yes || echo no)"
 name=${first%%, *}
 # The highlighted row shows its keys; "2" goes to it once it has them, and Enter once FYI is on.
-keyed_fyi() { names_tree | awk -F'\t' '$3 == "Counts as inbox, FYI" && $4 == "Key 2" { print $2; exit }'; }
+# Each row's chips are heard with the row's label ("Receipts: Counts as inbox, FYI").
+keyed_fyi() { names_tree | awk -F'\t' '$3 ~ /: Counts as inbox, FYI$/ && $4 == "Key 2" { print $2; exit }'; }
 fyi_role=$(wait_output 80 keyed_fyi)
 expect "the card highlights a row with its keys" yes "$([[ -n "$fyi_role" ]] && echo yes || echo no)"
 # A review that began while the labels were still arriving highlights the row that came first
 # then; Up, which stops at the top, brings the highlight to the first row shown.
-first_keyed() { names_tree | awk -F'\t' '$3 == "Counts as inbox, FYI" { print ($4 == "Key 2") ? "yes" : "no"; exit }'; }
+first_keyed() { names_tree | awk -F'\t' '$3 ~ /: Counts as inbox, FYI$/ { print ($4 == "Key 2") ? "yes" : "no"; exit }'; }
 for _ in 1 2 3 4 5 6 7 8; do xdotool key Up; done
 expect "Up brings the highlight to the first row" yes "$(wait_for yes first_keyed)"
 xdotool key 2
-expect "2 turns FYI on for the highlighted row" held "$(wait_state "$fyi_role" "Counts as inbox, FYI" pressed)"
+expect "2 turns FYI on for the highlighted row" held "$(wait_state "$fyi_role" "$name: Counts as inbox, FYI" pressed)"
 xdotool key Return
 expect "Enter ends the review and the card goes" no "$(wait_for no has_node panel "Your Gmail labels")"
 expect "the columns are heard again" yes "$(wait_for yes has_name "Spaces and stacks")"

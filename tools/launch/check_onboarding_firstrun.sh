@@ -122,7 +122,7 @@ press_key r
 on_step "Write in the reply field"
 xdotool type --delay 40 'Thanks, that helps.'
 on_step "Writing help"
-next_button=$(wait_output 80 coach_button Next)
+next_button=$(wait_output 80 coach_button "Next tip")
 expect "the coach offers Next" yes "$([[ -n "$next_button" ]] && echo yes || echo no)"
 [[ -n "$next_button" ]] && click_at "$next_button"
 on_step "The command palette"

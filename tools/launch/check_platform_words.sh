@@ -81,34 +81,6 @@ mkdir -p "$readings"
 read_window() {  # what
   "$reader" texts "$pid" 20 >"$readings/$1.txt" || expect "the texts of the $1 are read" read failed
 }
-role_named() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
-# Presses the keys until the node shows, at most five times: the first press may come before the
-# window takes keys.
-press_until() {  # role, name, keys...
-  local role=$1 name=$2 shown=none
-  shift 2
-  for _ in 1 2 3 4 5; do
-    xdotool key "$@"
-    shown=$(wait_long shown 20 role_named "$role" "$name")
-    [[ "$shown" == shown ]] && break
-  done
-  echo "$shown"
-}
-# Escape until the node has gone: the first may only close a tray of suggestions.
-escape_until_gone() {  # role, name
-  for _ in 1 2 3; do
-    xdotool key Escape
-    [[ "$(wait_long none 8 role_named "$1" "$2")" == none ]] && break
-  done
-  role_named "$1" "$2"
-}
-# Clicks the first drawn node with that role and name once it shows.
-press() {  # role, name
-  local at
-  at=$(wait_output 80 extents_of "$1" "$2")
-  [[ -n "$at" ]] || { expect "a $1 \"$2\" to press" shown none; return 1; }
-  click_at "$at"
-}
 
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
@@ -146,15 +118,7 @@ for place in Today To-dos; do
   read_window "$place"
 done
 
-show_settings
-sections=$("$reader" places "$pid" Sections 20 | awk -F'\t' '$1 == "push button" { print $2 }')
-expect "the settings list their sections" yes "$([[ $(grep -c . <<<"$sections") -ge 9 ]] && echo yes || echo no)"
-while IFS= read -r section; do
-  [[ -n "$section" ]] || continue
-  press "push button" "$section"
-  expect "the settings show $section" shown "$(wait_for shown role_named heading "$section")"
-  read_window "settings, $section"
-done <<<"$sections"
+read_each_settings_section read_window
 stop_velmo
 
 window_hits=$(python3 "$scanner" texts "$readings"/*.txt)

@@ -50,10 +50,10 @@ expect "Shift+J twice: the bar acts on three threads" yes "$([[ -n "$three" ]] &
 expect "its count" yes "$(awk -F'|' '$1 == "label" && $2 == "3 selected" { found = 1 } END { print found ? "yes" : "no" }' <<<"$three")"
 shown=$(buttons <<<"$three")
 expect "its keyed buttons" yes \
-  "$([[ "$shown" =~ ^Archive:Key\ A,Snooze:Key\ S,To-do:Key\ T,Space:Key\ space,(Read|Unread):Key\ U$ ]] && echo yes || echo "no ($shown)")"
+  "$([[ "$shown" =~ ^Archive,\ 3\ threads:Key\ A,Snooze,\ 3\ threads:Key\ S,To-do,\ 3\ threads:Key\ T,Space,\ 3\ threads:Key\ space,(Read|Unread),\ 3\ threads:Key\ U$ ]] && echo yes || echo "no ($shown)")"
 
 # Archive by pointer: the three depart and the undo pill rises above the bar.
-archive=$(awk -F'|' '$1 == "push button" && $2 == "Archive" { print $4; exit }' <<<"$three")
+archive=$(awk -F'|' '$1 == "push button" && $2 == "Archive, 3 threads" { print $4; exit }' <<<"$three")
 IFS=, read -r ax ay aw ah <<<"$archive"
 # The pointer rests on the button before it presses, as a person's would.
 xdotool mousemove --window "$window" $((ax + aw / 2)) $((ay + ah / 2))

@@ -1,14 +1,18 @@
 # Sourced by the first-run checks after window_check.sh: the cards read and passed as a person
 # does, by heading and key, and the practice or account mail the first run leaves in the window.
 # With `first_run_texts` naming a folder, each step of the first run leaves there every text the
-# window says at it (accessible_reader texts), one file a step in order, for check_platform_words.sh;
-# without it nothing is read, so the first-run checks pay nothing for it.
+# window says at it (accessible_reader texts), one file a step in order, for check_platform_words.sh.
+# With `first_run_audit` naming a folder, each step leaves there the controls a screen reader
+# cannot tell apart (accessible_reader audit), for check_accessible_names.sh, in the same way.
+# Without either nothing is read, so the first-run checks pay nothing for it.
 read_texts() {  # step
-  [[ -n "${first_run_texts:-}" ]] || return 0
-  local count
-  count=$(find "$first_run_texts" -maxdepth 1 -type f | wc -l)
-  "$reader" texts "$pid" 20 >"$first_run_texts/$(printf %02d "$count") ${1//\//-}.txt" ||
-    expect "the texts of \"$1\" are read" read failed
+  local folder mode
+  for mode in texts audit; do
+    [[ $mode == texts ]] && folder=${first_run_texts:-} || folder=${first_run_audit:-}
+    [[ -n "$folder" ]] || continue
+    "$reader" "$mode" "$pid" 20 >"$folder/$(printf %02d "$(find "$folder" -maxdepth 1 -type f | wc -l)") ${1//\//-}.txt" ||
+      expect "the $mode of \"$1\" are read" read failed
+  done
 }
 shown_as() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 press_key() { xdotool key --window "$window" "$@"; }

@@ -45,3 +45,17 @@ show_settings() {
   done
   expect "Ctrl+, shows the settings" shown "$shown"
 }
+# Opens the settings and shows each of their sections in turn, calling the reading with
+# "settings, <section>" once its heading shows. Needs role_named and press (window_check.sh).
+read_each_settings_section() {  # reading
+  local sections section
+  show_settings
+  sections=$("$reader" places "$pid" Sections 20 | awk -F'\t' '$1 == "push button" { print $2 }')
+  expect "the settings list their sections" yes "$([[ $(grep -c . <<<"$sections") -ge 9 ]] && echo yes || echo no)"
+  while IFS= read -r section; do
+    [[ -n "$section" ]] || continue
+    press "push button" "$section"
+    expect "the settings show $section" shown "$(wait_for shown role_named heading "$section")"
+    "$1" "settings, $section"
+  done <<<"$sections"
+}

@@ -194,3 +194,32 @@ open_main_menu() {
   wait_output 40 "$reader" menu "$pid" 20 | cut -f1
 }
 close_menu() { xdotool key Escape; }
+# "shown" once a node has that role and name, "none" without one.
+role_named() { names_tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
+# Presses the keys until the node shows, at most five times: the first press may come before the
+# window takes keys.
+press_until() {  # role, name, keys...
+  local role=$1 name=$2 shown=none
+  shift 2
+  for _ in 1 2 3 4 5; do
+    xdotool key "$@"
+    shown=$(wait_long shown 20 role_named "$role" "$name")
+    [[ "$shown" == shown ]] && break
+  done
+  echo "$shown"
+}
+# Escape until the node has gone: the first may only close a tray of suggestions.
+escape_until_gone() {  # role, name
+  for _ in 1 2 3; do
+    xdotool key Escape
+    [[ "$(wait_long none 8 role_named "$1" "$2")" == none ]] && break
+  done
+  role_named "$1" "$2"
+}
+# Clicks the first drawn node with that role and name once it shows.
+press() {  # role, name
+  local at
+  at=$(wait_output 80 extents_of "$1" "$2")
+  [[ -n "$at" ]] || { expect "a $1 \"$2\" to press" shown none; return 1; }
+  click_at "$at"
+}

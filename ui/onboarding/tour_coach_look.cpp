@@ -144,6 +144,7 @@ TourCardLook TourCardLook::of(TourStep step, bool isDone, bool hasSpaces, bool c
     }
     look.canGoBack = canGoBack;
     look.primaryTitle = isLast ? "Done" : "Next";
+    look.primarySpoken = isLast ? "Done" : "Next tip";
     return look;
 }
 

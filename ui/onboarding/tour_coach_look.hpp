@@ -106,6 +106,8 @@ struct TourCardLook {
     std::vector<std::string> paletteKeys{};
     bool canGoBack = false;  // Back keeps its place but is hidden and dead without an earlier step
     std::string primaryTitle{};  // "Done" on the last step, else "Next"
+    // What a screen reader hears of it: "Next tip", told apart from the thread toolbar's "Next thread".
+    std::string primarySpoken{};
 
     static constexpr std::string_view paletteButton = "Open the command palette";
     static constexpr std::string_view back = "Back";

@@ -188,6 +188,7 @@ TEST(TourCardLook, TextsButtonsAndKeysFollowTheStep) {
     EXPECT_EQ(first.keys, (std::vector<std::string>{"J", "K"}));
     EXPECT_FALSE(first.canGoBack);
     EXPECT_EQ(first.primaryTitle, "Next");
+    EXPECT_EQ(first.primarySpoken, "Next tip");
     EXPECT_FALSE(first.showsTick);
 
     const TourCardLook undo = TourCardLook::of(TourStep::undo, false, true, true, false);

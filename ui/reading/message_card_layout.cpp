@@ -62,8 +62,10 @@ std::string foldedCardLabel(const ThreadMessage& message, const ThreadWording& w
     return label;
 }
 
-std::string replyLabel(bool canReply) {
-    if (canReply) return "Reply";
+std::string replyLabel(bool canReply, const std::string& sender) {
+    // Heard apart from the toolbar's Reply and the reply bar's "Reply to <sender>": the card's
+    // answers the message it stands on.
+    if (canReply) return sender.empty() ? "Reply to this message" : "Reply to this message from " + sender;
     std::string note(ThreadToolbarItem::unavailableNote);
     std::transform(note.begin(), note.end(), note.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });

@@ -62,7 +62,7 @@ inline constexpr std::string_view recipientsHint = "Shows every recipient with t
 // "Ann Berg, Unread, Lunch?, Yesterday, 12:30": the preview only when there is one.
 [[nodiscard]] std::string foldedCardLabel(const ThreadMessage& message, const ThreadWording& wording);
 // "Reply", or "Reply, not available yet" while replying is not possible.
-[[nodiscard]] std::string replyLabel(bool canReply);
+[[nodiscard]] std::string replyLabel(bool canReply, const std::string& sender);
 
 // Widths for a folded card's sender, preview and date inside `available` points with `spacing`
 // between the parts and at least `spacing` before the date: the date keeps its width, the preview

@@ -98,8 +98,9 @@ TEST(MessageCardRule, NamesTheSenderAndReadsTheCardsAloud) {
     EXPECT_EQ(MessageCardRule::displayName(summary), "You");
     EXPECT_EQ(MessageCardRule::indent(summary), 32);
 
-    EXPECT_EQ(MessageCardRule::replyLabel(true), "Reply");
-    EXPECT_EQ(MessageCardRule::replyLabel(false), "Reply, not available yet");
+    EXPECT_EQ(MessageCardRule::replyLabel(true, "Olivia"), "Reply to this message from Olivia");
+    EXPECT_EQ(MessageCardRule::replyLabel(true, ""), "Reply to this message");
+    EXPECT_EQ(MessageCardRule::replyLabel(false, "Olivia"), "Reply, not available yet");
 }
 
 TEST(MessageCardRule, AFoldedLineGivesUpThePreviewFirstThenTheSenderNeverTheDate) {

@@ -33,8 +33,11 @@ std::optional<std::string_view> ThreadToolbarItem::note() const noexcept {
 }
 
 std::string ThreadToolbarItem::accessibilityLabel() const {
-    if (isEnabled) return label;
-    return label + ", " + lowercased(unavailableNote);
+    // Drawn beside the thread, "Next" needs no noun; heard alone it meets the tour's "Next".
+    const bool moves = action == ThreadPaneAction::next || action == ThreadPaneAction::previous;
+    const std::string spoken = moves ? label + " thread" : label;
+    if (isEnabled) return spoken;
+    return spoken + ", " + lowercased(unavailableNote);
 }
 
 ThreadToolbar::ThreadToolbar(const ThreadSummary& thread, const std::set<ThreadPaneAction>& available,

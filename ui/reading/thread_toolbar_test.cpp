@@ -137,6 +137,10 @@ TEST(ThreadToolbarItem, SpeaksItsKeyAndItsUnavailability) {
     const auto expand = *toolbar.item(Action::expand);
     EXPECT_EQ(expand.note(), std::nullopt);
     EXPECT_EQ(expand.accessibilityLabel(), "Expand");
+    // The moves name what they move to, told apart from other windows' "Next".
+    EXPECT_EQ(toolbar.item(Action::next)->accessibilityLabel(), "Next thread, not available yet");
+    EXPECT_EQ(ThreadToolbar(ThreadSummary{}, {}, true, true, false, false).item(Action::previous)->accessibilityLabel(),
+              "Previous thread");
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
          .isEnabled = canAddToSpace(inputs)},
         {.title = inputs.hasUnread ? "Read" : "Unread", .key = "U", .command = InboxCommand::toggleRead},
     });
+    const std::string target = inputs.count >= 2 ? heard + " threads" : "selected thread";
+    for (auto& button : look.buttons) button.spoken = button.title + ", " + target;
     return look;
 }
 

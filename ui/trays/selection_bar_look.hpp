@@ -18,8 +18,11 @@ struct TodoKeys;
 // One keyed button of the selection bar: its title and key cap, the command it performs through
 // the inbox model, the tray it anchors, and whether it can be pressed.
 struct SelectionBarButton {
-    std::string title;  // shown and heard verbatim
+    std::string title;  // shown
     std::string key;    // the key cap; the bar registers no shortcut for it
+    // Heard: the title and what it acts on ("Archive, selected thread", "Archive, 3 threads"), told
+    // apart from the open thread's toolbar buttons of the same titles beside it.
+    std::string spoken{};
     // None for the To-do button, which asks the inbox for the to-do tray (`addTodo`) instead.
     std::optional<InboxCommand> command;
     std::optional<InboxTray> trigger{};

@@ -56,6 +56,10 @@ TEST(SelectionBarLook, OffersTheKeyedTriageButtonsInOrder) {
     EXPECT_EQ(look.buttons[2].command, InboxCommand::addToSpace);
     EXPECT_EQ(look.buttons[2].trigger, InboxTray{InboxTray::Space{}});
     EXPECT_EQ(look.buttons[3].command, InboxCommand::toggleRead);
+    // Heard with what they act on, apart from the open thread's own Archive and Snooze.
+    EXPECT_EQ(look.buttons[0].spoken, "Archive, 3 threads");
+    EXPECT_EQ(SelectionBarLook::of({.count = 1, .canTriage = true}, englishLocale()).buttons[1].spoken,
+              "Snooze, selected thread");
 
     // One unread target among them: the button marks them read.
     EXPECT_EQ(SelectionBarLook::of({.count = 3, .canTriage = true, .hasUnread = true}, englishLocale()).buttons[3].title,

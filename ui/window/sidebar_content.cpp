@@ -138,10 +138,10 @@ SidebarContent sidebarContent(const InboxModel& model, const SidebarForm& form) 
     }
 
     const SidebarKeyLabels& keys = SidebarKeyLabels::shared();
-    if (form.hasSettings) content.settings = SidebarFootButton{"Settings", Icon::settings, keys.settings, "Key Control comma"};
+    if (form.hasSettings) content.settings = SidebarFootButton{"Settings", Icon::settings, keys.settings, "Control+comma"};
     if (form.hasToggle) {
         content.toggle = SidebarFootButton{form.isCompact ? "Expand sidebar" : "Collapse sidebar", Glyph::sidebar,
-                                           keys.toggleSidebar, "Key F9"};
+                                           keys.toggleSidebar, "F9"};
     }
     return content;
 }

@@ -91,7 +91,9 @@ struct SidebarFootButton {
     std::string title;  // also its spoken label and its hover hint's title
     Symbol symbol = Icon::settings;
     std::optional<std::string> key{};
-    std::string accessibilityHint;
+    // The key in the form assistive technologies read as a control's shortcut ("Control+comma"),
+    // not its description: the button is "Settings", with Ctrl+, as its key.
+    std::string keyShortcuts;
 
     bool operator==(const SidebarFootButton&) const = default;
 };

@@ -173,8 +173,8 @@ TEST_F(SidebarContentTest, TheCompactFormHintsEveryRowAndTheFootOffersWhatTheWin
 
     ASSERT_TRUE(compact.settings && compact.toggle);
     EXPECT_EQ(*compact.settings,
-              (SidebarFootButton{"Settings", Icon::settings, std::string("Ctrl+,"), "Key Control comma"}));
-    EXPECT_EQ(*compact.toggle, (SidebarFootButton{"Expand sidebar", Glyph::sidebar, std::string("F9"), "Key F9"}));
+              (SidebarFootButton{"Settings", Icon::settings, std::string("Ctrl+,"), "Control+comma"}));
+    EXPECT_EQ(*compact.toggle, (SidebarFootButton{"Expand sidebar", Glyph::sidebar, std::string("F9"), "F9"}));
     EXPECT_EQ(content({.hasSettings = true, .hasToggle = true}).toggle->title, "Collapse sidebar");
 
     const SidebarContent bare = content({.isCompact = true, .hasToggle = true});

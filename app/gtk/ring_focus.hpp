@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Gtk {
+class Widget;
+}
+
+namespace velmo {
+
+// The window draws its own keyboard ring on rows the keyboard monitor moves between: the widget
+// holding the ringed row takes GTK's focus as well, so an assistive technology reports the move.
+// Never while the focus is in a text field or a keyboard form, whose keys stay theirs, and never
+// for a widget that is not drawn in a window. Main thread only.
+void focusWithRing(Gtk::Widget& holder);
+
+}  // namespace velmo

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Every control a screen reader meets has a name a person would say, and no two controls of one
+# window share a role and a name. Each window and state is read over the accessibility bus
+# (`accessible_reader audit`), which lists every shown control, by role or because it takes the
+# keyboard, whose name is empty or the toolkit's class name, and every role and name met twice in
+# one window. Three runs cover them:
+#   the first run on a fresh profile, walked by check_onboarding_firstrun.sh with a reading at each
+#   card and each step of the tour;
+#   the practice mailbox: the main window with its list, sidebar and an open thread, a reply and a
+#   forward, a new mail, the search with its suggestions, the command palette, the quick switch,
+#   Today, To-dos with the new to-do tray, a to-do's pane and its note, and every settings section;
+#   a fake account whose labels await their review: the Gmail labels card.
+# Usage: run_under_xvfb dbus-run-session -- check_accessible_names.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+readings=$home/audit
+mkdir -p "$readings"
+# Each reading leaves its problems in a file named by the view, for the report at the end.
+audit_view() {  # view
+  "$reader" audit "$pid" 20 >"$readings/$1.txt" || expect "the $1 is read" read failed
+}
+focused_is() {  # role, name
+  [[ " $(states_of "$1" "$2") " == *" focused "* ]] && echo yes || echo no
+}
+
+# The first run, walked by its own check with an audit at each step; its session bus is its own.
+first_run=$home/first-run
+mkdir -p "$first_run"
+first_run_audit=$first_run dbus-run-session --config-file="$here/../xvfb/session-bus.conf" -- \
+  "$here/check_onboarding_firstrun.sh" "$velmo" >"$first_run.log" 2>&1
+expect "check_onboarding_firstrun.sh walks the first run to its end" 0 "$?"
+grep -a -E '^FAIL' "$first_run.log"
+for step in "account card" "What do you use mail for?" "structure card" done; do
+  expect "the first run's \"$step\" is read" read \
+    "$(compgen -G "$first_run/[0-9][0-9] $step.txt" >/dev/null && echo read || echo none)"
+done
+for file in "$first_run"/*.txt; do
+  [[ -e "$file" ]] && mv "$file" "$readings/first run, $(basename "$file" | cut -c4-)"
+done
+
+source "$here/settings_check.sh"
+start_velmo --window-size=1280x800 --scenario=small
+timeout 10 xdotool windowfocus --sync "$window"
+expect "the list shows threads" yes "$([[ $(wait_count "list item" ", " 4) -ge 4 ]] && echo yes || echo no)"
+audit_view "main window"
+
+expect "J selects a thread" shown "$(press_until panel "Actions for the selected thread" j)"
+thread_open() { role_named panel "No thread open" | sed 's/shown/none/; t; s/none/open/'; }
+xdotool key Return
+expect "Return opens it" open "$(wait_for open thread_open)"
+audit_view "open thread"
+expect "R opens the reply" shown "$(press_until panel "Reply" r)"
+audit_view "reply"
+expect "Escape closes the reply" none "$(escape_until_gone panel "Reply")"
+expect "F opens the forward" shown "$(press_until panel "Forward" f)"
+audit_view "forward"
+expect "Escape closes the forward" none "$(escape_until_gone panel "Forward")"
+expect "C opens the composer" shown "$(press_until heading "New mail" c)"
+audit_view "composer"
+expect "Escape closes the composer" none "$(escape_until_gone heading "New mail")"
+
+xdotool key Escape
+expect "/ opens the search" held "$(xdotool key slash; wait_state text "Search all mail" focused)"
+xdotool type --delay 60 "from:"
+expect "from: shows the suggestions" shown "$(wait_for shown role_named panel "Suggestions")"
+audit_view "search suggestions"
+xdotool key Escape Escape
+
+expect "Ctrl+K opens the palette" shown "$(press_until dialog "Command palette" ctrl+k)"
+audit_view "command palette"
+expect "Escape closes the palette" none "$(escape_until_gone dialog "Command palette")"
+
+xdotool keydown ctrl key Tab key Tab
+expect "Ctrl+Tab shows the quick switch" shown "$(wait_for shown role_named dialog "Switch account")"
+audit_view "quick switch"
+xdotool key Escape keyup ctrl
+
+press "push button" "Today"
+expect "Today shows its list" shown "$(wait_for shown role_named heading "Today")"
+audit_view "Today"
+press "push button" "To-dos"
+expect "To-dos shows its list" shown "$(wait_for shown role_named heading "To-dos")"
+expect "T opens the new to-do tray" shown "$(press_until dialog "New to-do" t)"
+audit_view "new to-do tray"
+xdotool type --delay 40 "Call Bob"
+xdotool key Return
+expect "Return makes the to-do" shown "$(wait_for shown role_named "push button" "To-do, Call Bob, open")"
+audit_view "To-dos"
+xdotool key Return
+expect "Return opens its pane" shown "$(wait_for shown role_named text "Title")"
+audit_view "to-do pane"
+press text "Add a note"
+expect "a click puts the keyboard in the note" yes "$(wait_for yes focused_is text "Add a note")"
+audit_view "to-do note"
+xdotool key Escape Escape
+
+read_each_settings_section audit_view
+stop_velmo
+
+start_velmo --fake-account="one filtered" --window-size=1280x800
+expect "the labels card shows" shown "$(wait_long shown 120 labels_card)"
+audit_view "labels card"
+stop_velmo
+
+found=$(for file in "$readings"/*.txt; do
+  [[ -s "$file" ]] && sed "s|^|$(basename "$file" .txt): |" "$file"
+done)
+expect "every control of every view is named and told apart" "" "$found"
+echo "views read: $(ls "$readings" | grep -c .); unnamed: $(grep -c $'\tunnamed\t\|: unnamed' <<<"$found"); duplicated: $(grep -c ': duplicate' <<<"$found")"
+finish
