@@ -78,6 +78,8 @@ public:
     // The title, then ", " and the detail when there is one.
     [[nodiscard]] std::string accessibilityLabel() const;
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
+    // The keyboard stop, which assistive technologies meet as the choice.
+    [[nodiscard]] FocusStop& stop() noexcept { return *stop_; }
     [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }
     [[nodiscard]] Gtk::Label* detailLabel() noexcept { return detail_.get(); }
     [[nodiscard]] ChoiceMark& mark() noexcept { return mark_; }

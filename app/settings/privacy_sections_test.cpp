@@ -354,10 +354,12 @@ TEST(SettingsSectionsAccessibility, SwitchesAreNamedSwitchesAndTheThemeGroupIsOn
             auto* group = GTK_ACCESSIBLE(appearance.themeGroup().gobj());
             held = held && gtk_test_accessible_has_role(group, GTK_ACCESSIBLE_ROLE_GROUP);
             held = held && gtk_test_accessible_check_property(group, GTK_ACCESSIBLE_PROPERTY_LABEL, "Theme") == nullptr;
-            auto* automatic = GTK_ACCESSIBLE(appearance.themeRows()[2]->button().button().gobj());
+            auto* automatic = GTK_ACCESSIBLE(appearance.themeRows()[2]->stop().gobj());
+            held = held && gtk_test_accessible_has_role(automatic, GTK_ACCESSIBLE_ROLE_RADIO);
             held = held && gtk_test_accessible_check_property(automatic, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                               "Automatic, Follows the setting of this computer.") == nullptr;
-            held = held && gtk_test_accessible_check_state(automatic, GTK_ACCESSIBLE_STATE_SELECTED, TRUE) == nullptr;
+            held = held && gtk_test_accessible_check_state(automatic, GTK_ACCESSIBLE_STATE_CHECKED,
+                                                           GTK_ACCESSIBLE_TRISTATE_TRUE) == nullptr;
             PrivacySection privacy(settings, {});
             auto* remove = GTK_ACCESSIBLE(privacy.senderRows()[0]->removeButton().button().button().gobj());
             held = held && gtk_test_accessible_check_property(remove, GTK_ACCESSIBLE_PROPERTY_LABEL,

@@ -201,6 +201,15 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
     EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(view->gobj()), "sidebar-menu.choose", "s", "removeSpace"));
     EXPECT_TRUE(isOpen(InboxTray{InboxTray::RemoveSpace{"w"}}));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !menu.isOpen(); }));
+    // The closed menu settles where the keyboard goes next (back to its row, or into the tray its
+    // item opened) once the toolkit has moved it out of the menu; only then is it moved by hand.
+    auto* root = GTK_ROOT(view->get_root()->gobj());
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        GtkWidget* focus = gtk_root_get_focus(root);
+        return focus != nullptr && !gtk_widget_is_ancestor(focus, GTK_WIDGET(menu.popover().gobj()));
+    }));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
 
     // The keyboard opens the focused row's menu; the blank list offers its own.
     ASSERT_TRUE(spaces().nameButton(std::nullopt)->button().grab_focus());

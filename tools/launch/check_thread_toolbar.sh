@@ -37,7 +37,7 @@ expect "Trash says its key" yes "$(has_line $'Trash\tKey Delete' <<<"$buttons")"
 # Replies wait for a window to write them in; meanwhile the buttons say so and still name their keys.
 expect "Reply all says its key" yes \
   "$(grep -qE $'^Reply all(, not available yet)?\tKey Shift R$' <<<"$buttons" && echo yes || echo no)"
-expect "Next says its key" yes "$(grep -qE $'^Next(, not available yet)?\tKey J$' <<<"$buttons" && echo yes || echo no)"
+expect "Next thread says its key" yes "$(grep -qE $'^Next thread(, not available yet)?\tKey J$' <<<"$buttons" && echo yes || echo no)"
 echo "the toolbar: $(cut -f1 <<<"$buttons" | paste -sd '|')"
 
 # The sender's address beside the name: a copyable address names itself by the address. The card
