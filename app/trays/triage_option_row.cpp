@@ -61,7 +61,7 @@ void hideTriageRowPart(Gtk::Widget& widget) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
-void singleLine(Gtk::Label& label, Pango::EllipsizeMode cut) {
+void keepToOneLine(Gtk::Label& label, Pango::EllipsizeMode cut) {
     label.set_single_line_mode(true);
     label.set_xalign(0);
     label.set_ellipsize(cut);
@@ -101,7 +101,7 @@ TriageOptionRow::TriageOptionRow(TriageOption option, bool isHighlighted, bool s
     parts_.set_margin_end(kTriageRowPadding);
     parts_.set_valign(Gtk::Align::CENTER);
     parts_.set_hexpand(true);
-    singleLine(title_, Pango::EllipsizeMode::END);
+    keepToOneLine(title_, Pango::EllipsizeMode::END);
     applyTextStyle(title_, TextStyle::rowSubject);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     // The title keeps its natural width up to the cap: the tray widens rather than cut a short
@@ -110,7 +110,7 @@ TriageOptionRow::TriageOptionRow(TriageOption option, bool isHighlighted, bool s
     titleCapped_.setChild(&title_);
     spacer_.set_hexpand(true);
     spacer_.set_size_request(kTriageRowLeastGap, -1);
-    singleLine(detail_, Pango::EllipsizeMode::NONE);
+    keepToOneLine(detail_, Pango::EllipsizeMode::NONE);
     applyTextStyle(detail_, TextStyle::metadata, true);
     detail_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
     parts_.append(titleCapped_);
@@ -247,7 +247,7 @@ AlwaysToggleRow::AlwaysToggleRow(std::string title, std::string value, std::stri
     check_->set_size_request(static_cast<int>(kTriageRowSymbolSize), static_cast<int>(kTriageRowSymbolSize));
     check_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     hideTriageRowPart(*check_);
-    singleLine(title_, Pango::EllipsizeMode::NONE);
+    keepToOneLine(title_, Pango::EllipsizeMode::NONE);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     // The title keeps the width of its medium form, so turning the switch on moves nothing.
     auto medium = title_.create_pango_layout(titleText_);
@@ -256,7 +256,7 @@ AlwaysToggleRow::AlwaysToggleRow(std::string title, std::string value, std::stri
     int mediumHeight = 0;
     medium->get_pixel_size(mediumWidth, mediumHeight);
     title_.set_size_request(mediumWidth, -1);
-    singleLine(valueLabel_, Pango::EllipsizeMode::MIDDLE);
+    keepToOneLine(valueLabel_, Pango::EllipsizeMode::MIDDLE);
     applyTextStyle(valueLabel_, TextStyle::metadata);
     valueLabel_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
     valueCapped_.setChild(&valueLabel_);

@@ -38,7 +38,8 @@ SentToneMail sentToneMail(const Row& row) {
 StoreSentMail::StoreSentMail(Store store) : store_(std::move(store)) {}
 
 asio::awaitable<std::vector<SentToneMail>> StoreSentMail::recentSentMail(std::string accountID, std::int64_t limit) {
-    co_return co_await store_.read([&accountID, limit](Connection& db) { return recentSentMail(db, accountID, limit); });
+    auto read = [&accountID, limit](Connection& db) { return recentSentMail(db, accountID, limit); };
+    co_return co_await store_.read(std::move(read));
 }
 
 std::vector<SentToneMail> StoreSentMail::recentSentMail(Connection& db, const std::string& accountID, std::int64_t limit) {

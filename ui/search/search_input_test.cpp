@@ -118,12 +118,12 @@ TEST(SearchInput, EditsLeaveNoStraySpaces) {
 }
 
 // Each chip of the search field: what turns its filter on or off, and what reads it back.
-struct SearchChip {
+struct SearchChipCase {
     const char* name;
     void (*set)(SearchInput&, bool);
     bool (*isSet)(const SearchInput&);
 };
-const SearchChip kSearchChips[] = {
+const SearchChipCase kSearchChips[] = {
     {"unread", [](SearchInput& input, bool on) { input.setUnread(on); },
      [](const SearchInput& input) { return input.isUnread(); }},
     {"attachment", [](SearchInput& input, bool on) { input.setHasAttachment(on); },

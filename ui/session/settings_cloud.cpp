@@ -177,7 +177,8 @@ void SettingsCloud::followChosenFolder() {
         if (before) co_await before->waitForQueue();
         if (!after) co_return;
         // Another cloud: what the last folder merged is no base for this one's documents.
-        co_await after->deliver(CloudKeyValueChange{.reason = CloudKeyValueChange::Reason::accountChange, .keys = {}});
+        CloudKeyValueChange forget{.reason = CloudKeyValueChange::Reason::accountChange, .keys = {}};
+        co_await after->deliver(std::move(forget));
         // A folder chosen again meanwhile has stopped this engine before it ever listened.
         std::lock_guard lock(follows->mutex);
         if (follows->turn == turn) after->start();
