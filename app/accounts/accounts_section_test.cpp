@@ -139,8 +139,9 @@ TEST(AccountsSectionAccessibility, NamesRemoveByTheAddressAndReadsTheStatusAsOne
         {
             AccountsSection page(settings, AccountsSection::Environment{.main = main.executor()});
             AccountRow& row = *page.rows().at(0);
+            // The control's keyboard stop is the button a screen reader meets, named by the inner one.
+            held = gtk_test_accessible_has_role(GTK_ACCESSIBLE(row.removeButton().gobj()), GTK_ACCESSIBLE_ROLE_BUTTON);
             auto* remove = GTK_ACCESSIBLE(row.removeButton().button().button().gobj());
-            held = gtk_test_accessible_has_role(remove, GTK_ACCESSIBLE_ROLE_BUTTON);
             held = held && gtk_test_accessible_check_property(remove, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                               "Remove ann@example.com") == nullptr;
             auto* block = GTK_ACCESSIBLE(row.statusBlock().gobj());

@@ -241,7 +241,8 @@ TEST(SettingsBlocksAccessibility, SwitchRowsAndNoteHeadersReadAsOneElement) {
                gtk_test_accessible_has_role(GTK_ACCESSIBLE(header.titleLabel().gobj()), GTK_ACCESSIBLE_ROLE_HEADING);
 
         AccountNoteHeader closed({.id = "1", .email = "ann@example.com"}, "Best", false, [] {});
-        auto* button = GTK_ACCESSIBLE(closed.button().button().gobj());
+        // The keyboard stop is what a screen reader meets as the header's button.
+        auto* button = GTK_ACCESSIBLE(closed.stop().gobj());
         held = held && gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                           "ann@example.com, Best") == nullptr;
         held = held && gtk_test_accessible_check_state(button, GTK_ACCESSIBLE_STATE_EXPANDED, FALSE) == nullptr;

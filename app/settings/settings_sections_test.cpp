@@ -154,7 +154,8 @@ TEST_F(SettingsSectionsTest, TheIconControlIsNamedForTheSpaceAndItsIcon) {
         bool held = true;
         {
             SpacesSection section(settings, nullptr);
-            auto* icon = GTK_ACCESSIBLE(section.rows()[0]->icon->button().gobj());
+            // The keyboard stop is the control a screen reader meets.
+            auto* icon = GTK_ACCESSIBLE(section.rows()[0]->iconStop->gobj());
             held = gtk_test_accessible_check_property(icon, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                       "Icon of Work: mail read. Change icon") == nullptr;
         }
@@ -352,12 +353,13 @@ TEST_F(SettingsSectionsTest, AStackChipIsAToggleNamedForItsStackAndSpace) {
         bool held = true;
         {
             SpaceStacksRow row({"s1", "Work", Icon::mail}, settings);
-            auto* chip = GTK_ACCESSIBLE(row.chips()[0].button->button().gobj());
+            // Each chip's keyboard stop is the toggle a screen reader meets.
+            auto* chip = GTK_ACCESSIBLE(row.chips()[0].stop->gobj());
             held = gtk_test_accessible_check_property(chip, GTK_ACCESSIBLE_PROPERTY_LABEL, "Must see in Work") == nullptr;
             // Must see notifies in a space without a choice of its own: the chip is pressed.
             held = held && gtk_test_accessible_check_state(chip, GTK_ACCESSIBLE_STATE_PRESSED,
                                                            GTK_ACCESSIBLE_TRISTATE_TRUE) == nullptr;
-            auto* quiet = GTK_ACCESSIBLE(row.chips()[1].button->button().gobj());
+            auto* quiet = GTK_ACCESSIBLE(row.chips()[1].stop->gobj());
             held = held && gtk_test_accessible_check_state(quiet, GTK_ACCESSIBLE_STATE_PRESSED,
                                                            GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
         }

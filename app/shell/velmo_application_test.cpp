@@ -152,9 +152,11 @@ TEST(TitleAreaAccessibility, NamesTheMenuButton) {
         Gtk::Window window;
         window.set_titlebar(*makeTitleArea(Gio::Menu::create()));
         const auto buttons = titleAreaWidgets<Gtk::MenuButton>(*window.get_titlebar());
-        return buttons.size() == 1 && gtk_test_accessible_check_property(GTK_ACCESSIBLE(buttons[0]->gobj()),
-                                                                         GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                                         "Main menu") == nullptr;
+        // The toolkit's toggle inside the menu button is the control a screen reader meets.
+        Gtk::Widget* toggle = buttons.size() == 1 ? buttons[0]->get_first_child() : nullptr;
+        return toggle != nullptr && gtk_test_accessible_check_property(GTK_ACCESSIBLE(toggle->gobj()),
+                                                                       GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                                       "Main menu") == nullptr;
     });
 }
 
