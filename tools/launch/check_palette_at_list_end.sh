@@ -4,7 +4,7 @@
 # hover hint's source while it lays out, which once left the window's hint layer
 # queued for a new allocation that GTK then lost, so it warned of a snapshot without a current
 # allocation. No toolkit warning may come of it.
-# Usage: run_under_xvfb dbus-run-session -- check_trash_at_list_end.sh path/to/velmo
+# Usage: run_under_xvfb dbus-run-session -- check_palette_at_list_end.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
