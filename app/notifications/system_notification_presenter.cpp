@@ -71,7 +71,7 @@ constexpr const char* kDaemonName = "org.freedesktop.Notifications";
 constexpr const char* kDaemonPath = "/org/freedesktop/Notifications";
 constexpr const char* kDaemonInterface = "org.freedesktop.Notifications";
 constexpr int kDaemonTimeoutMs = 10'000;
-// Desktop Notifications Specification 1.2, NotificationClosed: reason 2 is "dismissed by the user".
+// The reason NotificationClosed gives when the user dismissed the notification.
 constexpr std::uint32_t kClosedByUser = 2;
 
 // A blocking call to the bus daemon itself, which answers at once; made only when the presenter
@@ -132,8 +132,8 @@ std::optional<std::pair<std::string, std::string>> readButtonKey(std::string_vie
     return read;
 }
 
-// Desktop Notifications Specification 1.2, Notify: (app_name, replaces_id, app_icon, summary,
-// body, actions, hints, expire_timeout). Categories of our own take the "x-" prefix it asks for.
+// The daemon's Notify arguments: (app_name, replaces_id, app_icon, summary, body, actions, hints,
+// expire_timeout). Categories of our own take the "x-" prefix, which no daemon claims as its own.
 GVariant* notifyParameters(const NotificationPost& post, const DesktopNotification& shown, std::uint32_t replaces,
                            const char* desktopEntry) {
     GVariantBuilder actions;
