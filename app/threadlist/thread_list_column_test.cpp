@@ -165,6 +165,65 @@ TEST_F(ThreadListColumnTest, AClosedSearchsListComesBackAtItsOffsetWhenAFrameBeg
     EXPECT_EQ(adjustment->get_value(), offset);
 }
 
+// A search that found rows leaves the list measured for them, under the search field. Closed while
+// the list stood at its end, the list comes back at the end of the origin's rows, clamped by the
+// page it has once the field has gone, and no frame draws it anywhere else.
+TEST_F(ThreadListColumnTest, ASearchClosedAtTheListsEndComesBackAtItsEndInEveryFrame) {
+    const struct {
+        const char* name;
+        int found;     // the rows the search found
+        int returned;  // the origin's rows when the search closes
+    } cases[] = {
+        {"a search that found few rows", 3, 80},
+        {"a search that found as many rows", 80, 80},
+        {"an origin that lost rows meanwhile", 80, 76},
+    };
+    window.present();
+    GdkFrameClock* clock = column->get_frame_clock()->gobj();
+    auto adjustment = column->table().scroller().get_vadjustment();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(80);
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return adjustment->get_upper() > adjustment->get_page_size() + 1000; }));
+        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+        ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(200)));
+        const double page = adjustment->get_page_size();
+        const double end = adjustment->get_value();
+        ASSERT_EQ(end, adjustment->get_upper() - page);
+
+        model->search.openSearch("ann");
+        model->applyListSnapshot(
+            {.query = model->query.get(), .sections = {listColumnSection(c.found)}, .phase = ListPhase::ready(false)});
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return column->searchFieldSlot().get_mapped(); }));
+        ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(200)));
+        ASSERT_EQ(column->table().controller().layout().count(), model->layout.get().count());
+        ASSERT_LT(adjustment->get_page_size(), page);
+
+        // The offset each frame drew.
+        struct Watch {
+            Glib::RefPtr<Gtk::Adjustment> adjustment;
+            std::vector<double> values;
+        } watch{adjustment, {}};
+        const gulong watching = g_signal_connect_swapped(
+            clock, "after-paint",
+            G_CALLBACK(+[](Watch* w, GdkFrameClock*) { w->values.push_back(w->adjustment->get_value()); }), &watch);
+
+        model->search.dismissSearch();
+        model->applyListSnapshot({.query = model->query.get(),
+                                  .sections = {listColumnSection(c.returned)},
+                                  .phase = ListPhase::ready(false)});
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return !column->searchFieldSlot().get_mapped(); }));
+        ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(200)));
+        g_signal_handler_disconnect(clock, watching);
+
+        const double largest = adjustment->get_upper() - adjustment->get_page_size();
+        EXPECT_EQ(adjustment->get_page_size(), page);
+        EXPECT_EQ(adjustment->get_value(), std::min(end, largest));
+        ASSERT_FALSE(watch.values.empty());
+        for (const double value : watch.values) EXPECT_EQ(value, adjustment->get_value());
+    }
+}
+
 TEST_F(ThreadListColumnTest, TheListAreaShowsTheStateOfTheContent) {
     window.present();
     show(0, ListPhase::firstSync());

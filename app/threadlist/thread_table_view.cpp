@@ -706,6 +706,10 @@ void ThreadTableView::reload() {
     });
     rows_ = controller_->layout().count();
     noteRowCount();
+    // Until the list's next layout its adjustment holds the old rows' height and the old page (a
+    // closed search's field still above it): a scroll asked before then is held, and clamped by
+    // the adjustment once the list has the page it will keep.
+    isListUnmeasured_ = true;
     rowsList_->resize(static_cast<guint>(rows_));
     // The row views the list view still holds show their rows afresh, each only where it differs.
     for (const auto& [row, slot] : bound_) configure(*slot, row);

@@ -161,8 +161,9 @@ private:
     std::unordered_map<ThreadSection::ID, std::unique_ptr<StackHeader>> headerHostings_;
     Row rows_ = 0;
     // GTK 4.8 refuses a scroll (it warns and ignores it) while no row of the list has a measured
-    // height: from its emptying until its next layout, even when rows came back in between. A
-    // scroll asked then is held, and made once the list has been laid out.
+    // height: from its emptying until its next layout, even when rows came back in between. After
+    // a reload, until that layout, it clamps a scroll by the old rows and page. A scroll asked
+    // then is held, and made once the list has been laid out.
     bool isListUnmeasured_ = true;
     std::optional<double> heldScroll_;
     std::optional<Point> pointer_;

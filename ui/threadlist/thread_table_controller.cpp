@@ -118,8 +118,9 @@ void ThreadTableController::apply(int layoutVersion, std::optional<Row> selected
 
     if (layout_.count() > 0) {
         if (const auto restore = takeScrollRestore()) {
-            const double largest = std::max(0.0, host_->contentHeight() + kBottomInset - host_->visibleRect().size.height);
-            host_->scrollTo(std::min(largest, *restore));
+            // The host clamps it by the page the list has once laid out; the page it reports now
+            // may still be the one under the search field, or none before the first layout.
+            host_->scrollTo(*restore);
             applyStartState();
             return;
         }
