@@ -49,16 +49,21 @@ void expectLinesWithin(const std::string& message, std::size_t limit) {
     }
 }
 
-// The address fields with every space taken out of the display names.
-json namesWithoutSpaces(json fields) {
+// The address fields with each display name rewritten by `rewrite`.
+json namesRewritten(json fields, const std::function<void(std::string&)>& rewrite) {
     for (auto& [field, addresses] : fields.items()) {
         for (json& address : addresses) {
             std::string name = address["name"];
-            std::erase(name, ' ');
+            rewrite(name);
             address["name"] = name;
         }
     }
     return fields;
+}
+
+// The address fields with every space taken out of the display names.
+json namesWithoutSpaces(json fields) {
+    return namesRewritten(std::move(fields), [](std::string& name) { std::erase(name, ' '); });
 }
 
 class ReadBack : public ::testing::TestWithParam<MailReader> {
@@ -151,6 +156,58 @@ TEST_P(ReadBack, EveryFieldShowsTheTextAsWritten) {
         EXPECT_EQ((*seen)["attachments"], json::array({{{"filename", c.filename},
                                                         {"content_type", "application/pdf"},
                                                         {"data_hex", detail::hexOf(pdf)}}}));
+    }
+}
+
+// A display name of any length reads back as typed: its ASCII words stay themselves, folded at
+// the name's own spaces, and an encoded word stands only beside plain text, where every reader
+// keeps the space between. Two encoded words stand side by side only inside a run of words that
+// all need encoding and are longer than one word holds: RFC 2047 readers join them as written,
+// while Python's default policy reads the folding space between them into the name, doubling the
+// name's own space where the run has one and adding one inside a word where it has none.
+TEST_P(ReadBack, ADisplayNameOfAnyLengthReadsBackAsTyped) {
+    enum class InPython { exact, spacesDoubled, spacesAdded };
+    const struct {
+        const char* name;
+        std::string text;
+        InPython inPython = InPython::exact;  // also: two encoded words stand side by side
+    } cases[] = {
+        {"a short ASCII name", "Ann Lee"},
+        {"specials, quoted", "Lee, Ann"},
+        {"a long ASCII name with spaces", "Ann" + repeatedText(" Annabelle", 30)},
+        {"an ASCII word longer than a folded line", "Ann " + std::string(300, 'w')},
+        {"a long non-ASCII name with spaces", repeatedText("Zoë Ångström-Nilsson ", 12) + "Zoë",
+         InPython::spacesDoubled},
+        {"a mixed name", "Zoë Ångström-Nilsson, Institutionen för fysik, Lunds universitet (Sölvegatan 14)"},
+        {"a long non-ASCII name without spaces", repeatedText("Ångström", 40), InPython::spacesAdded},
+        {"1,000 letters without spaces", std::string(1000, 'a'), InPython::spacesAdded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutgoingMail mail = baseMail();
+        mail.from.name = c.text;
+        mail.to = {{c.text, "ann@example.com"}, {std::nullopt, "bob@example.com"}};
+        const std::string message = MailBuilder::build(mail, kMailBuilderReadbackZone);
+        expectLinesWithin(message, 998);
+        std::string unfolded = message.substr(0, message.find("\r\n\r\n"));
+        for (std::size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.replace(at, 3, " ");
+        EXPECT_EQ(unfolded.find("?= =?") != std::string::npos, c.inPython != InPython::exact) << unfolded;
+
+        const std::optional<json> seen = read(message);
+        if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
+        json expected = {{"from", mailbox(c.text, "zoe@example.com")},
+                         {"to", json::array({{{"name", c.text}, {"email", "ann@example.com"}},
+                                             {{"name", ""}, {"email", "bob@example.com"}}})}};
+        json got = {{"from", (*seen)["from"]}, {"to", (*seen)["to"]}};
+        if (GetParam() == MailReader::pythonDefault && c.inPython == InPython::spacesDoubled) {
+            got = namesRewritten(got, [](std::string& name) {
+                for (std::size_t at; (at = name.find("  ")) != std::string::npos;) name.erase(at, 1);
+            });
+        } else if (GetParam() == MailReader::pythonDefault && c.inPython == InPython::spacesAdded) {
+            got = namesWithoutSpaces(got);
+            expected = namesWithoutSpaces(expected);
+        }
+        EXPECT_EQ(got, expected);
     }
 }
 

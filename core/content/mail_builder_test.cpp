@@ -229,12 +229,12 @@ TEST(MailBuilder, WritesEveryHeaderInItsPlace) {
                                        "In-Reply-To", "References", "Disposition-Notification-To", "MIME-Version",
                                        "Content-Type", "Content-Transfer-Encoding"));
     EXPECT_THAT(headerFields(message),
-                ::testing::IsSupersetOf({"From: =?UTF-8?B?Wm/DqyBIYXJ0?= <zoe@example.com>",
+                ::testing::IsSupersetOf({"From: =?UTF-8?B?Wm/Dqw==?= Hart <zoe@example.com>",
                                          "Reply-To: \"Desk, Front\" <desk@example.com>",
                                          "Cc: cc@example.com", "Bcc: secret@example.com",
                                          "In-Reply-To: <p1@example.com>",
                                          "References: <o1@example.com> <p1@example.com>",
-                                         "Disposition-Notification-To: =?UTF-8?B?Wm/DqyBIYXJ0?= <zoe@example.com>"}));
+                                         "Disposition-Notification-To: =?UTF-8?B?Wm/Dqw==?= Hart <zoe@example.com>"}));
     // The long To and Subject fields are folded, and every physical line stays below 79 bytes.
     const std::string head = message.substr(0, message.find("\r\n\r\n") + 2);
     EXPECT_NE(head.find("\r\n "), std::string::npos);

@@ -200,33 +200,9 @@ std::string mimeEncodingPercentEncoded(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
-std::string MIMEEncoding::sanitizeHeaderValue(std::string_view value) noexcept {
-    std::string cleaned;
-    cleaned.reserve(value.size());
-    forEachScalar(lossyUTF8(value), [&](UChar32 c, std::string_view bytes) {
-        if (c == '\t' || c == '\n' || c == '\r') {
-            cleaned += ' ';
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            // C1 controls (NEL among them) go too: some readers take them for line ends.
-        } else {
-            cleaned += bytes;
-        }
-    });
-    return std::string(trimSpacesAndTabs(cleaned));
-}
-
-bool MIMEEncoding::containsNonASCII(std::string_view text) noexcept {
-    for (char c : text) {
-        if (static_cast<std::uint8_t>(c) >= 0x80) return true;
-    }
-    return false;
-}
-
-std::vector<std::string> MIMEEncoding::encodedWords(std::string_view text) noexcept {
-    // The pieces are user-perceived characters; one too long for a word is split between its
-    // scalars, as RFC 2047 section 5 forbids splitting only a scalar's bytes.
+// The user-perceived characters of the text; one too long for a word is split between its
+// scalars, as RFC 2047 section 5 forbids splitting only a scalar's bytes.
+std::vector<std::string_view> characterPieces(std::string_view text) {
     std::vector<std::string_view> pieces;
     const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
     for (std::size_t i = 1; i < boundaries.size(); ++i) {
@@ -237,6 +213,11 @@ std::vector<std::string> MIMEEncoding::encodedWords(std::string_view text) noexc
             forEachScalar(cluster, [&](UChar32, std::string_view bytes) { pieces.push_back(bytes); });
         }
     }
+    return pieces;
+}
+
+// Encoded words holding the pieces in order, each word a run of whole pieces where it can be.
+std::vector<std::string> encodedWordsOf(std::vector<std::string_view> pieces) {
     std::vector<std::string> words;
     std::size_t next = 0;
     while (next < pieces.size()) {
@@ -275,6 +256,117 @@ std::vector<std::string> MIMEEncoding::encodedWords(std::string_view text) noexc
     return words;
 }
 
+// One encoded word holding the whole text, when it fits: B unless it is padded and more words
+// follow (see `encodedWordsOf`), Q otherwise.
+std::optional<std::string> wholeEncodedWord(std::string_view text, bool last) {
+    if (text.size() < kEncodedWordBytes && (last || text.size() % 3 == 0)) {
+        return "=?UTF-8?B?" + Base64::encode(text) + "?=";
+    }
+    if (std::string payload = qEncoded(text); payload.size() <= kQPayload) return "=?UTF-8?Q?" + payload + "?=";
+    return std::nullopt;
+}
+
+// Encoded words for a run of a phrase's words, their spaces inside the words. Readers following
+// RFC 2047 drop the white space between two encoded words and Python's default policy keeps it,
+// so a run too long for one word is split after one of its spaces: the fold stands at the name's
+// own space, which the first readers give back once and the second twice. Only a word too long
+// for an encoded word of its own is split inside, between its characters.
+std::vector<std::string> phraseEncodedWords(std::string_view run) {
+    std::vector<std::size_t> ends;  // where each word ends with the space after it
+    for (std::size_t space = run.find(' '); space != std::string_view::npos; space = run.find(' ', space + 1)) {
+        ends.push_back(space + 1);
+    }
+    ends.push_back(run.size());
+    std::vector<std::string> words;
+    for (std::size_t next = 0, start = 0; next < ends.size(); start = ends[next - 1]) {
+        // The most whole words with their spaces that one encoded word holds.
+        std::optional<std::string> best;
+        std::size_t taken = 0;
+        for (std::size_t count = 1; next + count <= ends.size(); ++count) {
+            const std::string_view text = run.substr(start, ends[next + count - 1] - start);
+            if (text.size() > kQPayload) break;
+            if (auto word = wholeEncodedWord(text, next + count == ends.size())) {
+                best = std::move(word);
+                taken = count;
+            }
+        }
+        if (best) {
+            words.push_back(std::move(*best));
+            next += taken;
+        } else {
+            for (std::string& word : encodedWordsOf(characterPieces(run.substr(start, ends[next] - start)))) {
+                words.push_back(std::move(word));
+            }
+            ++next;
+        }
+    }
+    return words;
+}
+
+// RFC 5322 section 3.2.5's phrase for a display name that holds text needing encoded words.
+// ASCII words stay themselves, quoted where they hold specials, and each run of words needing
+// encoding becomes encoded words holding its spaces: every boundary between an encoded word and
+// its neighbour then stands between it and plain text, where every reader keeps the space, and a
+// fold stands at one of the name's own spaces. A plain word longer than a folded line stays
+// itself when it fits a line of its own within the 998 bytes RFC 5322 section 2.1.1 allows, quotes
+// included: so it reads back as typed, where encoded words read back with spaces between them in
+// some readers.
+std::vector<std::string> phraseTokens(std::string_view name) {
+    const std::vector<std::string> words = piecesBetweenSpaces(name);
+    const auto needsEncoding = [](const std::string& word) {
+        return MIMEEncoding::containsNonASCII(word) || looksEncoded(word) ||
+               !MIMEEncoding::fitsOneLine(" " + quotedString(word));
+    };
+    std::vector<std::string> tokens;
+    for (std::size_t start = 0; start < words.size();) {
+        const bool encoded = needsEncoding(words[start]);
+        std::size_t end = start + 1;
+        while (end < words.size() && needsEncoding(words[end]) == encoded) ++end;
+        std::string run = words[start];
+        for (std::size_t i = start + 1; i < end; ++i) run += " " + words[i];
+        if (encoded) {
+            for (std::string& word : phraseEncodedWords(run)) tokens.push_back(std::move(word));
+        } else {
+            std::string written = hasSpecials(run) ? quotedString(run) : std::move(run);
+            if (written.size() <= longestToken(false)) {
+                tokens.push_back(std::move(written));
+            } else {
+                for (std::string& piece : piecesBetweenSpaces(written)) tokens.push_back(std::move(piece));
+            }
+        }
+        start = end;
+    }
+    return tokens;
+}
+
+}  // namespace
+
+std::string MIMEEncoding::sanitizeHeaderValue(std::string_view value) noexcept {
+    std::string cleaned;
+    cleaned.reserve(value.size());
+    forEachScalar(lossyUTF8(value), [&](UChar32 c, std::string_view bytes) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            cleaned += ' ';
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            // C1 controls (NEL among them) go too: some readers take them for line ends.
+        } else {
+            cleaned += bytes;
+        }
+    });
+    return std::string(trimSpacesAndTabs(cleaned));
+}
+
+bool MIMEEncoding::containsNonASCII(std::string_view text) noexcept {
+    for (char c : text) {
+        if (static_cast<std::uint8_t>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> MIMEEncoding::encodedWords(std::string_view text) noexcept {
+    return encodedWordsOf(characterPieces(text));
+}
+
 bool MIMEEncoding::fitsOneLine(std::string_view field) noexcept {
     return field.size() <= kLongestLine;
 }
@@ -290,8 +382,11 @@ std::string MIMEEncoding::foldHeader(std::string_view name, const std::vector<st
         const std::size_t limit =
             (currentHoldsEncodedWords || encodedWord) ? kEncodedWordLineLimit : kFoldLimit;
         const bool fits = current.size() + 1 + token.size() <= limit;
-        // A first token moves off the name's line only when that makes it fit.
-        if (fits || (current == start && token.size() > longestToken(encodedWord))) {
+        // A first token moves off the name's line only when that makes it fit: within the line
+        // the token asks for, or within the 998 bytes every line must keep.
+        const bool staysOnNameLine = current == start && token.size() > longestToken(encodedWord) &&
+                                     current.size() + 1 + token.size() <= kLongestLine;
+        if (fits || staysOnNameLine) {
             current += " " + token;
             currentHoldsEncodedWords = currentHoldsEncodedWords || encodedWord;
         } else {
@@ -336,19 +431,17 @@ std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address)
 
     // Readers fold runs of spaces in a bare phrase into one; a quoted string keeps them.
     const bool spaceRuns = name.find("  ") != std::string::npos;
-    const std::string written = (hasSpecials(name) || spaceRuns) ? quotedString(name) : name;
     std::vector<std::string> tokens;
-    if (containsNonASCII(name) || looksEncoded(name)) {
-        tokens = encodedWords(name);
-    } else if (written.size() <= longestToken(false)) {
-        tokens.push_back(written);
+    if (spaceRuns) {
+        // Kept only by a quoted string, which holds no encoded word, and by encoded words.
+        const std::string quoted = quotedString(name);
+        if (!containsNonASCII(name) && !looksEncoded(name) && quoted.size() <= longestToken(false)) {
+            tokens.push_back(quoted);
+        } else {
+            tokens = encodedWords(name);
+        }
     } else {
-        // Too long for a line: folded at its spaces, which unfolding gives back, when every
-        // word fits a line; otherwise as encoded words, which split anywhere.
-        tokens = piecesBetweenSpaces(written);
-        bool wordTooLong = spaceRuns;
-        for (const std::string& token : tokens) wordTooLong = wordTooLong || token.size() > longestToken(false);
-        if (wordTooLong) tokens = encodedWords(name);
+        tokens = phraseTokens(name);
     }
     tokens.push_back("<" + *email + ">");
     return tokens;

@@ -26,7 +26,8 @@ struct MIMEEncoding {
     // readers that join adjacent words stop at); a "=?UTF-8?Q?" word where no such split exists,
     // which may split a character of many scalars between them.
     static std::vector<std::string> encodedWords(std::string_view text) noexcept;
-    // Folds before a token that would overfill the line; the first token too, when it then fits.
+    // Folds before a token that would overfill the line; the first token too, when it then fits
+    // where it did not on the name's line.
     static std::string foldHeader(std::string_view name, const std::vector<std::string>& tokens) noexcept;
     // RFC 5322 section 2.1.1: a line of at most 998 bytes.
     static bool fitsOneLine(std::string_view field) noexcept;
@@ -37,9 +38,11 @@ struct MIMEEncoding {
     // anything else: group or comment syntax, a second address, and the quoted local parts and
     // domain literals this writer does not send.
     static std::optional<std::string> addrSpec(std::string_view email) noexcept;
-    // Empty when the email is not an addr-spec; a name with specials or runs of spaces is quoted,
-    // one with non-ASCII, "=?" or a word too long for a line becomes encoded words, and a long
-    // name is several tokens, split at its spaces.
+    // Empty when the email is not an addr-spec. The name's ASCII words stay themselves, quoted
+    // where they hold specials, and each run of its words that hold non-ASCII, "=?" or more than a
+    // line's 998 bytes becomes encoded words holding the run's spaces; a long name is several
+    // tokens, split at its spaces where it has them. A name with runs of spaces is quoted when it
+    // fits a line and is all plain ASCII, and encoded words otherwise.
     static std::vector<std::string> addressTokens(const MailAddress& address) noexcept;
     // Addresses that give no tokens are left out.
     static std::string addressHeader(std::string_view name, const std::vector<MailAddress>& addresses) noexcept;

@@ -177,6 +177,9 @@ TEST(MIMEEncoding, FoldsBelow79Bytes) {
         {"a line of 79 bytes folds", {a10, a65}, "S: " + a10 + "\r\n " + a65},
         {"a token filling the first line leaves the next to a new line", {a75, "x"}, "S: " + a75 + "\r\n x"},
         {"an overlong first token stays on the first line", {a100, "x"}, "S: " + a100 + "\r\n x"},
+        {"a first token past 998 bytes on the first line moves to its own",
+         {std::string(996, 'g')},
+         "S:\r\n " + std::string(996, 'g')},
         {"an overlong later token gets a line of its own", {"x", a100, "y"}, "S: x\r\n " + a100 + "\r\n y"},
         {"a first token that fits the next line moves there", {a77}, "S:\r\n " + a77},
         // RFC 2047 section 2: a line holding encoded words stays within 76 characters.
@@ -217,14 +220,55 @@ TEST(MIMEEncoding, WritesAddressTokens) {
         {"a long name folds at its spaces, inside the quotes too",
          {"Lee, " + std::string(70, 'a') + " " + std::string(70, 'b'), "a@b.c"},
          {"\"Lee,", std::string(70, 'a'), std::string(70, 'b') + "\"", "<a@b.c>"}},
-        {"a name with a word too long for a line becomes encoded words", {std::string(80, 'n'), "a@b.c"},
-         {"=?UTF-8?B?bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u?=",
-          "=?UTF-8?B?bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5u?=", "=?UTF-8?B?bm4=?=", "<a@b.c>"}},
+        {"a word too long for a folded line stays itself", {"Ann " + std::string(80, 'n'), "a@b.c"},
+         {"Ann", std::string(80, 'n'), "<a@b.c>"}},
+        {"a word too long for any line becomes encoded words", {"Ann " + std::string(1000, 'n'), "a@b.c"},
+         [] {
+             Words words{"Ann"};
+             for (const std::string& word : MIMEEncoding::encodedWords(std::string(1000, 'n'))) words.push_back(word);
+             words.push_back("<a@b.c>");
+             return words;
+         }()},
+        {"ASCII words beside non-ASCII ones stay themselves, quoted where they hold specials",
+         {"Dr. Zoë Ström (Lund) Ann", "a@b.c"},
+         {"\"Dr.\"", "=?UTF-8?B?Wm/DqyBTdHLDtm0=?=", "\"(Lund) Ann\"", "<a@b.c>"}},
         {"an address that is no addr-spec gives nothing", {"Ann", "ann@example.com, eve@example.com"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MIMEEncoding::addressTokens(c.address), c.expected);
+    }
+}
+
+// Readers disagree on the space between two encoded words (RFC 2047 drops it, Python's default
+// policy keeps it), so a name's run too long for one word is split after one of its own spaces,
+// and inside a word only where that word is too long for an encoded word of its own.
+TEST(MIMEEncoding, SplitsANamesEncodedRunAfterItsSpaces) {
+    const std::string longWord = repeatedText("ö", 30);
+    const struct {
+        std::string name;
+        std::vector<std::string> expected;  // the text each encoded word holds
+    } cases[] = {
+        {repeatedText("Zoë Ångström-Nilsson ", 3) + "Zoë",
+         {"Zoë Ångström-Nilsson Zoë ", "Ångström-Nilsson Zoë ", "Ångström-Nilsson Zoë"}},
+        {repeatedText("会議 ", 8) + "会議", {"会議 会議 会議 ", "会議 会議 会議 ", "会議 会議 会議"}},
+        {"Åsa " + longWord + " Åsa",
+         {"Åsa ", repeatedText("ö", 18), repeatedText("ö", 12) + " ", "Åsa"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Words tokens = MIMEEncoding::addressTokens({c.name, "a@b.c"});
+        ASSERT_FALSE(tokens.empty());
+        std::vector<std::string> held;
+        for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+            SCOPED_TRACE(tokens[i]);
+            EXPECT_LE(tokens[i].size(), 64u);
+            const auto decoded = MIMEDecoding::decodeEncodedWord(tokens[i]);
+            ASSERT_TRUE(decoded.has_value());
+            EXPECT_TRUE(decoded->rest.empty());
+            held.push_back(decoded->text);
+        }
+        EXPECT_EQ(held, c.expected);
     }
 }
 
