@@ -323,8 +323,9 @@ void DictationToneSettings::refreshAccounts() {
         }
         gtk_accessible_update_property(GTK_ACCESSIBLE(made->chips.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        std::string(WritingHelpSettingsWording::languageGroup).c_str(), -1);
+        // Stacked when narrow: beside the chips, a long address would break inside itself.
         made->row = std::make_unique<OptionRow>(accountRowTitle(account),
-                                                std::string(WritingHelpSettingsWording::languageDetail), false,
+                                                std::string(WritingHelpSettingsWording::languageDetail), true,
                                                 made->chips);
         accountRows_.append(*made->row);
         accounts_.push_back(std::move(made));
