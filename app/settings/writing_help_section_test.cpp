@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <iostream>
 #include <memory>
 #include <unordered_map>
 
 #include "app/debug/layout_walk.hpp"
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/switch_control.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
@@ -213,6 +215,38 @@ TEST_F(WritingHelpSectionTest, AtTheNarrowestWidthTheKeysPlaceholderAndEachAccou
     pane.setChild(nullptr);
     page.remove(*section);
     page.remove(block);
+}
+
+TEST(WritingHelpSectionAccessibility, EachLanguageChipIsNamedForItsAccount) {
+    expectInAccessibleProcess([] {
+        bool held = true;
+        {
+            ManualMainExecutor main;
+            const auto settings =
+                SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
+            settings->accounts().set({kSectionAccount, {.id = "a2", .email = "bo@example.com", .shortName = "Atelier"}});
+            DictationToneSettings block(
+                settings, {.dictation = DictationModel::make(nullptr, DictationLanguage::english, main.executor())});
+            const std::pair<const char*, std::vector<std::string>> expected[] = {
+                {"a1", {"German for ann@example.com", "English for ann@example.com"}},
+                {"a2", {"German for bo@example.com", "English for bo@example.com"}},
+            };
+            for (const auto& [id, names] : expected) {
+                const std::vector<StyledButton*> chips = block.chips(id);
+                held = held && chips.size() == names.size();
+                for (std::size_t at = 0; held && at < names.size(); ++at) {
+                    // The toolkit button inside the chip is the control a screen reader meets.
+                    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(chips[at]->button().gobj()),
+                                                                     GTK_ACCESSIBLE_PROPERTY_LABEL, names[at].c_str());
+                    if (wrong != nullptr) std::cerr << wrong << "\n";
+                    held = wrong == nullptr;
+                    g_free(wrong);
+                }
+            }
+            main.runUntilNoWork();
+        }
+        return held;
+    });
 }
 
 }  // namespace
