@@ -312,8 +312,8 @@ void DictationToneSettings::refreshAccounts() {
             made->labels.push_back(std::move(label));
             chip->setToggled(isOn);
             chip->button().set_focus_on_click(false);
-            gtk_accessible_update_property(GTK_ACCESSIBLE(chip->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                           std::string(displayName(language)).c_str(), -1);
+            // Every account has a chip of each language: its name says whose it is.
+            nameToneControl(chip->button(), WritingHelpSettingsWording::languageChipLabel(language, account.email));
             chip->signalClicked().connect(
                 [settings = std::weak_ptr<SettingsModel>(settings_), language, id = account.id] {
                     if (const auto held = settings.lock()) held->setDictationLanguage(language, id);
@@ -323,8 +323,9 @@ void DictationToneSettings::refreshAccounts() {
         }
         gtk_accessible_update_property(GTK_ACCESSIBLE(made->chips.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        std::string(WritingHelpSettingsWording::languageGroup).c_str(), -1);
+        // Stacked when narrow: beside the chips, a long address would break inside itself.
         made->row = std::make_unique<OptionRow>(accountRowTitle(account),
-                                                std::string(WritingHelpSettingsWording::languageDetail), false,
+                                                std::string(WritingHelpSettingsWording::languageDetail), true,
                                                 made->chips);
         accountRows_.append(*made->row);
         accounts_.push_back(std::move(made));

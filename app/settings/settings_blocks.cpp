@@ -181,6 +181,17 @@ void OptionRow::arrange(bool isNarrow) {
     text_.set_hexpand(stacked);
 }
 
+NarrowColumn::NarrowColumn(int spacing) : Gtk::Box(Gtk::Orientation::HORIZONTAL, spacing) {
+    // One that joins an open window reads the window's flag, as an option row does.
+    signal_map().connect([this] { arrange(settingsIsNarrow(*this)); });
+}
+
+void NarrowColumn::settingsNarrowChanged(bool isNarrow) { arrange(isNarrow); }
+
+void NarrowColumn::arrange(bool isNarrow) {
+    set_orientation(isNarrow ? Gtk::Orientation::VERTICAL : Gtk::Orientation::HORIZONTAL);
+}
+
 std::string SwitchRow::hint(const std::string& detail, const std::optional<std::string>& note) {
     return note ? detail + " " + *note : detail;
 }

@@ -121,6 +121,18 @@ private:
     Gtk::Widget& control_;
 };
 
+// Controls side by side, or one under the other while the settings window is narrow: a field
+// beside its buttons there would be squeezed below the width of its own placeholder.
+class NarrowColumn : public Gtk::Box, public SettingsNarrowReader {
+public:
+    explicit NarrowColumn(int spacing);
+
+    void settingsNarrowChanged(bool isNarrow) override;
+
+private:
+    void arrange(bool isNarrow);
+};
+
 // A switch with its texts: one switch for assistive technologies, named by the title, whose
 // description is the detail and the note. It shows `isOn` as given; a flip calls `action` with the
 // new value and changes nothing until the maker sets it.

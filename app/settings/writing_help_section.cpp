@@ -75,7 +75,7 @@ WritingHelpSection::WritingHelpSection(std::shared_ptr<SettingsModel> settings, 
     if (environment_.keyStore) {
         keyEntry_.set_show_peek_icon(true);
         keyEntry_.set_hexpand(false);
-        // About 220 points wide where there is room, narrower beside its buttons in a narrow pane.
+        // About 220 points wide where there is room, down to eight characters where there is less.
         gtk_editable_set_width_chars(GTK_EDITABLE(keyEntry_.gobj()), 8);
         gtk_editable_set_max_width_chars(GTK_EDITABLE(keyEntry_.gobj()), 28);
         keyEntry_.property_placeholder_text() = std::string(WritingHelpSettingsWording::keyPrompt);
@@ -90,11 +90,15 @@ WritingHelpSection::WritingHelpSection(std::shared_ptr<SettingsModel> settings, 
                                                    std::string(WritingHelpSettingsWording::saveKey));
         removeKey_ = std::make_unique<ControlButton>(ControlButtonRole::quiet, [this] { removeKey(); },
                                                      std::string(WritingHelpSettingsWording::removeKey));
-        keyControls_.append(keyEntry_);
-        keyControls_.append(*saveKey_);
-        keyControls_.append(*removeKey_);
+        // The buttons go under the field while the window is narrow, where the field keeps its
+        // placeholder whole.
+        keyControls_ = std::make_unique<NarrowColumn>(8);
+        keyControls_->append(keyEntry_);
+        keyButtons_.append(*saveKey_);
+        keyButtons_.append(*removeKey_);
+        keyControls_->append(keyButtons_);
         keyRow_ = std::make_unique<OptionRow>(std::string(WritingHelpSettingsWording::keyTitle),
-                                              std::string(WritingHelpSettingsWording::noKey), true, keyControls_);
+                                              std::string(WritingHelpSettingsWording::noKey), true, *keyControls_);
         main_->content().append(*keyRow_);
         refreshKeyRow();
     }
@@ -116,9 +120,12 @@ WritingHelpSection::~WritingHelpSection() {
     dropNotes();
     if (keyRow_) main_->content().remove(*keyRow_);
     keyRow_.reset();
-    if (environment_.keyStore) keyControls_.remove(keyEntry_);
-    if (saveKey_) keyControls_.remove(*saveKey_);
-    if (removeKey_) keyControls_.remove(*removeKey_);
+    if (keyControls_) {
+        keyControls_->remove(keyEntry_);
+        keyControls_->remove(keyButtons_);
+    }
+    if (saveKey_) keyButtons_.remove(*saveKey_);
+    if (removeKey_) keyButtons_.remove(*removeKey_);
     if (keyFailure_) main_->content().remove(*keyFailure_);
     keyFailure_.reset();
     main_->content().remove(promise_);

@@ -22,6 +22,7 @@ class AssistKeyStore;
 class ControlButton;
 class FailureLine;
 class InboxModel;
+class NarrowColumn;
 class OptionRow;
 class SettingsModule;
 class SwitchRow;
@@ -76,7 +77,8 @@ private:
     std::unique_ptr<SettingsModule> main_;
     std::unique_ptr<SwitchRow> switch_;
     Gtk::Label promise_;
-    Gtk::Box keyControls_{Gtk::Orientation::HORIZONTAL, 8};
+    std::unique_ptr<NarrowColumn> keyControls_;
+    Gtk::Box keyButtons_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::PasswordEntry keyEntry_;
     std::unique_ptr<ControlButton> saveKey_;
     std::unique_ptr<ControlButton> removeKey_;

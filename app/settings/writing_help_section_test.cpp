@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <iostream>
 #include <memory>
 #include <unordered_map>
 
+#include "app/debug/layout_walk.hpp"
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/switch_control.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/settings/dictation_tone_settings.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/capped_width.hpp"
 #include "app/writinghelp/writing_notes_form.hpp"
 #include "core/assist/in_memory_assist_key_store.hpp"
 #include "core/assist/writing_notes_store.hpp"
@@ -179,6 +183,70 @@ TEST_F(WritingHelpSectionTest, ALanguageThisComputerCannotRecogniseIsNotOfferedU
 
     settings->setDictationLanguage(DictationLanguage::german, "a1");
     EXPECT_TRUE(block.chips("a1")[0]->get_visible()) << "a choice made before stays in sight";
+}
+
+// The settings pane's width at the window's narrowest, with the sidebar beside it.
+constexpr int kNarrowPaneWidth = 285;
+
+TEST_F(WritingHelpSectionTest, AtTheNarrowestWidthTheKeysPlaceholderAndEachAccountsAddressAreDrawnWhole) {
+    settings->accounts().set({{.id = "a1", .email = "noor@lanterncinema.example.com"},
+                              {.id = "a2", .email = "noor@lindenstudio.example.com", .shortName = "Linden"}});
+    const auto section = make();
+    DictationToneSettings block(settings, {.dictation = DictationModel::make(nullptr, DictationLanguage::english,
+                                                                             main.executor())});
+    Gtk::Box page(Gtk::Orientation::VERTICAL, 16);
+    page.append(*section);
+    page.append(block);
+    // The window's title bar keeps the window wider than the pane.
+    CappedWidth pane(kNarrowPaneWidth, CappedWidth::Placement::leading);
+    pane.setChild(&page);
+    publishSettingsNarrow(window, true);
+    present(pane);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return section->keyEntry().get_width() > 0; }));
+
+    std::vector<std::string> lines;
+    for (const LayoutFinding& finding : walkLayout(window)) {
+        lines.push_back(layoutFindingLine("writing help", page.get_width(), finding));
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_LE(page.get_width(), kNarrowPaneWidth) << "the rows fit the narrow pane";
+    EXPECT_TRUE(section->keyRow()->isStacked());
+    window.unset_child();
+    pane.setChild(nullptr);
+    page.remove(*section);
+    page.remove(block);
+}
+
+TEST(WritingHelpSectionAccessibility, EachLanguageChipIsNamedForItsAccount) {
+    expectInAccessibleProcess([] {
+        bool held = true;
+        {
+            ManualMainExecutor main;
+            const auto settings =
+                SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
+            settings->accounts().set({kSectionAccount, {.id = "a2", .email = "bo@example.com", .shortName = "Atelier"}});
+            DictationToneSettings block(
+                settings, {.dictation = DictationModel::make(nullptr, DictationLanguage::english, main.executor())});
+            const std::pair<const char*, std::vector<std::string>> expected[] = {
+                {"a1", {"German for ann@example.com", "English for ann@example.com"}},
+                {"a2", {"German for bo@example.com", "English for bo@example.com"}},
+            };
+            for (const auto& [id, names] : expected) {
+                const std::vector<StyledButton*> chips = block.chips(id);
+                held = held && chips.size() == names.size();
+                for (std::size_t at = 0; held && at < names.size(); ++at) {
+                    // The toolkit button inside the chip is the control a screen reader meets.
+                    char* wrong = gtk_test_accessible_check_property(GTK_ACCESSIBLE(chips[at]->button().gobj()),
+                                                                     GTK_ACCESSIBLE_PROPERTY_LABEL, names[at].c_str());
+                    if (wrong != nullptr) std::cerr << wrong << "\n";
+                    held = wrong == nullptr;
+                    g_free(wrong);
+                }
+            }
+            main.runUntilNoWork();
+        }
+        return held;
+    });
 }
 
 }  // namespace

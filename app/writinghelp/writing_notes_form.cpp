@@ -186,6 +186,9 @@ WritingNotesForm::WritingNotesForm(std::shared_ptr<WritingNotesEditor> editor, b
     briefScroll_.set_min_content_height(kNotesFormBriefLeastLines * lineHeight + 2 * kNotesFormBriefPaddingY);
     briefScroll_.set_max_content_height(kNotesFormBriefMostLines * lineHeight + 2 * kNotesFormBriefPaddingY);
     briefScroll_.set_has_frame(false);
+    // The brief inside takes the keyboard and keeps its cursor in view: the scroller is no
+    // nameless stop of its own.
+    briefScroll_.set_focusable(false);
     briefScroll_.set_child(brief_);
     hearThroughContent(briefOverlay_);
     briefOverlay_.set_child(briefScroll_);
@@ -369,8 +372,8 @@ void WritingNotesForm::showLevels() {
             // Another level's note takes the form's place at once.
             withoutAnimation([this, &level] { editor_->select(level); });
         });
-        gtk_accessible_update_property(GTK_ACCESSIBLE(button->button().gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
-                                       chip.hint.c_str(), -1);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       chip.label.c_str(), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, chip.hint.c_str(), -1);
         levelFlow_->append(*button);
         levelChips_.push_back(std::move(button));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +189,50 @@ TEST_F(WritingNotesFormTest, AssistiveTechnologiesMeetTheFormAsAGroupAndEachChip
         form.reset();
         return held;
     });
+}
+
+TEST_F(WritingNotesFormTest, LevelChipsNameTheirKindWhereAnAccountAndASpaceShareATitle) {
+    expectInAccessibleProcess([this] {
+        target({{kFormThread, "This thread"}, {WritingNoteLevel::space("s1"), "Atelier"}, {kFormAccount, "Atelier"}});
+        form = std::make_unique<WritingNotesForm>(editor, false);
+        const std::pair<const char*, const char*> expected[] = {
+            {"This thread", "Edits the notes for This thread"},
+            {"Atelier, space", "Edits the notes for Atelier"},
+            {"Atelier, account", "Edits the notes for Atelier"},
+        };
+        bool held = form->levelChips().size() == std::size(expected);
+        for (std::size_t at = 0; held && at < std::size(expected); ++at) {
+            // The toolkit button inside the chip is the control a screen reader meets.
+            auto* chip = GTK_ACCESSIBLE(form->levelChips()[at]->button().gobj());
+            char* wrong = gtk_test_accessible_check_property(chip, GTK_ACCESSIBLE_PROPERTY_LABEL, expected[at].first);
+            if (wrong == nullptr) {
+                wrong = gtk_test_accessible_check_property(chip, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                                           expected[at].second);
+            }
+            if (wrong != nullptr) std::cerr << wrong << "\n";
+            held = wrong == nullptr;
+            g_free(wrong);
+        }
+        form.reset();
+        return held;
+    });
+}
+
+// A focusable scroller is a keyboard stop with no name of its own.
+bool holdsFocusableScroller(Gtk::Widget& widget) {
+    for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if ((GTK_IS_SCROLLED_WINDOW(child->gobj()) && child->get_focusable()) || holdsFocusableScroller(*child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(WritingNotesFormTest, TheBriefTakesTheKeyboardWithoutItsScrollerAsAStopOfItsOwn) {
+    target({{kFormThread, "This thread"}});
+    auto& shown = show(true);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return shown.briefField().has_focus(); }));
+    EXPECT_FALSE(holdsFocusableScroller(shown));
 }
 
 }  // namespace

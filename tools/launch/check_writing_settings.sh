@@ -6,9 +6,9 @@
 #   inside says "That doesn’t look like an API key." and stores nothing; "Remove key" deletes the
 #   item; "Use the microphone for dictation" turns the stored consent on and off; the language rows
 #   read the speech models' states;
-#   with --scenario=small, which keeps off the user's data: each account's chips "German" and
-#   "English" in the group "Dictation language" choose its language, the tone rows name their
-#   account, and a saved key stays in memory with the keyring untouched.
+#   with --scenario=small, which keeps off the user's data: each account's chips "German for" and
+#   "English for" its address in the group "Dictation language" choose its language, the tone rows
+#   name their account, and a saved key stays in memory with the keyring untouched.
 # Usage: run_under_xvfb dbus-run-session -- check_writing_settings.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -49,11 +49,13 @@ start_velmo --scenario=small --window-size=1280x900
 open_writing_help
 chip_group() { names_tree | awk -F'\t' '$3 == "Dictation language" { found = 1 } END { print found ? "shown" : "none" }'; }
 expect "each account's chips are a group" shown "$(wait_for shown chip_group)"
-press "^(toggle button|push button)$" "German"
+# The first account's chip: every account has one of each language.
+german="German for noor.halvorsen@example.com"
+press "^(toggle button|push button)$" "$german"
 pressed_german() {
   local states
-  states=$("$reader" states "$pid" "toggle button" German 10 2>/dev/null)
-  [[ "$states" == none ]] && states=$("$reader" states "$pid" "push button" German 10 2>/dev/null)
+  states=$("$reader" states "$pid" "toggle button" "$german" 10 2>/dev/null)
+  [[ "$states" == none ]] && states=$("$reader" states "$pid" "push button" "$german" 10 2>/dev/null)
   [[ " $states " == *" pressed "* || " $states " == *" checked "* ]] && echo chosen || echo not
 }
 expect "German becomes the account's language" chosen "$(wait_for chosen pressed_german)"

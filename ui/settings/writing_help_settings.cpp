@@ -9,6 +9,10 @@ std::string WritingHelpSettingsWording::installLabel(DictationLanguage language)
     return std::string(DictationWording::download) + " " + std::string(displayName(language)) + " for dictation";
 }
 
+std::string WritingHelpSettingsWording::languageChipLabel(DictationLanguage language, std::string_view email) {
+    return std::string(displayName(language)) + " for " + std::string(email);
+}
+
 std::string WritingHelpSettingsWording::learnLabel(std::string_view email) {
     return std::string(ToneWording::learnTitle) + " for " + std::string(email);
 }

@@ -51,6 +51,8 @@ struct WritingHelpSettingsWording {
 
     // "Install German for dictation": the install button's name for assistive technologies.
     [[nodiscard]] static std::string installLabel(DictationLanguage language);
+    // "German for ann@example.com": a language chip's name for assistive technologies.
+    [[nodiscard]] static std::string languageChipLabel(DictationLanguage language, std::string_view email);
     [[nodiscard]] static std::string learnLabel(std::string_view email);
     [[nodiscard]] static std::string deleteLabel(std::string_view email);
 };

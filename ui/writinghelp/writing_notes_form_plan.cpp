@@ -12,6 +12,15 @@ std::string WritingNotesFormPlan::levelHint(std::string_view title) {
     return "Edits the notes for " + std::string(title);
 }
 
+std::string WritingNotesFormPlan::levelLabel(const WritingNoteLevel& level, std::string_view title) {
+    switch (level.kind()) {
+        case WritingNoteLevel::Kind::thread: return std::string(title);
+        case WritingNoteLevel::Kind::space: return std::string(title) + ", space";
+        case WritingNoteLevel::Kind::account: return std::string(title) + ", account";
+    }
+    return std::string(title);
+}
+
 std::string WritingNotesFormPlan::addTagLabel(std::string_view tag) { return "Add tag " + std::string(tag); }
 
 std::string WritingNotesFormPlan::removeTagLabel(std::string_view tag) { return "Remove tag " + std::string(tag); }
@@ -28,7 +37,8 @@ WritingNotesFormPlan WritingNotesFormPlan::of(const WritingNotesEditor& editor) 
             plan.levels.push_back(LevelChip{.level = target.level,
                                             .title = target.title,
                                             .isOn = editor.selected.get() == target.level,
-                                            .hint = levelHint(target.title)});
+                                            .hint = levelHint(target.title),
+                                            .label = levelLabel(target.level, target.title)});
         }
     }
     const WritingNote note = editor.currentNote();

@@ -27,6 +27,9 @@ struct WritingNotesFormPlan {
         std::string title{};
         bool isOn = false;
         std::string hint{};  // "Edits the notes for " and the title
+        // The chip's name for assistive technologies: the title with its kind ("Atelier, space"),
+        // as an account and a space may share a name; a thread's is its title alone.
+        std::string label{};
         bool operator==(const LevelChip&) const = default;
     };
     struct ToneChip {
@@ -57,6 +60,7 @@ struct WritingNotesFormPlan {
     static constexpr std::string_view levelsLabel = "Notes for";
     static constexpr std::string_view tagFieldLabel = "Add a tag";
     [[nodiscard]] static std::string levelHint(std::string_view title);
+    [[nodiscard]] static std::string levelLabel(const WritingNoteLevel& level, std::string_view title);
     [[nodiscard]] static std::string addTagLabel(std::string_view tag);
     [[nodiscard]] static std::string removeTagLabel(std::string_view tag);
     // Whether Return in the tag field adds a tag: the input holds one ("#" alone does not).
