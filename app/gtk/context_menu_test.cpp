@@ -62,13 +62,7 @@ struct ContextMenuFocus : ::testing::Test {
         (void)iterateMainLoopUntil([&] {
             return !menu.get_visible() && focus() != nullptr && !gtk_widget_is_ancestor(focus(), GTK_WIDGET(menu.gobj()));
         });
-        // The toolkit moves the keyboard on after a frame has been painted.
-        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-        const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
-        (void)iterateMainLoopUntil([&] {
-            window.queue_draw();
-            return gdk_frame_clock_get_frame_counter(clock) >= painted + 2;
-        });
+        (void)waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2);
         return focus();
     }
 };
@@ -78,7 +72,12 @@ TEST_F(ContextMenuFocus, ClosingGivesTheKeyboardBackToTheRowUnlessTheChosenItemT
         const char* keys;  // typed in the open menu
         bool toField;
     };
-    for (const Case& c : {Case{"Escape", false}, Case{"Return", false}, Case{"Down Return", true}}) {
+    const Case cases[] = {
+        {"Escape", false},
+        {"Return", false},      // Mark, which focuses nothing
+        {"Down Return", true},  // Rename, which focuses the field
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(row.grab_focus());
         ASSERT_TRUE(xdotool("key shift+F10"));

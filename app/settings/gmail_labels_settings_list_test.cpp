@@ -216,12 +216,7 @@ TEST_F(LabelsListTest, EscapeFromTheRowsMenuGivesTheKeyboardBackToTheRow) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return row.contextMenu().isOpen(); }));
     ASSERT_TRUE(xdotool("key Escape"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !row.contextMenu().isOpen(); }));
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-    const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
-    ASSERT_TRUE(iterateMainLoopUntil([&] {
-        window.queue_draw();
-        return gdk_frame_clock_get_frame_counter(clock) >= painted + 2;
-    }));
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
     EXPECT_EQ(window.get_focus(), &name);
     column.remove(*list);
 }
