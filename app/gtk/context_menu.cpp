@@ -1,15 +1,12 @@
 #include "app/gtk/context_menu.hpp"
 
-#include <glibmm/main.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/window.h>
-#include <sigc++/adaptors/track_obj.h>
 
 #include <memory>
 #include <utility>
 
-#include "app/gtk/keyboard_form.hpp"
-
+#include "app/gtk/weak_widget.hpp"
 
 namespace velmo {
 
@@ -26,32 +23,49 @@ void attachContextMenu(Gtk::Widget& owner, Gtk::PopoverMenu& menu, std::function
     owner.add_controller(secondary);
 }
 
-void keepFocusAcrossMenu(Gtk::Popover& menu, std::function<bool()> giveBack) {
-    // The toolkit moves the focus on at the frame after the menu has gone, to whatever follows the
-    // menu's parent; a chosen item's action may take it into a field or a tray of its own, which
-    // keeps it. Any other landing place (a divider, a filter chip) gives it back.
+namespace {
+
+// Where popUpContextMenu leaves, on the menu, the widget that held the keyboard before it.
+constexpr const char* kHeldFocusKey = "velmo-held-focus";
+
+}  // namespace
+
+void popUpContextMenu(Gtk::Popover& menu) {
+    auto* window = dynamic_cast<Gtk::Window*>(menu.get_root());
+    GtkWidget* focus = window != nullptr ? gtk_root_get_focus(GTK_ROOT(window->gobj())) : nullptr;
+    // A menu opened again while open keeps what held the keyboard before its first opening.
+    if (focus == nullptr || !gtk_widget_is_ancestor(focus, GTK_WIDGET(menu.gobj()))) {
+        g_object_set_data_full(G_OBJECT(menu.gobj()), kHeldFocusKey, new WeakWidget(focus),
+                               +[](gpointer held) { delete static_cast<WeakWidget*>(held); });
+    }
+    menu.popup();
+}
+
+void keepFocusAcrossMenu(Gtk::Popover& menu, std::function<bool(GtkWidget* held)> giveBack) {
+    // The menu closes before a chosen item acts, with the keyboard still on the item: given back
+    // now, the keyboard is on the opener when the item runs, which may take it on (a field, a tray
+    // of its own); given back later, it could not be told from where the toolkit puts it after a
+    // menu, the next widget that takes it (a divider, a text field), and stayed there. A focused
+    // widget clears the toolkit's own move.
     menu.signal_closed().connect([&menu, giveBack = std::move(giveBack)] {
         auto* window = dynamic_cast<Gtk::Window*>(menu.get_root());
         if (window == nullptr) return;
-        auto watch = std::make_shared<sigc::connection>();
-        const auto look = [&menu, window, giveBack, watch] {
-            GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
-            if (!watch->connected()) return;
-            const bool divider =
-                focus != nullptr && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(focus)) == GTK_ACCESSIBLE_ROLE_SEPARATOR;
-            const bool taken =
-                focus != nullptr && (GTK_IS_TEXT(focus) || GTK_IS_TEXT_VIEW(focus) || liesInKeyboardForm(focus));
-            // Inside the menu still, or nowhere yet: the toolkit has not moved it on.
-            if (focus == nullptr || gtk_widget_is_ancestor(focus, GTK_WIDGET(menu.gobj()))) return;
-            watch->disconnect();
-            if (!taken || divider) (void)giveBack();
-        };
-        // Both end with the menu, which the look reads.
-        *watch = window->property_focus_widget().signal_changed().connect(sigc::track_obj(look, menu));
-        Glib::signal_idle().connect_once(sigc::track_obj(look, menu));
-        // A frame or two is all the toolkit takes.
-        Glib::signal_timeout().connect_once([watch] { watch->disconnect(); }, 500);
+        const auto* held = static_cast<const WeakWidget*>(g_object_get_data(G_OBJECT(menu.gobj()), kHeldFocusKey));
+        const auto before = held != nullptr ? held->get() : WeakWidget::Held(nullptr);
+        g_object_set_data(G_OBJECT(menu.gobj()), kHeldFocusKey, nullptr);
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
+        // Elsewhere already: an item acted before closing its menu, or a click took it.
+        if (focus != nullptr && !gtk_widget_is_ancestor(focus, GTK_WIDGET(menu.gobj()))) return;
+        (void)giveBack(before.get());
     });
+}
+
+bool focusMenuOpener(GtkWidget* opener, GtkWidget* held) {
+    if (opener == nullptr || !gtk_widget_is_drawable(opener)) return false;
+    const bool inside = held != nullptr && (held == opener || gtk_widget_is_ancestor(held, opener));
+    if (inside && gtk_widget_is_drawable(held) && gtk_widget_grab_focus(held)) return true;
+    // The opener may be a row around its button: the button inside takes it then.
+    return gtk_widget_grab_focus(opener) || gtk_widget_child_focus(opener, GTK_DIR_TAB_FORWARD);
 }
 
 bool asksForContextMenu(guint keyval, Gdk::ModifierType state) {

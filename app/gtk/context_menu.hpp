@@ -11,10 +11,22 @@ namespace velmo {
 // claims so that nothing beneath it also answers. Main thread only.
 void attachContextMenu(Gtk::Widget& owner, Gtk::PopoverMenu& menu, std::function<void()> open);
 
-// A context menu closed without an action gives the keyboard back through `giveBack` (to the row it
-// was opened for): GTK 4.8 hands the focus to the next focusable widget after the menu's parent (a
-// column's divider, a filter chip), where the keys of the row no longer act. Main thread only.
-void keepFocusAcrossMenu(Gtk::Popover& menu, std::function<bool()> giveBack);
+// Shows `menu`, noting the widget that holds the keyboard now for keepFocusAcrossMenu.
+void popUpContextMenu(Gtk::Popover& menu);
+
+// A closing context menu gives the keyboard back through `giveBack`, told the widget that held it
+// as popUpContextMenu showed the menu (none when nothing did, it has gone, or the menu was shown
+// otherwise), before a chosen item acts: Escape, or
+// an item that moves no focus, leaves it there, and only an item that focuses something itself
+// moves it on. GTK 4.8 hands the focus to the next widget after the menu's parent that takes it (a
+// column's divider, a text field of the pane beside), where the keys of the row no longer act.
+// Main thread only.
+void keepFocusAcrossMenu(Gtk::Popover& menu, std::function<bool(GtkWidget* held)> giveBack);
+
+// The keyboard back on `opener`, the widget a menu was opened for: on `held` when it lies inside it
+// (a step's text field in its row, a label row's button), else on the opener or the first widget
+// inside it that takes it. False when the opener is not shown.
+bool focusMenuOpener(GtkWidget* opener, GtkWidget* held);
 
 // Whether a key press asks for a context menu: the Menu key alone, or Shift+F10.
 [[nodiscard]] bool asksForContextMenu(guint keyval, Gdk::ModifierType state);

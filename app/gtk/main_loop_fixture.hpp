@@ -63,6 +63,19 @@ inline bool waitForQuietFrames(GdkFrameClock* clock, std::chrono::milliseconds q
     return settled;
 }
 
+// Runs the main loop until the window of `widget` has painted `frames` more frames, asking for each:
+// what the toolkit does after a paint (moving the keyboard on from a closed menu) is done by then.
+inline bool waitForPaintedFrames(GtkWidget* widget, int frames) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (clock == nullptr) return false;
+    GtkWidget* root = GTK_WIDGET(gtk_widget_get_root(widget));
+    const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
+    return iterateMainLoopUntil([&] {
+        gtk_widget_queue_draw(root);
+        return gdk_frame_clock_get_frame_counter(clock) >= painted + frames;
+    });
+}
+
 // Runs `work` on `io`, an io_context the main loop polls (PolledIoContext), and the main loop until
 // the work ends; its value, or what it threw. Throws std::runtime_error when it has not ended within
 // the 20 seconds of iterateMainLoopUntil.

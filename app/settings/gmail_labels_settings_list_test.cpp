@@ -10,6 +10,7 @@
 #include "app/design/control_button.hpp"
 #include "app/design/stack_dot.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/settings/label_pickers.hpp"
 #include "app/settings/labels_window_fixture.hpp"
 #include "app/settings/settings_view.hpp"
@@ -199,6 +200,24 @@ TEST_F(LabelsListTest, TheContextMenuActsOnTheRowAndDisablesTheCurrentStack) {
     ASSERT_TRUE(labels->labelTray.get());
     EXPECT_TRUE(std::holds_alternative<LabelTray::Delete>(labels->labelTray.get()->value));
     EXPECT_EQ(settings->tray().get(), LabelsListTray::label("row/1/L1"));
+    column.remove(*list);
+}
+
+// Shift+F10 on a row's name opens the row's menu; Escape gives the keyboard back to the name, past
+// the Rename button the toolkit would find next.
+TEST_F(LabelsListTest, EscapeFromTheRowsMenuGivesTheKeyboardBackToTheRow) {
+    deliver("1", {overview("1", "L1", "Receipts", 12), overview("1", "L2", "Team", 1)});
+    const auto list = shown("1");
+    LabelListRow& row = *list->rows()[0];
+    ASSERT_TRUE(presentForInput(window, row));
+    Gtk::Widget& name = row.nameButton().button();
+    ASSERT_TRUE(name.grab_focus());
+    ASSERT_TRUE(xdotool("key shift+F10"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return row.contextMenu().isOpen(); }));
+    ASSERT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !row.contextMenu().isOpen(); }));
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
+    EXPECT_EQ(window.get_focus(), &name);
     column.remove(*list);
 }
 

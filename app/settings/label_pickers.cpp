@@ -18,6 +18,7 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "platform/log/logger.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -85,6 +86,7 @@ LabelMenuPopover::LabelMenuPopover(Gtk::Widget& host, std::string group)
     : host_(host), group_(std::move(group)), actions_(Gio::SimpleActionGroup::create()) {
     host_.insert_action_group(group_, actions_);
     popover_.set_parent(host_);
+    keepFocusAcrossMenu(popover_, [this](GtkWidget* held) { return focusMenuOpener(GTK_WIDGET(host_.gobj()), held); });
     popover_.set_has_arrow(false);
     popover_.set_position(Gtk::PositionType::BOTTOM);
     popover_.set_halign(Gtk::Align::START);
@@ -131,7 +133,7 @@ void LabelMenuPopover::open(LabelMenu menu, std::optional<Gdk::Rectangle> at) {
     popover_.set_menu_model(model);
     popover_.set_pointing_to(at.value_or(Gdk::Rectangle(0, 0, std::max(1, host_.get_width()),
                                                         std::max(1, host_.get_height()))));
-    popover_.popup();
+    popUpContextMenu(popover_);
 }
 
 void LabelMenuPopover::close() { popover_.popdown(); }

@@ -173,7 +173,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
         (void)table_->controller().copyLoginCode(row, id);
     };
     menu_ = std::make_unique<ThreadContextMenuView>(*this, model_, std::move(services));
-    keepFocusAcrossMenu(menu_->popover(), [this] { return table_->focusSelectedRow(); });
+    keepFocusAcrossMenu(menu_->popover(), [this](GtkWidget*) { return table_->focusSelectedRow(); });
     // The table's gestures ask for menus: a secondary click at its point, the Menu key and
     // Shift+F10 under the selected row.
     table_->controller().setContextMenuHandler([this](const ThreadTableController::ContextMenuRequest& request) {

@@ -28,11 +28,9 @@ TodoMenuPopover::TodoMenuPopover(Gtk::Widget& host, std::string group)
                                         });
     host_.insert_action_group(group_, actions_);
     popover_.set_parent(host_);
-    keepFocusAcrossMenu(popover_, [this] {
+    keepFocusAcrossMenu(popover_, [this](GtkWidget* held) {
         const auto source = opener_ ? opener_->get() : WeakWidget::Held(nullptr);
-        // The source may be a row around its button: the button inside takes it then.
-        return source && gtk_widget_is_drawable(source.get()) &&
-               (gtk_widget_grab_focus(source.get()) || gtk_widget_child_focus(source.get(), GTK_DIR_TAB_FORWARD));
+        return focusMenuOpener(source.get(), held);
     });
     popover_.set_has_arrow(false);
     popover_.set_position(Gtk::PositionType::BOTTOM);
@@ -69,7 +67,7 @@ bool TodoMenuPopover::open(const std::vector<Line>& lines, Gtk::Widget& source, 
     lineCount_ = lines.size();
     choose_ = std::move(choose);
     popover_.set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
-    popover_.popup();
+    popUpContextMenu(popover_);
     return true;
 }
 

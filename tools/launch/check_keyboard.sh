@@ -17,7 +17,8 @@
 #   in Settings, Tab onto Appearance's first option, letters and Delete there, and Down stays in
 #   Appearance while Space leaves "Compact rows" off;
 #   letters and Delete in a to-do's note, D on Add a step and Delete on the column divider that Tab
-#   reaches after it; then Shift+F10 opens a to-do row's menu and a step's.
+#   reaches after it; then Shift+F10 opens a to-do row's menu and a step's, and Escape gives the
+#   keyboard back to the row and to the step's field, never to the pane's Title.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
 set -uo pipefail
@@ -90,12 +91,16 @@ focus_moves() {  # role, name it leaves
 }
 menu_shown() { [[ -n "$("$reader" menu "$pid" 10)" ]] && echo open || echo none; }
 moved() { [[ -n "$1" ]] && echo yes || echo no; }  # a name focus_moves found
-# Shift+F10 opens a menu, and Escape closes it.
+# Shift+F10 opens a menu, and Escape closes it and gives the keyboard back to what held it (the
+# toolkit's own choice after a menu is the next widget that takes it, a divider or a text field).
 menu_opens() {  # what
+  local holder
+  holder=$(focused)
   xdotool key shift+F10
   expect "Shift+F10 on $1 opens its menu" open "$(wait_for open menu_shown)"
   xdotool key Escape
   expect "and Escape closes it" none "$(wait_for none menu_shown)"
+  expect "with the keyboard back on $1" "$holder" "$(wait_focused "$holder")"
 }
 
 # What holds the keyboard follows the ring the window draws, as a screen reader is told: J onto the

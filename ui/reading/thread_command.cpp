@@ -1,30 +1,49 @@
 #include "ui/reading/thread_command.hpp"
 
-#include <string>
-#include <string_view>
-#include <utility>
-#include <variant>
-
 namespace velmo::ThreadCommand {
+namespace {
+
+using Action = ThreadPaneAction;
+
+// The commands whose keys the reading pane answers itself.
+constexpr Action kAnsweredHere[] = {Action::archive,    Action::trash, Action::toggleRead, Action::snooze,
+                                    Action::addToSpace, Action::reply, Action::replyAll,   Action::forward};
+
+}  // namespace
 
 std::optional<ThreadPaneAction> action(const InboxKey& key, bool shift) {
-    if (const auto* special = std::get_if<InboxKey::Special>(&key.value)) {
-        if (*special == InboxKey::Special::delete_ && !shift) return ThreadPaneAction::trash;
-        return std::nullopt;
-    }
-    const auto& character = std::get<std::string>(key.value);
-    if (shift) {
-        if (character == "r") return ThreadPaneAction::replyAll;
-        return std::nullopt;
-    }
-    static constexpr std::pair<std::string_view, ThreadPaneAction> kPlain[] = {
-        {"a", ThreadPaneAction::archive}, {"u", ThreadPaneAction::toggleRead}, {"s", ThreadPaneAction::snooze},
-        {" ", ThreadPaneAction::addToSpace}, {"r", ThreadPaneAction::reply}, {"f", ThreadPaneAction::forward},
-    };
-    for (const auto& [text, action] : kPlain) {
-        if (character == text) return action;
+    const auto bound = Shortcuts::action(KeyStroke{key, false, shift});
+    if (!bound) return std::nullopt;
+    for (const Action command : kAnsweredHere) {
+        if (shortcutAction(command) == bound) return command;
     }
     return std::nullopt;
+}
+
+std::optional<ShortcutAction> shortcutAction(ThreadPaneAction action) {
+    switch (action) {
+        case Action::archive: return ShortcutAction::archive;
+        case Action::trash: return ShortcutAction::trash;
+        case Action::toggleRead: return ShortcutAction::toggleRead;
+        case Action::snooze: return ShortcutAction::snooze;
+        case Action::addToSpace: return ShortcutAction::addToSpace;
+        case Action::todo: return ShortcutAction::addTodo;
+        case Action::reply: return ShortcutAction::reply;
+        case Action::replyAll: return ShortcutAction::replyAll;
+        case Action::forward: return ShortcutAction::forward;
+        case Action::previous: return ShortcutAction::previousThread;
+        case Action::next: return ShortcutAction::nextThread;
+        case Action::expand: return ShortcutAction::expandThread;
+        case Action::downloadAttachments:
+        case Action::sendReadReceipt: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string keyHint(ThreadPaneAction action, Shortcuts::StrokeLookup lookup) {
+    const auto shortcut = shortcutAction(action);
+    const auto stroke = shortcut && lookup ? lookup(*shortcut) : std::nullopt;
+    return stroke ? stroke->hint() : std::string();
 }
 
 }  // namespace velmo::ThreadCommand

@@ -4,21 +4,13 @@
 
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/reading/thread_command.hpp"
 #include "ui/todos/todo_keys.hpp"
 
 namespace velmo {
 namespace {
 
 using Action = ThreadPaneAction;
-
-// The keys that ThreadCommand and the list's navigation answer to, written as the shortcut list
-// writes them.
-std::string toolbarKey(std::string character) { return KeyStroke{InboxKey::character(std::move(character))}.hint(); }
-
-// The hint of whatever stroke is bound to the action, or `fallback` when none is.
-std::string boundKey(std::optional<KeyStroke> stroke, std::string fallback) {
-    return stroke ? stroke->hint() : std::move(fallback);
-}
 
 ThreadToolbarItem makeItem(Action action, std::string label, std::string key, Symbol symbol, bool isActive,
                            bool isEnabled) {
@@ -44,16 +36,18 @@ ThreadToolbar::ThreadToolbar(const ThreadSummary& thread, const std::set<ThreadP
                              bool canGoPrevious, bool canGoNext, bool isExpanded, bool hasTodo,
                              StrokeLookup strokeFor) {
     const auto can = [&](Action action) { return available.contains(action); };
+    // Every hint is the key that runs the command, from the one table of shortcuts.
+    const auto key = [strokeFor](Action action) { return ThreadCommand::keyHint(action, strokeFor); };
     const bool snoozed = thread.snoozedUntil.has_value();
 
-    triage.push_back(makeItem(Action::archive, "Archive", toolbarKey("a"), Symbol{Icon::archive}, false,
+    triage.push_back(makeItem(Action::archive, "Archive", key(Action::archive), Symbol{Icon::archive}, false,
                               can(Action::archive)));
-    triage.push_back(makeItem(Action::trash, "Trash", KeyStroke{InboxKey::special(InboxKey::Special::delete_)}.hint(),
+    triage.push_back(makeItem(Action::trash, "Trash", key(Action::trash),
                               Symbol{Icon::trash}, false, can(Action::trash)));
-    triage.push_back(makeItem(Action::toggleRead, thread.isUnread ? "Mark read" : "Mark unread", toolbarKey("u"),
+    triage.push_back(makeItem(Action::toggleRead, thread.isUnread ? "Mark read" : "Mark unread", key(Action::toggleRead),
                               Symbol{thread.isUnread ? Icon::mailRead : Icon::mail}, false,
                               can(Action::toggleRead)));
-    triage.push_back(makeItem(Action::snooze, snoozed ? "Snoozed" : "Snooze", toolbarKey("s"),
+    triage.push_back(makeItem(Action::snooze, snoozed ? "Snoozed" : "Snooze", key(Action::snooze),
                               Symbol{Icon::snooze}, snoozed, can(Action::snooze)));
     if (can(Action::todo)) {
         // The to-do cap is the one every to-do view shows; the shipped table's is worked out once.
@@ -62,21 +56,21 @@ ThreadToolbar::ThreadToolbar(const ThreadSummary& thread, const std::set<ThreadP
         triage.push_back(makeItem(Action::todo, "To-do", todoKey,
                                   Symbol{Icon::todo}, hasTodo, true));
     }
-    triage.push_back(makeItem(Action::addToSpace, "Add to space", toolbarKey(" "), Symbol{Icon::label},
+    triage.push_back(makeItem(Action::addToSpace, "Add to space", key(Action::addToSpace), Symbol{Icon::label},
                               !thread.spaceIDs.empty(), can(Action::addToSpace)));
 
     respond.push_back(
-        makeItem(Action::reply, "Reply", toolbarKey("r"), Symbol{Icon::reply}, false, can(Action::reply)));
-    respond.push_back(makeItem(Action::replyAll, "Reply all", KeyStroke{InboxKey::character("r"), false, true}.hint(),
+        makeItem(Action::reply, "Reply", key(Action::reply), Symbol{Icon::reply}, false, can(Action::reply)));
+    respond.push_back(makeItem(Action::replyAll, "Reply all", key(Action::replyAll),
                                Symbol{Glyph::replyAll}, false, can(Action::replyAll)));
-    respond.push_back(makeItem(Action::forward, "Forward", toolbarKey("f"), Symbol{Icon::forward}, false,
+    respond.push_back(makeItem(Action::forward, "Forward", key(Action::forward), Symbol{Icon::forward}, false,
                                can(Action::forward)));
 
     navigation.push_back(
-        makeItem(Action::previous, "Previous", toolbarKey("k"), Symbol{Glyph::up}, false, canGoPrevious));
-    navigation.push_back(makeItem(Action::next, "Next", toolbarKey("j"), Symbol{Glyph::down}, false, canGoNext));
+        makeItem(Action::previous, "Previous", key(Action::previous), Symbol{Glyph::up}, false, canGoPrevious));
+    navigation.push_back(makeItem(Action::next, "Next", key(Action::next), Symbol{Glyph::down}, false, canGoNext));
     navigation.push_back(makeItem(Action::expand, isExpanded ? "Collapse" : "Expand",
-                                  boundKey(strokeFor(ShortcutAction::expandThread), ""),
+                                  key(Action::expand),
                                   Symbol{isExpanded ? Icon::collapse : Icon::expand}, false, true));
 }
 

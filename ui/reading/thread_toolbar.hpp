@@ -45,8 +45,7 @@ struct ThreadToolbar {
     std::vector<ThreadToolbarItem> respond;
     std::vector<ThreadToolbarItem> navigation;
 
-    // Where the to-do and expand buttons find their keys: the shortcut table, unless a test asks
-    // another.
+    // Where the buttons find their keys: the shortcut table, unless a test asks another.
     using StrokeLookup = std::optional<KeyStroke> (*)(const ShortcutAction& action);
 
     ThreadToolbar() = default;

@@ -18,39 +18,67 @@ namespace {
 
 using MenuItem = ThreadContextMenu::Item;
 using MenuLine = ThreadContextMenu::Line;
-using MenuKey = ThreadContextMenu::Key;
 
 struct ThreadMenuItemLook {
     MenuItem item;
     std::string_view name;
     std::string_view title;
-    std::optional<MenuKey> key;
+    // What the item's key asks for in the shortcut table, whose first stroke for it is shown.
+    std::optional<ShortcutAction> shortcut;
     Symbol symbol;
 };
 
-// Titles, keys and symbols of the items; the keys are the list's own single keys. Return is named
-// by the other Enter key, which the toolkit writes as "Enter", as this desktop calls the key.
+// Titles, keys and symbols of the items.
 const std::array<ThreadMenuItemLook, 17>& threadMenuLooks() {
+    using A = ShortcutAction;
     static const std::array<ThreadMenuItemLook, 17> looks{{
-        {MenuItem::open, "open", "Open", MenuKey{"ISO_Enter", "Enter"}, Glyph::open},
+        {MenuItem::open, "open", "Open", A::openThread, Glyph::open},
         {MenuItem::copyCode, "copyCode", LoginCodeWording::copyCode, std::nullopt, Icon::copy},
-        {MenuItem::reply, "reply", "Reply", MenuKey{"r", "R"}, Icon::reply},
-        {MenuItem::replyAll, "replyAll", "Reply all", MenuKey{"<Shift>r", "Shift+R"}, Glyph::replyAll},
-        {MenuItem::forward, "forward", "Forward", MenuKey{"f", "F"}, Icon::forward},
+        {MenuItem::reply, "reply", "Reply", A::reply, Icon::reply},
+        {MenuItem::replyAll, "replyAll", "Reply all", A::replyAll, Glyph::replyAll},
+        {MenuItem::forward, "forward", "Forward", A::forward, Icon::forward},
         {MenuItem::sendAgain, "sendAgain", "Send again", std::nullopt, Icon::forward},
-        {MenuItem::archive, "archive", "Archive", MenuKey{"a", "A"}, Icon::archive},
-        {MenuItem::trash, "trash", "Trash", MenuKey{"Delete", "Delete"}, Icon::trash},
-        {MenuItem::markRead, "markRead", "Mark as read", MenuKey{"u", "U"}, Icon::mailRead},
-        {MenuItem::markUnread, "markUnread", "Mark as unread", MenuKey{"u", "U"}, Icon::mail},
-        {MenuItem::snooze, "snooze", "Snooze", MenuKey{"s", "S"}, Icon::snooze},
-        {MenuItem::addToSpace, "addToSpace", "Add to space", MenuKey{"space", "Space"}, Icon::label},
+        {MenuItem::archive, "archive", "Archive", A::archive, Icon::archive},
+        {MenuItem::trash, "trash", "Trash", A::trash, Icon::trash},
+        {MenuItem::markRead, "markRead", "Mark as read", A::toggleRead, Icon::mailRead},
+        {MenuItem::markUnread, "markUnread", "Mark as unread", A::toggleRead, Icon::mail},
+        {MenuItem::snooze, "snooze", "Snooze", A::snooze, Icon::snooze},
+        {MenuItem::addToSpace, "addToSpace", "Add to space", A::addToSpace, Icon::label},
         {MenuItem::unsubscribe, "unsubscribe", "Unsubscribe", std::nullopt, Icon::mailRemove},
         {MenuItem::copySenderAddress, "copySenderAddress", "Copy sender address", std::nullopt, Glyph::copy},
         {MenuItem::copySubject, "copySubject", "Copy subject", std::nullopt, Glyph::copy},
-        {MenuItem::archiveSection, "archiveSection", "Archive all in ", MenuKey{"a", "A"}, Icon::archive},
+        {MenuItem::archiveSection, "archiveSection", "Archive all in ", A::archive, Icon::archive},
         {MenuItem::archiveDateGroup, "archiveDateGroup", "Archive all from ", std::nullopt, Icon::archive},
     }};
     return looks;
+}
+
+// The toolkit's name of a stroke: "<Shift>r", "space", "Delete". Return is named by the other
+// Enter key, which the toolkit writes as "Enter", as this desktop calls the key.
+std::string toolkitAccelerator(const KeyStroke& stroke) {
+    std::string accelerator = std::string(stroke.command ? "<Control>" : "") + (stroke.shift ? "<Shift>" : "");
+    if (const auto* special = std::get_if<InboxKey::Special>(&stroke.key.value)) {
+        using Special = InboxKey::Special;
+        switch (*special) {
+            case Special::up: return accelerator + "Up";
+            case Special::down: return accelerator + "Down";
+            case Special::left: return accelerator + "Left";
+            case Special::right: return accelerator + "Right";
+            case Special::return_: return accelerator + "ISO_Enter";
+            case Special::escape: return accelerator + "Escape";
+            case Special::tab: return accelerator + "Tab";
+            case Special::delete_: return accelerator + "Delete";
+            case Special::f9: return accelerator + "F9";
+        }
+        return accelerator;
+    }
+    const auto& character = std::get<std::string>(stroke.key.value);
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {" ", "space"}, {",", "comma"}, {".", "period"}, {"/", "slash"}};
+    for (const auto& [typed, name] : kNamed) {
+        if (character == typed) return accelerator + std::string(name);
+    }
+    return accelerator + character;
 }
 
 const ThreadMenuItemLook& lookOf(MenuItem item) {
@@ -60,7 +88,8 @@ const ThreadMenuItemLook& lookOf(MenuItem item) {
 
 MenuLine lineOf(MenuItem item, std::string titleSuffix = {}) {
     const auto& look = lookOf(item);
-    return MenuLine{.item = item, .title = std::string(look.title) + titleSuffix, .key = look.key, .symbol = look.symbol};
+    return MenuLine{.item = item, .title = std::string(look.title) + titleSuffix, .key = ThreadContextMenu::keyOf(item),
+                    .symbol = look.symbol};
 }
 
 std::string lowercasedASCII(std::string_view text) {
@@ -137,6 +166,13 @@ std::optional<ThreadPaneAction> paneActionOf(MenuItem item) {
 }
 
 }  // namespace
+
+std::optional<ThreadContextMenu::Key> ThreadContextMenu::keyOf(Item item, Shortcuts::StrokeLookup lookup) {
+    const auto& shortcut = lookOf(item).shortcut;
+    const auto stroke = shortcut && lookup ? lookup(*shortcut) : std::nullopt;
+    if (!stroke) return std::nullopt;
+    return Key{toolkitAccelerator(*stroke), stroke->hint()};
+}
 
 std::string_view rawName(ThreadContextMenu::Item item) noexcept { return lookOf(item).name; }
 

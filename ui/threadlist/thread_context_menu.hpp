@@ -7,6 +7,7 @@
 
 #include "ui/design/geometry.hpp"
 #include "ui/design/symbol.hpp"
+#include "ui/values/shortcuts.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_summary.hpp"
 
@@ -89,6 +90,10 @@ struct ThreadContextMenu {
     [[nodiscard]] std::vector<Item> items() const;
     [[nodiscard]] bool offers(Item item) const;
     [[nodiscard]] const Line* line(Item item) const;
+
+    // The item's key: the first stroke `lookup` (the shortcut table unless a test binds otherwise)
+    // binds to what the key asks for, the one that acts on the list; none for an item without one.
+    [[nodiscard]] static std::optional<Key> keyOf(Item item, Shortcuts::StrokeLookup lookup = &Shortcuts::stroke);
 
     // Does what the item says on the captured rows. An item the menu does not offer does nothing.
     void perform(Item item, InboxModel& model, const Services& services) const;
