@@ -16,6 +16,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/layout_intent.hpp"
 #include "app/settings/label_pickers.hpp"
 #include "app/settings/settings_tray_host.hpp"
 #include "platform/format/locale.hpp"
@@ -95,7 +96,7 @@ LabelListRow::LabelListRow(std::shared_ptr<GmailLabelsModel> labels, std::string
     // One container for assistive technologies, its buttons reachable inside it.
     g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
     name_.set_single_line_mode(true);
-    name_.set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    ellipsizeByDesign(name_, Pango::EllipsizeMode::MIDDLE);
     labelListStyle(name_, TextStyle::rowSubject, ColorToken::textPrimary, false);
     nameSpacer_.set_hexpand(true);
     nameSpacer_.set_size_request(8, -1);
@@ -137,16 +138,22 @@ LabelListRow::LabelListRow(std::shared_ptr<GmailLabelsModel> labels, std::string
     count_.set_single_line_mode(true);
     count_.set_xalign(1);
     count_.set_size_request(kLabelCountMinimumWidth, -1);
-    line_.append(count_);
+    count_.set_valign(Gtk::Align::CENTER);
 
     stack_ = std::make_unique<StackPicker>(labels_, accountID_, label_);
     stack_->set_valign(Gtk::Align::CENTER);
-    line_.append(*stack_);
 
-    line_.set_margin_start(8);
-    line_.set_margin_end(8);
     line_.set_size_request(-1, kLabelRowHeight);
-    setChild(&line_);
+    trail_.set_halign(Gtk::Align::END);
+    trail_.set_margin_bottom(8);
+    lines_.set_margin_start(8);
+    lines_.set_margin_end(8);
+    lines_.append(line_);
+    lines_.append(trail_);
+    arrange(false);
+    // A row that joins an open settings window reads the window's flag.
+    signal_map().connect([this] { arrange(settingsIsNarrow(*this)); });
+    setChild(&lines_);
 
     menu_ = std::make_unique<LabelMenuPopover>(*this, "label-menu");
     // The revealed buttons fade with the ground; faded ones stay out of reach meanwhile.
@@ -221,8 +228,25 @@ LabelListRow::~LabelListRow() {
     renameHint_.reset();
     mergeHint_.reset();
     setChild(nullptr);
+    while (Gtk::Widget* child = lines_.get_first_child()) lines_.remove(*child);
+    while (Gtk::Widget* child = trail_.get_first_child()) trail_.remove(*child);
     while (Gtk::Widget* child = line_.get_first_child()) line_.remove(*child);
     while (Gtk::Widget* child = nameBox_.get_first_child()) nameBox_.remove(*child);
+}
+
+void LabelListRow::settingsNarrowChanged(bool isNarrow) { arrange(isNarrow); }
+
+void LabelListRow::arrange(bool isNarrow) {
+    if (isNarrow == isNarrow_ && count_.get_parent() != nullptr) return;
+    isNarrow_ = isNarrow;
+    for (Gtk::Box* holder : {&line_, &trail_}) {
+        if (count_.get_parent() == holder) holder->remove(count_);
+        if (stack_->get_parent() == holder) holder->remove(*stack_);
+    }
+    Gtk::Box& holder = isNarrow ? trail_ : line_;
+    holder.append(count_);
+    holder.append(*stack_);
+    trail_.set_visible(isNarrow);
 }
 
 void LabelListRow::setLabel(LabelOverview label) {

@@ -20,6 +20,7 @@
 #include "app/design/row_text_label.hpp"
 #include "app/gtk/idle_release.hpp"
 #include "app/gtk/single_child_widget.hpp"
+#include "app/settings/settings_blocks.hpp"
 #include "core/queries/label_overview.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "ui/design/geometry.hpp"
@@ -41,8 +42,10 @@ class SymbolView;
 
 // One label: its name (with the space mark), "Rename", "Merge" and the make-a-space button while
 // hovered or focused, the thread count and its stack picker. It drags as its payload, takes a
-// drop of another label of its account, and opens its context menu on a secondary click.
-class LabelListRow : public SingleChildWidget {
+// drop of another label of its account, and opens its context menu on a secondary click. In a
+// narrow settings window the count and the stack picker go on a second line under the name: the
+// fixed widths of the one line are wider than the narrowest window has room for.
+class LabelListRow : public SingleChildWidget, public SettingsNarrowReader {
 public:
     LabelListRow(std::shared_ptr<GmailLabelsModel> labels, std::string accountID, LabelOverview label,
                  const NumberFormatter& integers);
@@ -78,10 +81,13 @@ public:
     // For tests standing in for the pointer.
     void setHovered(bool isHovered);
 
+    void settingsNarrowChanged(bool isNarrow) override;
+
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
+    void arrange(bool isNarrow);
     void update();
     void refreshShown();
     void applyGround(double opacity);
@@ -95,7 +101,11 @@ private:
     // The ground's opacity, which fades out after the pointer left.
     double groundOpacity_ = 0;
     std::unique_ptr<FrameAnimator> ground_;
+    bool isNarrow_ = false;
+    Gtk::Box lines_{Gtk::Orientation::VERTICAL, 0};
     Gtk::Box line_{Gtk::Orientation::HORIZONTAL, 8};
+    // The count and the stack picker while narrow.
+    Gtk::Box trail_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Box nameBox_{Gtk::Orientation::HORIZONTAL, 8};
     std::unique_ptr<SymbolView> spaceMark_;
     Gtk::Label name_;

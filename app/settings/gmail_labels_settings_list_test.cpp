@@ -20,6 +20,7 @@
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/labels/label_tray.hpp"
 #include "ui/settings/settings_model.hpp"
+#include "ui/settings/settings_window_layout.hpp"
 
 namespace velmo {
 namespace {
@@ -362,6 +363,51 @@ TEST_F(LabelsListTest, TheUndoPillShowsInTheAccountsSectionOnly) {
     settings->select(SettingsModel::Section::accounts);
     ASSERT_NE(view.labelUndoPill(), nullptr);
     ASSERT_NE(view.accountsSection(), nullptr);
+    window.unset_child();
+}
+
+// The row's fixed widths (Rename, Merge, the space button, the count's 88 and the picker's 148) are
+// wider on one line than the narrowest settings window has room for.
+TEST_F(LabelsListTest, InTheNarrowestWindowTheRowsFitWithTheirCountAndPickerUnderTheName) {
+    const auto below = [](Gtk::Widget& lower, Gtk::Widget& upper, Gtk::Widget& in) {
+        graphene_rect_t a;
+        graphene_rect_t b;
+        EXPECT_TRUE(gtk_widget_compute_bounds(lower.gobj(), in.gobj(), &a));
+        EXPECT_TRUE(gtk_widget_compute_bounds(upper.gobj(), in.gobj(), &b));
+        return a.origin.y >= b.origin.y + b.size.height;
+    };
+    deliver("1", {overview("1", "L1", "Receipts and invoices of 2019", 1204, Stack::fyi)});
+    {
+        const auto wide = shown("1");
+        LabelListRow& row = *wide->rows()[0];
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return row.stackPicker().get_width() > 0; }));
+        EXPECT_FALSE(below(row.stackPicker(), row.nameButton(), row)) << "one line outside the narrow window";
+        column.remove(*wide);
+    }
+
+    constexpr int kWindowWidth = 488;
+    settings->accounts().set({AccountSummary{.id = "1", .email = "ann@example.com"}});
+    settings->open();
+    settings->select(SettingsModel::Section::accounts);
+    SettingsView view(settings, {.labels = labels});
+    window.set_default_size(kWindowWidth, 900);
+    window.set_child(view);
+    window.present();
+    ASSERT_NE(view.accountsSection(), nullptr);
+    GmailLabelsSettingsList* list = view.accountsSection()->labelsList("1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !list->rows().empty() && list->rows()[0]->get_width() > 0; }));
+    LabelListRow& row = *list->rows()[0];
+
+    int minimum = 0;
+    int ignored = 0;
+    view.accountsSection()->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, ignored, ignored, ignored);
+    const auto insets = SettingsWindowLayout::contentInsets(true);
+    const double room = kWindowWidth - SettingsWindowLayout::listWidth(true) - insets.leading - insets.trailing;
+    EXPECT_LE(minimum, room);
+    EXPECT_TRUE(below(row.stackPicker(), row.nameButton(), row));
+    EXPECT_TRUE(below(row.countLabel(), row.nameButton(), row));
+    EXPECT_EQ(row.stackPicker().popup().get_width(), StackPicker::width);
     window.unset_child();
 }
 
