@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk/focus_handoff.hpp"
 #include "app/settings/app_icon_images.hpp"
 #include "app/settings/settings_view.hpp"
 #include "app/threadlist/thread_list_column.hpp"
@@ -113,7 +114,7 @@ SearchListView searchListView(Gtk::Window& window) {
         // Used within the step that asked, while the list stands.
         view.scrollTo = [table](double y) { table->scroller().get_vadjustment()->set_value(y); };
     }
-    if (Gtk::Widget* focus = window.get_focus()) view.focusType = G_OBJECT_TYPE_NAME(focus->gobj());
+    if (Gtk::Widget* focus = rootFocus(&window)) view.focusType = G_OBJECT_TYPE_NAME(focus->gobj());
     view.isActiveWindow = window.is_active();
     return view;
 }

@@ -12,6 +12,13 @@ bool dropFocusWithin(Gtk::Widget& widget) {
     return true;
 }
 
+Gtk::Widget* rootFocus(Gtk::Root* root) {
+    if (root == nullptr) return nullptr;
+    GtkWidget* focus = gtk_root_get_focus(root->gobj());
+    if (focus == nullptr || gtk_widget_get_root(focus) != root->gobj()) return nullptr;
+    return Glib::wrap(focus);
+}
+
 namespace {
 
 // The reference on the window's current focus widget; on the window's data, dropped with it.

@@ -11,6 +11,11 @@ namespace velmo {
 // Main thread only.
 bool dropFocusWithin(Gtk::Widget& widget);
 
+// The keyboard focus of `root` (none for no root), or none while the focus is a widget that has
+// left the window: GTK 4.8 keeps a removed widget as the focus until the next frame, and gtkmm
+// cannot wrap one whose C++ side has gone meanwhile (it warns and gives none). Main thread only.
+[[nodiscard]] Gtk::Widget* rootFocus(Gtk::Root* root);
+
 // Keeps each of `window`'s focus widgets alive until the main loop is idle after the focus has
 // left it. The same label reads the old focus after the window let go of it whenever a removed
 // widget still held it, wherever it was removed; the window's reference was then the last one.

@@ -10,6 +10,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_well.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/keyboard_form.hpp"
 #include "app/trays/tray_field.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -28,7 +29,7 @@ constexpr const char* kSearchFieldHint = "Escape clears the text, then closes th
 bool searchFieldHoldsRootFocus(Gtk::Widget& widget) {
     auto* root = widget.get_root();
     if (root == nullptr) return false;
-    for (Gtk::Widget* focus = root->get_focus(); focus != nullptr; focus = focus->get_parent()) {
+    for (Gtk::Widget* focus = rootFocus(root); focus != nullptr; focus = focus->get_parent()) {
         if (focus == &widget) return true;
     }
     return false;

@@ -120,5 +120,29 @@ TEST_F(SearchFieldTest, FocusAndTheSessionFollowEachOther) {
     other.destroy();
 }
 
+// GTK 4.8 keeps a removed widget as its window's focus until the next frame: a button that
+// removed itself on a key (a tray's, a failure's "OK") and has been let go is still the focus when
+// the search key arrives, and gtkmm cannot wrap it again.
+TEST_F(SearchFieldTest, TheSearchKeyRightAfterAFocusedButtonWentTakesTheField) {
+    Gtk::Box column(Gtk::Orientation::VERTICAL);
+    auto leaving = std::make_unique<Gtk::Button>("OK");
+    SearchField field(model);
+    column.append(field);
+    column.append(*leaving);
+    present(column);
+    ASSERT_TRUE(leaving->grab_focus());
+    GtkWidget* stale = GTK_WIDGET(leaving->gobj());
+
+    ToolkitComplaints complaints({"Gtk", "GLib-GObject", nullptr});
+    column.remove(*leaving);
+    leaving.reset();
+    ASSERT_EQ(gtk_root_get_focus(GTK_ROOT(window.gobj())), stale) << "GTK moved the focus on at once";
+    model->search.openSearch();
+    main.runUntilIdle();
+    EXPECT_EQ(complaints.count(), 0);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return entryHasKeyboard(field); }));
+    window.unset_child();
+}
+
 }  // namespace
 }  // namespace velmo

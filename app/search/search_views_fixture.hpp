@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/design/styled_button.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/search/search_field.hpp"
@@ -38,8 +39,7 @@ protected:
     // Whether the window's focus widget is in the field's entry and has the keyboard now (not
     // while its window is in the background).
     static bool entryHasKeyboard(SearchField& field) {
-        auto* root = field.entry().get_root();
-        Gtk::Widget* focused = root ? root->get_focus() : nullptr;
+        Gtk::Widget* focused = rootFocus(field.entry().get_root());
         for (Gtk::Widget* up = focused; up; up = up->get_parent()) {
             if (up == &field.entry()) return focused->has_focus();
         }

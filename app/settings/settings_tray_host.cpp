@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/design/desktop_motion.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/settings/label_action_tray.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_transition_drawing.hpp"
@@ -234,8 +235,7 @@ void SettingsTrayHost::place(Shown& shown, int width, int height) {
             if (!shown_ || !shown_->view || !shown_->placed || shown_->hasFocused) return false;
             shown_->hasFocused = true;
             // A tray that took the keyboard itself (a label tray into its field) keeps it there.
-            if (auto* root = get_root(); root != nullptr && root->get_focus() != nullptr &&
-                                         root->get_focus()->is_ancestor(*shown_->view)) {
+            if (Gtk::Widget* focus = rootFocus(get_root()); focus != nullptr && focus->is_ancestor(*shown_->view)) {
                 return false;
             }
             if (shown_->view->get_focusable()) {

@@ -131,7 +131,7 @@ void placeCentredWhenShown(Gtk::Window& window) {
 void leaveTitleAreaUnfocusedWhenShown(Gtk::Window& window) {
     window.signal_show().connect(
         [&window] {
-            Gtk::Widget* focus = window.get_focus();
+            Gtk::Widget* focus = rootFocus(&window);
             Gtk::Widget* titleArea = window.get_titlebar();
             if (focus && titleArea && focus->is_ancestor(*titleArea)) window.unset_focus();
         },

@@ -12,6 +12,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/todos/pane_chip_label.hpp"
 #include "app/todos/todo_note_editor.hpp"
@@ -334,7 +335,7 @@ void TodoPaneContent::apply(const std::vector<TodoPaneFocus::Call>& calls) {
 void TodoPaneContent::placeKeyboard() {
     auto* root = get_root();
     if (!root) return;
-    Gtk::Widget* holder = root->get_focus();
+    Gtk::Widget* holder = rootFocus(root);
     if (const std::optional<TodoPaneState::Field>& wanted = focus_.focus()) {
         PaneTextField* target = field(*wanted);
         if (target && fieldOf(holder) != wanted) target->view().grab_focus();
@@ -355,7 +356,7 @@ void TodoPaneContent::leaveTitle(bool cancelled) {
 
 void TodoPaneContent::windowFocusChanged() {
     auto* root = get_root();
-    const std::optional<TodoPaneState::Field> now = fieldOf(root ? root->get_focus() : nullptr);
+    const std::optional<TodoPaneState::Field> now = fieldOf(rootFocus(root));
     if (now == focus_.focus()) return;
     apply(focus_.focusChanged(now, model()));
     // A field left with an unchanged title shows what is stored now.

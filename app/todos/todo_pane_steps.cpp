@@ -15,6 +15,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
 #include "app/gtk/wrapper_role.hpp"
@@ -56,7 +57,7 @@ void hideStepPart(Gtk::Widget& widget) {
 // another field among them: the keyboard leaves the pane's fields first.
 void releaseStepKeyboard(Gtk::Widget& leaving) {
     auto* root = leaving.get_root();
-    Gtk::Widget* focus = root ? root->get_focus() : nullptr;
+    Gtk::Widget* focus = rootFocus(root);
     if (focus && (focus == &leaving || focus->is_ancestor(leaving))) gtk_root_set_focus(root->gobj(), nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "app/gtk/focus_handoff.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
@@ -31,7 +32,7 @@ void ListFocus::returnFocusToList(const std::shared_ptr<InboxModel>& model, Gtk:
         [self = *this, weak = std::weak_ptr<InboxModel>(model), window] {
             const auto held = weak.lock();
             if (!held || keepsSearchField(*held)) return;
-            if (window->get_focus() == nullptr) self.focusListView(*window);
+            if (rootFocus(window) == nullptr) self.focusListView(*window);
         },
         *window, *owner_));
 }

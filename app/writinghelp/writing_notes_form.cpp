@@ -18,6 +18,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/text_well.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/trays/tray_field.hpp"
@@ -337,8 +338,7 @@ void WritingNotesForm::refresh() {
         tagField_.set_position(-1);
     }
     if (tagField_.get_visible() != plan_.showsTagField) {
-        const auto* root = tagField_.get_root();
-        const Gtk::Widget* focus = root != nullptr ? root->get_focus() : nullptr;
+        const Gtk::Widget* focus = rootFocus(tagField_.get_root());
         const bool hadKeyboard = focus != nullptr && (focus == &tagField_ || focus->is_ancestor(tagField_));
         tagField_.set_visible(plan_.showsTagField);
         // The field goes at five tags; the keyboard stays in the box's section.
