@@ -81,10 +81,6 @@ void deliverScriptedSample(Gtk::Window& window, ThreadTableView& table, const Sw
     (void)swipes.scroll(input, *at);
 }
 
-}  // namespace
-
-namespace {
-
 // The process's log lines from the first script's start on. Never destroyed: other threads may
 // still log while the process exits.
 RecordingLogSink& scriptLogRecord() {
@@ -112,23 +108,32 @@ bool hasAskedSize(GtkWindow* window) {
            std::lround(gtk_widget_get_height(content)) == std::lround(asked->height);
 }
 
-// What "until:settled" samples: the frames every shown window has drawn, plus their count, and
-// whether each has the size last asked of it. Popovers draw on their parent's frame clock.
-std::pair<std::uint64_t, bool> windowsSample() {
-    std::uint64_t frames = 0;
+// Hands every shown window to `sample`; whether each has the content size last asked of it.
+template <class Sample>
+bool sampleShownWindows(Sample&& sample) {
     bool sized = true;
     GListModel* toplevels = gtk_window_get_toplevels();
     for (guint index = 0; index < g_list_model_get_n_items(toplevels); ++index) {
         auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index));
         if (gtk_widget_get_mapped(GTK_WIDGET(window))) {
-            ++frames;
-            if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window))) {
-                frames += static_cast<std::uint64_t>(gdk_frame_clock_get_frame_counter(clock));
-            }
+            sample(GTK_WIDGET(window));
             sized = sized && hasAskedSize(window);
         }
         g_object_unref(window);
     }
+    return sized;
+}
+
+// What "until:settled" samples: the frames every shown window has drawn, plus their count, and
+// whether each has its asked size. Popovers draw on their parent's frame clock.
+std::pair<std::uint64_t, bool> framesSample() {
+    std::uint64_t frames = 0;
+    const bool sized = sampleShownWindows([&frames](GtkWidget* window) {
+        ++frames;
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
+            frames += static_cast<std::uint64_t>(gdk_frame_clock_get_frame_counter(clock));
+        }
+    });
     return {frames, sized};
 }
 
@@ -165,16 +170,7 @@ void hashLayout(GtkWidget* widget, GtkWidget* window, std::uint64_t& hash) {
 // What "until:laidout" samples: the layout of every shown window, and whether each has its asked size.
 std::pair<std::uint64_t, bool> layoutSample() {
     std::uint64_t hash = 14695981039346656037ULL;
-    bool sized = true;
-    GListModel* toplevels = gtk_window_get_toplevels();
-    for (guint index = 0; index < g_list_model_get_n_items(toplevels); ++index) {
-        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, index));
-        if (gtk_widget_get_mapped(GTK_WIDGET(window))) {
-            hashLayout(GTK_WIDGET(window), GTK_WIDGET(window), hash);
-            sized = sized && hasAskedSize(window);
-        }
-        g_object_unref(window);
-    }
+    const bool sized = sampleShownWindows([&hash](GtkWidget* window) { hashLayout(window, window, hash); });
     return {hash, sized};
 }
 
@@ -230,7 +226,7 @@ void awaitScriptCondition(const std::shared_ptr<ScriptRun>& run, std::size_t ind
                     holds = dumpHoldsLine(condition, *Glib::wrap(GTK_WINDOW(run->window.get().get())));
                     break;
                 case ScriptCondition::Kind::settled: {
-                    const auto [frames, sized] = windowsSample();
+                    const auto [frames, sized] = framesSample();
                     holds = watch->observe(now, frames, sized);
                     break;
                 }
@@ -250,7 +246,7 @@ void awaitScriptCondition(const std::shared_ptr<ScriptRun>& run, std::size_t ind
             if (now >= deadline) {
                 const char* why = "";
                 if (condition.kind == ScriptCondition::Kind::settled || condition.kind == ScriptCondition::Kind::laidout) {
-                    why = windowsSample().second ? " (a window kept changing)" : " (a window is short of its asked size)";
+                    why = framesSample().second ? " (a window kept changing)" : " (a window is short of its asked size)";
                 }
                 debugDriverLog().error("Input script stopped: until:%{public}s did not hold within %.0f s%{public}s",
                                        run->script.steps[index].argument, ScriptCondition::kDeadline, why);

@@ -41,7 +41,8 @@ struct InputScript {
 //               asked of it: what the step before changed is laid out and painted;
 //   laidout     every shown widget has kept its place and size for `kQuiet`, every window at its
 //               asked size: for windows that animate without end, as the first run's do;
-//   log=TEXT    a line whose message holds TEXT was logged after the step before began;
+//   log=TEXT    a line whose message holds TEXT was logged after the last step that acts (no
+//               "until") began, or since the script's start;
 //   DUMP=LINE   the text dump DUMP (state, composer, labels, accounts, palette, settings,
 //               onboarding, todos or jumps, as "dump" writes it) holds a line that begins
 //               with LINE.
