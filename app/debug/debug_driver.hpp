@@ -19,7 +19,9 @@ class AppSession;
 // `runLabelScript`), "swipe" (row swipes through the thread list's scroll handling), "fake" (a control word for the
 // fixture accounts, see `applyFakeStep`), "well" (`performWellStep`), "pane", the window steps
 // (app/debug/window_steps.hpp), "walk" (app/debug/layout_walk.hpp), the menu steps (app/debug/menu_steps.hpp) and the one-call
-// session verbs (`performSessionStep`). Other verbs do nothing in their slot. The application is
+// session verbs (`performSessionStep`). Other verbs do nothing in their slot. An "until" step
+// (`ScriptCondition`) holds the steps after it until its condition holds, polled every 50 ms;
+// one that never holds logs "Input script stopped: ..." and ends the run. The application is
 // held until a second after the last deadline, then "Input script ended" is logged. Main thread
 // only; nothing is ever reported.
 struct DebugDriver {
@@ -36,7 +38,8 @@ struct DebugDriver {
     // Starts the script on the application's first visible window with content, after the start
     // delay; no window, no run.
     static void start(Gtk::Application& application, std::string script);
-    // Schedules every step at its deadline from now; a step whose window is gone does nothing.
+    // Schedules every step at its deadline from now, or from the moment the "until" step before it
+    // held; a step whose window is gone does nothing. Turns the text cursor's blinking off.
     static void run(std::string_view script, Gtk::Window& window);
     static void perform(std::string_view verb, std::string_view argument, Gtk::Window& window);
 };

@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,51 @@ SearchListView searchListView(Gtk::Window& window) {
     return view;
 }
 
+std::optional<std::vector<std::string>> scriptDumpLines(std::string_view kind, Gtk::Window& window, AppSession& session) {
+    const auto request = dumpRequest(kind);
+    switch (request.kind) {
+        case DumpRequest::Kind::composer:
+            return composerDumpLines(session);
+        case DumpRequest::Kind::onboarding:
+            return onboardingLines(session);
+        case DumpRequest::Kind::labels:
+            return labelDumpLines(session);
+        case DumpRequest::Kind::accounts:
+            return accountDumpLines(session);
+        case DumpRequest::Kind::palette:
+            return paletteDumpLines(session);
+        case DumpRequest::Kind::todos: {
+            if (const auto inbox = session.model.get()) return todoDumpLines(*inbox);
+            return std::vector<std::string>{};
+        }
+        case DumpRequest::Kind::settings: {
+            std::vector<std::string> lines = settingsDumpLines(session);
+            // Then the window's own texts of the open settings, as drawn now.
+            MainWindow* content = MainWindow::of(window);
+            if (SettingsView* view = content ? content->settingsView() : nullptr) {
+                lines.emplace_back("---");
+                appendShownTexts(GTK_WIDGET(view->gobj()), lines);
+            }
+            return lines;
+        }
+        case DumpRequest::Kind::state: {
+            DumpWindowFacts facts{.list = searchListView(window)};
+            if (const auto application = window.get_application()) facts.windowCount = application->get_windows().size();
+            return stateDumpLines(session, facts);
+        }
+        case DumpRequest::Kind::jumps: {
+            std::vector<std::string> lines;
+            std::istringstream report(JumpTimer::shared().report());
+            for (std::string line; std::getline(report, line);) lines.push_back(line);
+            return lines;
+        }
+        case DumpRequest::Kind::opens:
+        case DumpRequest::Kind::icon:
+            break;
+    }
+    return std::nullopt;
+}
+
 void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession* session) {
     const DumpRequest request = dumpRequest(argument);
     switch (request.kind) {
@@ -128,31 +174,14 @@ void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession*
         case DumpRequest::Kind::labels:
         case DumpRequest::Kind::accounts:
         case DumpRequest::Kind::palette:
-        case DumpRequest::Kind::settings: {
+        case DumpRequest::Kind::settings:
+        case DumpRequest::Kind::state: {
             if (!session) return;
             if (!request.fileName) {
                 debugDriverLog().notice("A dump's name must be one plain file name; nothing was written");
                 return;
             }
-            std::vector<std::string> lines;
-            if (request.kind == DumpRequest::Kind::composer) lines = composerDumpLines(*session);
-            if (request.kind == DumpRequest::Kind::onboarding) lines = onboardingLines(*session);
-            if (request.kind == DumpRequest::Kind::labels) lines = labelDumpLines(*session);
-            if (request.kind == DumpRequest::Kind::accounts) lines = accountDumpLines(*session);
-            if (request.kind == DumpRequest::Kind::palette) lines = paletteDumpLines(*session);
-            if (request.kind == DumpRequest::Kind::todos) {
-                if (const auto inbox = session->model.get()) lines = todoDumpLines(*inbox);
-            }
-            if (request.kind == DumpRequest::Kind::settings) {
-                lines = settingsDumpLines(*session);
-                // Then the window's own texts of the open settings, as drawn now.
-                MainWindow* content = MainWindow::of(window);
-                if (SettingsView* view = content ? content->settingsView() : nullptr) {
-                    lines.emplace_back("---");
-                    appendShownTexts(GTK_WIDGET(view->gobj()), lines);
-                }
-            }
-            writeLines(lines, *request.fileName);
+            if (const auto lines = scriptDumpLines(argument, window, *session)) writeLines(*lines, *request.fileName);
             return;
         }
         case DumpRequest::Kind::jumps:
@@ -161,17 +190,6 @@ void writeScriptDump(std::string_view argument, Gtk::Window& window, AppSession*
         case DumpRequest::Kind::opens:
             (void)writeDiagnosticsFile(ThreadOpenTimer::shared().report(), "velmo-opens.txt");
             return;
-        case DumpRequest::Kind::state: {
-            if (!session) return;
-            if (!request.fileName) {
-                debugDriverLog().notice("A dump's name must be one plain file name; nothing was written");
-                return;
-            }
-            DumpWindowFacts facts{.list = searchListView(window)};
-            if (const auto application = window.get_application()) facts.windowCount = application->get_windows().size();
-            writeLines(stateDumpLines(*session, facts), *request.fileName);
-            return;
-        }
         case DumpRequest::Kind::icon: {
             if (!session) return;
             const std::string png = windowIconPng(window);

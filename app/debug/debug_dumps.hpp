@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Gtk {
 class Window;
@@ -19,6 +21,11 @@ struct SearchListView;
 // without a list), the focused widget's GTK type and whether the window is active, and a way to
 // scroll the list.
 [[nodiscard]] SearchListView searchListView(Gtk::Window& window);
+
+// The lines a text dump of the kind `argument` names (state, composer, labels, accounts, palette,
+// settings, onboarding, todos, jumps: see `dumpRequest`) holds now; none for another kind.
+[[nodiscard]] std::optional<std::vector<std::string>> scriptDumpLines(std::string_view argument, Gtk::Window& window,
+                                                                      AppSession& session);
 
 // The "dump" step: the state dump (into the file its argument names, or nowhere for a name that
 // is not one plain file name, logged), the icon dump with the window icon as PNG, the thread-open

@@ -7,14 +7,21 @@
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/debug/debug_driver.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/recording_log_sink.hpp"
 
 namespace velmo {
 namespace {
@@ -150,7 +157,11 @@ struct ScriptTypingTest : GtkStarted, ::testing::Test {
         ASSERT_TRUE(iterateMainLoopUntil([&] { return window.get_mapped(); }));
         entry.grab_focus();
     }
-    void TearDown() override { window.close(); }
+    void TearDown() override {
+        window.close();
+        // A scripted run turns the cursor's blinking off for the process; GTK's default is back.
+        Gtk::Settings::get_default()->property_gtk_cursor_blink() = true;
+    }
 };
 
 TEST_F(ScriptTypingTest, TypesIntoTheFocusedFieldOutsideTheMainWindow) {
@@ -164,6 +175,63 @@ TEST_F(ScriptTypingTest, TypesIntoTheFocusedFieldOutsideTheMainWindow) {
     DebugDriver::perform("key", "cmd+ctrl+k", window);
     DebugDriver::perform("key", "ctrl+k", window);  // a shortcut types nothing
     EXPECT_EQ(entry.get_text(), "hel l");
+}
+
+// Runs the main loop for `span`, or until `reached` holds; whether it did.
+bool reachedWithin(std::chrono::milliseconds span, const std::function<bool()>& reached) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    const guint ticker = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!reached() && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(ticker);
+    return reached();
+}
+
+// A scripted run's "until" steps hold the steps after them until their condition holds.
+TEST_F(ScriptTypingTest, StepsAfterAnUntilWaitForItsLogLine) {
+    RecordingLogSink lines;
+    const ScopedLogSink recording(lines);
+    DebugDriver::run("until:log=the_list_is_ready text:a", window);
+    const auto ended = [&] {
+        const auto messages = lines.messages();
+        return std::ranges::find(messages, "Input script ended") != messages.end();
+    };
+    // Long past the step's own slot, nothing is typed while the line has not come.
+    EXPECT_FALSE(reachedWithin(std::chrono::milliseconds(800), [&] { return !entry.get_text().empty() || ended(); }));
+    // A line logged before the step began would not count; this one comes after.
+    const Logger log("velmo", "ScriptTest");
+    log.notice("Now the list is ready to read");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return entry.get_text() == "a"; }));
+    EXPECT_TRUE(iterateMainLoopUntil(ended));
+}
+
+TEST_F(ScriptTypingTest, AnUntilWithoutAConditionStopsTheRunAndSaysWhy) {
+    RecordingLogSink lines;
+    const ScopedLogSink recording(lines);
+    DebugDriver::run("until:frobnicate text:a", window);
+    const auto said = [&](std::string_view line) {
+        const auto messages = lines.messages();
+        return std::ranges::find(messages, line) != messages.end();
+    };
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return said("Input script ended"); }));
+    EXPECT_TRUE(said("Input script stopped: until:frobnicate names no condition"));
+    EXPECT_FALSE(reachedWithin(std::chrono::milliseconds(300), [&] { return !entry.get_text().empty(); }));
+}
+
+TEST_F(ScriptTypingTest, SettledHoldsOnceTheWindowHasStoppedDrawing) {
+    // The entry's text changes each frame for half a second: nothing is typed before that ends.
+    int ticks = 0;
+    const gint64 started = g_get_monotonic_time();
+    gint64 lastDraw = 0;
+    entry.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+        ++ticks;
+        entry.set_placeholder_text(std::to_string(ticks));
+        lastDraw = g_get_monotonic_time();
+        return g_get_monotonic_time() - started < 500'000;
+    });
+    DebugDriver::run("until:settled text:a", window);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return entry.get_text() == "a"; }));
+    EXPECT_GT(ticks, 5);
+    EXPECT_GE(g_get_monotonic_time() - lastDraw, 200'000);
 }
 
 // The application's accelerators take a Ctrl key the window passes on, as a real key press's are.

@@ -84,6 +84,8 @@ void sweepStep(const std::shared_ptr<SweepRun>& run) {
         if (const auto report = run->sweep.report(run->durations)) {
             (void)writeDiagnosticsFile(*report, kResizeReportFile, run->folder);
         }
+        // What a script waits for before its next steps ("until:log=Resize_sweep_done").
+        debugDriverLog().notice("Resize sweep done: %zu widths", run->durations.size());
         return;
     }
     run->width = run->widths[run->next++];
@@ -154,8 +156,8 @@ void addScrollerLines(GtkWidget* widget, std::vector<std::string>& lines) {
 
 }  // namespace
 
-void resizeScriptWindow(Gtk::Window& window, Size content) {
-    (void)resizeContent(GTK_WIDGET(window.gobj()), content.width, content.height);
+bool resizeScriptWindow(Gtk::Window& window, Size content) {
+    return resizeContent(GTK_WIDGET(window.gobj()), content.width, content.height);
 }
 
 void runResizeSweep(Gtk::Window& window, ResizeSweep sweep, std::optional<std::filesystem::path> folder) {

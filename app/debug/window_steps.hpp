@@ -19,8 +19,9 @@ namespace velmo {
 // goes through the X server, as a window manager's would; off X the resizing and activating steps
 // log one line and do nothing. Main thread only; nothing is reported.
 
-// "resize": the content gets this size, the window's top edge where it stands.
-void resizeScriptWindow(Gtk::Window& window, Size content);
+// "resize": the content gets this size, the window's top edge where it stands. False when the
+// resize could not be asked for (no child, no surface, not on X).
+bool resizeScriptWindow(Gtk::Window& window, Size content);
 
 // "sweep": resizes the content to each width of the sweep in turn, at the height it has now, one
 // width per turn of the main loop; a step lasts from the resize until the frame clock has painted

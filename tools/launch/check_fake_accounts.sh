@@ -15,11 +15,11 @@ source "$(dirname "$0")/window_check.sh"
 
 switches() { grep -c "The session shows the accounts' stored mailbox" "$home/stderr"; }
 
-# The delivery comes once the steps before it are done on an idle machine, and well after the
-# latest switch the check accepts (40 s) on a busy one: a row showing up while another is
-# clicked would only make that click miss, which the receipt step tries again.
-delivery_at=60
-start_velmo --fake-account=two --window-size=1280x800 --test-harness --script "wait:$delivery_at fake:deliver"
+# The delivery comes once the receipt has reached Gmail, the last click done: a row showing up
+# while another is clicked would only make that click miss. Each stage has the script's own
+# deadline for an "until" step: the switch, the archive, then the receipt.
+start_velmo --fake-account=two --window-size=1280x800 --test-harness \
+  --script "until:log=shows_the_accounts'_stored_mailbox until:log=received_modify until:log=received_send fake:deliver"
 frame=$("$reader" tree "$pid" 20 | awk -F'\t' '$2 == "frame" { print $3; exit }')
 expect "the window is heard" Velmo "$frame"
 
@@ -115,7 +115,7 @@ expect "the pane still shows the thread" "Planning the offsite" "$(pane_heading)
 
 # The delivery: logged by the fake mailboxes once, after the switch, and listed without a restart.
 deliveries() { grep -c "fake [^ ]* delivered arrival-1$" "$home/stderr"; }
-for _ in $(seq 1 $(((delivery_at + 30) * 4))); do
+for _ in $(seq 1 120); do
   [[ "$(deliveries)" -ge 1 ]] && break
   sleep 0.25
 done

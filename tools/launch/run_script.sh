@@ -3,7 +3,8 @@
 # Usage: run_under_xvfb dbus-run-session -- run_script.sh path/to/velmo testdata/scripts/<case>
 #
 # A case folder holds:
-#   script      the input script, one line, handed over as --script=...;
+#   script      the input script, one line, handed over as --script=...; its "until" steps wait
+#               for the state the next steps need (a failed one fails the case with its line);
 #   options     optional: further launch options, one a line;
 #   xdotool     optional: xdotool commands, one a line, sent once the window has the keyboard focus
 #               and has drawn its first thread row (xdotool's own "sleep 0.5" spaces keys a person
@@ -90,6 +91,13 @@ for _ in $(seq 1 600); do
 done
 if [[ $ended != yes ]]; then
   echo "FAIL: $name: the script did not end"
+  tail -20 "$home/stderr"
+  exit 1
+fi
+# An "until" step whose condition never held stops the script with a line that says which.
+stopped=$(grep -o "Input script stopped: .*" "$home/stderr")
+if [[ -n "$stopped" ]]; then
+  echo "FAIL: $name: $stopped"
   tail -20 "$home/stderr"
   exit 1
 fi

@@ -1,5 +1,6 @@
 #include "ui/debug/input_script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -44,6 +45,31 @@ InputScript InputScript::parse(std::string_view text) {
     }
     script.endDelay = delay;
     return script;
+}
+
+std::optional<ScriptCondition> ScriptCondition::parse(std::string_view argument) {
+    if (argument == "settled") return ScriptCondition{Kind::settled, {}, {}};
+    if (argument == "laidout") return ScriptCondition{Kind::laidout, {}, {}};
+    static constexpr std::string_view dumps[] = {"state",    "composer",   "labels", "accounts", "palette",
+                                                 "settings", "onboarding", "todos",  "jumps"};
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string_view::npos || equals + 1 == argument.size()) return std::nullopt;
+    const std::string_view name = argument.substr(0, equals);
+    std::string text(argument.substr(equals + 1));
+    std::ranges::replace(text, '_', ' ');
+    if (name == "log") return ScriptCondition{Kind::log, std::move(text), {}};
+    if (std::ranges::find(dumps, name) != std::end(dumps)) return ScriptCondition{Kind::dump, std::move(text), std::string(name)};
+    return std::nullopt;
+}
+
+bool SettleWatch::observe(double now, std::uint64_t frames, bool sized) {
+    // A window still short of its asked size is about to lay out again, however quiet it is.
+    if (!sized || frames_ != frames) {
+        frames_ = sized ? std::optional(frames) : std::nullopt;
+        since_ = now;
+        return false;
+    }
+    return now - since_ >= ScriptCondition::kQuiet;
 }
 
 }  // namespace velmo

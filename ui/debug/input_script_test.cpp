@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace velmo {
 namespace {
 
@@ -65,6 +69,66 @@ TEST(InputScript, RunsEachStepInItsSlotAndEndsAfterTheLastDeadline) {
     ASSERT_EQ(unknown.steps.size(), 2u);
     EXPECT_DOUBLE_EQ(unknown.steps[1].delay, 0.42);
     EXPECT_DOUBLE_EQ(InputScript::parse("").endDelay, 0.3);
+}
+
+TEST(ScriptCondition, ReadsTheConditionsAnUntilStepNames) {
+    struct Case {
+        std::string argument;
+        std::optional<ScriptCondition> condition;
+    };
+    using Kind = ScriptCondition::Kind;
+    const Case cases[] = {
+        {"settled", ScriptCondition{Kind::settled, "", ""}},
+        {"laidout", ScriptCondition{Kind::laidout, "", ""}},
+        {"log=Resize_sweep_done", ScriptCondition{Kind::log, "Resize sweep done", ""}},
+        {"state=undo:_Archived", ScriptCondition{Kind::dump, "undo: Archived", "state"}},
+        // Cut at the first "=" only: the line may hold one.
+        {"composer=a=b", ScriptCondition{Kind::dump, "a=b", "composer"}},
+        {"jumps=JumpSelection:_3_jumps,", ScriptCondition{Kind::dump, "JumpSelection: 3 jumps,", "jumps"}},
+        {"settle", std::nullopt},
+        {"settled=1", std::nullopt},
+        {"log=", std::nullopt},
+        {"state=", std::nullopt},
+        {"=undo", std::nullopt},
+        {"icon=x", std::nullopt},  // a dump of no lines
+        {"States=x", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScriptCondition::parse(c.argument), c.condition) << c.argument;
+}
+
+TEST(InputScript, AnUntilStepTakesItsSlotLikeAnyOther) {
+    // The driver counts the later steps' deadlines from the moment the condition held: here the
+    // key 1.12 s after it.
+    const InputScript script = InputScript::parse("key:j until:settled wait:1 key:k");
+    ASSERT_EQ(script.steps.size(), 3u);
+    EXPECT_EQ(script.steps[1], (ScriptStep{"until", "settled", 0.42}));
+    EXPECT_DOUBLE_EQ(script.steps[2].delay - script.steps[1].delay, 1.12);
+}
+
+TEST(SettleWatch, SettlesOnlyAfterAQuietSpanWithEveryWindowAtItsSize) {
+    struct Sample {
+        double at;
+        std::uint64_t frames;
+        bool sized;
+        bool settled;
+    };
+    const std::vector<Sample> samples = {
+        {0.00, 10, true, false},  // the first sample only starts the span
+        {0.20, 10, true, false},
+        {0.25, 11, true, false},  // a new frame starts it again
+        {0.45, 11, true, false},
+        {0.50, 11, false, false},  // a window short of its size is never settled
+        {0.80, 11, false, false},
+        {0.90, 11, true, false},  // the span starts when the size is right
+        {1.10, 11, true, false},
+        {1.16, 11, true, true},
+        {1.20, 11, true, true},
+        {1.30, 12, true, false},
+    };
+    SettleWatch watch;
+    for (const Sample& sample : samples) {
+        EXPECT_EQ(watch.observe(sample.at, sample.frames, sample.sized), sample.settled) << sample.at;
+    }
 }
 
 }  // namespace
