@@ -92,11 +92,25 @@ pill_label() {
     END { if (!found) print "none" }'
 }
 pill_shown() { [[ "$(pill_label)" != none ]] && echo shown || echo none; }
+# As wait_long, a second apart: for what the application's own ten-second undo time ends. A
+# reading of the whole tree costs the application and the reader a tenth of a CPU second, and four
+# a second through every undo time of every day were most of this check's CPU; a moment told up to a
+# second late only makes the check promise less.
+wait_slow() {  # wanted, tries, command...
+  local wanted=$1 tries=$2 got=""
+  shift 2
+  for _ in $(seq 1 "$tries"); do
+    got=$("$@")
+    [[ "$got" == "$wanted" ]] && break
+    sleep 1
+  done
+  echo "$got"
+}
 # After a triage key: the pill is seen, then seen gone once its undo time is over.
 pill_then_gone() {  # name
   [[ "$(wait_long shown 80 pill_shown)" == shown ]] || return 1
   told "$1-pill" "$(pill_label)"
-  [[ "$(wait_long none 120 pill_label)" == none ]] || return 1
+  [[ "$(wait_slow none 30 pill_label)" == none ]] || return 1
   told "$1"
 }
 # The first dialog's name once it is one of the two; "none" after 20 s.
@@ -197,7 +211,7 @@ day() {
     xdotool key ctrl+Return
     # The countdown is the person's receipt; once it is gone the mail has left the composer.
     [[ -n "$(wait_output 80 send_counting)" ]] && told send-counting &&
-      [[ -z "$(wait_long "" 120 send_counting)" ]] && told send-left
+      [[ -z "$(wait_slow "" 30 send_counting)" ]] && told send-left
   fi
   told day-over
 }
