@@ -92,20 +92,6 @@ pill_label() {
     END { if (!found) print "none" }'
 }
 pill_shown() { [[ "$(pill_label)" != none ]] && echo shown || echo none; }
-# As wait_long, a second apart: for what the application's own ten-second undo time ends. A
-# reading of the whole tree costs the application and the reader a tenth of a CPU second, and four
-# a second through every undo time of every day were most of this check's CPU; a moment told up to a
-# second late only makes the check promise less.
-wait_slow() {  # wanted, tries, command...
-  local wanted=$1 tries=$2 got=""
-  shift 2
-  for _ in $(seq 1 "$tries"); do
-    got=$("$@")
-    [[ "$got" == "$wanted" ]] && break
-    sleep 1
-  done
-  echo "$got"
-}
 # After a triage key: the pill is seen, then seen gone once its undo time is over.
 pill_then_gone() {  # name
   [[ "$(wait_long shown 80 pill_shown)" == shown ]] || return 1
