@@ -40,16 +40,7 @@ sql() { sqlite3 -bail "file:$database?mode=ro" "$1" 2>/dev/null; }
 # tree costs the application and the reader about a tenth of a CPU second, and four a second
 # through such waits were most of these checks' CPU; a state seen up to a second late only makes
 # a check stricter.
-wait_slow() {  # wanted, tries, command...
-  local wanted=$1 tries=$2 got=""
-  shift 2
-  for _ in $(seq 1 "$tries"); do
-    got=$("$@")
-    [[ "$got" == "$wanted" ]] && break
-    sleep 1
-  done
-  echo "$got"
-}
+wait_slow() { wait_interval=1 wait_long "$@"; }
 
 # Clicks the node once it shows; a failure when it never does.
 press() {
