@@ -96,7 +96,7 @@ pill_shown() { [[ "$(pill_label)" != none ]] && echo shown || echo none; }
 pill_then_gone() {  # name
   [[ "$(wait_long shown 80 pill_shown)" == shown ]] || return 1
   told "$1-pill" "$(pill_label)"
-  [[ "$(wait_long none 120 pill_label)" == none ]] || return 1
+  [[ "$(wait_slow none 30 pill_label)" == none ]] || return 1
   told "$1"
 }
 # The first dialog's name once it is one of the two; "none" after 20 s.
@@ -197,7 +197,7 @@ day() {
     xdotool key ctrl+Return
     # The countdown is the person's receipt; once it is gone the mail has left the composer.
     [[ -n "$(wait_output 80 send_counting)" ]] && told send-counting &&
-      [[ -z "$(wait_long "" 120 send_counting)" ]] && told send-left
+      [[ -z "$(wait_slow "" 30 send_counting)" ]] && told send-left
   fi
   told day-over
 }

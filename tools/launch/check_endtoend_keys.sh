@@ -26,16 +26,19 @@ all_named() {  # screen
 # What held the keyboard on Tab's way (tab_to): any node without a role of its own (a filler) or
 # without a name is kept for the end.
 met_badly=""
-# Tab until the node holds the keyboard, up to 60 times; "held" or "no".
+# Tab until the node holds the keyboard, up to 60 times; "held" or "no". One reading of the
+# focused nodes a Tab serves both questions: each reading walks the whole tree.
 tab_to() {  # role, name
-  local focused
+  local focused first
   for _ in $(seq 1 60); do
-    focused=$("$reader" focused "$pid" | head -1)
-    if [[ -n "$focused" ]] && ! awk -F'\t' -v roles="$controls" -v made="$made_up" \
-        '$1 !~ /^(filler|unknown|invalid|redundant object)$/ && $2 != "" && $2 !~ made { ok = 1 } END { exit !ok }' <<<"$focused"; then
-      met_badly+="${focused//$'\t'/ }"$'\n'
+    focused=$("$reader" focused "$pid")
+    first=$(head -1 <<<"$focused")
+    if [[ -n "$first" ]] && ! awk -F'\t' -v roles="$controls" -v made="$made_up" \
+        '$1 !~ /^(filler|unknown|invalid|redundant object)$/ && $2 != "" && $2 !~ made { ok = 1 } END { exit !ok }' <<<"$first"; then
+      met_badly+="${first//$'\t'/ }"$'\n'
     fi
-    [[ " $(states_of "$1" "$2") " == *" focused "* ]] && { echo held; return; }
+    awk -F'\t' -v role="$1" -v name="$2" '$1 == role && $2 == name { found = 1 } END { exit !found }' <<<"$focused" &&
+      { echo held; return; }
     xdotool key Tab
   done
   echo no
@@ -62,34 +65,42 @@ done
 # heading, where J and K stop between the sections. Only a row named by its sentence counts: the
 # list's own wrapper around a row can hold the selected state too, without a name.
 places_of_list() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "heading" || ($1 == "list item" && $2 ~ /, /)'; }
-selected_place() { places_of_list | awk -F'\t' '$3 == "selected" { print $2; exit }'; }
-# "heading" while the list's first place, its first section's heading, is selected.
-at_first_heading() { places_of_list | awk -F'\t' 'NR == 1 { print ($1 == "heading" && $3 == "selected") ? "heading" : "below"; exit }'; }
-# "moved" once the selected place is no longer the one given.
-moved_from() { local now; now=$(selected_place); [[ -n "$now" && "$now" != "$1" ]] && echo moved || echo same; }
+# One reading of the list: $place, the name of its selected place, and $at_top, "heading" while
+# its first place, its first section's heading, is selected ("below" otherwise). A reading walks
+# the whole tree, so each step reads the list once and the next step starts from that reading.
+read_list() {
+  local places
+  places=$(places_of_list)
+  place=$(awk -F'\t' '$3 == "selected" { print $2; exit }' <<<"$places")
+  at_top=$(awk -F'\t' 'NR == 1 { print ($1 == "heading" && $3 == "selected") ? "heading" : "below"; exit }' <<<"$places")
+}
 first_row() { rows | head -1; }
-# The key, then a wait with a deadline until the selection has moved, so that no key lands on a
-# list still moving.
+# The key, then readings of the list with a deadline of 20 s until the selection has moved, so
+# that no key lands on a list still moving.
 step() {  # key
-  local before
-  before=$(selected_place)
+  local before=$place deadline=$((SECONDS + 20))
   xdotool key "$1"
-  wait_for moved moved_from "$before" >/dev/null
+  while :; do
+    read_list
+    [[ (-n "$place" && "$place" != "$before") || $SECONDS -ge $deadline ]] && break
+    sleep 0.25
+  done
 }
 # Selects the thread's row by K to the top and J down, and opens it with Return.
 open_by_keys() {  # subject
   local shown=none top
   top=$(wait_output 80 first_row)
+  read_list
   for _ in $(seq 1 8); do
-    [[ -n "$top" && "$(selected_place)" == "$top" ]] && break
+    [[ -n "$top" && "$place" == "$top" ]] && break
     # Above the first row there is only its section's heading.
-    if [[ "$(at_first_heading)" == heading ]]; then step j; else step k; fi
+    if [[ "$at_top" == heading ]]; then step j; else step k; fi
   done
   for _ in $(seq 1 8); do
-    [[ "$(selected_place)" == *"$1"* ]] && break
+    [[ "$place" == *"$1"* ]] && break
     step j
   done
-  expect "J selects \"$1\"" yes "$([[ "$(selected_place)" == *"$1"* ]] && echo yes || echo no)"
+  expect "J selects \"$1\"" yes "$([[ "$place" == *"$1"* ]] && echo yes || echo no)"
   xdotool key Return
   shown=$(wait_for shown heading_shows "$1")
   expect "J and Return open \"$1\"" shown "$shown"

@@ -5,7 +5,8 @@
 # then, by keys and clicks, each read in the window (the accessibility bus), the store (the
 # profile's mail.sqlite) and the mails the fake Gmail took, read back by Python's email package:
 #   a new mail to two people with a file attached through the file chooser and text beyond ASCII,
-#   its send undone by Ctrl+Z and sent again, reaching Gmail once, after its undo time;
+#   its send undone by Ctrl+Z and sent again, reaching Gmail once, after its undo time, while
+#   the reply and the forward below are written and sent in that time;
 #   the new mail's copy synced back from Gmail with its text as the snippet and its file;
 #   an inline reply to the lunch thread, answering its last message by In-Reply-To and References;
 #   a forward of the floor plan, carrying its file;
@@ -89,21 +90,11 @@ expect "the card is open again" 1 "$(wait_for 1 headings "New mail")"
 expect "with its file" shown "$(wait_for shown chip_named "Grundriss Kueche.bin")"
 expect "nothing reached Gmail" 0 "$(sent_count)"
 expect "the draft is in the store" 1 "$(sql "SELECT count(*) FROM draft WHERE subject = '$subject'")"
-# Sent again: the undo time (ten seconds) passes, then the mail goes once.
+# Sent again, and while its undo time (ten seconds) runs, the reply and the forward are written
+# and sent too: each undo time runs out on its own, and each mail then goes once. Gmail numbers
+# the mails in the order it took them, so each is found by its subject.
 xdotool key ctrl+Return
-expect "sent again, the mail reaches Gmail" 1 "$(wait_long 1 160 sent_count)"
-expect "and leaves the drafts in the store" 0 "$(wait_for 0 sql "SELECT count(*) FROM draft WHERE subject = '$subject'")"
-mail=$(read_mail "$mails/1.eml")
-expect "Gmail has both recipients" $'Bea Kim\tbea@example.org\n\tcal@example.net' "$(field to <<<"$mail")"
-expect "the subject as typed" "$subject" "$(field subject <<<"$mail")"
-expect "the text as typed" yes "$([[ "$(field body <<<"$mail")" == "$body_line"* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
-expect "the file by its name and bytes" $'Grundriss Kueche.bin\t'"$(sha_of "$attachment")" "$(field attachment <<<"$mail")"
-expect "the sent mail is in the store" yes "$([[ $(wait_for 1 sql "SELECT count(*) FROM thread WHERE subject = '$subject'") -ge 1 ]] && echo yes || echo no)"
-# Its copy comes back from Gmail as Gmail keeps it (the thread is Gmail's alone: no local copy is
-# written for a new thread): the start of its text as the snippet, and its file.
-snippet_is_text() { [[ "$(sql "SELECT snippet FROM thread WHERE subject = '$subject'")" == "$body_line"* ]] && echo yes || echo "no: $(sql "SELECT snippet FROM thread WHERE subject = '$subject'")"; }
-expect "its snippet is the start of its text" yes "$(wait_for yes snippet_is_text)"
-expect "and its copy has the file" 1 "$(wait_for 1 sql "SELECT has_attachment FROM thread WHERE subject = '$subject'")"
+expect "sent again, the send button counts down" yes "$([[ -n "$(wait_output 80 send_button)" ]] && echo yes || echo no)"
 
 # The inline reply: R on the open lunch thread opens the reply at its foot with the keyboard in
 # it; it answers the thread's newest message from someone else (Bea's, not the account's own
@@ -115,15 +106,6 @@ expect "with the keyboard in it" held "$(focused Message)"
 reply_line="Danke, bis Freitag – à bientôt!"
 type_text "$reply_line"
 xdotool key ctrl+Return
-expect "the reply reaches Gmail once its undo time is over" 2 "$(wait_long 2 160 sent_count)"
-mail=$(read_mail "$mails/2.eml")
-expect "the reply goes to Bea" $'Bea Kim\tbea@example.org' "$(field to <<<"$mail")"
-expect "under one Re:" "Re: $lunch" "$(field subject <<<"$mail")"
-expect "answering Bea's message" "<m1@example.org>" "$(field in-reply-to <<<"$mail")"
-expect "which References ends with" "<m1@example.org>" "$(field references <<<"$mail")"
-expect "the reply's text" yes "$([[ "$(field body <<<"$mail")" == "$reply_line"* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
-expect "in the lunch thread at Gmail" 1 "$(changes_with 'messages/send' '"threadId":"t1"')"
-expect "and in the store" 3 "$(wait_for 3 sql "SELECT count(*) FROM message WHERE thread_id = 't1'")"
 
 # The forward: F on the open floor plan opens the forward with its file, the keyboard in To.
 open_thread "$plan"
@@ -133,10 +115,40 @@ expect "with the thread's file" shown "$(wait_for shown chip_named plan.txt)"
 expect "and the keyboard in To" held "$(focused To)"
 type_text 'dee@example.com, '
 xdotool key ctrl+Return
-expect "the forward reaches Gmail" 3 "$(wait_long 3 160 sent_count)"
-mail=$(read_mail "$mails/3.eml")
+
+expect "the three mails reach Gmail once their undo times are over" 3 "$(wait_long 3 160 sent_count)"
+# The mail Gmail took with that subject; empty without one.
+mail_about() {
+  local file
+  for file in "$mails"/*.eml; do
+    [[ "$(read_mail "$file" | field subject)" == "$1" ]] && { echo "$file"; return; }
+  done
+}
+mail=$(read_mail "$(mail_about "$subject")")
+expect "sent again, the mail reaches Gmail" "$subject" "$(field subject <<<"$mail")"
+expect "and leaves the drafts in the store" 0 "$(wait_for 0 sql "SELECT count(*) FROM draft WHERE subject = '$subject'")"
+expect "Gmail has both recipients" $'Bea Kim\tbea@example.org\n\tcal@example.net' "$(field to <<<"$mail")"
+expect "the text as typed" yes "$([[ "$(field body <<<"$mail")" == "$body_line"* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
+expect "the file by its name and bytes" $'Grundriss Kueche.bin\t'"$(sha_of "$attachment")" "$(field attachment <<<"$mail")"
+expect "the sent mail is in the store" yes "$([[ $(wait_for 1 sql "SELECT count(*) FROM thread WHERE subject = '$subject'") -ge 1 ]] && echo yes || echo no)"
+# Its copy comes back from Gmail as Gmail keeps it (the thread is Gmail's alone: no local copy is
+# written for a new thread): the start of its text as the snippet, and its file.
+snippet_is_text() { [[ "$(sql "SELECT snippet FROM thread WHERE subject = '$subject'")" == "$body_line"* ]] && echo yes || echo "no: $(sql "SELECT snippet FROM thread WHERE subject = '$subject'")"; }
+expect "its snippet is the start of its text" yes "$(wait_for yes snippet_is_text)"
+expect "and its copy has the file" 1 "$(wait_for 1 sql "SELECT has_attachment FROM thread WHERE subject = '$subject'")"
+
+mail=$(read_mail "$(mail_about "Re: $lunch")")
+expect "the reply reaches Gmail under one Re:" "Re: $lunch" "$(field subject <<<"$mail")"
+expect "the reply goes to Bea" $'Bea Kim\tbea@example.org' "$(field to <<<"$mail")"
+expect "answering Bea's message" "<m1@example.org>" "$(field in-reply-to <<<"$mail")"
+expect "which References ends with" "<m1@example.org>" "$(field references <<<"$mail")"
+expect "the reply's text" yes "$([[ "$(field body <<<"$mail")" == "$reply_line"* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
+expect "in the lunch thread at Gmail" 1 "$(changes_with 'messages/send' '"threadId":"t1"')"
+expect "and in the store" 3 "$(wait_for 3 sql "SELECT count(*) FROM message WHERE thread_id = 't1'")"
+
+mail=$(read_mail "$(mail_about "Fwd: $plan")")
+expect "the forward reaches Gmail under Fwd:" "Fwd: $plan" "$(field subject <<<"$mail")"
 expect "the forward goes to Dee" $'\tdee@example.com' "$(field to <<<"$mail")"
-expect "under Fwd:" "Fwd: $plan" "$(field subject <<<"$mail")"
 expect "quoting the mail" yes "$([[ "$(field body <<<"$mail")" == *"The draft is attached; comments welcome."* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
 expect "carrying its file" $'plan.txt\t'"$(printf 'Ground floor: kitchen, hall.\nFirst floor: two rooms.\n' | sha256sum | cut -d' ' -f1)" \
   "$(field attachment <<<"$mail")"

@@ -31,6 +31,23 @@ expect "Gmail stops answering" stopped "$(ask stop)"
 "$network" down
 expect "the window says it is offline" shown "$(wait_long shown 160 named "$offline_line")"
 
+# A new mail to two people with a subject and body beyond ASCII, sent while offline: once its undo
+# time is over it waits for the network. The threads below are archived, trashed and marked unread
+# while that time runs.
+headings() { names_tree | awk -F'\t' '$2 == "heading" && $3 == "New mail" { n++ } END { print n + 0 }'; }
+xdotool key c
+expect "c opens a new mail" 1 "$(wait_for 1 headings)"
+expect "with the keyboard in To" held "$(wait_state text To focused)"
+xdotool type --delay 40 'Lee Park <lee@example.org>, bo@example.org, '
+xdotool key Return
+expect "Return goes on to the subject" held "$(wait_state text Subject focused)"
+subject="Grüße, offline"
+xdotool type --delay 40 "$subject"
+xdotool key Return
+expect "and Return to the message" held "$(wait_state text Message focused)"
+body="Café tomorrow, written on the train."
+xdotool type --delay 40 "$body"
+xdotool key ctrl+Return
 # Archive, trash and mark unread while offline: each leaves the list and the inbox in the store at
 # once, and is kept there for later.
 open_thread "$invoice"
@@ -46,23 +63,6 @@ expect "opening \"$plan\" reads it in the store" 0 "$(wait_for 0 unread_in_store
 xdotool key u
 expect "U marks it unread in the store" 1 "$(wait_for 1 unread_in_store t2)"
 
-# A new mail to two people with a subject and body beyond ASCII, sent while offline: once its undo
-# time is over it waits for the network.
-headings() { names_tree | awk -F'\t' '$2 == "heading" && $3 == "New mail" { n++ } END { print n + 0 }'; }
-xdotool key Escape
-xdotool key c
-expect "c opens a new mail" 1 "$(wait_for 1 headings)"
-expect "with the keyboard in To" held "$(wait_state text To focused)"
-xdotool type --delay 40 'Lee Park <lee@example.org>, bo@example.org, '
-xdotool key Return
-expect "Return goes on to the subject" held "$(wait_state text Subject focused)"
-subject="Grüße, offline"
-xdotool type --delay 40 "$subject"
-xdotool key Return
-expect "and Return to the message" held "$(wait_state text Message focused)"
-body="Café tomorrow, written on the train."
-xdotool type --delay 40 "$body"
-xdotool key ctrl+Return
 # The outgoing line: its text, then the mail's subject.
 waiting() { names_tree | awk -F'\t' -v line="Sends when you are back online." -v subject="$subject" '
   index($3, line) == 1 && index($3, subject) { found = 1 } END { print found ? "shown" : "none" }'; }

@@ -17,7 +17,7 @@ waiting_line="Sends when you are back online."
 # "shown" once the offline line shows within that many seconds; else what was read and when.
 told_within() {  # seconds
   local started=$SECONDS got
-  got=$(wait_long shown 400 shown_line "$offline_line")
+  got=$(wait_slow shown 100 shown_line "$offline_line")
   [[ "$got" == shown && $((SECONDS - started)) -le $1 ]] && echo shown || echo "$got after $((SECONDS - started)) s"
 }
 # "shown" while a drawn line reads the text. The live region keeps the last announcement it spoke
@@ -54,7 +54,7 @@ xdotool key Return
 expect "and Return to the message" held "$(wait_state text Message focused)"
 xdotool type --delay 40 "Written while Gmail was away."
 xdotool key ctrl+Return
-expect "after its undo time the pill says the mail waits to go online" waiting "$(wait_long waiting 200 pill)"
+expect "after its undo time the pill says the mail waits to go online" waiting "$(wait_slow waiting 50 pill)"
 expect "the store keeps the mail to send" 1 "$(queued)"
 expect "nothing was sent" 0 "$(sends)"
 expect "the window still says it is offline" "shown none" "$(shown_line "$offline_line") $(shown_line "Up to date")"

@@ -35,6 +35,13 @@ database=$XDG_DATA_HOME/velmo/mail.sqlite
 # A query of the profile's store, its rows one a line ("|" between columns).
 sql() { sqlite3 -bail "file:$database?mode=ro" "$1" 2>/dev/null; }
 
+# As wait_long, a second apart: for a state one of the application's own timers of many seconds
+# brings (an undo time running out, the window finding Gmail out of reach). A reading of the whole
+# tree costs the application and the reader about a tenth of a CPU second, and four a second
+# through such waits were most of these checks' CPU; a state seen up to a second late only makes
+# a check stricter.
+wait_slow() { wait_interval=1 wait_long "$@"; }
+
 # Clicks the node once it shows; a failure when it never does.
 press() {
   local at

@@ -144,15 +144,15 @@ wait_count() {
   echo "$got"
 }
 last_reading() { cat "$home/reading"; }
-# As wait_for, for up to `tries` times 0.25 s: a first sync, over HTTP or of a fake account, on a
-# busy machine takes its time.
+# As wait_for, for up to `tries` times 0.25 s (or `wait_interval` seconds when set): a first sync,
+# over HTTP or of a fake account, on a busy machine takes its time.
 wait_long() {  # wanted, tries, command...
   local wanted=$1 tries=$2 got=""
   shift 2
   for _ in $(seq 1 "$tries"); do
     got=$("$@")
     [[ "$got" == "$wanted" ]] && break
-    sleep 0.25
+    sleep "${wait_interval:-0.25}"
   done
   echo "$got"
 }
