@@ -18,7 +18,7 @@
 #   Appearance while Space leaves "Compact rows" off;
 #   letters and Delete in a to-do's note, D on Add a step and Delete on the column divider that Tab
 #   reaches after it; then Shift+F10 opens a to-do row's menu and a step's.
-# Every wait polls with a deadline.
+# Every wait polls with a deadline, but for a send's undo time, slept out as its button counts it.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -141,8 +141,9 @@ focus_leaves() {  # line it leaves
   done
   echo "$got"
 }
-# Tabs (or Shift+Tabs) until the node holds the keyboard, at most 20; "held" or "no". Each stop
-# on the way is checked to be in the card, and A and Delete pressed there when it is a button.
+# Tabs (or Shift+Tabs) until the node holds the keyboard, at most 20; "held", "no", or where the
+# keyboard stayed or went out of the card. Each stop on the way is checked to be in the card, and
+# A and Delete pressed there when it is a button.
 tab_in_card_to() {  # key, role<TAB>name
   local line at last
   last=$("$reader" focused "$pid" 10 | head -1)
