@@ -43,7 +43,7 @@ waits() {  # seconds, command...: until the command's count reaches one
 mark_send() { sent_at=$EPOCHREALTIME; }
 after_settling() {  # command...
   local left
-  left=$(awk -v at="$sent_at" -v now="$EPOCHREALTIME" 'BEGIN { left = at + 5 - now; print left > 0 ? left : 0 }')
+  left=$(awk -v at="$sent_at" -v now="$EPOCHREALTIME" 'BEGIN { left = at + 5 - now; print (left > 0 ? left : 0) }')
   sleep "$left"
   "$@"
 }
