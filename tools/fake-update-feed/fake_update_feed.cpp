@@ -6,6 +6,9 @@
 // until SIGTERM or SIGINT, when it prints the paths asked for, one a line. With --tampered the
 // feed is changed after it was signed, as an attacker who swaps the archive would: it names
 // another archive, with that archive's own length and SHA-256.
+// Each --next VERSION (or VERSION:tampered) is a feed served in turn at the same address, so that
+// one run of the application can check them one after another: SIGUSR1 prints the paths asked for
+// since the last such line, then a line "--", and serves the next feed.
 #include <signal.h>
 
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/files/archive_writing_fixture.hpp"
 #include "platform/files/file_bytes.hpp"
@@ -55,7 +60,29 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-int serve(const std::map<std::string, std::string>& options, bool tampered) {
+struct Feed {
+    std::string version;
+    bool tampered = false;
+};
+
+// Puts the feed, its signature and its archive into the server, replacing the feed before it.
+void putFeed(velmo::FakeUpdateFeedServer& server, const std::filesystem::path& folder, const std::string& key,
+             const std::string& program, const Feed& feed) {
+    const std::string archive = archiveOf(folder, program);
+    const std::string path = "/velmo-" + feed.version + ".tar.xz";
+    std::string listed = feedNaming(feed.version, server.url(path), archive);
+    const std::string signature = velmo::updateFeedSignature(key, listed);
+    std::string served = archive;
+    if (feed.tampered) {
+        served = archiveOf(folder, "#!/bin/sh\necho swapped\n");
+        listed = feedNaming(feed.version, server.url(path), served);
+    }
+    server.put("/feed.json", listed);
+    server.put("/feed.json.sig", signature);
+    server.put(path, served);
+}
+
+int serve(const std::map<std::string, std::string>& options, bool tampered, const std::vector<Feed>& next) {
     const auto option = [&](const std::string& name) {
         const auto found = options.find(name);
         if (found == options.end() || found->second.empty()) throw std::invalid_argument("--" + name + " is missing");
@@ -65,35 +92,37 @@ int serve(const std::map<std::string, std::string>& options, bool tampered) {
     const std::string version = option("version");
     const std::filesystem::path folder = option("folder");
     std::filesystem::create_directories(folder);
-    const std::string archive = archiveOf(folder, fileText(option("program")));
+    const std::string program = fileText(option("program"));
 
     // The server's thread takes the signal mask from here: the signals wait for sigwait below.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     velmo::FakeUpdateFeedServer server;
-
-    const std::string path = "/velmo-" + version + ".tar.xz";
-    std::string feed = feedNaming(version, server.url(path), archive);
-    const std::string signature = velmo::updateFeedSignature(key, feed);
-    std::string served = archive;
-    if (tampered) {
-        served = archiveOf(folder, "#!/bin/sh\necho swapped\n");
-        feed = feedNaming(version, server.url(path), served);
-    }
-    server.put("/feed.json", feed);
-    server.put("/feed.json.sig", signature);
-    server.put(path, served);
+    putFeed(server, folder, key, program, {version, tampered});
 
     writeFile(folder / "certificate.pem", server.certificatePem());
     writeFile(folder / "feed-url.partial", server.url("/feed.json") + "\n");
     std::filesystem::rename(folder / "feed-url.partial", folder / "feed-url");
 
-    int received = 0;
-    sigwait(&signals, &received);
-    for (const auto& asked : server.requests()) std::cout << asked << '\n';
+    std::size_t printed = 0;
+    const auto printRequests = [&] {
+        const std::vector<std::string> asked = server.requests();
+        for (; printed < asked.size(); ++printed) std::cout << asked[printed] << '\n';
+    };
+    auto following = next.begin();
+    for (;;) {
+        int received = 0;
+        sigwait(&signals, &received);
+        printRequests();
+        if (received != SIGUSR1) break;
+        std::cout << "--\n";
+        std::cout.flush();
+        if (following != next.end()) putFeed(server, folder, key, program, *following++);
+    }
     std::cout.flush();
     return 0;
 }
@@ -103,10 +132,17 @@ int serve(const std::map<std::string, std::string>& options, bool tampered) {
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     bool tampered = false;
+    std::vector<Feed> next;
     for (int at = 1; at < argc; ++at) {
         const std::string argument = argv[at];
         if (argument == "--tampered") {
             tampered = true;
+        } else if (argument == "--next" && at + 1 < argc) {
+            std::string version = argv[++at];
+            constexpr std::string_view kTampered = ":tampered";
+            const bool changed = version.ends_with(kTampered);
+            if (changed) version.resize(version.size() - kTampered.size());
+            next.push_back({std::move(version), changed});
         } else if (argument.starts_with("--") && at + 1 < argc) {
             options[argument.substr(2)] = argv[++at];
         } else {
@@ -115,7 +151,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        return serve(options, tampered);
+        return serve(options, tampered, next);
     } catch (const std::exception& error) {
         std::cerr << "fake_update_feed: " << error.what() << '\n';
         return 1;

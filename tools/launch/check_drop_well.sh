@@ -62,8 +62,15 @@ drop_files() {  # files...
   # The well shows while the files hover; they are let go once it shows the files' own words.
   log_line "well shown" >/dev/null
   sleep 0.5
+  local before
+  before=$(wc -l <"$log")
   xdotool mouseup 1
-  sleep 0.5
+  # The files are read from the source: it stays until the well has answered the drop (each drop
+  # is answered by a line, handed or refused), up to 5 s.
+  for _ in $(seq 1 50); do
+    [[ $(wc -l <"$log") -gt $before ]] && break
+    sleep 0.1
+  done
   stop_source
 }
 

@@ -19,7 +19,7 @@
 #   letters and Delete in a to-do's note, D on Add a step and Delete on the column divider that Tab
 #   reaches after it; then Shift+F10 opens a to-do row's menu and a step's, and Escape gives the
 #   keyboard back to the row and to the step's field, never to the pane's Title.
-# Every wait polls with a deadline.
+# Every wait polls with a deadline, but for a send's undo time, slept out as its button counts it.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -121,38 +121,65 @@ xdotool key Tab
 expect "Tab brings it back to a row of the list" yes "$(moved "$(focus_moves "list item" "")")"
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
-# "yes" while the new mail's card holds the keyboard: the focused node stands inside the extents of
-# the card's group, "New mail" (its heading bears the same name).
-card_has_keys() {
-  local at
-  at=$("$reader" focused "$pid" 10 | cut -f3 | head -1)
-  tree | awk -F'\t' -v at="$at" '
-    $3 == "New mail" && $2 != "heading" && $5 != "none" && card == "" { card = $5 }
-    END {
-      split(at, f, ","); split(card, c, ",")
-      inside = at != "" && card != "" && f[1] >= c[1] && f[2] >= c[2] && f[1] < c[1] + c[3] && f[2] < c[2] + c[4]
-      print inside ? "yes" : "no"
-    }'
+# The extents of the new mail's card: its group, "New mail" (its heading bears the same name).
+card_extents() {
+  tree | awk -F'\t' '$3 == "New mail" && $2 != "heading" && $5 != "none" { print $5; exit }'
 }
-# Tabs (or Shift+Tabs) until the node holds the keyboard, at most 20; "held" or "no". Each stop
-# on the way is checked to be in the card, and A and Delete pressed there when it is a button.
+# "yes" when the extents "x,y,width,height" stand inside the card's, read once the card shows: the
+# card does not move while Tab goes round it.
+card=""
+in_card() {
+  awk -v at="$1" -v card="$card" 'BEGIN {
+    split(at, f, ","); split(card, c, ",")
+    inside = at != "" && card != "" && f[1] >= c[1] && f[2] >= c[2] && f[1] < c[1] + c[3] && f[2] < c[2] + c[4]
+    print inside ? "yes" : "no"
+  }'
+}
+# The whole line of what holds the keyboard (role, name, extents) once it is another than $1;
+# what holds it after 10 s otherwise.
+focus_leaves() {  # line it leaves
+  local got deadline=$((SECONDS + 10))
+  while :; do
+    got=$("$reader" focused "$pid" 10 | head -1)
+    [[ -n "$got" && "$got" != "$1" || $SECONDS -ge $deadline ]] && break
+    sleep 0.1
+  done
+  echo "$got"
+}
+# Tabs (or Shift+Tabs) until the node holds the keyboard, at most 20; "held", "no", or where the
+# keyboard stayed or went out of the card. Each stop on the way is checked to be in the card, and
+# A and Delete pressed there when it is a button.
 tab_in_card_to() {  # key, role<TAB>name
-  local at
+  local line at last
+  last=$("$reader" focused "$pid" 10 | head -1)
   for _ in $(seq 1 20); do
     xdotool key "$1"
-    sleep 0.2
-    at=$(focused)
+    line=$(focus_leaves "$last")
+    at=$(cut -f1,2 <<<"$line")
     [[ "$at" == "$2" ]] && { echo held; return; }
-    [[ "$(card_has_keys)" == yes ]] || { echo "left the card for $at"; return; }
+    [[ "$line" != "$last" ]] || { echo "stayed on $at"; return; }
+    last=$line
+    [[ "$(in_card "$(cut -f3 <<<"$line")")" == yes ]] || { echo "left the card for $at"; return; }
+    # The window takes keys in order: these act before the next Tab does.
     [[ "$at" == "push button"* ]] && xdotool key a Delete
   done
   echo no
+}
+# A sent mail's card stays for its undo time while its send button counts the seconds left
+# ("Undo send, sending in 9 s"): rather than read the window again and again through them, the
+# check sleeps out the count it reads, less a second, and then waits for the card to go.
+undo_count() { names_tree | awk -F'\t' '$2 == "push button" && match($3, /^Undo send, sending in [0-9]+ s$/) { print $3; exit }'; }
+sleep_through_undo() {
+  local left
+  left=$(wait_output 8 undo_count | sed -E 's/^Undo send, sending in ([0-9]+) s$/\1/')
+  [[ -n "$left" && $left -gt 1 ]] && sleep $((left - 1))
 }
 before=$(changes)
 xdotool key j
 xdotool key c
 expect "C opens the new mail" 1 "$(wait_for 1 headings)"
 expect "with the keyboard in To" "$(printf 'text\tTo')" "$(wait_focused "$(printf 'text\tTo')")"
+card=$(wait_output 40 card_extents)
 # With To empty, a full round of Tab comes back to To without leaving the card.
 expect "Tab goes round the card" held "$(tab_in_card_to Tab "$(printf 'text\tTo')")"
 expect "and Shift+Tab too" held "$(tab_in_card_to shift+Tab "$(printf 'text\tTo')")"
@@ -168,6 +195,7 @@ xdotool key Tab
 xdotool type --delay 30 'typed in the card'
 expect "no key on the card changed a thread" "$before" "$(changes)"
 xdotool key ctrl+Return
+sleep_through_undo
 expect "Ctrl+Return sends" 0 "$(wait_for 0 headings)"
 on_list() { [[ "$(focused)" =~ ^list\ item$'\t' ]] && echo yes || echo no; }
 expect "after the send the keyboard is back on a row of the list" yes "$(wait_for yes on_list)"
@@ -180,6 +208,7 @@ expect "R opens the reply" shown "$(wait_for shown reply_shown)"
 expect "with the keyboard in its body" yes "$(moved "$(focus_moves text "")")"
 xdotool type --delay 30 'Thanks'
 xdotool key ctrl+Return
+sleep_through_undo
 expect "Ctrl+Return sends the reply" none "$(wait_for none reply_shown)"
 expect "after the reply's send the keyboard is back on a row of the list" yes "$(wait_for yes on_list)"
 

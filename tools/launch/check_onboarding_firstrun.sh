@@ -9,12 +9,16 @@
 # time, R, typing, a click on the coach's Next and Ctrl+K; the done moment's Enter shows the inbox.
 # The store then keeps the first run complete with every step of the tour done, and the settings
 # keep the plan's density. A second start shows the inbox at once, without the film.
+# Every text the window says at each step (accessible_reader texts) is read on the way and names no
+# other platform's things (tools/launch/platform_words.py): the walk that reads them is this one.
 # Usage: run_under_xvfb dbus-run-session -- check_onboarding_firstrun.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 source "$here/first_run_steps.sh"
 # Without a client the account card cannot sign in: the point of this run.
 unset VELMO_OAUTH_CLIENT_ID
+# A caller that walks it for readings of its own (check_accessible_names.sh) goes without these.
+[[ -z "${first_run_audit:-}" ]] && { first_run_texts=$home/texts; mkdir -p "$first_run_texts"; }
 
 store=$XDG_CONFIG_HOME/velmo/defaults.json
 # "shown" once any node has this name.
@@ -146,4 +150,14 @@ expect "with no film" none "$(shown_as "push button" "Skip intro")"
 expect "and no card" none "$(shown_as heading "Welcome to Velmo")"
 expect "its sidebar keeps both spaces" both "$(wait_for both has_spaces)"
 stop_velmo
+
+if [[ -n "${first_run_texts:-}" ]]; then
+  step_read() { compgen -G "$first_run_texts/[0-9][0-9] $1.txt" >/dev/null && echo read || echo none; }
+  for step in film welcome "account card" "What do you use mail for?" "Your spaces" "structure card" done inbox; do
+    expect "the first run's \"$step\" is read" read "$(step_read "$step")"
+  done
+  expect "each of the tour's ten cards is read" 10 "$(compgen -G "$first_run_texts/[0-9][0-9] tour: *.txt" | grep -c .)"
+  expect "the first run names no other platform's things" "" \
+    "$(python3 "$here/platform_words.py" texts "$first_run_texts"/*.txt)"
+fi
 finish

@@ -6,11 +6,10 @@
 #   the strings of the built program (its read-only and data sections), which holds our own
 #   libraries too, with the few hits no user reads allowed in platform_words.py, each with its reason;
 #   every text of the first run's steps over the accessibility bus (names, descriptions and text
-#   contents): the film, the welcome card, the account card, each question and choice, the
-#   structure card, each card of the tour, the done moment and the inbox, read as
-#   check_onboarding_firstrun.sh walks them with its reads turned on; then the account card with
-#   an account connected through the browser flow and the Gmail labels card, as
-#   check_onboarding_connected.sh walks them over the loopback Google and Gmail;
+#   contents) with an account connected through the browser flow: the account card and the Gmail
+#   labels card, as check_onboarding_connected.sh walks them over the loopback Google and Gmail
+#   with its reads turned on (the first run without an account, from the film to the inbox, is
+#   read and searched by check_onboarding_firstrun.sh itself, whose walk it is);
 #   the rest of the window in one run on the practice mailbox: the main window, the main menu, a
 #   thread's menu, the composer, the command palette, Today and To-dos, and every section of the
 #   settings.
@@ -47,8 +46,8 @@ binary_hits=$(
 )
 expect "the program's strings name no other platform's things" "" "$binary_hits"
 
-# The first run, walked by its own checks with a reading at each step. Each has a session bus of
-# its own, as under CTest, so that its keyring and notification daemon stay its own.
+# The connected first run, walked by its own check with a reading at each step, on a session bus
+# of its own, as under CTest, so that its keyring and notification daemon stay its own.
 walk_first_run() {  # folder, check, arguments...
   local folder=$1 check=$2 walked
   shift 2
@@ -60,18 +59,12 @@ walk_first_run() {  # folder, check, arguments...
   grep -a -E '^FAIL|passed' "$folder.log"
 }
 step_read() { compgen -G "$1/[0-9][0-9] $2.txt" >/dev/null && echo read || echo none; }
-first_run=$home/first-run
-walk_first_run "$first_run" check_onboarding_firstrun.sh
-for step in film welcome "account card" "What do you use mail for?" "Your spaces" "structure card" done inbox; do
-  expect "the first run's \"$step\" is read" read "$(step_read "$first_run" "$step")"
-done
-expect "each of the tour's ten cards is read" 10 "$(compgen -G "$first_run/[0-9][0-9] tour: *.txt" | grep -c .)"
 connected=$home/connected
 walk_first_run "$connected" check_onboarding_connected.sh "$services"
 for step in "account card, connected" "labels card"; do
   expect "the connected first run's \"$step\" is read" read "$(step_read "$connected" "$step")"
 done
-first_run_hits=$(python3 "$scanner" texts "$first_run"/*.txt "$connected"/*.txt)
+first_run_hits=$(python3 "$scanner" texts "$connected"/*.txt)
 expect "the first run names no other platform's things" "" "$first_run_hits"
 
 # The rest of the window, with a private login keyring as a desktop has.

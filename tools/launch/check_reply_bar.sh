@@ -38,6 +38,15 @@ waits() {  # seconds, command...: until the command's count reaches one
   shift
   while [[ "$("$@")" -lt 1 && $SECONDS -lt $deadline ]]; do sleep 0.25; done
 }
+# A second send of one mail would come within five seconds of the first. The check goes on beside
+# that wait and counts the sends only once the five seconds since the mark have passed.
+mark_send() { sent_at=$EPOCHREALTIME; }
+after_settling() {  # command...
+  local left
+  left=$(awk -v at="$sent_at" -v now="$EPOCHREALTIME" 'BEGIN { left = at + 5 - now; print (left > 0 ? left : 0) }')
+  sleep "$left"
+  "$@"
+}
 
 line120=$(printf 'abcdefghij%.0s' $(seq 1 12))
 xdotool key c
@@ -64,10 +73,10 @@ expect "the card is open again" 1 "$(wait_for 1 headings)"
 expect "nothing went" 0 "$(sends)"
 sleep 0.5
 xdotool key ctrl+Return
-# The undo window (ten seconds) passes, then the mail goes; five seconds more would show a second.
+# The undo window (ten seconds) passes, then the mail goes; five seconds more would show a second,
+# counted before the reply goes.
 waits 60 sends
-sleep 5
-expect "exactly one send reached Gmail" 1 "$(sends)"
+mark_send
 first=$(kept | head -1)
 file=$(kept_file "${first:-none}")
 expect "the mail sent was kept" yes "$([[ -n "$file" ]] && echo yes || echo no)"
@@ -97,10 +106,10 @@ expect "R opens the reply at the thread's foot" yes "$([[ $(wait_for 1 reply_car
 sleep 1
 xdotool type --delay 40 'Thanks!'
 sleep 0.5
+expect "exactly one send reached Gmail" 1 "$(after_settling sends)"
 xdotool key ctrl+Return
 waits 60 bash -c "[[ \$(grep -c ' received send\$' '$home/stderr') -ge 2 ]] && echo 1 || echo 0"
-sleep 5
-expect "exactly one more send" 2 "$(sends)"
+mark_send
 second=$(kept | sed -n 2p)
 file=$(kept_file "${second:-none}")
 if [[ -n "$file" ]]; then
@@ -123,5 +132,6 @@ own_open() {
   names_tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Message [0-9]+, / { last = $3 } END { print (last ~ /^Message [0-9]+, (You|Robin Hale), /) ? "own" : last }'
 }
 expect "the pane shows the own reply open at the foot" own "$(wait_for own own_open)"
+expect "exactly one more send" 2 "$(after_settling sends)"
 
 finish

@@ -37,8 +37,12 @@ faked_now() { echo $(( $(date +%s) + offset )); }
 set_faked_clock "$(date -u -d "$day 14:00:00" +%s)"
 ASAN_OPTIONS=$faked_asan_options LD_PRELOAD=$faketime_library FAKETIME_TIMESTAMP_FILE=$clock_file FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
   start_velmo
+second_start=$SECONDS
 timeout 10 xdotool windowfocus --sync "$window"
 expect "the second start shows the account's mail" 1 "$(wait_long 1 160 rows_with "$lunch")"
+# How long the mail took to show sizes the lead before the to-do's minute below.
+lead=$(( (SECONDS - second_start) * 3 + 12 ))
+[[ $lead -gt 45 ]] && lead=45
 open_thread "$lunch"
 
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
@@ -57,13 +61,14 @@ expect "the Title field has the keyboard" held "$(wait_state text Title focused)
 xdotool key Tab
 expect "Tab reaches the When field" held "$(wait_state text When focused)"
 
-# The due minute is the first whole minute at least 45 s ahead of the faked clock now, time enough
-# for the save and the plan on a busy machine; typed as a time alone, it is today's. The clock is
-# then moved on to 45 s before it rather than the check waiting out the rest of the minute: the
-# to-do is made after the move, so its reminder is planned against the moved clock.
+# The due minute is the first whole minute at least the lead ahead of the faked clock now, time
+# enough for the save and the plan on this machine (a to-do already due when it is planned gets no
+# reminder), and no more, since the check waits it out; typed as a time alone, it is today's. The
+# clock is then moved on to the lead before it rather than the check waiting out the rest of the
+# minute: the to-do is made after the move, so its reminder is planned against the moved clock.
 now=$(faked_now)
-due=$(( (now + 45 + 59) / 60 * 60 ))
-now=$(( due - 45 ))
+due=$(( (now + lead + 59) / 60 * 60 ))
+now=$(( due - lead ))
 set_faked_clock "$now"
 typed=$(date -u -d "@$due" +%H:%M)
 due_minute=$(( (due - $(date -u -d "$day" +%s)) / 60 ))
@@ -90,6 +95,7 @@ wait_notified() {
   notified
 }
 expect "its reminder reaches the daemon once" 1 "$(wait_notified)"
+notified_at=$SECONDS
 number=$($daemon_tool number "$lunch")
 # ICU writes a narrow no-break space before the day period; the thread's sender follows.
 expect "with the to-do's title, its due time and its mail's sender" \
@@ -115,7 +121,8 @@ fold() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^[0-9]+ done$/ { 
 expect "the list folds it among the done" "1 done" "$(wait_for "1 done" fold)"
 press "push button" "1 done"
 expect "and unfolded reads it done" done "$(wait_for done row_state)"
-sleep 2
+# A second showing would come within two seconds of the first.
+(( SECONDS < notified_at + 3 )) && sleep $(( notified_at + 3 - SECONDS ))
 expect "the reminder was shown once" 1 "$(notified)"
 stop_velmo
 

@@ -53,6 +53,7 @@ notified_twice() {
   notified
 }
 expect "the two reminders of 09:30 reach the daemon" 2 "$(notified_twice)"
+notified_at=$SECONDS
 bank=$($daemon_tool number "Call the bank")
 rent=$($daemon_tool number "Pay the rent")
 expect "one is the bank's, one the rent's" yes "$([[ $bank -ge 1 && $rent -ge 1 ]] && echo yes || echo no)"
@@ -97,7 +98,8 @@ expect "and nothing was withdrawn" "todo/bank todo/rent|todo/bank todo/rent" "$(
 $daemon_tool press "$bank" Done
 expect "Done marks the to-do done in the database" yes "$(wait_for yes is_done bank)"
 expect "and withdraws its notice" "todo/rent|todo/rent" "$(wait_for "todo/rent|todo/rent" shown)"
-sleep 2
+# A second showing would come within two seconds of the first; the wait above is mostly longer.
+(( SECONDS < notified_at + 3 )) && sleep $(( notified_at + 3 - SECONDS ))
 expect "each reminder was shown once" 2 "$(notified)"
 expect "the other to-dos stay open" "open open" "$(done_at rent) $(done_at plants)"
 stop_velmo

@@ -7,7 +7,8 @@
 # offering the running version itself. Each refusal is logged, the menu still offers the check
 # and nothing is fetched or installed. Then the signed feed of a newer version: the menu turns to
 # "Restart to update", choosing it quits to install, "current" names the new version, and its
-# program runs.
+# program runs. One run of the program checks the four feeds in turn, which the feed server serves
+# one after another at one address, as a feed that changes between two checks.
 # Usage: run_under_xvfb dbus-run-session -- check_update_install.sh path/to/velmo path/to/fake_update_feed VERSION
 # where VERSION is the one the program was built as.
 set -uo pipefail
@@ -30,8 +31,8 @@ chmod 755 "$home/new-program"
 server_pid=""
 stop_server() { [[ -n "$server_pid" ]] && { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; }; server_pid=""; }
 trap 'stop_server; stop_velmo; rm -rf "$home"' EXIT
-# Starts the feed server with these options, its paths asked for in $1.requests; the address is
-# in $1/feed-url once it serves.
+# Starts the feed server with these options, its paths asked for in $1.requests (those of each
+# feed before a line "--"); the address is in $1/feed-url once it serves.
 serve() {  # folder, options...
   local folder=$1
   shift
@@ -47,7 +48,6 @@ serve() {  # folder, options...
   exit 1
 }
 start_with_feed() {  # folder
-  : >"$home/stderr"
   start_velmo --window-size=1280x800 --test-harness --update-feed="$(cat "$1/feed-url")" --update-feed-ca="$1/certificate.pem"
 }
 
@@ -65,13 +65,18 @@ choose() {  # item
   done
   echo "no focus reached $1"
 }
-# Waits up to 40 s for standard error to hold a line matching the expression; prints it.
-wait_line() { wait_output 160 grep -a -m1 -E "$1" "$home/stderr"; }
+# Waits up to 40 s for standard error to hold a line matching the expression after the mark
+# (`mark_stderr`), since each check of a feed logs as the one before did; prints it.
+stderr_mark=0
+mark_stderr() { stderr_mark=$(wc -l <"$home/stderr"); }
+since_mark() { tail -n +"$((stderr_mark + 1))" "$home/stderr" | grep -a -m1 -E "$1"; }
+wait_line() { wait_output 160 since_mark "$1"; }
 check_item="Check for updates…"
 # Opens the menu until the check item is sensitive (the updater starts with the session) and
 # chooses it.
 ask_for_check() {
   local items
+  mark_stderr
   for _ in $(seq 1 20); do
     items=$(open_main_menu)
     if [[ " $(item_states "$check_item") " == *" sensitive "* ]]; then
@@ -103,51 +108,57 @@ older_than() {
   done
   (IFS=.; echo "${parts[*]}")
 }
-# After a check of the feed in the folder that must be refused: the refusal is in standard error
+# The paths asked for while the feed server served its Nth feed, once it has moved past it.
+feeds=$home/feeds
+served() { awk -v n="$1" 'BEGIN { feed = 1 } $0 == "--" { feed++; next } feed == n' "$feeds.requests"; }
+feed=1
+# Has the server serve its next feed, once it has printed what the one before was asked for.
+next_feed() {
+  local moved
+  kill -USR1 "$server_pid"
+  moved=$(wait_long "$feed" 80 grep -cx -- -- "$feeds.requests")
+  expect "the feed server moves on from its feed $feed" "$feed" "$moved"
+  feed=$((feed + 1))
+}
+# After a check of the feed served now that must be refused: the refusal is in standard error
 # (a line matching the expression), the menu still offers the check and no restart, only the feed
 # and its signature were asked for, and nothing is installed or staged.
-expect_refused() {  # folder, what, expression of the logged line
-  local folder=$1 what=$2 items
-  expect "the $what is refused and that is logged" yes "$([[ -n "$(wait_line "$3")" ]] && echo yes || echo no)"
+expect_refused() {  # what, expression of the logged line
+  local what=$1 items asked
+  expect "the $what is refused and that is logged" yes "$([[ -n "$(wait_line "$2")" ]] && echo yes || echo no)"
   items=$(open_main_menu)
   expect "after the $what the menu still offers the check" yes "$(grep -qxF "$check_item" <<<"$items" && echo yes || echo no)"
   expect "after the $what the menu offers no restart" no "$(grep -qx 'Restart to update' <<<"$items" && echo yes || echo no)"
   close_menu
-  stop_velmo
-  stop_server
+  next_feed
+  asked=$(served $((feed - 1)))
   expect "of the $what the feed and its signature were read" yes \
-    "$(grep -qx /feed.json "$folder.requests" && grep -qx /feed.json.sig "$folder.requests" && echo yes || echo no)"
-  expect "of the $what no archive was fetched" no "$(grep -q 'tar.xz' "$folder.requests" && echo yes || echo no)"
+    "$(grep -qx /feed.json <<<"$asked" && grep -qx /feed.json.sig <<<"$asked" && echo yes || echo no)"
+  expect "of the $what no archive was fetched" no "$(grep -q 'tar.xz' <<<"$asked" && echo yes || echo no)"
   expect "after the $what nothing is installed" "1.4.0" "$(ls -A "$library" | tr '\n' ' ' | sed 's/ $//')"
   expect "after the $what nothing is staged" "" "$(ls -A "$home/cache/velmo/updates" 2>/dev/null)"
 }
 
-# A feed changed after it was signed.
-serve "$home/tampered" --tampered
-start_with_feed "$home/tampered"
+# A feed changed after it was signed; then a signed feed offering an older version, which would
+# take the user back; then one offering the running version; then the signed feed of 1.5.0.
+older=$(older_than "$running_version")
+serve "$feeds" --tampered --next "$older" --next "$running_version" --next 1.5.0
+start_with_feed "$feeds"
 ask_for_check
 expect "the tampered feed fails the check" yes "$([[ -n "$(wait_line '^velmo-update: failed')" ]] && echo yes || echo no)"
-expect_refused "$home/tampered" "tampered feed" 'Update failed: .*signature'
+expect_refused "tampered feed" 'Update failed: .*signature'
 
-# A signed feed offering an older version, which would take the user back.
-older=$(older_than "$running_version")
-serve "$home/older" --version "$older"
-start_with_feed "$home/older"
 ask_for_check
 expect "the older version fails the check" yes "$([[ -n "$(wait_line '^velmo-update: failed')" ]] && echo yes || echo no)"
-expect_refused "$home/older" "older version" \
+expect_refused "older version" \
   "Update failed: The update feed offers ${older//./\\.}, older than this ${running_version//./\\.}\\."
 
 # A signed feed offering the running version: nothing is new.
-serve "$home/same" --version "$running_version"
-start_with_feed "$home/same"
 ask_for_check
-expect_refused "$home/same" "running version" \
+expect_refused "running version" \
   "The update check ended: Velmo ${running_version//./\\.} is the newest version\\."
 
 # The signed feed.
-serve "$home/signed"
-start_with_feed "$home/signed"
 ask_for_check
 ready=$(wait_line '^velmo-update: ready')
 expect "the update is ready" "velmo-update: ready 1.5.0" "$ready"
@@ -162,6 +173,6 @@ expect "the old version stays beside it" yes "$([[ -x "$library/1.4.0/bin/velmo"
 "$library/current/bin/velmo" --whats-new=show
 expect "the new version's program runs" "1.5.0 ran: --whats-new=show" "$(cat "$home/marker" 2>/dev/null)"
 stop_server
-expect "the archive was fetched once" 1 "$(grep -c 'velmo-1.5.0.tar.xz' "$home/signed.requests")"
+expect "the archive was fetched once" 1 "$(served "$feed" | grep -c 'velmo-1.5.0.tar.xz')"
 
 finish
