@@ -30,6 +30,8 @@ received() { grep -o 'fake [^ ]* received .*' "$home/stderr"; }
 sends() { received | grep -c ' received send$'; }
 kept() { grep -o 'fake [^ ]* kept [^ ]*$' "$home/stderr" | awk '{ print $4 }'; }
 kept_file() { find "$XDG_RUNTIME_DIR" -name "$1" -type f | head -1; }
+# The fake logs a send's raw file as kept just after it logs the send.
+kept_at_least() { [[ $(kept | grep -c .) -ge $1 ]] && echo 1 || echo 0; }
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 send_button() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print $3; exit }'; }
 announced() { names_tree | awk -F'\t' '$2 == "status bar" && $3 == "Back in your drafts" { print $3; exit }'; }
@@ -77,6 +79,7 @@ xdotool key ctrl+Return
 # counted before the reply goes.
 waits 60 sends
 mark_send
+waits 10 kept_at_least 1
 first=$(kept | head -1)
 file=$(kept_file "${first:-none}")
 expect "the mail sent was kept" yes "$([[ -n "$file" ]] && echo yes || echo no)"
@@ -110,6 +113,7 @@ expect "exactly one send reached Gmail" 1 "$(after_settling sends)"
 xdotool key ctrl+Return
 waits 60 bash -c "[[ \$(grep -c ' received send\$' '$home/stderr') -ge 2 ]] && echo 1 || echo 0"
 mark_send
+waits 10 kept_at_least 2
 second=$(kept | sed -n 2p)
 file=$(kept_file "${second:-none}")
 if [[ -n "$file" ]]; then
