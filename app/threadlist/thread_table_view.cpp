@@ -350,6 +350,10 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     subscriptions_.push_back(model_->showsFocusRing.subscribe(later));
     subscriptions_.push_back(model_->keyboardRegion.subscribe(later));
     subscriptions_.push_back(model_->sections.subscribe(later));
+    const auto status = [this] { stackStatus_.request(); };
+    subscriptions_.push_back(model_->sidebar.subscribe(status));
+    subscriptions_.push_back(model_->status.isShowingUpToDate.subscribe(status));
+    subscriptions_.push_back(model_->search.session.subscribe(status));
     // The swipes' press handler comes first: a press ends what an earlier swipe left on its row
     // before the row gestures decide what the press does.
     swipes_ = std::make_unique<ThreadTableSwipes>(*this, model_, std::move(swipeEnvironment));
@@ -377,7 +381,7 @@ void ThreadTableView::updateFromModel() {
         model_->showsFocusRing.get() && model_->keyboardRegion.get() == InboxModel::KeyboardRegion::list;
     inputs.density = density_;
     inputs.isReachable = isListReachable_;
-    if (!model_->layout.get().sections().empty()) inputs.stackStatus = model_->header(0).status;
+    inputs.stackStatus = modelsStackStatus();
     controller_->update(inputs);
     placeFloatingHeader(true);
     const std::pair<bool, std::optional<Row>> ring{inputs.showsFocusRing, model_->selectedRow.get()};
@@ -386,6 +390,11 @@ void ThreadTableView::updateFromModel() {
         ringToFollow_ = ring.first ? ring.second : std::nullopt;
     }
     followRing();
+}
+
+std::optional<std::string> ThreadTableView::modelsStackStatus() const {
+    if (model_->layout.get().sections().empty()) return std::nullopt;
+    return model_->header(0).status;
 }
 
 void ThreadTableView::followRing() {

@@ -96,6 +96,8 @@ private:
     Rect windowRectOfRow(Row row) const override;
 
     void updateFromModel();
+    // The first section header's status as the model words it now; none without sections.
+    [[nodiscard]] std::optional<std::string> modelsStackStatus() const;
     // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
     // screen when `mayDrawNow`, else once the list has laid it out on screen.
     void configure(ThreadRowSlot& slot, Row row, bool mayDrawNow = true);
@@ -176,6 +178,9 @@ private:
     // The model writes its layout, version and selection in one step: the table takes them
     // together, at the next idle turn or the next frame's start, so that frame shows them.
     FrameStartCall update_{list_, [this] { updateFromModel(); }};
+    // The header's status alone follows the sync, its "Up to date" moment and an offline step:
+    // a whole update with every sidebar snapshot would draw the list again and lose its hover.
+    FrameStartCall stackStatus_{list_, [this] { controller_->setStackStatus(modelsStackStatus()); }};
     std::vector<Subscription> subscriptions_;
     std::unique_ptr<ThreadTableSwipes> swipes_;
 };

@@ -8,7 +8,9 @@
 #include <set>
 #include <utility>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,54 @@ TEST_F(ThreadTableViewTest, MirrorsTheModelsSelectionAndFloatsTheCurrentSections
     const auto fyi = *view->controller().layout().rowOfHeader(1);
     view->scroller().get_vadjustment()->set_value(view->controller().topOfRow(fyi) + 100);
     EXPECT_EQ(view->floatingSection(), 1);
+}
+
+// The first header took "Up to date" with a list that came during the moment after a sync. The
+// moment's end, or Gmail going out of reach, changes no list: the header must still drop the line.
+TEST_F(ThreadTableViewTest, TheFirstHeaderDropsUpToDateWhenTheMomentEndsOrGmailIsOutOfReach) {
+    AccountSummary account;
+    account.id = "a";
+    account.email = "a@example.com";
+    SidebarSnapshot synced;
+    synced.accounts = {account};
+    SidebarSnapshot unreachable = synced;
+    unreachable.accounts[0].cannotReachGmail = true;
+    // What the first section's header, as drawn in the list, shows under its title.
+    const auto drawnStatus = [&]() -> std::optional<std::string> {
+        for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+            auto* header =
+                item->get_first_child() ? dynamic_cast<StackHeader*>(item->get_first_child()->get_first_child()) : nullptr;
+            if (!header || !item->get_mapped() ||
+                header->inputs().header.id != ThreadSection::ID::stack(StackKind::mustSee)) {
+                continue;
+            }
+            if (!header->status().get_visible()) return std::nullopt;
+            return std::string(header->status().get_text());
+        }
+        return "no header";
+    };
+    showList(8);
+    presentAndSettle();
+
+    const std::pair<std::string, std::function<void()>> endings[] = {
+        {"the moment ends", [&] { model->status.isShowingUpToDate.set(false); }},
+        {"Gmail is out of reach", [&] { model->sidebar.set(unreachable); }},
+    };
+    for (int k = 0; k < 2; ++k) {
+        const auto& [ending, end] = endings[k];
+        model->sidebar.set(synced);
+        model->status.isShowingUpToDate.set(true);
+        // A list of its own length, which the table takes with the moment on.
+        showList(9 + k);
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return drawnStatus() == "Up to date"; })) << ending;
+        ASSERT_EQ(model->status.stackStatus(), "Up to date");
+
+        end();
+        ASSERT_EQ(model->status.stackStatus(), std::nullopt) << ending;
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return drawnStatus() == std::nullopt; }))
+            << ending << ": " << drawnStatus().value_or("none");
+        EXPECT_EQ(view->controller().stackStatus(), std::nullopt) << ending;
+    }
 }
 
 TEST_F(ThreadTableViewTest, ASelectedRowShowsOnlyItsDrawnCardWithoutTheThemesRowGround) {
