@@ -29,6 +29,10 @@ namespace {
 
 using DirectoryReason = CloudKeyValueChange::Reason;
 
+// A scan's time is the machine's own, not the test's clock: a loaded machine under a sanitizer
+// reads a thousand files slower than the product's second, so only the case about time spends it.
+constexpr std::chrono::milliseconds kUnhurriedScan = std::chrono::minutes(1);
+
 // A sync folder and the stores of devices over it, all on one manual executor whose clock the
 // test moves.
 struct DirectoryStoreFixture {
@@ -38,7 +42,7 @@ struct DirectoryStoreFixture {
 
     std::shared_ptr<DirectoryKeyValueStore> open(const std::string& device,
                                                  std::shared_ptr<FolderWatcher> watcher = nullptr,
-                                                 DirectoryKeyValueStore::ScanLimits limits = {}) {
+                                                 DirectoryKeyValueStore::ScanLimits limits = {.time = kUnhurriedScan}) {
         return DirectoryKeyValueStore::open({.folder = folder.path(),
                                              .device = device,
                                              .now = clock.clock(),
@@ -373,9 +377,9 @@ TEST(DirectoryKeyValueStore, ReadsAFloodedFolderWithinTheScanLimits) {
         std::size_t mostFloodKeys;
         bool listsEveryKey;
     } cases[] = {
-        {"one device past its share", {.deviceBytes = 50'000}, true, 2, true},
-        {"many devices past the scan's bytes", {.bytes = 100'000}, false, 5, true},
-        {"more files than a scan opens", {.files = 8}, false, 8, false},
+        {"one device past its share", {.deviceBytes = 50'000, .time = kUnhurriedScan}, true, 2, true},
+        {"many devices past the scan's bytes", {.bytes = 100'000, .time = kUnhurriedScan}, false, 5, true},
+        {"more files than a scan opens", {.files = 8, .time = kUnhurriedScan}, false, 8, false},
         {"no time left", {.time = std::chrono::milliseconds(0)}, false, 0, true},
     };
     for (const auto& c : cases) {
