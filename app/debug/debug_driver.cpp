@@ -82,14 +82,15 @@ void deliverScriptedSample(Gtk::Window& window, ThreadTableView& table, const Sw
 }
 
 // The process's log lines from the first script's start on. Never destroyed: other threads may
-// still log while the process exits.
+// still log while the process exits. The sink's registration is held beside it, where the leak
+// checker sees it reachable.
 RecordingLogSink& scriptLogRecord() {
-    static auto* const record = [] {
-        auto* made = new RecordingLogSink;
-        (void)new ScopedLogSink(*made);
-        return made;
-    }();
-    return *record;
+    struct Record {
+        RecordingLogSink sink;
+        ScopedLogSink registration{sink};
+    };
+    static auto* const record = new Record;
+    return record->sink;
 }
 
 // The content size the last "resize" step asked of a window, which "until:settled" waits for.
