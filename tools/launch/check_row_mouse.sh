@@ -121,17 +121,20 @@ sync_state() {
 deadline=$((SECONDS + 20))
 while [[ "$(sync_state)" == busy && $SECONDS -lt $deadline ]]; do sleep 2; done
 
-# The chip shows while the row is hovered: it ends at the subject line's end, 24 px in from the
-# row's right edge, centred on the second line (9.5 px below the row's middle).
-IFS=, read -r x y w h <<<"${row:-0,0,0,0}"
-xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
-sleep 0.3
-xdotool mousemove --window "$window" $((x + w - 24 - 12)) $((y + h / 2 + 9))
 # The row learns where its chip is when it is drawn hovered; on a busy machine that can come after
 # the click, which then only selects the row. So the click is tried up to three times, each
-# waiting up to 6 s to be read out.
+# waiting up to 6 s to be read out. Each try finds the row again: the first header's sync status
+# line comes and goes with the sync, and moves the rows under it by its height.
 heard=""
 for _ in 1 2 3; do
+  found=$(code_row 2>/dev/null) || true
+  [[ -n "$found" ]] && row=$found
+  # The chip shows while the row is hovered: it ends at the subject line's end, 24 px in from the
+  # row's right edge, centred on the second line (9.5 px below the row's middle).
+  IFS=, read -r x y w h <<<"${row:-0,0,0,0}"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
+  sleep 0.3
+  xdotool mousemove --window "$window" $((x + w - 24 - 12)) $((y + h / 2 + 9))
   sleep 0.3
   xdotool click 1
   deadline=$((SECONDS + 6))
