@@ -22,8 +22,9 @@ expect "the earlier line" 1 "$(wait_count "push button" '^37 earlier messages$' 
 open_before=$(wait_count panel '^Message [0-9]+, ' 3)
 expect "the three unread messages open" 3 "$open_before"
 # The reading that found them serves what follows, up to the click.
+# A date of another year than this one is read with its year (", 2026").
 expect "an open card read as its position, sender, date and unread" yes \
-  "$(last_reading | nodes_in panel '^Message 40, [^,]+, [A-Z][a-z]+ [0-9]+, unread$' | grep -q . && echo yes || echo no)"
+  "$(last_reading | nodes_in panel '^Message 40, [^,]+, [A-Z][a-z]+ [0-9]+(, [0-9][0-9][0-9][0-9])?, unread$' | grep -q . && echo yes || echo no)"
 # Each open card's header offers Reply, read inside the card.
 reply_inside=$(last_reading | awk -F'\t' '
   inside && $1 <= depth { inside = 0 }
@@ -50,7 +51,7 @@ for _ in $(seq 1 80); do
 done
 expect "the document folded after the earlier line's click" 1 "$folded"
 expect "the folded card read as sender, preview and date" yes \
-  "$(folded_in <<<"$reading" | awk -F'\t' '$3 ~ /^Bramblewood Supply, .+, [A-Z][a-z]+ [0-9]+, / { print "yes"; exit }')"
+  "$(folded_in <<<"$reading" | awk -F'\t' '$3 ~ /^Bramblewood Supply, .+, [A-Z][a-z]+ [0-9]+(, [0-9][0-9][0-9][0-9])?, / { print "yes"; exit }')"
 open_before=$(nodes_in panel '^Message [0-9]+, ' <<<"$reading" | grep -c .)
 click_at "$(folded_in <<<"$reading" | head -1 | cut -f5)"
 expect "one more open card after the folded card's click" $((open_before + 1)) \
