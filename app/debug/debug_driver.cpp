@@ -140,9 +140,8 @@ std::pair<std::uint64_t, bool> framesSample() {
 
 // Whether a message logged at or after the mark `since` holds `text`.
 bool loggedSince(std::size_t since, std::string_view text) {
-    const std::vector<std::string> messages = scriptLogRecord().messages();
-    return std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(std::min(since, messages.size())), messages.end(),
-                       [text](const std::string& message) { return message.find(text) != std::string::npos; });
+    return std::ranges::any_of(scriptLogRecord().messagesFrom(since),
+                               [text](const std::string& message) { return message.find(text) != std::string::npos; });
 }
 
 bool dumpHoldsLine(const ScriptCondition& condition, Gtk::Window& window) {
@@ -274,7 +273,7 @@ void playScriptFrom(const std::shared_ptr<ScriptRun>& run, std::size_t first, do
             [run, index] {
                 const auto held = run->window.get();
                 if (run->ended || !held) return;
-                run->logMark = scriptLogRecord().messages().size();
+                run->logMark = scriptLogRecord().count();
                 const ScriptStep& current = run->script.steps[index];
                 DebugDriver::perform(current.verb, current.argument, *Glib::wrap(GTK_WINDOW(held.get())));
             },

@@ -12,12 +12,18 @@ std::vector<LogLine> RecordingLogSink::lines() const {
     return lines_;
 }
 
-std::vector<std::string> RecordingLogSink::messages() const {
+std::vector<std::string> RecordingLogSink::messages() const { return messagesFrom(0); }
+
+std::vector<std::string> RecordingLogSink::messagesFrom(std::size_t first) const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> messages;
-    messages.reserve(lines_.size());
-    for (const auto& line : lines_) messages.push_back(line.message);
+    for (std::size_t index = first; index < lines_.size(); ++index) messages.push_back(lines_[index].message);
     return messages;
+}
+
+std::size_t RecordingLogSink::count() const {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
 }
 
 void RecordingLogSink::clear() {

@@ -15,6 +15,10 @@ public:
 
     [[nodiscard]] std::vector<LogLine> lines() const;
     [[nodiscard]] std::vector<std::string> messages() const;
+    // The messages from the `first`th line on (none past the end), and how many lines there are:
+    // a reader that polls takes only what came since its mark.
+    [[nodiscard]] std::vector<std::string> messagesFrom(std::size_t first) const;
+    [[nodiscard]] std::size_t count() const;
     void clear();
 
 private:
