@@ -449,7 +449,7 @@ def shown(values, unit):
         f" ({len(values)} samples)"
 
 
-def report(runs, peers, alone, syncing):
+def report(runs, peers, alone, syncing, peer_absent):
     complete = True
 
     def row(title, name, unit, flat=False, peer=True):
@@ -469,7 +469,7 @@ def report(runs, peers, alone, syncing):
             else:
                 line += "; Geary gave no figure"
         elif peer:
-            line += "; Geary's figure skipped (not installed: scripts/setup --peer)"
+            line += f"; Geary's figure skipped ({peer_absent})"
         print(line)
 
     print(f"over {len(runs)} starts of velmo" + (f" and {len(peers)} of Geary:" if peers else ":"))
@@ -588,7 +588,8 @@ def measure(options):
         print(f"FAILED: {error}")
         return 1
     print(f"load after: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
-    return 0 if report(runs, peers, alone, syncing) else 1
+    absent = "--no-peer" if options.no_peer else "not installed: scripts/setup --peer"
+    return 0 if report(runs, peers, alone, syncing, absent) else 1
 
 
 if __name__ == "__main__":
