@@ -36,7 +36,8 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
   (VmRSS) of the main process and of it with all its descendants (the web processes), and
   proportional (Pss of /proc/PID/smaps_rollup) of them all;
 - idle, `--idle-after` seconds after the first row: the context switches of every thread of every
-  one of those processes over `--idle-seconds` (wake-ups a second) and their CPU time (% of a core).
+  one of those processes over `--idle-seconds` (wake-ups a second) and their CPU time (% of a core;
+  the kernel counts it in clock ticks of 10 ms, so over 10 s the figure moves in steps of 0.1 %).
   The keys are pressed before, within that wait.
 
 The regions come from a calibration start read with tools/atspi's accessible_reader (the extents of
