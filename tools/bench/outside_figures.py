@@ -412,10 +412,10 @@ def sync_search_run(options, regions, delivering):
     """A fake account's search keystrokes, with the fake Gmail delivering mail to sync or not."""
     home, env = window_figures.fresh_home(runtime=True)
     arguments = [f"--window-size={WINDOW_SIZE}", "--fake-account=one", f"--fake-threads={options.fake_threads}"]
-    if delivering:
-        deliveries = int(options.sync_seconds * 1000 / options.deliver_every_ms)
-        step = f"fake:deliver wait:{options.deliver_every_ms / 1000.0:g}"
-        arguments += ["--test-harness", "--script", " ".join(["wait:1"] + [step] * deliveries)]
+    # Both runs play a script, so that the driver's own cost is on both sides: the quiet one waits.
+    deliveries = int(options.sync_seconds * 1000 / options.deliver_every_ms)
+    step = ("fake:deliver " if delivering else "") + f"wait:{options.deliver_every_ms / 1000.0:g}"
+    arguments += ["--test-harness", "--script", " ".join(["wait:1"] + [step] * deliveries)]
     process, text = window_figures.launch(options.velmo, arguments, home, env)
     probe = Probe(options.probe)
     pace = options.pace_ms / 1000.0
@@ -515,7 +515,7 @@ def main():
                         help="how long a search key waits for the rows to change before it gives no sample")
     parser.add_argument("--sync-runs", type=int, default=2,
                         help="pairs of fake-account runs, one with mail delivered and one without")
-    parser.add_argument("--sync-searches", type=int, default=3, help=f"times {SYNC_QUERY!r} is typed a run")
+    parser.add_argument("--sync-searches", type=int, default=5, help=f"times {SYNC_QUERY!r} is typed a run")
     parser.add_argument("--sync-seconds", type=float, default=40, help="how long the fake Gmail delivers")
     parser.add_argument("--deliver-every-ms", type=int, default=250)
     parser.add_argument("--fake-threads", type=int, default=2000)
