@@ -31,7 +31,9 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
   the rows as they were gives no sample, so the samples are printed beside the keys);
 - a search while a sync writes: the same keystrokes on a fake account (`--fake-account=one`) while
   the fake Gmail delivers a mail every `--deliver-every-ms` that the application syncs, against
-  runs of the same account with nothing delivered, alternating;
+  runs of the same account with nothing delivered, alternating (one arrival in fifteen is "Just
+  arrived: invoice for october", which a search for "invoice" lists as it comes, as a user sees it;
+  `--sync-query` takes a word no arrival holds);
 - memory `--memory-after` seconds after the first row (Geary: after its window painted): resident
   (VmRSS) of the main process and of it with all its descendants (the web processes), and
   proportional (Pss of /proc/PID/smaps_rollup) of them all;
@@ -65,7 +67,6 @@ SESSION_BUS = os.path.join(HERE, "..", "xvfb", "session-bus.conf")
 WINDOW_SIZE = "1280x800"
 # Typed a key at a time; spaces are the space key. The probe sends key names, so no shifted keys.
 SEARCH_QUERIES = ("invoice", "lisbon flights", "signed copy", "dinner friday")
-SYNC_QUERY = "invoice"
 # The pointer rests on the sidebar's empty foot, where no hover redraws a measured region.
 POINTER_REST = (100, 650)
 FAKE_READY = "The session shows the accounts' stored mailbox"
@@ -432,8 +433,8 @@ def sync_search_run(options, regions, delivering):
         time.sleep(pace)
         samples, keys = [], 0
         for _ in range(options.sync_searches):
-            samples += type_keys(probe, window, SYNC_QUERY, regions["rows"], pace, options.search_timeout_ms)
-            keys += len(SYNC_QUERY)
+            samples += type_keys(probe, window, options.sync_query, regions["rows"], pace, options.search_timeout_ms)
+            keys += len(options.sync_query)
             probe.tap("Escape")
             time.sleep(pace * 3)
         delivered = len(re.findall(r"fake \S+ delivered", text()))
@@ -450,7 +451,7 @@ def shown(values, unit):
         f" ({len(values)} samples)"
 
 
-def report(runs, peers, alone, syncing, peer_absent):
+def report(runs, peers, alone, syncing, peer_absent, sync_query):
     complete = True
 
     def row(title, name, unit, flat=False, peer=True):
@@ -487,7 +488,7 @@ def report(runs, peers, alone, syncing, peer_absent):
     quiet = [v for r in alone for v in r["samples"]]
     busy = [v for r in syncing for v in r["samples"]]
     if quiet and busy:
-        print(f"a search ({SYNC_QUERY!r}) while a sync writes: {shown(busy, 'ms')} "
+        print(f"a search ({sync_query!r}) while a sync writes: {shown(busy, 'ms')} "
               f"({sum(r['delivered'] for r in syncing)} mails delivered); alone {shown(quiet, 'ms')}; "
               f"ratio of medians {statistics.median(busy) / statistics.median(quiet):.2f}x, "
               f"of p95s {percentile(busy, 0.95) / percentile(quiet, 0.95):.2f}x")
@@ -515,7 +516,8 @@ def main():
                         help="how long a search key waits for the rows to change before it gives no sample")
     parser.add_argument("--sync-runs", type=int, default=2,
                         help="pairs of fake-account runs, one with mail delivered and one without")
-    parser.add_argument("--sync-searches", type=int, default=5, help=f"times {SYNC_QUERY!r} is typed a run")
+    parser.add_argument("--sync-searches", type=int, default=5, help="times the query is typed a run")
+    parser.add_argument("--sync-query", default="invoice", help="the query typed beside the sync, letters only")
     parser.add_argument("--sync-seconds", type=float, default=40, help="how long the fake Gmail delivers")
     parser.add_argument("--deliver-every-ms", type=int, default=250)
     parser.add_argument("--fake-threads", type=int, default=2000)
@@ -590,7 +592,7 @@ def measure(options):
         return 1
     print(f"load after: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
     absent = "--no-peer" if options.no_peer else "not installed: scripts/setup --peer"
-    return 0 if report(runs, peers, alone, syncing, absent) else 1
+    return 0 if report(runs, peers, alone, syncing, absent, options.sync_query) else 1
 
 
 if __name__ == "__main__":
