@@ -14,7 +14,7 @@
 #include "ui/accounts/account_row_state.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

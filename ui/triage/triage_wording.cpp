@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo::TriageWording {
 namespace {
