@@ -1,4 +1,4 @@
-#include "app/accounts/accounts_section.hpp"
+#include "app/settings/accounts_section.hpp"
 
 #include "app/design/control_button.hpp"
 #include "app/design/styled_button.hpp"

@@ -1,4 +1,4 @@
-#include "app/accounts/accounts_section.hpp"
+#include "app/settings/accounts_section.hpp"
 
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>

@@ -1,4 +1,4 @@
-#include "app/debug/list_scroll_benchmark.hpp"
+#include "app/threadlist/list_scroll_benchmark.hpp"
 
 #include <gtk/gtk.h>
 
