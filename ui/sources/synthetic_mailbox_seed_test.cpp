@@ -1,4 +1,4 @@
-#include "ui/sources/store_inbox_fixture.hpp"
+#include "ui/sources/synthetic_mailbox_seed.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,18 @@ const auto kInboxFixtureNow = std::chrono::system_clock::time_point(std::chrono:
 constexpr std::int64_t kInboxFixtureNowMs = 1'798'761'600'001;
 constexpr std::int64_t kInboxFixtureHour = 3'600'000;
 
-class StoreInboxFixtureTest : public StoreFixture {
+class SyntheticMailboxSeedTest : public StoreFixture {
 protected:
     bool generateFixture(std::int64_t threadCount, std::int64_t accountCount) {
         return blockOn(AsyncRuntime::shared().workers(),
-                       StoreInboxFixture::generate(store, threadCount, accountCount, kInboxFixtureNow, 5));
+                       SyntheticMailboxSeed::generate(store, threadCount, accountCount, kInboxFixtureNow, 5));
     }
     std::int64_t fixtureNumber(std::string_view sql) {
         return read([sql](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
     }
 };
 
-TEST_F(StoreInboxFixtureTest, GeneratesOnceAndMovesTheMailboxToThePresent) {
+TEST_F(SyntheticMailboxSeedTest, GeneratesOnceAndMovesTheMailboxToThePresent) {
     ASSERT_TRUE(generateFixture(60, 2));
 
     // The same mailbox generated as it stands, to compare dates with.
@@ -80,13 +80,13 @@ TEST_F(StoreInboxFixtureTest, GeneratesOnceAndMovesTheMailboxToThePresent) {
     EXPECT_EQ(read(dates), before);
 }
 
-TEST_F(StoreInboxFixtureTest, SeedingWaitsAtMostItsLimitAndGoesOnAfterIt) {
+TEST_F(SyntheticMailboxSeedTest, SeedingWaitsAtMostItsLimitAndGoesOnAfterIt) {
     // A pool nobody runs yet: the seeding cannot have ended when the wait gives up.
     asio::io_context stalled;
     LogCapture log;
-    EXPECT_EQ(StoreInboxFixture::seedAndWait(store, 6, kInboxFixtureNow, std::chrono::milliseconds(20),
+    EXPECT_EQ(SyntheticMailboxSeed::seedAndWait(store, 6, kInboxFixtureNow, std::chrono::milliseconds(20),
                                              stalled.get_executor()),
-              StoreInboxFixture::SeedOutcome::timedOut);
+              SyntheticMailboxSeed::SeedOutcome::timedOut);
     const auto messages = log.messages();
     EXPECT_TRUE(std::ranges::any_of(messages, [](const std::string& m) { return m.find("still running") != std::string::npos; }));
     EXPECT_EQ(fixtureNumber("SELECT COUNT(*) FROM account"), 0);
@@ -97,15 +97,15 @@ TEST_F(StoreInboxFixtureTest, SeedingWaitsAtMostItsLimitAndGoesOnAfterIt) {
 
     // On the blocking pool nothing needs this thread, which only waits; a second seeding keeps
     // what it finds.
-    EXPECT_EQ(StoreInboxFixture::seedAndWait(store, 6, kInboxFixtureNow, std::chrono::seconds(60)),
-              StoreInboxFixture::SeedOutcome::kept);
+    EXPECT_EQ(SyntheticMailboxSeed::seedAndWait(store, 6, kInboxFixtureNow, std::chrono::seconds(60)),
+              SyntheticMailboxSeed::SeedOutcome::kept);
     Store fresh = Store::inMemory();
-    EXPECT_EQ(StoreInboxFixture::seedAndWait(fresh, 6, kInboxFixtureNow, std::chrono::seconds(60)),
-              StoreInboxFixture::SeedOutcome::generated);
+    EXPECT_EQ(SyntheticMailboxSeed::seedAndWait(fresh, 6, kInboxFixtureNow, std::chrono::seconds(60)),
+              SyntheticMailboxSeed::SeedOutcome::generated);
     EXPECT_EQ(fresh.readSync([](Connection& db) { return db.fetchInt64("SELECT COUNT(*) FROM thread").value_or(0); }), 6);
 }
 
-TEST_F(StoreInboxFixtureTest, ClampsTheAccountCount) {
+TEST_F(SyntheticMailboxSeedTest, ClampsTheAccountCount) {
     struct Case {
         std::int64_t asked;
         std::int64_t made;
@@ -113,14 +113,14 @@ TEST_F(StoreInboxFixtureTest, ClampsTheAccountCount) {
     for (const Case item : {Case{0, 1}, Case{-3, 1}, Case{7, 4}}) {
         Store fresh = Store::inMemory();
         ASSERT_TRUE(blockOn(AsyncRuntime::shared().workers(),
-                            StoreInboxFixture::generate(fresh, 8, item.asked, kInboxFixtureNow, 0)));
+                            SyntheticMailboxSeed::generate(fresh, 8, item.asked, kInboxFixtureNow, 0)));
         EXPECT_EQ(fresh.readSync([](Connection& db) { return db.fetchInt64("SELECT COUNT(*) FROM account"); }),
                   item.made)
             << "asked " << item.asked;
     }
 }
 
-TEST_F(StoreInboxFixtureTest, SnoozesSnoozedThreadsOutsideTheInboxByRowID) {
+TEST_F(SyntheticMailboxSeedTest, SnoozesSnoozedThreadsOutsideTheInboxByRowID) {
     addAccount("a1", "me@example.com");
     write([](Connection& db) {
         db.execute("INSERT INTO label (account_id, id, name, type, role) "
@@ -145,7 +145,7 @@ TEST_F(StoreInboxFixtureTest, SnoozesSnoozedThreadsOutsideTheInboxByRowID) {
         }
         db.execute("INSERT INTO message (account_id, id, thread_id, date, body_state) "
                    "VALUES ('a1', 'm1', 't143', 2000, 'none')");
-        StoreInboxFixture::moveToPresent(db, Timestamp{kInboxFixtureNowMs});
+        SyntheticMailboxSeed::moveToPresent(db, Timestamp{kInboxFixtureNowMs});
     });
 
     auto wakes = [](Connection& db) {

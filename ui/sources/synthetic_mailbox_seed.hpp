@@ -16,7 +16,7 @@ namespace velmo {
 class Connection;
 class Store;
 
-namespace StoreInboxFixture {
+namespace SyntheticMailboxSeed {
 
 // Generates only when the database holds no account (true then); otherwise only builds an empty
 // full-text index (false). The account count is clamped to 1...4; threads with bodies default to
@@ -46,6 +46,6 @@ enum class SeedOutcome {
 // snoozes each snoozed thread outside the inbox until now + 2 h + (its row id mod 143) × 2 h.
 void moveToPresent(Connection& db, Timestamp now);
 
-}  // namespace StoreInboxFixture
+}  // namespace SyntheticMailboxSeed
 
 }  // namespace velmo

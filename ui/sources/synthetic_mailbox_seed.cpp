@@ -1,4 +1,4 @@
-#include "ui/sources/store_inbox_fixture.hpp"
+#include "ui/sources/synthetic_mailbox_seed.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -20,7 +20,7 @@
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/connection.hpp"
 
-namespace velmo::StoreInboxFixture {
+namespace velmo::SyntheticMailboxSeed {
 namespace {
 
 constexpr std::string_view kInboxFixtureShiftThreads = "UPDATE thread SET last_date = last_date + ?";
@@ -110,4 +110,4 @@ asio::awaitable<bool> generate(Store store, std::int64_t threadCount, std::int64
     co_return empty;
 }
 
-}  // namespace velmo::StoreInboxFixture
+}  // namespace velmo::SyntheticMailboxSeed
