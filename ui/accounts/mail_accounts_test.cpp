@@ -894,7 +894,7 @@ TEST_F(MailAccountsTest, ASyncAskedAfterTheActionsOnAThreadEndsWithGmailsLabels)
     waitForFirstPasses(1);
     const ThreadID thread{ann.id, "t1"};
     const std::vector<ThreadAction> actions = {ThreadAction::archive(), ThreadAction::markRead(),
-                                               ThreadAction::markUnread(), ThreadAction::moveToInbox()};
+                                               ThreadAction::markUnread(), ThreadAction::returnToInbox()};
     const char* const actionNames[] = {"archive", "mark read", "mark unread", "move to inbox"};
     // Stored and Gmail's: whether the thread is in the inbox and whether it is unread.
     auto stored = [this] {

@@ -77,7 +77,7 @@ std::optional<FeedbackMoment> feedbackMoment(const ThreadAction& action) {
         std::optional<FeedbackMoment> operator()(const ThreadAction::MarkUnread&) const { return FeedbackMoment::read; }
         std::optional<FeedbackMoment> operator()(const ThreadAction::Snooze&) const { return FeedbackMoment::snooze; }
         std::optional<FeedbackMoment> operator()(const ThreadAction::AddToSpace&) const { return FeedbackMoment::move; }
-        std::optional<FeedbackMoment> operator()(const ThreadAction::MoveToInbox&) const {
+        std::optional<FeedbackMoment> operator()(const ThreadAction::ReturnToInbox&) const {
             return FeedbackMoment::move;
         }
         std::optional<FeedbackMoment> operator()(const ThreadAction::RemoveFromSpace&) const { return std::nullopt; }

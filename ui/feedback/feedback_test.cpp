@@ -133,7 +133,7 @@ TEST(Feedback, ThreadActionsPlayTheirMoments) {
         {ThreadAction::markUnread(), FeedbackMoment::read},
         {ThreadAction::snooze({}), FeedbackMoment::snooze},
         {ThreadAction::addToSpace("s"), FeedbackMoment::move},
-        {ThreadAction::moveToInbox(), FeedbackMoment::move},
+        {ThreadAction::returnToInbox(), FeedbackMoment::move},
         {ThreadAction::removeFromSpace("s"), std::nullopt},
         {ThreadAction::unsubscribe(), FeedbackMoment::unsubscribe},
     };

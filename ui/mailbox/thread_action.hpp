@@ -33,8 +33,11 @@ struct ThreadAction {
         Date until{};  // when the thread comes back
         bool operator==(const Snooze&) const = default;
     };
-    struct MoveToInbox {
-        bool operator==(const MoveToInbox&) const = default;
+    // Back into the inbox from wherever the thread went. It reaches the core as `unsnooze`, which
+    // also brings back an archived thread; a failed core `moveToInbox` (an archive's undo),
+    // `unsnooze` or `restoreFromTrash` comes back as this.
+    struct ReturnToInbox {
+        bool operator==(const ReturnToInbox&) const = default;
     };
     struct AddToSpace {
         std::string spaceID;
@@ -48,7 +51,7 @@ struct ThreadAction {
         bool operator==(const Unsubscribe&) const = default;
     };
 
-    std::variant<Archive, Trash, MarkRead, MarkUnread, Snooze, MoveToInbox, AddToSpace, RemoveFromSpace, Unsubscribe>
+    std::variant<Archive, Trash, MarkRead, MarkUnread, Snooze, ReturnToInbox, AddToSpace, RemoveFromSpace, Unsubscribe>
         value;
 
     [[nodiscard]] static ThreadAction archive() { return {Archive{}}; }
@@ -56,7 +59,7 @@ struct ThreadAction {
     [[nodiscard]] static ThreadAction markRead() { return {MarkRead{}}; }
     [[nodiscard]] static ThreadAction markUnread() { return {MarkUnread{}}; }
     [[nodiscard]] static ThreadAction snooze(Date until) { return {Snooze{until}}; }
-    [[nodiscard]] static ThreadAction moveToInbox() { return {MoveToInbox{}}; }
+    [[nodiscard]] static ThreadAction returnToInbox() { return {ReturnToInbox{}}; }
     [[nodiscard]] static ThreadAction addToSpace(std::string spaceID) { return {AddToSpace{std::move(spaceID)}}; }
     [[nodiscard]] static ThreadAction removeFromSpace(std::string spaceID) {
         return {RemoveFromSpace{std::move(spaceID)}};

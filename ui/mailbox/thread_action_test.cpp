@@ -51,7 +51,7 @@ TEST(ThreadAction, MenuTitlesNeverNameThePayload) {
         {ThreadAction::markRead(), "Mark as Read"},
         {ThreadAction::markUnread(), "Mark as Unread"},
         {ThreadAction::snooze(kActionTestNoon), "Snooze"},
-        {ThreadAction::moveToInbox(), "Move to Inbox"},
+        {ThreadAction::returnToInbox(), "Move to Inbox"},
         {ThreadAction::addToSpace("Work"), "Add to Space"},
         {ThreadAction::removeFromSpace("Work"), "Remove from Space"},
         {ThreadAction::unsubscribe(), "Unsubscribe"},
