@@ -1,4 +1,4 @@
-#include "core/accounts/mail_accounts.hpp"
+#include "ui/accounts/mail_accounts_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "core/accounts/account_content_loader.hpp"
+#include "core/accounts/mail_accounts.hpp"
+#include "core/accounts/mail_accounts_fixture.hpp"
 #include "core/accounts/account_sign_in_error.hpp"
 #include "core/accounts/mail_action_engine.hpp"
 #include "core/actions/action_queue.hpp"
@@ -44,7 +46,6 @@
 #include "tools/fake-gmail/fake_gmail_server.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/accounts/mail_accounts_manager.hpp"
-#include "ui/accounts/mail_accounts_source.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
@@ -52,298 +53,25 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using MailAccountsResult = AccountConnectionResult;
 
-// A base64url JSON Web Token whose only claim is an expiry far ahead; nothing checks signatures.
-std::string accountsTestIDToken(const std::string& subject) {
-    // {"exp":4102444800} and {"alg":"none"}, each in unpadded base64url.
-    return "eyJhbGciOiJub25lIn0.eyJleHAiOjQxMDI0NDQ4MDB9." + subject;
-}
-
-OAuthTokens accountsTestTokens(std::optional<std::string> idToken) {
-    return OAuthTokens{.accessToken = "stored-access",
-                       .refreshToken = "stored-refresh",
-                       .expiresAt = std::chrono::system_clock::now() + 1h,
-                       .scope = "openid email https://www.googleapis.com/auth/gmail.modify",
-                       .idToken = std::move(idToken)};
-}
-
-// A keyring that reads and stores but cannot delete.
-class MailAccountsUndeletableTokens final : public TokenStore {
-public:
-    std::optional<OAuthTokens> tokens(const std::string& accountID) override { return inner_.tokens(accountID); }
-    void save(const OAuthTokens& tokens, const std::string& accountID) override { inner_.save(tokens, accountID); }
-    void removeTokens(const std::string&) override { throw AuthError::keychain(-25293); }
-
-private:
-    InMemoryTokenStore inner_;
-};
-
-// A keyring whose deletion waits until the test lets it go, so that work can run while a removal
-// waits on it.
-class MailAccountsHeldTokenDeletion final : public TokenStore {
-public:
-    std::optional<OAuthTokens> tokens(const std::string& accountID) override { return inner_.tokens(accountID); }
-    void save(const OAuthTokens& tokens, const std::string& accountID) override { inner_.save(tokens, accountID); }
-    void removeTokens(const std::string& accountID) override {
-        entered.set_value();
-        released.wait();
-        inner_.removeTokens(accountID);
-    }
-
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-
-private:
-    InMemoryTokenStore inner_;
-};
-
-// The consent page of the in-memory sign-in, held open until the test lets it answer.
-class MailAccountsHeldSession final : public AuthorizationSession {
-public:
-    MailAccountsHeldSession(std::unique_ptr<AuthorizationSession> inner, std::shared_ptr<std::promise<void>> shown,
-                     std::shared_ptr<CoalescingSignal> release)
-        : inner_(std::move(inner)), shown_(std::move(shown)), release_(std::move(release)) {}
-
-    const std::string& redirectURI() const override { return inner_->redirectURI(); }
-    asio::awaitable<Url> authorize(Url url, std::string state) override {
-        shown_->set_value();
-        co_await release_->wait();
-        co_return co_await inner_->authorize(std::move(url), std::move(state));
-    }
-
-private:
-    std::unique_ptr<AuthorizationSession> inner_;
-    std::shared_ptr<std::promise<void>> shown_;
-    std::shared_ptr<CoalescingSignal> release_;
-};
-
-class MailAccountsHeldSheet final : public AuthorizationUserAgent {
-public:
-    explicit MailAccountsHeldSheet(InMemoryGoogleSignIn::SheetStandIn sheet) : sheet_(std::move(sheet)) {}
-
-    std::unique_ptr<AuthorizationSession> begin(const OAuthClientConfiguration& configuration) override {
-        return std::make_unique<MailAccountsHeldSession>(sheet_.begin(configuration), shown, release);
-    }
-
-    std::shared_ptr<std::promise<void>> shown = std::make_shared<std::promise<void>>();
-    std::shared_ptr<CoalescingSignal> release = std::make_shared<CoalescingSignal>();
-
-private:
-    InMemoryGoogleSignIn::SheetStandIn sheet_;
-};
-
-// The requests a fake Gmail receives from now on, as "METHOD path", for a test to count and wait for.
-// The server may still be calling its observer as the log goes, so the observer holds what it writes.
-class AccountsRequestLog {
-public:
-    explicit AccountsRequestLog(FakeGmailServer& server) : server_(server) {
-        server.observeRequests([seen = seen_](const FakeRequest& request) {
-            std::lock_guard lock(seen->mutex);
-            seen->lines.push_back(request.method + " " + request.path);
-            seen->changed.notify_all();
-        });
-    }
-    ~AccountsRequestLog() { server_.observeRequests({}); }
-    AccountsRequestLog(const AccountsRequestLog&) = delete;
-    AccountsRequestLog& operator=(const AccountsRequestLog&) = delete;
-
-    // Requests with this method whose path ends so.
-    int count(const std::string& method, const std::string& pathEnd) {
-        std::lock_guard lock(seen_->mutex);
-        return countLocked(method, pathEnd);
-    }
-    // The wait only guards against a hang.
-    bool waitFor(const std::string& method, const std::string& pathEnd, int wanted) {
-        std::unique_lock lock(seen_->mutex);
-        return seen_->changed.wait_for(lock, 30s, [&] { return countLocked(method, pathEnd) >= wanted; });
-    }
-
-private:
-    struct Seen {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::vector<std::string> lines;
-    };
-
-    int countLocked(const std::string& method, const std::string& pathEnd) const {
-        int matching = 0;
-        for (const std::string& line : seen_->lines) {
-            if (line.starts_with(method + " ") && line.ends_with(pathEnd)) ++matching;
-        }
-        return matching;
-    }
-
-    FakeGmailServer& server_;
-    std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
-};
-
-class MailAccountsTest : public ::testing::Test {
+// The accounts with the inbox source the session makes over them.
+class MailAccountsSourceTest : public MailAccountsFixture {
 protected:
-    MailAccountsTest() {
-        annGmail.mailbox().addSample();  // t3, t2 and t1 in the inbox
-    }
-    ~MailAccountsTest() override {
+    ~MailAccountsSourceTest() override {
         if (accounts) main.run(accounts->stop());
         accounts.reset();
         source.reset();
         main.runUntilNoWork();
     }
-
-    MailAccounts::Configuration configuration() {
-        MailAccounts::Configuration made{
-            .sync = SyncConfiguration::standard(attachments),
-            .activeInterval = activeInterval,
-            .backgroundInterval = 60s,
-            .retry = ActionRetryPolicy::standard(),
-            .unsubscriber = std::make_shared<HttpUnsubscribeTransport>(),
-        };
-        made.retry.jitter = [] { return 0.0; };
-        return made;
-    }
-
-    // Each account's Gmail is its own loopback fake: "bob..." the second, everyone else the first.
-    MailAccounts::MakeGmail loopbackGmail() {
-        return [this](const SignedInAccount& account, std::shared_ptr<GmailTokenProvider> tokens) {
-            FakeGmailServer& server = account.email.starts_with("bob") ? bobGmail : annGmail;
-            GmailClientConfiguration client = GmailClientConfiguration::shipped();
-            client.baseURL = *Url::parse(server.baseUrl());
-            client.retry.jitter = [] { return 0.0; };
-            client.retry.maxAttempts = 1;
-            return std::shared_ptr<GmailAPI>(std::make_shared<GmailClient>(std::move(tokens), client));
-        };
-    }
-
-    void make(bool withSignIn = true, std::optional<OAuthClientConfiguration> oauth = std::nullopt,
-              std::shared_ptr<AuthorizationUserAgent> agent = nullptr, std::optional<asio::any_io_executor> executor = {}) {
-        if (withSignIn && !oauth) oauth = google.configuration();
-        if (withSignIn && !agent) agent = std::make_shared<InMemoryGoogleSignIn::SheetStandIn>(google.userAgent());
-        accounts = MailAccounts::make(store, tokens, std::move(oauth), std::move(agent), google.session(), connectivity,
-                                      configuration(), useShippedGmail ? MailAccounts::MakeGmail{} : loopbackGmail(),
-                                      executor.value_or(main.executor()));
+    void afterMake() override {
         source = makeMailAccountsSource(accounts, SpaceIconSettings::none(), DraftFiles(folder.path() / "drafts"));
     }
-
-    // An account stored as an earlier sign-in left it, with usable tokens.
-    SignedInAccount storeAccount(const std::string& id, const std::string& email,
-                                 SignedInAccount::AuthState state = SignedInAccount::AuthState::active,
-                                 std::optional<std::string> idToken = std::nullopt) {
-        SignedInAccount account{.id = id, .email = email, .authState = state};
-        StoreAccountRegistry registry(store);
-        main.run(registry.save(account));
-        tokenStore().save(accountsTestTokens(std::move(idToken)), id);
-        return account;
-    }
-
-    // Waits until this many accounts have had their first pass, through an observation of the
-    // account table, and then for the end of each running pass: only a new request syncs again.
-    void waitForFirstPasses(std::int64_t accountCount) {
-        waitForInboxStamps(accountCount);
-        for (const AccountRuntime& runtime : accounts->runtimes()->all()) (void)main.run(runtime.engine->sync());
-    }
-    void waitForInboxStamps(std::int64_t accountCount) {
-        waitForAccounts("SELECT count(*) FROM account WHERE inbox_synced_at IS NOT NULL", accountCount);
-    }
-    // Waits, through an observation of the account table, until the count reaches `wanted`.
-    void waitForAccounts(const std::string& countSQL, std::int64_t wanted) {
-        auto counted = store.observe<std::int64_t>({"account"}, [countSQL](Connection& db) {
-            return db.fetchInt64(countSQL).value_or(0);
-        });
-        for (;;) {
-            const std::optional<std::int64_t> seen = main.run(counted.next());
-            ASSERT_TRUE(seen) << "the observation ended";
-            if (*seen >= wanted) return;
-        }
-    }
-
-    TokenStore& tokenStore() { return *tokens; }
-    std::int64_t count(const std::string& sql) {
-        return store.readSync([&](Connection& db) { return db.fetchInt64(sql).value_or(-1); });
-    }
-    bool isRunning(const std::string& accountID) { return main.run(accounts->engine(accountID)->isRunning()); }
-    Duration interval(const std::string& accountID) { return main.run(accounts->engine(accountID)->pollInterval()); }
     std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(source->engine()->queues()); }
 
-    TemporaryDirectory folder;
-    std::filesystem::path attachments = folder.path() / "attachments";
-    Store store{(folder.path() / "mail.sqlite").string()};
-    InMemoryGoogleSignIn google;
-    std::shared_ptr<TokenStore> tokens = std::make_shared<InMemoryTokenStore>();
-    std::shared_ptr<GmailConnectivity> connectivity{};
-    std::optional<Duration> activeInterval{};
-    bool useShippedGmail = false;
-    FakeGmailServer annGmail;
-    FakeGmailServer bobGmail{FakeGmailServer::Security::plain, "bob@example.com"};
-    ManualMainExecutor main;
-    std::shared_ptr<MailAccounts> accounts;
     std::shared_ptr<StoreInboxSource> source;
 };
 
-TEST(MailAccountsErrors, MapsEveryFailureToItsResult) {
-    const auto urlError = [](UrlError::Code code) { return std::make_exception_ptr(UrlError(code)); };
-    const struct {
-        const char* name;
-        std::exception_ptr error;
-        MailAccountsResult expected;
-    } cases[] = {
-        {"closed sheet", std::make_exception_ptr(AuthError::cancelled()), MailAccountsResult::cancelled()},
-        {"task cancellation", cancellationError(), MailAccountsResult::cancelled()},
-        {"no client id", std::make_exception_ptr(AuthError::missingClientID()), MailAccountsResult::unavailable()},
-        {"foreign client id", std::make_exception_ptr(AuthError::invalidClientID()), MailAccountsResult::unavailable()},
-        {"not connected", urlError(UrlError::Code::notConnectedToInternet), MailAccountsResult::offline()},
-        {"connection lost", urlError(UrlError::Code::networkConnectionLost), MailAccountsResult::offline()},
-        {"host not found", urlError(UrlError::Code::cannotFindHost), MailAccountsResult::offline()},
-        {"host refused", urlError(UrlError::Code::cannotConnectToHost), MailAccountsResult::offline()},
-        {"lookup failed", urlError(UrlError::Code::dnsLookupFailed), MailAccountsResult::offline()},
-        {"timed out", urlError(UrlError::Code::timedOut), MailAccountsResult::offline()},
-        {"roaming off", urlError(UrlError::Code::internationalRoamingOff), MailAccountsResult::offline()},
-        {"data not allowed", urlError(UrlError::Code::dataNotAllowed), MailAccountsResult::offline()},
-        {"other transport failure", urlError(UrlError::Code::badServerResponse), MailAccountsResult::failed()},
-        {"refused grant", std::make_exception_ptr(AuthError::invalidGrant()),
-         MailAccountsResult::failed(std::string(AuthError::invalidGrant().what()))},
-        {"denied consent", std::make_exception_ptr(AuthError::authorizationDenied("access_denied")),
-         MailAccountsResult::failed("Google did not grant access (access_denied).")},
-        {"anything else", std::make_exception_ptr(std::runtime_error("disk full")), MailAccountsResult::failed()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(MailAccounts::connectionResult(c.error), c.expected);
-    }
-}
-
-TEST(MailAccountsErrors, ThrowsWhatEachResultMeans) {
-    const struct {
-        const char* name;
-        MailAccountsResult result;
-        std::optional<AccountSignInError> expected;  // none: returns, or (cancelled) the cancellation
-    } cases[] = {
-        {"connected", MailAccountsResult::connected("ann@example.com"), std::nullopt},
-        {"failed with reason", MailAccountsResult::failed("No such account."), AccountSignInError::failed("No such account.")},
-        {"failed without reason", MailAccountsResult::failed(), AccountSignInError::failed(std::nullopt)},
-        {"offline", MailAccountsResult::offline(), AccountSignInError::offline()},
-        {"unavailable", MailAccountsResult::unavailable(), AccountSignInError::unavailable()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            MailAccounts::signInError(c.result);
-            EXPECT_FALSE(c.expected);
-        } catch (const AccountSignInError& error) {
-            ASSERT_TRUE(c.expected);
-            EXPECT_EQ(error, *c.expected);
-        }
-    }
-    EXPECT_FALSE(AccountSignInError::failed("a") == AccountSignInError::failed(std::nullopt));
-    try {
-        MailAccounts::signInError(MailAccountsResult::cancelled());
-        ADD_FAILURE() << "a closed sign-in returned";
-    } catch (const std::exception& error) {
-        EXPECT_TRUE(isCancellation(error));
-    }
-}
-
-TEST_F(MailAccountsTest, WithoutSignInNoAccountGetsARuntimeOrQueueAndSignInIsUnavailable) {
+TEST_F(MailAccountsSourceTest, WithoutSignInNoAccountGetsARuntimeOrQueueAndSignInIsUnavailable) {
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
     // A configuration without a user agent counts as none.
     make(false, google.configuration(), nullptr);
@@ -366,102 +94,7 @@ TEST_F(MailAccountsTest, WithoutSignInNoAccountGetsARuntimeOrQueueAndSignInIsUna
     EXPECT_EQ(main.run(accounts->accounts()), std::vector<SignedInAccount>{ann});
 }
 
-// Texts an older program stored are read again at the start, with sign-in or without.
-TEST_F(MailAccountsTest, StartingReadsTheStoredTextsListedForReviewAgain) {
-    storeAccount("a1", "ann@example.com");
-    main.run(store.write([](Connection& db) {
-        db.execute(R"sql(
-            INSERT INTO message_body (account_id, message_id, html, text)
-                VALUES ('a1', 'm1', '<p>&aacute;rbol</p>', '&aacute;rbol');
-            INSERT INTO body_text_review (account_id, message_id) VALUES ('a1', 'm1');
-        )sql");
-    }));
-    make(false);
-    main.run(accounts->start());
-    EXPECT_EQ(store.readSync([](Connection& db) { return db.fetchText("SELECT text FROM message_body"); }),
-              "\u00E1rbol");
-    EXPECT_EQ(count("SELECT count(*) FROM body_text_review"), 0);
-}
-
-TEST_F(MailAccountsTest, StartsOnceAndRestartsTheSameEnginesWhileAnAccountAwaitingSignInOnlySyncsOnRequest) {
-    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
-    const SignedInAccount bob = storeAccount("b2", "bob@example.com", SignedInAccount::AuthState::needsReauth);
-    make();
-    EXPECT_EQ(accounts->capabilities().rawValue, 3);
-    main.run(accounts->start());
-    const auto annEngine = accounts->engine(ann.id);
-    const auto bobEngine = accounts->engine(bob.id);
-    ASSERT_NE(annEngine, nullptr);
-    ASSERT_NE(bobEngine, nullptr);
-    EXPECT_TRUE(isRunning(ann.id));
-    EXPECT_FALSE(isRunning(bob.id));
-    EXPECT_NE(accounts->gmail(ann.id), nullptr);
-    EXPECT_NE(accounts->actionProvider(ann.id), nullptr);
-    EXPECT_NE(accounts->signatureReader(ann.id), nullptr);
-    EXPECT_EQ(accounts->signatureReader("nobody"), nullptr);
-
-    main.run(accounts->start());
-    main.run(accounts->stop());
-    EXPECT_FALSE(isRunning(ann.id));
-    main.run(accounts->start());
-    EXPECT_EQ(accounts->engine(ann.id), annEngine);
-    EXPECT_EQ(accounts->engine(bob.id), bobEngine);
-    EXPECT_TRUE(isRunning(ann.id));
-    EXPECT_FALSE(isRunning(bob.id));
-
-    // A request syncs the account once (its engine notes the missing sign-in on the account row)
-    // but starts no loop for it; an id not stored does nothing.
-    const std::string bobStopped = "SELECT count(*) FROM account WHERE id = 'b2' AND sync_error IS NOT NULL";
-    EXPECT_EQ(count(bobStopped), 0);
-    main.run(accounts->syncNow(bob.id));
-    waitForAccounts(bobStopped, 1);
-    main.run(accounts->syncNow(std::string("nobody")));
-    EXPECT_FALSE(isRunning(bob.id));
-    EXPECT_EQ(accounts->engine("nobody"), nullptr);
-    EXPECT_EQ(accounts->runtimes()->all().size(), 2U);
-}
-
-TEST_F(MailAccountsTest, WithoutAFactoryEveryAccountGetsAGmailClientOfTheShippedConfiguration) {
-    // An account waiting for a new sign-in gets its runtime without its engine reaching the network.
-    const SignedInAccount ann = storeAccount("a1", "ann@example.com", SignedInAccount::AuthState::needsReauth);
-    useShippedGmail = true;
-    make();
-    main.run(accounts->startRuntime(ann));
-    const auto client = std::dynamic_pointer_cast<GmailClient>(accounts->gmail(ann.id));
-    ASSERT_NE(client, nullptr);
-    // The shipped configuration's values are the Gmail client's own tests' business.
-    const GmailClientConfiguration& used = client->configuration();
-    const GmailClientConfiguration shipped = GmailClientConfiguration::shipped();
-    EXPECT_EQ(used.baseURL, shipped.baseURL);
-    EXPECT_EQ(used.batchPath, shipped.batchPath);
-    EXPECT_EQ(used.userAgent, shipped.userAgent);
-    EXPECT_EQ(used.quota, GmailQuota::standard());
-    EXPECT_EQ(used.retry.maxAttempts, shipped.retry.maxAttempts);
-    EXPECT_EQ(used.retry.maxRetryAfter, shipped.retry.maxRetryAfter);
-    EXPECT_FALSE(isRunning(ann.id));
-}
-
-TEST_F(MailAccountsTest, ActiveStateMovesEveryEngineBetweenTheActiveAndBackgroundIntervals) {
-    const SignedInAccount ann = storeAccount("a1", "ann@example.com");
-    make();
-    main.run(accounts->start());
-    EXPECT_EQ(interval(ann.id), 4s);
-
-    main.run(accounts->setActive(false));
-    EXPECT_EQ(interval(ann.id), 60s);
-    // A runtime built while inactive starts with the background interval; a second false changes nothing.
-    const SignedInAccount bob = storeAccount("b2", "bob@example.com");
-    main.run(accounts->syncNow(bob.id));
-    main.run(accounts->setActive(false));
-    EXPECT_EQ(interval(bob.id), 60s);
-    EXPECT_EQ(interval(ann.id), 60s);
-
-    main.run(accounts->setActive(true));
-    EXPECT_EQ(interval(ann.id), 4s);
-    EXPECT_EQ(interval(bob.id), 4s);
-}
-
-TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSyncsEveryAccount) {
+TEST_F(MailAccountsSourceTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSyncsEveryAccount) {
     // The network is gone when the accounts start: the first value of the watch says so.
     ScriptedPathMonitor monitor(false);
     connectivity = std::make_shared<GmailSystemConnectivity>(monitor);
@@ -500,7 +133,7 @@ TEST_F(MailAccountsTest, OfflineHoldsTheQueuesAndMarksTheSourceAndComingOnlineSy
     EXPECT_TRUE(bobRequests.waitFor("GET", "/history", 1));
 }
 
-TEST_F(MailAccountsTest, OnlyComingBackOnlineSyncsTheStoredAccounts) {
+TEST_F(MailAccountsSourceTest, OnlyComingBackOnlineSyncsTheStoredAccounts) {
     make();
     main.run(accounts->start());
     // Stored after the start, so only a sync of every account builds its runtime.
@@ -516,7 +149,7 @@ TEST_F(MailAccountsTest, OnlyComingBackOnlineSyncsTheStoredAccounts) {
     EXPECT_FALSE(source->isOffline());
 }
 
-TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
+TEST_F(MailAccountsSourceTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
     make();
     main.run(accounts->start());
     google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
@@ -550,7 +183,7 @@ TEST_F(MailAccountsTest, SignInBuildsARuntimeWhoseSyncReachesTheListSnapshot) {
     EXPECT_EQ(count("SELECT count(*) FROM thread WHERE account_id = '" + id + "'"), 3);
 }
 
-TEST_F(MailAccountsTest, SignInOutcomesComeBackAsResults) {
+TEST_F(MailAccountsSourceTest, SignInOutcomesComeBackAsResults) {
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
     make();
     google.enqueue({InMemoryGoogleSignIn::Cancel{}, InMemoryGoogleSignIn::Deny{"access_denied"}});
@@ -582,35 +215,7 @@ TEST_F(MailAccountsTest, SignInOutcomesComeBackAsResults) {
     EXPECT_EQ(main.run(accounts->signInAgain(ann.id)), MailAccountsResult::offline());
 }
 
-TEST_F(MailAccountsTest, ASecondSignInIsRefusedWhileTheFirstGoesOn) {
-    auto sheet = std::make_shared<MailAccountsHeldSheet>(google.userAgent());
-    // On the shared workers, so the first sign-in goes on while this thread waits.
-    make(true, std::nullopt, sheet, AsyncRuntime::shared().workers());
-    google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
-    auto first = std::make_shared<std::promise<SignedInAccount>>();
-    auto signingIn = first->get_future();
-    auto firstSignIn = [accounts = accounts, first]() -> asio::awaitable<void> {
-        try {
-            first->set_value(co_await accounts->signIn(std::nullopt));
-        } catch (...) {
-            first->set_exception(std::current_exception());
-        }
-    };
-    (void)Task::spawn(AsyncRuntime::shared().workers(), firstSignIn);
-    sheet->shown->get_future().wait();
-
-    try {
-        (void)blockOn(AsyncRuntime::shared().workers(), accounts->signIn(std::string("bob@example.com")));
-        ADD_FAILURE() << "a second sign-in ran";
-    } catch (const AuthError& error) {
-        EXPECT_EQ(error.which(), AuthError::Case::cancelled);
-    }
-    sheet->release->notify();
-    EXPECT_EQ(signingIn.get().email, "ann@example.com");
-    EXPECT_EQ(google.loginHints(), (std::vector<std::optional<std::string>>{std::nullopt}));
-}
-
-TEST_F(MailAccountsTest, ANewSignInResumesTheQueueHeldForIt) {
+TEST_F(MailAccountsSourceTest, ANewSignInResumesTheQueueHeldForIt) {
     make();
     main.run(accounts->start());
     google.enqueue({InMemoryGoogleSignIn::Account{"ann@example.com"}});
@@ -634,7 +239,7 @@ TEST_F(MailAccountsTest, ANewSignInResumesTheQueueHeldForIt) {
     EXPECT_TRUE(annRequests.waitFor("POST", "/threads/t1/modify", 1));
 }
 
-TEST_F(MailAccountsTest, ADrainedQueueSyncsItsOwnAccount) {
+TEST_F(MailAccountsSourceTest, ADrainedQueueSyncsItsOwnAccount) {
     activeInterval = 1h;
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
     const SignedInAccount bob = storeAccount("b2", "bob@example.com");
@@ -653,7 +258,7 @@ TEST_F(MailAccountsTest, ADrainedQueueSyncsItsOwnAccount) {
     EXPECT_EQ(bobRequests.count("GET", "/history"), 0);
 }
 
-TEST_F(MailAccountsTest, ASpaceActionMakesTheSpaceLabelThroughTheAccountsEngine) {
+TEST_F(MailAccountsSourceTest, ASpaceActionMakesTheSpaceLabelThroughTheAccountsEngine) {
     activeInterval = 1h;
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
     make();
@@ -671,33 +276,7 @@ TEST_F(MailAccountsTest, ASpaceActionMakesTheSpaceLabelThroughTheAccountsEngine)
     EXPECT_TRUE(made);
 }
 
-TEST_F(MailAccountsTest, IdentityTokenComesFromAnActiveAccountAndNeverReachesTheLog) {
-    const std::string waiting = accountsTestIDToken("waiting");
-    const std::string usable = accountsTestIDToken("usable");
-    storeAccount("a1", "ann@example.com", SignedInAccount::AuthState::needsReauth, waiting);
-    storeAccount("b2", "bob@example.com", SignedInAccount::AuthState::active, usable);
-    LogCapture log;
-    make();
-    EXPECT_EQ(main.run(accounts->identityToken(std::string("a1"))), usable);
-    EXPECT_EQ(main.run(accounts->identityToken(std::nullopt)), usable);
-    for (const std::string& line : log.messages()) {
-        EXPECT_EQ(line.find("usable"), std::string::npos) << line;
-        EXPECT_EQ(line.find("waiting"), std::string::npos) << line;
-    }
-
-    // A token endpoint without TLS hands out nothing.
-    OAuthClientConfiguration plain = google.configuration();
-    plain.endpoints.token = *Url::parse("http://" + google.host() + "/token");
-    make(true, plain);
-    EXPECT_EQ(main.run(accounts->identityToken(std::nullopt)), std::nullopt);
-
-    // Without an active account there is none.
-    main.run(StoreAccountRegistry(store).setAuthState(SignedInAccount::AuthState::needsReauth, "b2"));
-    make();
-    EXPECT_EQ(main.run(accounts->identityToken(std::string("b2"))), std::nullopt);
-}
-
-TEST_F(MailAccountsTest, RemovalTakesEverythingOfTheAccountUnlessTheKeyringRefuses) {
+TEST_F(MailAccountsSourceTest, RemovalTakesEverythingOfTheAccountUnlessTheKeyringRefuses) {
     const struct {
         const char* name;
         bool keyringFails;
@@ -784,7 +363,7 @@ std::string accountsJoined(const std::vector<std::string>& lines) {
     return joined;
 }
 
-TEST_F(MailAccountsTest, ARemovedAccountStaysGoneWhateverRanAcrossItsRemoval) {
+TEST_F(MailAccountsSourceTest, ARemovedAccountStaysGoneWhateverRanAcrossItsRemoval) {
     const unsigned seed = 181'001;
     for (int round = 0; round < accountsStressRounds(3); ++round) {
         std::minstd_rand random(seed + static_cast<unsigned>(round));
@@ -860,7 +439,7 @@ TEST_F(MailAccountsTest, ARemovedAccountStaysGoneWhateverRanAcrossItsRemoval) {
     }
 }
 
-TEST_F(MailAccountsTest, NothingAskedWhileTheRemovalWaitsOnTheKeyringGivesTheAccountARuntimeOrAQueue) {
+TEST_F(MailAccountsSourceTest, NothingAskedWhileTheRemovalWaitsOnTheKeyringGivesTheAccountARuntimeOrAQueue) {
     const auto keyring = std::make_shared<MailAccountsHeldTokenDeletion>();
     tokens = keyring;
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
@@ -886,7 +465,7 @@ TEST_F(MailAccountsTest, NothingAskedWhileTheRemovalWaitsOnTheKeyringGivesTheAcc
     EXPECT_EQ(queues().count(ann.id), 0U);
 }
 
-TEST_F(MailAccountsTest, ASyncAskedAfterTheActionsOnAThreadEndsWithGmailsLabels) {
+TEST_F(MailAccountsSourceTest, ASyncAskedAfterTheActionsOnAThreadEndsWithGmailsLabels) {
     activeInterval = 1h;  // only the queue's syncs and the test's run
     const SignedInAccount ann = storeAccount("a1", "ann@example.com");
     make(true, std::nullopt, nullptr, AsyncRuntime::shared().workers());
