@@ -26,7 +26,7 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/values/inbox_command.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 namespace {

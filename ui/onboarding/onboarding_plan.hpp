@@ -20,7 +20,7 @@
 #include "ui/values/key_stroke.hpp"
 #include "ui/values/shortcut_action.hpp"
 #include "ui/values/shortcuts.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -11,7 +11,7 @@
 #include "ui/values/key_stroke.hpp"
 #include "ui/values/shortcuts.hpp"
 #include "ui/values/thread_pane_action.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

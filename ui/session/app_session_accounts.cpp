@@ -28,8 +28,8 @@
 #include "ui/session/session_notification_control.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 #include "ui/values/shortcuts.hpp"
-#include "ui/values/signature_consuming.hpp"
-#include "ui/values/space_rules_providing.hpp"
+#include "ui/sources/signature_consuming.hpp"
+#include "ui/sources/space_rules_providing.hpp"
 
 namespace velmo {
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/triage/triage_option.hpp"
 #include "ui/values/key_stroke.hpp"
 #include "ui/values/shortcut_action.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

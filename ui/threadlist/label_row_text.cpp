@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "ui/values/date_bucket.hpp"
+#include "ui/listlayout/date_bucket.hpp"
 
 namespace velmo {
 

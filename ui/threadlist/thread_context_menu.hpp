@@ -8,8 +8,8 @@
 #include "ui/design/geometry.hpp"
 #include "ui/design/symbol.hpp"
 #include "ui/values/shortcuts.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/values/inbox_command.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/app_session.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/sources/mail_composing.hpp"
 #include "ui/values/shortcuts.hpp"
 
 namespace velmo {

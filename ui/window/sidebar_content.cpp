@@ -7,7 +7,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/sidebar_drop.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 #include "ui/values/shortcuts.hpp"
 
 namespace velmo {

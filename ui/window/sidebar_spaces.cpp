@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 #include "ui/values/sidebar_menu.hpp"
 #include "ui/window/sidebar_content.hpp"
 
