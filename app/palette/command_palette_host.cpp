@@ -21,7 +21,7 @@ CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> pale
     backdrop_ = Gtk::GestureClick::create();
     backdrop_->set_button(0);
     backdrop_->signal_pressed().connect([this](int, double x, double y) {
-        if (!view_) return;
+        if (!view()) return;
         const Rect& frame = palette_->frame;
         if (x >= frame.origin.x && x < frame.origin.x + frame.size.width && y >= frame.origin.y &&
             y < frame.origin.y + frame.size.height) {
@@ -44,7 +44,10 @@ CommandPaletteHost::~CommandPaletteHost() {
     subscriptions_.clear();
     if (view_) view_->unparent();
     view_.reset();
-    retired_.clear();
+}
+
+CommandPaletteView* CommandPaletteHost::view() const noexcept {
+    return view_ && view_->get_visible() ? view_.get() : nullptr;
 }
 
 void CommandPaletteHost::openChanged() {
@@ -52,18 +55,19 @@ void CommandPaletteHost::openChanged() {
     if (open && !view_) {
         view_ = std::make_unique<CommandPaletteView>(palette_, PaletteGeometry::listMaxHeight(get_height()));
         view_->set_parent(*this);
-    } else if (!open && view_) {
-        view_->unparent();
-        retired_.release(std::move(view_));
-        palette_->frame = {};
+    } else if (view_ && view_->get_visible() != open) {
+        // Hidden, the panel keeps its rows, their styles and measured texts for the next opening;
+        // a click's row stays alive, as the panel is never destroyed under its handler.
+        view_->set_visible(open);
     }
-    setDrawsTray(view_ != nullptr);
+    if (!open) palette_->frame = {};
+    setDrawsTray(open);
     queue_allocate();
     queue_draw();
 }
 
 void CommandPaletteHost::size_allocate_vfunc(int width, int height, int baseline) {
-    if (!view_) return;
+    if (!view()) return;
     view_->setListMaxHeight(PaletteGeometry::listMaxHeight(height));
     const int panelWidth = static_cast<int>(std::floor(PaletteGeometry::panelWidth(width)));
     int minimum = 0;
@@ -79,7 +83,7 @@ void CommandPaletteHost::size_allocate_vfunc(int width, int height, int baseline
 }
 
 void CommandPaletteHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    if (view_) snapshot_child(*view_, snapshot);
+    if (view()) snapshot_child(*view_, snapshot);
 }
 
 }  // namespace velmo

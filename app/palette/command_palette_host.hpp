@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/gtk/idle_release.hpp"
 #include "app/trays/tray_layer.hpp"
 #include "ui/observation/observer_list.hpp"
 
@@ -18,9 +17,10 @@ class InboxModel;
 // open: a backdrop over the whole area that dims nothing and is not read by assistive technology,
 // whose click closes the palette without animation, and the panel centred 96 pt below the top,
 // inset 24 at the sides and at most 560 wide, whose list grows to
-// min(max(H − 200, 114), 361). The panel comes and goes at once, made afresh at each opening; its
-// frame in the content's coordinates goes to the model for the key monitor's click test. While
-// open, a change of the inbox's sidebar rebuilds the results quietly. Main thread only.
+// min(max(H − 200, 114), 361). The panel comes and goes at once; its frame in the content's
+// coordinates goes to the model for the key monitor's click test. The panel is made at the first
+// opening and kept, hidden, between openings: building its rows cost an opening many times its
+// ranking. While open, a change of the inbox's sidebar rebuilds the results quietly. Main thread only.
 class CommandPaletteHost : public TrayLayer {
 public:
     CommandPaletteHost(std::shared_ptr<CommandPaletteModel> palette, std::shared_ptr<InboxModel> inbox);
@@ -29,7 +29,7 @@ public:
     CommandPaletteHost& operator=(const CommandPaletteHost&) = delete;
 
     // The panel while the palette is open; none otherwise.
-    [[nodiscard]] CommandPaletteView* view() const noexcept { return view_.get(); }
+    [[nodiscard]] CommandPaletteView* view() const noexcept;
 
 protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
@@ -42,7 +42,6 @@ private:
     std::shared_ptr<CommandPaletteModel> palette_;
     std::shared_ptr<InboxModel> inbox_;
     std::unique_ptr<CommandPaletteView> view_;
-    IdleRelease<CommandPaletteView> retired_;
     Glib::RefPtr<Gtk::GestureClick> backdrop_;
     std::vector<Subscription> subscriptions_;
 };

@@ -126,6 +126,35 @@ TEST_F(CommandPaletteHostTest, ShowsThePanelCentredBelowTheTopAndReportsItsFrame
     EXPECT_EQ(palette->frame, Rect{});
 }
 
+void noteDestroyed(gpointer destroyed, GObject*) { *static_cast<bool*>(destroyed) = true; }
+
+TEST_F(CommandPaletteHostTest, AnOpeningAfterTheFirstShowsThePanelAndTheRowsItBuilt) {
+    // Building the panel's rows cost an opening many times its ranking: they are kept, hidden.
+    offer(6);
+    present();
+    CommandPaletteView* first = &open();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return first->rowOf("c4") != nullptr; }));
+    PaletteRow* row = first->rowOf("c4");
+    bool rowDestroyed = false;
+    g_object_weak_ref(G_OBJECT(row->gobj()), noteDestroyed, &rowDestroyed);
+    palette->move(1);
+    palette->close();
+    drain();
+    EXPECT_EQ(host->view(), nullptr);
+
+    CommandPaletteView& second = open();
+    drain();
+    ASSERT_FALSE(rowDestroyed);
+    EXPECT_EQ(&second, first);
+    EXPECT_EQ(second.rowOf("c4"), row);
+    EXPECT_FALSE(row->isHighlighted());
+    EXPECT_EQ(palette->highlightedID.get(), palette->allCommands().front().id);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return second.field().hasKeyboard(); })) << "typing goes to the field";
+    EXPECT_EQ(second.field().text(), "");
+    EXPECT_EQ(palette->frame, (Rect{{220, 96}, {560, static_cast<double>(placedIn(second, window).get_height())}}));
+    g_object_weak_unref(G_OBJECT(row->gobj()), noteDestroyed, &rowDestroyed);
+}
+
 TEST_F(CommandPaletteHostTest, ANarrowWindowNarrowsThePanelAndAShortOneKeepsThreeRowsOfList) {
     offer(20);
     present(500, 300);

@@ -203,8 +203,12 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     }));
     sectionsChanged();
     // Typing goes to the field as soon as the panel shows; GTK reports no hover until the pointer
-    // moves, so where it rests now is noted for the rows.
+    // moves, so where it rests now is noted for the rows. A panel shown again knows nothing of
+    // where the pointer or the keyboard were at its last showing.
     signal_map().connect([this] {
+        hover_ = {};
+        lastMotion_.reset();
+        lastHighlight_.reset();
         field_->takeKeyboard();
         notePointerAtRest();
     });
@@ -229,6 +233,9 @@ void CommandPaletteView::resizeList() {
 }
 
 void CommandPaletteView::sectionsChanged() {
+    // A closing empties the sections; the hidden panel keeps its rows as they were, so the next
+    // opening's list, mostly the same commands, finds them in place.
+    if (!palette_->isOpen.get()) return;
     sections_ = palette_->sections.get();
     std::vector<Item> items;
     for (std::size_t section = 0; section < sections_.size(); ++section) {

@@ -27,7 +27,8 @@ class TrayField;
 // arithmetic, never by measuring), or the no-match line, and a footer of key hints, on the raised
 // tray surface. Assistive technologies meet a modal dialog "Command palette" holding the field and
 // the list "Results"; the footer is not read. It installs no key handling: the window's monitor
-// routes the keys to the model. Made afresh at each opening. Main thread only.
+// routes the keys to the model. Made by the host at the first opening and shown again at each
+// next one, when its pointer and keyboard-move state start afresh. Main thread only.
 class CommandPaletteView : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     static constexpr const char* kPrompt = "Space, account or command";

@@ -319,11 +319,19 @@ void windowFigures(const std::string& path) {
 
 }  // namespace
 
-// "./bench_store_read fixture PATH" writes the fixture to PATH, and "./bench_store_read measure
-// PATH raw|store CALLERS" measures one figure on it, for a profiler.
+// "./bench_store_read fixture PATH" writes the fixture to PATH, "./bench_store_read measure
+// PATH raw|store CALLERS" measures one figure on it, for a profiler, and "./bench_store_read
+// window" takes the window's figures alone.
 int benchMain(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "fixture") {
         populate(argv[2]);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "window") {
+        TemporaryDirectory directory;
+        const std::string path = directory.file("mail.sqlite").string();
+        populate(path);
+        windowFigures(path);
         return 0;
     }
     if (argc == 5 && std::string(argv[1]) == "measure") {

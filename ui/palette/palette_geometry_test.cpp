@@ -143,6 +143,13 @@ TEST(PaletteHover, OnlyRealMovementTakesTheHighlight) {
     told.restsAt({5, 5});
     EXPECT_FALSE(told.pointerAt({5, 5}));
     EXPECT_TRUE(told.pointerAt({5, 6}));
+
+    // A row's report of the resting pointer comes through float transforms a hair off the place
+    // the panel was told; a quarter pixel is still movement.
+    PaletteHover rounded;
+    rounded.restsAt({500, 267});
+    EXPECT_FALSE(rounded.pointerAt({500.000030518, 266.999986649}));
+    EXPECT_TRUE(rounded.pointerAt({500.25, 267}));
 }
 
 }  // namespace
