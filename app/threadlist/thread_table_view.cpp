@@ -134,6 +134,11 @@ private:
     std::function<void(ThreadRowSlot&, SectionHeaderContent)> hostHeader_;
 };
 
+std::int64_t& threadTableRowsCompared() {
+    static std::int64_t compared = 0;
+    return compared;
+}
+
 namespace {
 
 constexpr const char* kThreadTableLabel = "Threads";
@@ -252,6 +257,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     factory->signal_unbind().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
         auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child());
         if (!slot) return;
+        shownInChange_.erase(slot);
         // Another slot may already hold the row, bound before this one let it go.
         if (const auto found = bound_.find(slot->row); found != bound_.end() && found->second == slot) {
             bound_.erase(found);
@@ -263,6 +269,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         if (auto* slot = dynamic_cast<ThreadRowSlot*>(item->get_child())) {
             pending_.erase(slot);
             reboundInChange_.erase(slot);
+            shownInChange_.erase(slot);
         }
     });
 
@@ -448,6 +455,7 @@ void ThreadTableView::waitForScreen(ThreadRowSlot& slot) {
 }
 
 void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
+    ++threadTableRowsCompared();
     const auto& layout = controller_->layout();
     // A row view off screen that shows nothing yet, or already shows the row's thread at its
     // height, is checked once it comes on screen: a change moves the held rows (about two hundred)
@@ -704,6 +712,7 @@ void ThreadTableView::placeFloatingHeader(bool force) {
 
 void ThreadTableView::reload() {
     arrivals_.clear();
+    shownInChange_.clear();
     // Header views of sections the new layout no longer has go.
     const auto& sections = controller_->layout().sections();
     std::erase_if(headerHostings_, [&sections](auto& entry) {
@@ -749,6 +758,7 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
     // the positions between two of them match neither layout: read against the new one, a row
     // view would drop the picture it still shows at its final row. They show their rows once
     // every announcement is made.
+    shownInChange_.clear();
     isChangingRows_ = true;
     for (auto it = changes.removed.rbegin(); it != changes.removed.rend(); ++it) {
         rowsList_->change(static_cast<guint>(*it), 1, 0);
@@ -761,7 +771,12 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
     }
     isChangingRows_ = false;
     for (auto* slot : std::exchange(reboundInChange_, {})) {
-        if (slot->row >= 0) showBoundRow(*slot);
+        if (slot->row < 0) continue;
+        // One that lets another thread's picture go is compared again by the refresh, which draws
+        // it before the layout when it is on screen.
+        const bool letsGo = showsOtherThread(*slot, slot->row);
+        showBoundRow(*slot);
+        if (!letsGo) shownInChange_.insert(slot);
     }
 }
 
@@ -822,7 +837,10 @@ void ThreadTableView::refreshRow(Row row) {
 }
 
 void ThreadTableView::refreshVisibleRows() {
-    for (const auto& [row, slot] : bound_) configure(*slot, row, isOnScreen(*slot));
+    for (const auto& [row, slot] : bound_) {
+        if (!shownInChange_.contains(slot)) configure(*slot, row, isOnScreen(*slot));
+    }
+    shownInChange_.clear();
     placeFloatingHeader(true);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -30,6 +31,10 @@ class ThreadRowSlot;
 class ThreadRowView;
 class ThreadRowsList;
 class ThreadTableSwipes;
+
+// Row views a thread table compared with their rows, shown or not: a change should compare the
+// rows it moved, not every row the list holds again.
+[[nodiscard]] std::int64_t& threadTableRowsCompared();
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
@@ -154,6 +159,10 @@ private:
     // While a change announces its rows, the row views the list binds wait for its end.
     bool isChangingRows_ = false;
     std::unordered_set<ThreadRowSlot*> reboundInChange_;
+    // Row views the last change showed at their new rows, each still showing its thread or nothing
+    // yet: the refresh that follows the change has nothing to compare in them again (the list's
+    // layout draws those that come on screen).
+    std::unordered_set<ThreadRowSlot*> shownInChange_;
     gulong layoutHandler_ = 0;
     bool isLayoutRequested_ = false;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.

@@ -276,8 +276,9 @@ TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
     EXPECT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
 }
 
-// A row that only moved is not drawn again, and every row shows its own thread after a row above
-// it left (the list view hands a moved row view its new position, never a new row).
+// A row that only moved is not drawn again, nor compared again once the list view handed it its
+// new position, and every row shows its own thread after a row above it left (the list view hands
+// a moved row view its new position, never a new row).
 TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWithoutBeingDrawnAgain) {
     showList();
     presentAndSettle();
@@ -285,11 +286,15 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     const auto departing = model->layout.get().thread(row)->subject;
     model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                      .action = ThreadAction::archive()});
+    const auto held = static_cast<std::int64_t>(rowViews().size());
     const auto before = threadTableRowsMade();
+    const auto comparedBefore = threadTableRowsCompared();
     showList(600, "m", 1);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
     // Only the row the departure brings on screen at the bottom and the header whose count fell.
     EXPECT_LE(threadTableRowsMade() - before, 2);
+    // Each held row view once as the list moves it, the few on screen once more as they are drawn.
+    EXPECT_LT(threadTableRowsCompared() - comparedBefore, held + held / 2) << held << " row views held";
     const auto& layout = view->controller().layout();
     const auto views = rowViews();
     const auto first = std::find_if(views.begin(), views.end(),
