@@ -19,6 +19,7 @@
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/checklist_row.hpp"
 #include "app/trays/icon_picker_grid.hpp"
+#include "app/trays/inbox_trays.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -99,7 +100,7 @@ protected:
         SidebarSnapshot sidebar;
         sidebar.spaces = {{"s1", "Work", Icon::mailRead, SpaceTint::plum, 0}, {"s2", "Home", Icon::label}};
         model->applySidebarSnapshot(std::move(sidebar));
-        host = std::make_unique<TrayHost>(model);
+        host = makeInboxTrayHost(model);
         area.set_size_request(1000, 800);
         overlay.set_child(area);
         host->setContent(&area);

@@ -14,6 +14,7 @@
 
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/icon_picker_grid.hpp"
+#include "app/trays/inbox_trays.hpp"
 #include "app/trays/tray_option_row.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/main_window.hpp"
@@ -54,7 +55,7 @@ protected:
             .locale = *Locale::named("en_US"),
             .mainExecutor = main.executor(),
         });
-        host = std::make_unique<TrayHost>(model);
+        host = makeInboxTrayHost(model);
         area.set_size_request(1000, 800);
         overlay.set_child(area);
         host->setContent(&area);

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/composer/composer_host.hpp"
-#include "app/composer/composer_tray_host.hpp"
+#include "app/composer/composer_trays.hpp"
 #include "app/composer/new_mail_drop_target.hpp"
 #include "app/composer/outgoing_pill.hpp"
 #include "app/debug/list_scroll_benchmark.hpp"
@@ -41,7 +41,7 @@
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/filter_chips.hpp"
-#include "app/trays/tray_host.hpp"
+#include "app/trays/inbox_trays.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/gmail_labels_host.hpp"
 #include "app/window/keyboard_controller.hpp"
@@ -143,7 +143,7 @@ struct MainWindow::Content {
             hosts.add_overlay(*composerHost);
         }
         if (model) {
-            trayHost = std::make_unique<TrayHost>(model);
+            trayHost = makeInboxTrayHost(model);
             trayHost->setContent(&stack);
             hosts.add_overlay(*trayHost);
         }
@@ -214,7 +214,7 @@ struct MainWindow::Content {
     Gtk::Overlay hosts;
     std::unique_ptr<ComposerHost> composerHost;
     std::unique_ptr<TrayHost> trayHost;
-    std::unique_ptr<ComposerTrayHost> composerTrayHost;
+    std::unique_ptr<TrayHost> composerTrayHost;
     std::unique_ptr<CommandPaletteHost> paletteHost;
     std::unique_ptr<AccountQuickSwitchHost> quickSwitchHost;
     // Around the hosts: the Gmail labels card over everything while an account's labels await
@@ -444,7 +444,7 @@ void MainWindow::show(Models models) {
         RewriteTrayMaker makeRewrite = [](const std::shared_ptr<WritingHelpModel>& help) -> std::unique_ptr<Gtk::Widget> {
             return std::make_unique<RewriteTrayContent>(help, false);
         };
-        content_->composerTrayHost = std::make_unique<ComposerTrayHost>(models.composer, std::move(makeRewrite));
+        content_->composerTrayHost = makeComposerTrayHost(models.composer, std::move(makeRewrite));
         // The floating new mail's card stands in its own host over the columns, so its trays' anchors
         // are looked for among the hosts too, not only in the columns.
         content_->composerTrayHost->setContent(&content_->hosts);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/composer/composer_anchor_marks.hpp"
-#include "app/composer/composer_tray_host.hpp"
+#include "app/composer/composer_trays.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -33,7 +33,7 @@
 #include "app/window/window_columns_view.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
-#include "app/trays/tray_host.hpp"
+#include "app/trays/inbox_trays.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -356,10 +356,11 @@ TEST_F(MainWindowTest, TheComposersTraysStandOverTheInboxsAndTakeTheirKeys) {
         {.calendar = *Calendar::gregorian("UTC"), .locale = *Locale::named("en_US"), .mainExecutor = main.executor()});
     present({}, composer);
     TrayHost* inboxTrays = nullptr;
-    ComposerTrayHost* composerTrays = nullptr;
+    TrayHost* composerTrays = nullptr;
     for (Gtk::Widget* child = view->hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-        if (auto* host = dynamic_cast<TrayHost*>(child)) inboxTrays = host;
-        if (auto* host = dynamic_cast<ComposerTrayHost*>(child)) {
+        auto* host = dynamic_cast<TrayHost*>(child);
+        if (host != nullptr && dynamic_cast<InboxTrayPolicy*>(&host->policy())) inboxTrays = host;
+        if (host != nullptr && dynamic_cast<ComposerTrayPolicy*>(&host->policy())) {
             EXPECT_NE(inboxTrays, nullptr) << "the composer's trays come after the inbox's";
             composerTrays = host;
         }
