@@ -609,10 +609,7 @@ void MainWindow::show(Models models) {
         content_->subscriptions.push_back(model.todos.subscribe(enable));
         if (models.quickSwitch) content_->subscriptions.push_back(models.quickSwitch->isActive.subscribe(enable));
         // The status line the compact sidebar has no room for stands under the list.
-        const auto statusLine = [this] { showListStatusLine(); };
-        content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
-        content_->subscriptions.push_back(model.status.liveSyncCount.subscribe(statusLine));
-        content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
+        content_->subscriptions.push_back(model.status.liveStatusLine.subscribe([this] { showListStatusLine(); }));
     }
     if (models.labels) {
         std::shared_ptr<OnboardingModel> onboarding;
@@ -760,7 +757,7 @@ void MainWindow::toggleSidebar() {
 
 void MainWindow::showListStatusLine() {
     if (!content_ || !content_->list || !content_->model) return;
-    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->status.statusLine() : std::nullopt);
+    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->status.liveStatusLine.get() : std::nullopt);
 }
 
 void MainWindow::refreshColumns() {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -349,6 +350,41 @@ TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATray
     ASSERT_TRUE(settles([&] { return !action->get_enabled(); }));
     view->setSettingsOpen(false);
     EXPECT_TRUE(settles([&] { return action->get_enabled(); }));
+}
+
+// Each step changes one value the line is read from, so a value the list does not follow leaves
+// its line stale at that step.
+TEST_F(MainWindowTest, BesideACompactSidebarTheListsStatusLineFollowsEachValueItIsReadFrom) {
+    DeviceSettings device;
+    device.sidebar = WindowSidebar::compact;
+    present(device);
+    Gtk::Label& line = view->listColumn()->statusLabel();
+    AccountSummary limited{.id = "a", .email = "a@example.com"};
+    limited.syncIssue = AccountSyncIssue::dailyLimit;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* line;
+    } steps[] = {
+        {"an account appears", [&] { model->sidebar.set(SidebarSnapshot{.accounts = {{.id = "a", .email = "a@example.com"}}}); },
+         "Up to date"},
+        {"the list's first sync", [&] { model->phase.set(ListPhase::firstSync()); }, "Getting your mail."},
+        {"the list is ready", [&] { model->phase.set(ListPhase::ready(false)); }, "Up to date"},
+        {"a body loads", [&] { model->threadPane->showsBodyLoading.set(true); }, "Syncing"},
+        {"the body is in", [&] { model->threadPane->showsBodyLoading.set(false); }, "Up to date"},
+        {"two accounts sync", [&] { model->status.liveSyncCount.set(2); }, "Syncing 2 accounts"},
+        {"their syncs end", [&] { model->status.liveSyncCount.set(0); }, "Up to date"},
+        {"the account meets a limit", [&] { model->sidebar.set(SidebarSnapshot{.accounts = {limited}}); },
+         "a@example.com: Google\u2019s daily limit is reached. Trying again later"},
+        {"the account is given a name", [&] { model->accountNames.set({{"a", "Work"}}); },
+         "Work: Google\u2019s daily limit is reached. Trying again later"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(std::string(line.get_text()), step.line);
+        EXPECT_TRUE(line.get_visible());
+    }
 }
 
 TEST_F(MainWindowTest, TheComposersTraysStandOverTheInboxsAndTakeTheirKeys) {
