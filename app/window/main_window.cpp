@@ -636,7 +636,7 @@ void MainWindow::addSearchAndTodoViews(const Models& models) {
     shown.list->searchFieldSlot().append(*shown.searchField);
     shown.completions = std::make_unique<SearchCompletions>(models.model);
     shown.list->completionsSlot().append(*shown.completions);
-    shown.recentSearches = std::make_unique<RecentSearchesView>(models.model);
+    shown.recentSearches = std::make_unique<RecentSearchesView>(std::shared_ptr<InboxSearch>(models.model, &models.model->search));
     shown.list->recentSearchesSlot().append(*shown.recentSearches);
     shown.searchEmpty = std::make_unique<SearchEmptyState>(models.model);
     shown.list->searchEmptySlot().append(*shown.searchEmpty);
