@@ -12,7 +12,7 @@
 #include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
 #include "ui/search/search_row_look.hpp"
 #include "ui/search/search_wording.hpp"
 
@@ -82,8 +82,8 @@ struct RecentSearchesView::Row {
     std::unique_ptr<StyledButton> button;
 };
 
-RecentSearchesView::RecentSearchesView(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoRecentSearchesView"), model_(std::move(model)) {
+RecentSearchesView::RecentSearchesView(std::shared_ptr<InboxSearch> search)
+    : Glib::ObjectBase("VelmoRecentSearchesView"), search_(std::move(search)) {
     headerTitle_ = Glib::wrap(
         GTK_LABEL(g_object_new(GTK_TYPE_LABEL, "accessible-role", GTK_ACCESSIBLE_ROLE_HEADING, nullptr)));
     headerTitle_->set_text("Recent");
@@ -100,7 +100,7 @@ RecentSearchesView::RecentSearchesView(std::shared_ptr<InboxModel> model)
     gtk_accessible_update_property(GTK_ACCESSIBLE(clear_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    "Clear recent searches", -1);
     clear_->signalClicked().connect([this] {
-        if (model_) withoutAnimation([&] { model_->search.clearRecentSearches(); });
+        if (search_) withoutAnimation([&] { search_->clearRecentSearches(); });
     });
     header_.append(*clear_);
     header_.set_margin_start(kRecentTextLeading);
@@ -127,10 +127,10 @@ RecentSearchesView::RecentSearchesView(std::shared_ptr<InboxModel> model)
     set_hexpand(true);
     set_vexpand(true);
     setChild(&column_);
-    if (model_) {
+    if (search_) {
         const auto refreshing = [this] { refresh(); };
-        subscriptions_.push_back(model_->search.recentSearches.subscribe(refreshing));
-        subscriptions_.push_back(model_->search.session.subscribe(refreshing));
+        subscriptions_.push_back(search_->recentSearches.subscribe(refreshing));
+        subscriptions_.push_back(search_->session.subscribe(refreshing));
     }
     refresh();
 }
@@ -154,10 +154,10 @@ const KeyHint* RecentSearchesView::rowKeyHint(std::size_t index) const noexcept 
 }
 
 void RecentSearchesView::refresh() {
-    const std::vector<std::string> texts = model_ ? model_->search.recentSearches.get() : std::vector<std::string>{};
+    const std::vector<std::string> texts = search_ ? search_->recentSearches.get() : std::vector<std::string>{};
     if (texts != shownTexts_) rebuild(texts);
     std::optional<int> highlighted;
-    if (model_ && model_->search.session.get()) highlighted = model_->search.session.get()->recentHighlight;
+    if (search_ && search_->session.get()) highlighted = search_->session.get()->recentHighlight;
     highlight(highlighted);
 }
 
@@ -174,7 +174,7 @@ void RecentSearchesView::rebuild(const std::vector<std::string>& texts) {
         auto row = std::make_unique<Row>(text);
         makeTrayChoice(*row->button, *row->button, SearchRowLook::recentRadius,
                        [this, text] {
-                           if (model_) withoutAnimation([&] { model_->search.useRecentSearch(text); });
+                           if (search_) withoutAnimation([&] { search_->useRecentSearch(text); });
                        },
                        {});
         rowsBox_.append(*row->button);

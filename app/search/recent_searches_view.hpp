@@ -13,7 +13,7 @@
 
 namespace velmo {
 
-class InboxModel;
+class InboxSearch;
 class KeyHint;
 class StyledButton;
 
@@ -21,11 +21,11 @@ class StyledButton;
 // "Recent" header with "Clear", the row the keyboard's highlight is on selected (for assistive
 // technologies too) with the "Enter" cap; with none, the prompt "Type a word, a name or an
 // address." alone. One group "Recent searches". Rows never take the keyboard; a click runs the
-// search again and "Clear" empties the list, without animation. Follows the model's recent
-// searches and search; main thread only.
+// search again and "Clear" empties the list, without animation. Follows the search's recent
+// searches and session; main thread only.
 class RecentSearchesView : public SingleChildWidget {
 public:
-    explicit RecentSearchesView(std::shared_ptr<InboxModel> model);
+    explicit RecentSearchesView(std::shared_ptr<InboxSearch> search);
     ~RecentSearchesView() override;
     RecentSearchesView(const RecentSearchesView&) = delete;
     RecentSearchesView& operator=(const RecentSearchesView&) = delete;
@@ -46,7 +46,7 @@ private:
     void rebuild(const std::vector<std::string>& texts);
     void highlight(std::optional<int> index);
 
-    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<InboxSearch> search_;
     Gtk::Box column_{Gtk::Orientation::VERTICAL};
     Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 6};
     // A heading for assistive technologies; the header holds it.

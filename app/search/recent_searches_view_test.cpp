@@ -12,7 +12,7 @@ TEST_F(SearchViewsTest, RecentSearchesShowThePromptAloneWithoutAny) {
     model->search.setRecentSearchStore(RecentSearches(nullptr, "recent", 8));
     model->search.openSearch();
     main.runUntilIdle();
-    RecentSearchesView recents(model);
+    RecentSearchesView recents(std::shared_ptr<InboxSearch>(model, &model->search));
     present(recents);
     EXPECT_EQ(recents.rowCount(), 0u);
     EXPECT_TRUE(recents.prompt().get_visible());
@@ -28,7 +28,7 @@ TEST_F(SearchViewsTest, TheHighlightedRecentSearchIsSelectedWithTheEnterCap) {
     });
     model->search.openSearch();
     main.runUntilIdle();
-    RecentSearchesView recents(model);
+    RecentSearchesView recents(std::shared_ptr<InboxSearch>(model, &model->search));
     present(recents);
     ASSERT_EQ(recents.rowCount(), 2u);
     EXPECT_FALSE(recents.prompt().get_visible());
@@ -54,7 +54,7 @@ TEST_F(SearchViewsTest, ClearEmptiesTheRecentSearchesAndSaysSo) {
     model->search.editRecentSearchStore([](RecentSearches& store) { store.record("invoice"); });
     model->search.openSearch();
     main.runUntilIdle();
-    RecentSearchesView recents(model);
+    RecentSearchesView recents(std::shared_ptr<InboxSearch>(model, &model->search));
     present(recents);
     announced.clear();
 

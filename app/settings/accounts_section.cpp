@@ -6,7 +6,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/settings_blocks.hpp"
-#include "app/settings/settings_tray_host.hpp"
+#include "app/settings/settings_trays.hpp"
 #include "platform/async/task.hpp"
 #include "ui/accounts/account_row_state.hpp"
 #include "ui/design/gtk_token_sheet.hpp"

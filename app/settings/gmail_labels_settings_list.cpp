@@ -18,7 +18,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/layout_intent.hpp"
 #include "app/settings/label_pickers.hpp"
-#include "app/settings/settings_tray_host.hpp"
+#include "app/settings/settings_trays.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/design/focus_ring.hpp"
 #include "ui/design/gtk_token_sheet.hpp"

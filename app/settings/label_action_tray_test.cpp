@@ -15,7 +15,7 @@
 #include "app/design/switch_control.hpp"
 #include "app/settings/labels_window_fixture.hpp"
 #include "app/settings/settings_blocks.hpp"
-#include "app/settings/settings_tray_host.hpp"
+#include "app/settings/settings_trays.hpp"
 #include "app/settings/settings_view.hpp"
 #include "core/actions/label_action_error.hpp"
 #include "ui/labels/gmail_labels_model.hpp"

@@ -24,7 +24,7 @@
 #include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/privacy_section.hpp"
 #include "app/settings/settings_blocks.hpp"
-#include "app/settings/settings_tray_host.hpp"
+#include "app/settings/settings_trays.hpp"
 #include "app/settings/shortcuts_section.hpp"
 #include "app/settings/view_section.hpp"
 #include "app/settings/writing_help_section.hpp"
@@ -150,7 +150,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
 
     hearThroughContent(overlay_);
     overlay_.set_child(whole_);
-    trayHost_ = std::make_unique<SettingsTrayHost>(settings_, environment_.labels);
+    trayHost_ = makeSettingsTrayHost(settings_, environment_.labels);
     trayHost_->setContent(&whole_);
     overlay_.add_overlay(*trayHost_);
     overlay_.set_parent(*this);

@@ -40,7 +40,7 @@ class NotificationsSection;
 class PrivacySection;
 class SectionHeader;
 class SettingsSync;
-class SettingsTrayHost;
+class TrayHost;
 class ShortcutsSection;
 class SignatureSection;
 class SpacesSection;
@@ -131,7 +131,7 @@ public:
     [[nodiscard]] DictationToneSettings* dictationToneSettings() noexcept { return dictationTone_.get(); }
     // None while the model reports no failure.
     [[nodiscard]] FailureLine* failureLine() noexcept { return failure_.get(); }
-    [[nodiscard]] SettingsTrayHost& trayHost() noexcept { return *trayHost_; }
+    [[nodiscard]] TrayHost& trayHost() noexcept { return *trayHost_; }
     // The offer to undo the last Gmail label action: shown in the accounts section only.
     [[nodiscard]] LabelUndoPill* labelUndoPill() noexcept { return undoPill_.get(); }
     [[nodiscard]] bool listHasFocus() const noexcept { return listHasFocus_; }
@@ -182,7 +182,7 @@ private:
     std::unique_ptr<FailureLine> failure_;
     Gtk::Box failureSlot_{Gtk::Orientation::VERTICAL, 0};
     std::unique_ptr<LabelUndoPill> undoPill_;
-    std::unique_ptr<SettingsTrayHost> trayHost_;
+    std::unique_ptr<TrayHost> trayHost_;
     Glib::RefPtr<Gtk::EventControllerFocus> listFocus_;
     sigc::connection focusing_;
     std::vector<Subscription> subscriptions_;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
-#include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
 
 #include "app/settings/accounts_section.hpp"
@@ -13,7 +12,7 @@
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/settings/gmail_labels_settings_list.hpp"
 #include "app/settings/settings_blocks.hpp"
-#include "app/settings/settings_tray_host.hpp"
+#include "app/settings/settings_trays.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
@@ -175,88 +174,6 @@ TEST_F(SettingsViewTest, TheRemoveTrayStandsByTheRowsButtonAndOnlyStartsTheRemov
     main.runUntilIdle();
     EXPECT_EQ(manager->removals, std::vector<std::string>{"1"});
     window.unset_child();
-}
-
-struct SettingsTrayHostTest : SettingsViewTest {
-    Gtk::Overlay overlay;
-    Gtk::Fixed content;
-    Gtk::Button right{"right"};
-    Gtk::Button left{"left"};
-    Gtk::Button low{"low"};
-    std::unique_ptr<SettingsTrayHost> host;
-    int built = 0;
-
-    void SetUp() override {
-        settings->accounts().set({kViewAccount});
-        content.put(right, 960, 40);
-        content.put(left, 0, 40);
-        content.put(low, 400, 650);
-        for (Gtk::Button* button : {&right, &left, &low}) button->set_size_request(40, 28);
-        settingsTrayAnchor(right, Tray::removeAccount("right"));
-        settingsTrayAnchor(left, Tray::removeAccount("left"));
-        settingsTrayAnchor(low, Tray::removeAccount("low"));
-        // Each tray draws the one account's tray, whichever control it stands by.
-        host = std::make_unique<SettingsTrayHost>(settings, [this](const std::shared_ptr<SettingsModel>& model,
-                                                                   const Tray& tray) -> std::unique_ptr<Gtk::Widget> {
-            ++built;
-            if (tray.id == "none") return nullptr;
-            return std::make_unique<RemoveAccountTray>(model->accounts().get().front(), model);
-        });
-        host->setContent(&content);
-        overlay.set_child(content);
-        overlay.add_overlay(*host);
-        window.set_default_size(1000, 700);
-        window.set_child(overlay);
-        window.present();
-        // The buttons' labels may widen the content past the window's default.
-        ASSERT_TRUE(iterateMainLoopUntil([&] {
-            return overlay.get_width() >= 1000 && host->get_width() == content.get_width() &&
-                   right.get_allocation().get_x() + right.get_allocation().get_width() == content.get_width();
-        }));
-    }
-    void TearDown() override {
-        window.unset_child();
-        overlay.remove_overlay(*host);
-        host.reset();
-    }
-    Gdk::Rectangle open(const std::string& id) {
-        settings->toggleTray(Tray::removeAccount(id));
-        EXPECT_TRUE(iterateMainLoopUntil([&] { return host->trayArea().has_value(); }));
-        return host->trayArea().value_or(Gdk::Rectangle());
-    }
-};
-
-TEST_F(SettingsTrayHostTest, KeepsTheTrayEightInsideTheWindowAndAboveALowAnchor) {
-    const Gdk::Rectangle byRight = open("right");
-    EXPECT_EQ(byRight.get_x() + byRight.get_width(), host->get_width() - 8);
-    EXPECT_EQ(byRight.get_y(), right.get_allocation().get_y() + right.get_allocation().get_height() + 8);
-    const Gdk::Rectangle byLeft = open("left");
-    EXPECT_EQ(byLeft.get_x(), 8);
-    const Gdk::Rectangle byLow = open("low");
-    EXPECT_EQ(byLow.get_y() + byLow.get_height(), 650 - 8);
-    EXPECT_EQ(byLow.get_x() + byLow.get_width(), low.get_allocation().get_x() + low.get_allocation().get_width());
-}
-
-TEST_F(SettingsTrayHostTest, WithoutAnAnchorNothingIsDrawnOrCaught) {
-    settings->toggleTray(Tray::removeAccount("unmarked"));
-    iterateMainLoopUntil([&] { return built > 0; });
-    EXPECT_FALSE(host->catchesPointer());
-    EXPECT_FALSE(host->trayArea().has_value());
-    EXPECT_FALSE(host->get_can_target());
-    // The tray stays open in the model until closed.
-    EXPECT_EQ(settings->tray().get(), Tray::removeAccount("unmarked"));
-}
-
-TEST_F(SettingsTrayHostTest, AMarkedTrayWithNothingToShowStillCatchesTheNextClick) {
-    Gtk::Button marked("marked");
-    marked.set_size_request(40, 28);
-    content.put(marked, 300, 300);
-    settingsTrayAnchor(marked, Tray::removeAccount("none"));
-    settings->toggleTray(Tray::removeAccount("none"));
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->catchesPointer(); }));
-    EXPECT_EQ(host->trayView(), nullptr);
-    EXPECT_TRUE(host->get_can_target());
-    content.remove(marked);
 }
 
 TEST(SettingsViewAccessibility, NamesTheViewTheListAndTheBackButton) {

@@ -11,6 +11,7 @@
 #include "app/shell/desktop_session.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/defaults/user_defaults.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"

@@ -8,7 +8,6 @@
 
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_table_view.hpp"
-#include "app/trays/tray_host.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
 namespace velmo {

@@ -19,6 +19,8 @@
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/checklist_row.hpp"
 #include "app/trays/icon_picker_grid.hpp"
+#include "app/trays/inbox_trays.hpp"
+#include "app/trays/tray_host_fixture.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -82,9 +84,9 @@ int minimumHeight(Gtk::Widget& widget) {
     return minimum;
 }
 
-// A 1000 × 800 window under the real tray layer, its sidebar of two spaces; the editor opens by a
+// The main window's trays over the fixture's window, its sidebar of two spaces; the editor opens by a
 // trigger near the top, so the room below it is large.
-class SpaceEditorTrayTest : public testing::Test {
+class SpaceEditorTrayTest : public TrayHostFixture {
 protected:
     void SetUp() override {
         model = InboxModel::make({
@@ -99,29 +101,17 @@ protected:
         SidebarSnapshot sidebar;
         sidebar.spaces = {{"s1", "Work", Icon::mailRead, SpaceTint::plum, 0}, {"s2", "Home", Icon::label}};
         model->applySidebarSnapshot(std::move(sidebar));
-        host = std::make_unique<TrayHost>(model);
-        area.set_size_request(1000, 800);
-        overlay.set_child(area);
-        host->setContent(&area);
-        overlay.add_overlay(*host);
-        window.set_decorated(false);
-        window.set_default_size(1000, 800);
-        window.set_child(overlay);
+        install(makeInboxTrayHost(model));
     }
     void TearDown() override {
-        window.unset_child();
-        window.destroy();
-        overlay.remove_overlay(*host);
-        host.reset();
+        TrayHostFixture::TearDown();
         model.reset();
         main.runUntilNoWork();
     }
     // Opens the editor of that space (a new one without) in the window and waits until it is drawn.
     SpaceEditorTray& open(const std::optional<std::string>& spaceID = std::nullopt,
                           SpaceEditorState::Field field = SpaceEditorState::Field::name) {
-        auto& trigger = *Gtk::make_managed<Gtk::Box>();
-        trigger.set_size_request(100, 20);
-        area.put(trigger, 20, 20);
+        Gtk::Box& trigger = addBox(20, 20, 100, 20);
         trayTrigger(trigger, InboxTray{InboxTray::SpaceEditor{spaceID}});
         EXPECT_TRUE(presentForInput(window, area));
         model->triageModel.openSpaceEditor(spaceID, field);
@@ -148,15 +138,10 @@ protected:
         model->triageModel.spaceEditor.edit([&](std::optional<SpaceEditorState>& editor) { editor->rules = std::move(rules); });
     }
 
-    GtkStarted started;
     ManualMainExecutor main;
     std::shared_ptr<ReadySpaceEditing> store = std::make_shared<ReadySpaceEditing>();
     std::shared_ptr<InboxModel> model;
     std::vector<std::string> spoken;
-    Gtk::Window window;
-    Gtk::Overlay overlay;
-    Gtk::Fixed area;
-    std::unique_ptr<TrayHost> host;
 };
 
 TEST_F(SpaceEditorTrayTest, ANewSpaceOpensOnTheFormWithTheNameFieldTakingTheKeyboard) {

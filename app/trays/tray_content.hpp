@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trays/tray_host.hpp"
+#include "app/trays/tray_room_reader.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "ui/inbox/inbox_model.hpp"

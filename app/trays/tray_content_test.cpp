@@ -14,6 +14,8 @@
 
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/icon_picker_grid.hpp"
+#include "app/trays/inbox_trays.hpp"
+#include "app/trays/tray_host_fixture.hpp"
 #include "app/trays/tray_option_row.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/main_window.hpp"
@@ -43,9 +45,9 @@ public:
     }
 };
 
-// A 1000 × 800 window under the real tray layer, with one trigger whose place sets the room
+// The main window's trays over the fixture's window, with one trigger whose place sets the room
 // below it (800 − its bottom − 24).
-class TrayContentTest : public testing::Test {
+class TrayContentTest : public TrayHostFixture {
 protected:
     void SetUp() override {
         model = InboxModel::make({
@@ -54,20 +56,10 @@ protected:
             .locale = *Locale::named("en_US"),
             .mainExecutor = main.executor(),
         });
-        host = std::make_unique<TrayHost>(model);
-        area.set_size_request(1000, 800);
-        overlay.set_child(area);
-        host->setContent(&area);
-        overlay.add_overlay(*host);
-        window.set_decorated(false);
-        window.set_default_size(1000, 800);
-        window.set_child(overlay);
+        install(makeInboxTrayHost(model));
     }
     void TearDown() override {
-        window.unset_child();
-        window.destroy();
-        overlay.remove_overlay(*host);
-        host.reset();
+        TrayHostFixture::TearDown();
         model.reset();
         main.runUntilNoWork();
     }
@@ -85,9 +77,7 @@ protected:
     }
     // Opens the tray by a trigger with `roomBelow` under it, and waits until it is drawn.
     TrayContent& open(const InboxTray& tray, int roomBelow) {
-        auto& trigger = *Gtk::make_managed<Gtk::Box>();
-        trigger.set_size_request(100, 20);
-        area.put(trigger, 20, 800 - 24 - roomBelow - 20);
+        Gtk::Box& trigger = addBox(20, 800 - 24 - roomBelow - 20, 100, 20);
         trayTrigger(trigger, tray);
         EXPECT_TRUE(presentForInput(window, area));
         model->trays.openTray(tray);
@@ -111,13 +101,8 @@ protected:
         iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); });
     }
 
-    GtkStarted started;
     ManualMainExecutor main;
     std::shared_ptr<InboxModel> model;
-    Gtk::Window window;
-    Gtk::Overlay overlay;
-    Gtk::Fixed area;
-    std::unique_ptr<TrayHost> host;
 };
 
 TEST_F(TrayContentTest, TheAccountsTrayIsA392WideDialogWhoseFieldTakesTheKeyboard) {

@@ -1,21 +1,14 @@
 #include "app/trays/tray_host.hpp"
 
 #include <gtest/gtest.h>
-#include <gtkmm/box.h>
-#include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/fixed.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/window.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 
-#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "app/gtk/real_input_fixture.hpp"
-#include "app/gtk/x11_window.hpp"
+#include "app/trays/inbox_trays.hpp"
+#include "app/trays/tray_host_fixture.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "platform/async/manual_main_executor.hpp"
@@ -29,10 +22,9 @@ const InboxTray kSnoozeTray{InboxTray::Snooze{}};
 const InboxTray kSpaceTray{InboxTray::Space{}};
 const InboxTray kTodoTray{InboxTray::Todo{}};
 
-// A 1000 × 800 window whose content is a fixed area of buttons that can be marked as triggers,
-// under a tray layer whose trays are 300 × 200 panels (the snooze tray's holds a field bound to
-// the model's snooze text).
-class TrayHostTest : public testing::Test {
+// The main window's trays over the fixture's window, whose trays are 300 × 200 panels (the snooze
+// tray's holds a field bound to the model's snooze text).
+class TrayHostTest : public TrayHostFixture {
 protected:
     void SetUp() override {
         model = InboxModel::make({
@@ -41,22 +33,12 @@ protected:
             .locale = *Locale::named("en_US"),
             .mainExecutor = main.executor(),
         });
-        host = std::make_unique<TrayHost>(model, [this](const std::shared_ptr<InboxModel>& shown, const InboxTray& tray) {
+        install(makeInboxTrayHost(model, [this](const std::shared_ptr<InboxModel>& shown, const InboxTray& tray) {
             return makeTray(shown, tray);
-        });
-        area.set_size_request(1000, 800);
-        overlay.set_child(area);
-        host->setContent(&area);
-        overlay.add_overlay(*host);
-        window.set_decorated(false);
-        window.set_default_size(1000, 800);
-        window.set_child(overlay);
+        }));
     }
     void TearDown() override {
-        window.unset_child();
-        window.destroy();
-        overlay.remove_overlay(*host);
-        host.reset();
+        TrayHostFixture::TearDown();
         main.runUntilNoWork();
     }
 
@@ -75,49 +57,13 @@ protected:
         return trayPanel(std::move(content), "Tray");
     }
 
-    // A trigger of exactly that size.
-    Gtk::Box& addTrigger(int x, int y, int width, int height) {
-        auto& box = *Gtk::make_managed<Gtk::Box>();
-        box.set_size_request(width, height);
-        area.put(box, x, y);
-        return box;
-    }
-    // Content that counts the clicks reaching it.
-    Gtk::Button& addButton(int x, int y, int width, int height) {
-        auto& button = *Gtk::make_managed<Gtk::Button>("Under");
-        button.set_size_request(width, height);
-        button.signal_clicked().connect([this] { ++contentClicks; });
-        area.put(button, x, y);
-        return button;
-    }
-    void present() {
-        ASSERT_TRUE(presentForInput(window, area));
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return host->get_width() == 1000 && host->get_height() == 800; }));
-    }
-    // The open tray's place in the window, once it is drawn.
-    std::optional<Gdk::Rectangle> trayPlace() {
-        if (!iterateMainLoopUntil([&] { return host->isShowingTray() && host->trayView()->get_width() > 0; })) {
-            return std::nullopt;
-        }
-        return placedIn(*host->trayView(), window);
-    }
-    bool clickAt(int x, int y) { return clickWindowAt(window, x, y); }
-    // Lets the main loop run until nothing is pending, for checks that something did not happen.
-    void drain() { iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }); }
-
-    GtkStarted started;
     ManualMainExecutor main;
     std::shared_ptr<InboxModel> model;
-    Gtk::Window window;
-    Gtk::Overlay overlay;
-    Gtk::Fixed area;
-    std::unique_ptr<TrayHost> host;
-    int contentClicks = 0;
 };
 
 TEST_F(TrayHostTest, AnOpenTrayStandsBesideItsTriggerAndItsFrameIsWrittenToTheModel) {
-    Gtk::Box& nearRightEdge = addTrigger(960, 100, 20, 20);
-    Gtk::Box& lowerHalf = addTrigger(100, 600, 80, 30);
+    Gtk::Box& nearRightEdge = addBox(960, 100, 20, 20);
+    Gtk::Box& lowerHalf = addBox(100, 600, 80, 30);
     trayTrigger(nearRightEdge, kSnoozeTray);
     trayTrigger(lowerHalf, kSpaceTray);
     ASSERT_NO_FATAL_FAILURE(present());
@@ -141,8 +87,8 @@ TEST_F(TrayHostTest, AnOpenTrayStandsBesideItsTriggerAndItsFrameIsWrittenToTheMo
 }
 
 TEST_F(TrayHostTest, TheLaterOfTwoTriggersPlacesTheTrayAndAnEnclosingTriggerOverridesItsInside) {
-    Gtk::Box& first = addTrigger(100, 100, 40, 20);
-    Gtk::Box& second = addTrigger(400, 100, 40, 20);
+    Gtk::Box& first = addBox(100, 100, 40, 20);
+    Gtk::Box& second = addBox(400, 100, 40, 20);
     trayTrigger(first, kSnoozeTray);
     trayTrigger(second, kSnoozeTray);
     ASSERT_NO_FATAL_FAILURE(present());

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/composer/composer_host.hpp"
-#include "app/composer/composer_tray_host.hpp"
+#include "app/composer/composer_trays.hpp"
 #include "app/composer/new_mail_drop_target.hpp"
 #include "app/composer/outgoing_pill.hpp"
 #include "app/threadlist/list_scroll_benchmark.hpp"
@@ -41,7 +41,7 @@
 #include "app/threadlist/thread_table_swipes.hpp"
 #include "app/threadlist/thread_table_view.hpp"
 #include "app/trays/filter_chips.hpp"
-#include "app/trays/tray_host.hpp"
+#include "app/trays/inbox_trays.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/gmail_labels_host.hpp"
 #include "app/window/keyboard_controller.hpp"
@@ -79,6 +79,7 @@
 #include "ui/window/composer_keys.hpp"
 #include "ui/window/labels_key_router.hpp"
 #include "ui/window/onboarding_keys.hpp"
+#include "ui/window/search_keys.hpp"
 #include "ui/window/window_task.hpp"
 
 namespace velmo {
@@ -143,7 +144,7 @@ struct MainWindow::Content {
             hosts.add_overlay(*composerHost);
         }
         if (model) {
-            trayHost = std::make_unique<TrayHost>(model);
+            trayHost = makeInboxTrayHost(model);
             trayHost->setContent(&stack);
             hosts.add_overlay(*trayHost);
         }
@@ -214,7 +215,7 @@ struct MainWindow::Content {
     Gtk::Overlay hosts;
     std::unique_ptr<ComposerHost> composerHost;
     std::unique_ptr<TrayHost> trayHost;
-    std::unique_ptr<ComposerTrayHost> composerTrayHost;
+    std::unique_ptr<TrayHost> composerTrayHost;
     std::unique_ptr<CommandPaletteHost> paletteHost;
     std::unique_ptr<AccountQuickSwitchHost> quickSwitchHost;
     // Around the hosts: the Gmail labels card over everything while an account's labels await
@@ -238,12 +239,13 @@ MainWindow::MainWindow()
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
     keys_ = std::make_unique<KeyboardController>(keyboard_, *this);
-    searchKeys_.jumps = keyboard_.jumps;
-    searchKeys_.returnFocusToList = [this](InboxModel& model) {
+    searchKeys_ = std::make_unique<SearchKeys>();
+    searchKeys_->jumps = keyboard_.jumps;
+    searchKeys_->returnFocusToList = [this](InboxModel& model) {
         listFocus_.returnFocusToList(model.shared_from_this(), dynamic_cast<Gtk::Window*>(get_root()));
     };
     keyboard_.routes.searchKeys = [this](const KeyEvent& event, InboxModel& model) {
-        return searchKeys_.handleSearchKey(event, model);
+        return searchKeys_->handleSearchKey(event, model);
     };
     sidebarToggle_ = Gio::SimpleAction::create("toggle-sidebar");
     sidebarToggle_->set_enabled(false);
@@ -346,6 +348,29 @@ void MainWindow::show(Models models) {
     if (content_) content_->top().unparent();
     content_.reset();
 
+    makeContent(models);
+    takeSessionSettings(models);
+    routeInboxKeys(models);
+    addComposerTrays(models);
+    addPaletteAndQuickSwitch(models);
+    routeComposerKeys(models);
+    if (models.model) {
+        addSidebar(models);
+        addPane(models);
+        addList(models);
+        followInbox(models);
+    }
+    if (models.labels) addLabelsHost(models);
+    content_->top().insert_at_start(*this);
+
+    followSettingsModel(models);
+    followSettings();
+    enablePlaceActions();
+    runWindowTaskFor(models);
+    queue_resize();
+}
+
+void MainWindow::makeContent(const Models& models) {
     std::weak_ptr<InboxModel> weakModel = models.model;
     std::weak_ptr<SettingsModel> weakSettings = models.settings;
     auto inputs = [this, weakModel, weakSettings](double width) {
@@ -380,6 +405,9 @@ void MainWindow::show(Models models) {
     }
     content_->whatsNew = models.whatsNew;
     content_->activity = models.activity;
+}
+
+void MainWindow::takeSessionSettings(const Models& models) {
     keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
     if (models.accounts) content_->signInSetup = models.accounts->signInSetup();
     if (const auto session = models.session.lock()) {
@@ -401,6 +429,11 @@ void MainWindow::show(Models models) {
         };
     }
     content_->labels = models.labels;
+}
+
+void MainWindow::routeInboxKeys(const Models& models) {
+    std::weak_ptr<InboxModel> weakModel = models.model;
+    std::weak_ptr<SettingsModel> weakSettings = models.settings;
     // The first run's keys come before the window's own, once its host is on screen; they ask the
     // Gmail labels' keys first, which otherwise come first alone. The review card is the first
     // run's on its structure step, else the window's own labels host's.
@@ -439,17 +472,23 @@ void MainWindow::show(Models models) {
         const auto model = weak.lock();
         return model && handleAttachmentKey(event, *model);
     };
+}
+
+void MainWindow::addComposerTrays(const Models& models) {
     if (models.composer) {
         // The writing help's tray follows the desktop's reduce-motion setting, which it reads itself.
         RewriteTrayMaker makeRewrite = [](const std::shared_ptr<WritingHelpModel>& help) -> std::unique_ptr<Gtk::Widget> {
             return std::make_unique<RewriteTrayContent>(help, false);
         };
-        content_->composerTrayHost = std::make_unique<ComposerTrayHost>(models.composer, std::move(makeRewrite));
+        content_->composerTrayHost = makeComposerTrayHost(models.composer, std::move(makeRewrite));
         // The floating new mail's card stands in its own host over the columns, so its trays' anchors
         // are looked for among the hosts too, not only in the columns.
         content_->composerTrayHost->setContent(&content_->hosts);
         content_->hosts.add_overlay(*content_->composerTrayHost);
     }
+}
+
+void MainWindow::addPaletteAndQuickSwitch(const Models& models) {
     // The palette and the quick switch stand over every other overlay, the quick switch on top.
     keyboard_.palette = models.palette ? std::make_shared<CommandPaletteKeys>(models.palette) : nullptr;
     if (models.palette) {
@@ -477,6 +516,10 @@ void MainWindow::show(Models models) {
         content_->quickSwitchHost = std::make_unique<AccountQuickSwitchHost>(models.quickSwitch, models.model->locale);
         content_->hosts.add_overlay(*content_->quickSwitchHost);
     }
+}
+
+void MainWindow::routeComposerKeys(const Models& models) {
+    std::weak_ptr<InboxModel> weakModel = models.model;
     // The composer's own keys, before the inbox's.
     std::weak_ptr<ComposerModel> weakComposer = models.composer;
     keyboard_.routes.composerKeys = [weakComposer, weakModel](const KeyEvent& event) {
@@ -488,159 +531,176 @@ void MainWindow::show(Models models) {
         const auto composer = weakComposer.lock();
         return composer && composer->isComposing();
     };
-    if (models.model) {
-        content_->sidebar = std::make_unique<SidebarView>(models.model);
-        content_->sidebar->set_vexpand(true);
-        content_->columns.sidebarColumn().append(*content_->sidebar);
-        followFootNotice(models);
-        content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
-            std::function<void()> toggle;
-            if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
-            sidebarToggle_->set_enabled(flags.layout.canToggleSidebar && !isSettingsOpen_);
-            // The sidebar's gear does what "Settings…" in the menu does.
-            std::function<void()> openSettings;
-            if (content_ && content_->settings) {
-                openSettings = [weak = std::weak_ptr<SettingsModel>(content_->settings)] {
-                    if (const auto settings = weak.lock()) withoutAnimation([&] { settings->open(); });
-                };
-            }
-            sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
-                             std::move(openSettings));
-            if (content_ && content_->list) {
-                content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
-                content_->listShowsStatusLine = flags.listShowsStatusLine;
-                showListStatusLine();
-            }
-        });
-        // The pane's web views copy links where the rest of the window copies.
-        if (models.rendering && models.clipboard) models.rendering->environment->clipboard = models.clipboard;
-        content_->pane = std::make_unique<ThreadPane>(
-            models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
-            models.rendering, models.composer);
-        installAddressActions(*content_->pane, windowAddressActions(models.model, models.composer));
-        if (models.composer) {
-            content_->paneDrop = std::make_unique<NewMailDropTarget>(*content_->pane, models.composer, announcer_);
-            content_->paneDrop->set_vexpand(true);
-            content_->columns.paneColumn().append(*content_->paneDrop);
-        } else {
-            content_->columns.paneColumn().append(*content_->pane);
-        }
-        const auto density = models.settings ? models.settings->rowDensity() : Layout::RowDensity::twoLine;
-        content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
-            .model = models.model,
-            .tableEnvironment = threadTableEnvironment(*models.model, models.session,
-                                                       [this](ThreadListLayout::Row rows) {
-                                                           if (content_ && content_->list) {
-                                                               runScrollBenchmark(content_->list->table().scroller(), rows);
-                                                           }
-                                                       }),
-            .density = density,
-            .accounts = models.accounts,
-            .clipboard = models.clipboard,
-        });
-        if (models.settings) {
-            // A change of density redraws the list at once.
-            content_->subscriptions.push_back(models.settings->device().subscribe([this, weakSettings] {
-                const auto settings = weakSettings.lock();
-                if (!settings || !content_ || !content_->list) return;
-                auto& table = content_->list->table();
-                if (table.density() != settings->rowDensity()) table.setDensity(settings->rowDensity());
-            }));
-            content_->list->table().swipes().controller().setSwipesOnRows(
-                [weakSettings] {
-                    const auto settings = weakSettings.lock();
-                    return !settings || settings->swipesOnRows();
-                });
-        }
-        // The account chip widens a running search the way the scope chip does.
-        content_->chips = std::make_unique<FilterChips>(
-            models.model, [weak = std::weak_ptr<InboxModel>(models.model)](const SearchScope& scope) {
-                if (const auto model = weak.lock()) model->search.setSearchScope(scope);
-            });
-        content_->chips->set_hexpand(true);
-        content_->list->filterChipsSlot().append(*content_->chips);
-        // The search's views in the column's slots and in the chips' leading place.
-        auto& shown = *content_;
-        shown.searchField = std::make_unique<SearchField>(models.model);
-        shown.list->searchFieldSlot().append(*shown.searchField);
-        shown.completions = std::make_unique<SearchCompletions>(models.model);
-        shown.list->completionsSlot().append(*shown.completions);
-        shown.recentSearches = std::make_unique<RecentSearchesView>(models.model);
-        shown.list->recentSearchesSlot().append(*shown.recentSearches);
-        shown.searchEmpty = std::make_unique<SearchEmptyState>(models.model);
-        shown.list->searchEmptySlot().append(*shown.searchEmpty);
-        shown.todoList = std::make_unique<TodoListView>(models.model, desktopReducesMotion());
-        shown.list->todoSlot().append(*shown.todoList);
-        shown.todoPane = std::make_unique<TodoPane>(models.model);
-        shown.pane->todoSlot().append(*shown.todoPane);
-        shown.searchChip = std::make_unique<SearchChip>(models.model);
-        shown.chips->leadingSlot().append(*shown.searchChip);
-        shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
-        shown.chips->leadingSlot().append(*shown.scopeChip);
-        content_->columns.listColumn().append(*content_->list);
-        if (models.notifications) {
-            shown.notificationPrompt = std::make_unique<NotificationPromptCard>(models.notifications);
-            Gtk::Box& slot = shown.list->notificationPromptSlot();
-            slot.append(*shown.notificationPrompt);
-            // The slot takes room only while the card shows.
-            slot.set_visible(shown.notificationPrompt->get_visible());
-            shown.notificationPrompt->property_visible().signal_changed().connect(
-                [&slot, card = shown.notificationPrompt.get()] { slot.set_visible(card->get_visible()); });
-        }
-        auto& model = *models.model;
-        if (models.composer) {
-            shown.outgoingPill = std::make_unique<OutgoingPill>(models.model, models.composer);
-            shown.list->outgoingPillSlot().append(*shown.outgoingPill);
-            // The composer follows the inbox and gets its hooks once per generation, as it is new.
-            for (auto& followed : ComposerHostWiring::follow(model, models.composer)) {
-                content_->subscriptions.push_back(std::move(followed));
-            }
-            ComposerHostWiring::wire(models.composer, models.model, models.session, Announcer::routine(announcer_));
-        }
-        // The sidebar's counts follow a list change one frame later, so that the frame after a
-        // key paints the list's change first.
-        model.afterListFrame = scheduleAnimatedAfterFrame;
-        const auto refresh = [this] { refreshColumns(); };
-        content_->subscriptions.push_back(model.openThread.subscribe(refresh));
-        content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
-        content_->subscriptions.push_back(model.todos.subscribe(refresh));
-        const auto enable = [this] { enablePlaceActions(); };
-        content_->subscriptions.push_back(model.trays.tray.subscribe(enable));
-        content_->subscriptions.push_back(model.todos.subscribe(enable));
-        if (models.quickSwitch) content_->subscriptions.push_back(models.quickSwitch->isActive.subscribe(enable));
-        // The status line the compact sidebar has no room for stands under the list.
-        const auto statusLine = [this] { showListStatusLine(); };
-        content_->subscriptions.push_back(model.sidebar.subscribe(statusLine));
-        content_->subscriptions.push_back(model.status.liveSyncCount.subscribe(statusLine));
-        content_->subscriptions.push_back(model.threadPane->showsBodyLoading.subscribe(statusLine));
-    }
-    if (models.labels) {
-        std::shared_ptr<OnboardingModel> onboarding;
-        bool reducesTransparency = false;
-        if (const auto session = models.session.lock()) {
-            onboarding = session->onboarding();
-            reducesTransparency = session->options().onboarding.reducesTransparency;
-        }
-        content_->labelsHost = std::make_unique<GmailLabelsHost>(
-            GmailLabelsHost::Models{.labels = models.labels, .settings = models.settings, .onboarding = onboarding,
-                                    .reducesTransparency = reducesTransparency});
-        content_->labelsHost->setContent(&content_->hosts);
-        // The keyboard goes back to the list when the card has gone, as after the settings.
-        content_->labelsHost->onShownChanged([this](bool shown) {
-            if (shown || !content_ || !content_->list || isSettingsOpen_) return;
-            if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
-        });
-    }
-    content_->top().insert_at_start(*this);
+}
 
+void MainWindow::addSidebar(const Models& models) {
+    content_->sidebar = std::make_unique<SidebarView>(models.model);
+    content_->sidebar->set_vexpand(true);
+    content_->columns.sidebarColumn().append(*content_->sidebar);
+    followFootNotice(models);
+    content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
+        std::function<void()> toggle;
+        if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
+        sidebarToggle_->set_enabled(flags.layout.canToggleSidebar && !isSettingsOpen_);
+        // The sidebar's gear does what "Settings…" in the menu does.
+        std::function<void()> openSettings;
+        if (content_ && content_->settings) {
+            openSettings = [weak = std::weak_ptr<SettingsModel>(content_->settings)] {
+                if (const auto settings = weak.lock()) withoutAnimation([&] { settings->open(); });
+            };
+        }
+        sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
+                         std::move(openSettings));
+        if (content_ && content_->list) {
+            content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
+            content_->listShowsStatusLine = flags.listShowsStatusLine;
+            showListStatusLine();
+        }
+    });
+}
+
+void MainWindow::addPane(const Models& models) {
+    // The pane's web views copy links where the rest of the window copies.
+    if (models.rendering && models.clipboard) models.rendering->environment->clipboard = models.clipboard;
+    content_->pane = std::make_unique<ThreadPane>(
+        models.model, std::nullopt, messageCards(models.rendering ? models.rendering->rendering : nullptr),
+        models.rendering, models.composer);
+    installAddressActions(*content_->pane, windowAddressActions(models.model, models.composer));
+    if (models.composer) {
+        content_->paneDrop = std::make_unique<NewMailDropTarget>(*content_->pane, models.composer, announcer_);
+        content_->paneDrop->set_vexpand(true);
+        content_->columns.paneColumn().append(*content_->paneDrop);
+    } else {
+        content_->columns.paneColumn().append(*content_->pane);
+    }
+}
+
+void MainWindow::addList(const Models& models) {
+    std::weak_ptr<SettingsModel> weakSettings = models.settings;
+    const auto density = models.settings ? models.settings->rowDensity() : Layout::RowDensity::twoLine;
+    content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
+        .model = models.model,
+        .tableEnvironment = threadTableEnvironment(*models.model, models.session,
+                                                   [this](ThreadListLayout::Row rows) {
+                                                       if (content_ && content_->list) {
+                                                           runScrollBenchmark(content_->list->table().scroller(), rows);
+                                                       }
+                                                   }),
+        .density = density,
+        .accounts = models.accounts,
+        .clipboard = models.clipboard,
+    });
+    if (models.settings) {
+        // A change of density redraws the list at once.
+        content_->subscriptions.push_back(models.settings->device().subscribe([this, weakSettings] {
+            const auto settings = weakSettings.lock();
+            if (!settings || !content_ || !content_->list) return;
+            auto& table = content_->list->table();
+            if (table.density() != settings->rowDensity()) table.setDensity(settings->rowDensity());
+        }));
+        content_->list->table().swipes().controller().setSwipesOnRows(
+            [weakSettings] {
+                const auto settings = weakSettings.lock();
+                return !settings || settings->swipesOnRows();
+            });
+    }
+    // The account chip widens a running search the way the scope chip does.
+    content_->chips = std::make_unique<FilterChips>(
+        models.model, [weak = std::weak_ptr<InboxModel>(models.model)](const SearchScope& scope) {
+            if (const auto model = weak.lock()) model->search.setSearchScope(scope);
+        });
+    content_->chips->set_hexpand(true);
+    content_->list->filterChipsSlot().append(*content_->chips);
+    addSearchAndTodoViews(models);
+    content_->columns.listColumn().append(*content_->list);
+    auto& shown = *content_;
+    if (models.notifications) {
+        shown.notificationPrompt = std::make_unique<NotificationPromptCard>(models.notifications);
+        Gtk::Box& slot = shown.list->notificationPromptSlot();
+        slot.append(*shown.notificationPrompt);
+        // The slot takes room only while the card shows.
+        slot.set_visible(shown.notificationPrompt->get_visible());
+        shown.notificationPrompt->property_visible().signal_changed().connect(
+            [&slot, card = shown.notificationPrompt.get()] { slot.set_visible(card->get_visible()); });
+    }
+    if (models.composer) {
+        shown.outgoingPill = std::make_unique<OutgoingPill>(models.model, models.composer);
+        shown.list->outgoingPillSlot().append(*shown.outgoingPill);
+    }
+}
+
+void MainWindow::addSearchAndTodoViews(const Models& models) {
+    // The search's views in the column's slots and in the chips' leading place.
+    auto& shown = *content_;
+    shown.searchField = std::make_unique<SearchField>(models.model);
+    shown.list->searchFieldSlot().append(*shown.searchField);
+    shown.completions = std::make_unique<SearchCompletions>(models.model);
+    shown.list->completionsSlot().append(*shown.completions);
+    shown.recentSearches = std::make_unique<RecentSearchesView>(std::shared_ptr<InboxSearch>(models.model, &models.model->search));
+    shown.list->recentSearchesSlot().append(*shown.recentSearches);
+    shown.searchEmpty = std::make_unique<SearchEmptyState>(models.model);
+    shown.list->searchEmptySlot().append(*shown.searchEmpty);
+    shown.todoList = std::make_unique<TodoListView>(models.model, desktopReducesMotion());
+    shown.list->todoSlot().append(*shown.todoList);
+    shown.todoPane = std::make_unique<TodoPane>(models.model);
+    shown.pane->todoSlot().append(*shown.todoPane);
+    shown.searchChip = std::make_unique<SearchChip>(models.model);
+    shown.chips->leadingSlot().append(*shown.searchChip);
+    shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
+    shown.chips->leadingSlot().append(*shown.scopeChip);
+}
+
+void MainWindow::followInbox(const Models& models) {
+    auto& model = *models.model;
+    if (models.composer) {
+        // The composer follows the inbox and gets its hooks once per generation, as it is new.
+        for (auto& followed : ComposerHostWiring::follow(model, models.composer)) {
+            content_->subscriptions.push_back(std::move(followed));
+        }
+        ComposerHostWiring::wire(models.composer, models.model, models.session, Announcer::routine(announcer_));
+    }
+    // The sidebar's counts follow a list change one frame later, so that the frame after a
+    // key paints the list's change first.
+    model.afterListFrame = scheduleAnimatedAfterFrame;
+    const auto refresh = [this] { refreshColumns(); };
+    content_->subscriptions.push_back(model.openThread.subscribe(refresh));
+    content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
+    content_->subscriptions.push_back(model.todos.subscribe(refresh));
+    const auto enable = [this] { enablePlaceActions(); };
+    content_->subscriptions.push_back(model.trays.tray.subscribe(enable));
+    content_->subscriptions.push_back(model.todos.subscribe(enable));
+    if (models.quickSwitch) content_->subscriptions.push_back(models.quickSwitch->isActive.subscribe(enable));
+    // The status line the compact sidebar has no room for stands under the list.
+    content_->subscriptions.push_back(model.status.liveStatusLine.subscribe([this] { showListStatusLine(); }));
+}
+
+void MainWindow::addLabelsHost(const Models& models) {
+    std::shared_ptr<OnboardingModel> onboarding;
+    bool reducesTransparency = false;
+    if (const auto session = models.session.lock()) {
+        onboarding = session->onboarding();
+        reducesTransparency = session->options().onboarding.reducesTransparency;
+    }
+    content_->labelsHost = std::make_unique<GmailLabelsHost>(
+        GmailLabelsHost::Models{.labels = models.labels, .settings = models.settings, .onboarding = onboarding,
+                                .reducesTransparency = reducesTransparency});
+    content_->labelsHost->setContent(&content_->hosts);
+    // The keyboard goes back to the list when the card has gone, as after the settings.
+    content_->labelsHost->onShownChanged([this](bool shown) {
+        if (shown || !content_ || !content_->list || isSettingsOpen_) return;
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
+    });
+}
+
+void MainWindow::followSettingsModel(const Models& models) {
     // The list beside an open thread is the settings' choice.
     if (models.settings) {
         content_->subscriptions.push_back(models.settings->device().subscribe([this] { refreshColumns(); }));
         content_->subscriptions.push_back(models.settings->isOpen().subscribe([this] { followSettings(); }));
     }
+}
 
-    followSettings();
-    enablePlaceActions();
+void MainWindow::runWindowTaskFor(const Models& models) {
     std::vector<Subscription> linked = runWindowTask({.generation = models.generation,
                                                       .model = models.model,
                                                       .settings = models.settings,
@@ -662,7 +722,6 @@ void MainWindow::show(Models models) {
                                                       .jumps = keyboard_.jumps},
                                                      state_);
     for (Subscription& each : linked) content_->subscriptions.push_back(std::move(each));
-    queue_resize();
 }
 
 void MainWindow::followFootNotice(const Models& models) {
@@ -760,7 +819,7 @@ void MainWindow::toggleSidebar() {
 
 void MainWindow::showListStatusLine() {
     if (!content_ || !content_->list || !content_->model) return;
-    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->status.statusLine() : std::nullopt);
+    content_->list->setStatusLine(content_->listShowsStatusLine ? content_->model->status.liveStatusLine.get() : std::nullopt);
 }
 
 void MainWindow::refreshColumns() {

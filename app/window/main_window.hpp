@@ -10,7 +10,6 @@
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
 #include "ui/window/keyboard_monitor.hpp"
-#include "ui/window/search_keys.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace Gio {
@@ -42,6 +41,7 @@ class PaneRendering;
 class SidebarView;
 class ThreadListColumn;
 class SettingsModel;
+class SearchKeys;
 class SettingsView;
 class WhatsNewModel;
 class WindowColumnsView;
@@ -151,9 +151,26 @@ protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
 
 private:
+    struct Content;
+
+    // The steps of `show`, in its order: the new generation's content and what the session lends
+    // it, the keyboard's routes, the overlay hosts, the inbox's columns, then what they follow.
+    void makeContent(const Models& models);
+    void takeSessionSettings(const Models& models);
+    void routeInboxKeys(const Models& models);
+    void addComposerTrays(const Models& models);
+    void addPaletteAndQuickSwitch(const Models& models);
+    void routeComposerKeys(const Models& models);
+    void addSidebar(const Models& models);
+    void addPane(const Models& models);
+    void addList(const Models& models);
+    void addSearchAndTodoViews(const Models& models);
+    void followInbox(const Models& models);
+    void addLabelsHost(const Models& models);
+    void followSettingsModel(const Models& models);
+    void runWindowTaskFor(const Models& models);
     // The sidebar's foot follows the updater's ready update and the what's-new line.
     void followFootNotice(const Models& models);
-    struct Content;
 
     void refreshColumns();
     // Lays the settings screen over the columns while the settings are open.
@@ -164,7 +181,7 @@ private:
     WindowState state_;
     UndoManager undoManager_;
     KeyboardMonitor keyboard_;
-    SearchKeys searchKeys_;
+    std::unique_ptr<SearchKeys> searchKeys_;
     ListFocus listFocus_;
     std::unique_ptr<KeyboardController> keys_;
     std::shared_ptr<LiveAnnouncer> announcer_;

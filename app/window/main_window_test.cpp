@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "app/composer/composer_anchor_marks.hpp"
-#include "app/composer/composer_tray_host.hpp"
+#include "app/composer/composer_trays.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -33,7 +34,7 @@
 #include "app/window/window_columns_view.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
-#include "app/trays/tray_host.hpp"
+#include "app/trays/inbox_trays.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -351,15 +352,51 @@ TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATray
     EXPECT_TRUE(settles([&] { return action->get_enabled(); }));
 }
 
+// Each step changes one value the line is read from, so a value the list does not follow leaves
+// its line stale at that step.
+TEST_F(MainWindowTest, BesideACompactSidebarTheListsStatusLineFollowsEachValueItIsReadFrom) {
+    DeviceSettings device;
+    device.sidebar = WindowSidebar::compact;
+    present(device);
+    Gtk::Label& line = view->listColumn()->statusLabel();
+    AccountSummary limited{.id = "a", .email = "a@example.com"};
+    limited.syncIssue = AccountSyncIssue::dailyLimit;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* line;
+    } steps[] = {
+        {"an account appears", [&] { model->sidebar.set(SidebarSnapshot{.accounts = {{.id = "a", .email = "a@example.com"}}}); },
+         "Up to date"},
+        {"the list's first sync", [&] { model->phase.set(ListPhase::firstSync()); }, "Getting your mail."},
+        {"the list is ready", [&] { model->phase.set(ListPhase::ready(false)); }, "Up to date"},
+        {"a body loads", [&] { model->threadPane->showsBodyLoading.set(true); }, "Syncing"},
+        {"the body is in", [&] { model->threadPane->showsBodyLoading.set(false); }, "Up to date"},
+        {"two accounts sync", [&] { model->status.liveSyncCount.set(2); }, "Syncing 2 accounts"},
+        {"their syncs end", [&] { model->status.liveSyncCount.set(0); }, "Up to date"},
+        {"the account meets a limit", [&] { model->sidebar.set(SidebarSnapshot{.accounts = {limited}}); },
+         "a@example.com: Google\u2019s daily limit is reached. Trying again later"},
+        {"the account is given a name", [&] { model->accountNames.set({{"a", "Work"}}); },
+         "Work: Google\u2019s daily limit is reached. Trying again later"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(std::string(line.get_text()), step.line);
+        EXPECT_TRUE(line.get_visible());
+    }
+}
+
 TEST_F(MainWindowTest, TheComposersTraysStandOverTheInboxsAndTakeTheirKeys) {
     auto composer = ComposerModel::make(
         {.calendar = *Calendar::gregorian("UTC"), .locale = *Locale::named("en_US"), .mainExecutor = main.executor()});
     present({}, composer);
     TrayHost* inboxTrays = nullptr;
-    ComposerTrayHost* composerTrays = nullptr;
+    TrayHost* composerTrays = nullptr;
     for (Gtk::Widget* child = view->hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-        if (auto* host = dynamic_cast<TrayHost*>(child)) inboxTrays = host;
-        if (auto* host = dynamic_cast<ComposerTrayHost*>(child)) {
+        auto* host = dynamic_cast<TrayHost*>(child);
+        if (host != nullptr && dynamic_cast<InboxTrayPolicy*>(&host->policy())) inboxTrays = host;
+        if (host != nullptr && dynamic_cast<ComposerTrayPolicy*>(&host->policy())) {
             EXPECT_NE(inboxTrays, nullptr) << "the composer's trays come after the inbox's";
             composerTrays = host;
         }

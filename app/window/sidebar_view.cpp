@@ -399,7 +399,7 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     foot_.set_margin_top(kEdgeInset);
     foot_.set_margin_bottom(kEdgeInset);
     append(foot_);
-    syncFooter_ = std::make_unique<SyncStatusFooter>(model);
+    syncFooter_ = std::make_unique<SyncStatusFooter>(model ? &model->status.liveStatusLine : nullptr);
     syncSlot_.append(*syncFooter_);
     append(syncSlot_);
 

@@ -5,7 +5,6 @@
 #include "app/design/text_fonts.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
 
 namespace velmo {
 namespace {
@@ -14,8 +13,8 @@ constexpr int kSyncFooterPadding = 16;
 
 }  // namespace
 
-SyncStatusFooter::SyncStatusFooter(const std::shared_ptr<InboxModel>& model)
-    : Glib::ObjectBase("VelmoSyncStatusFooter"), model_(model) {
+SyncStatusFooter::SyncStatusFooter(const Derived<std::optional<std::string>>* line)
+    : Glib::ObjectBase("VelmoSyncStatusFooter") {
     applyTextStyle(*this, TextStyle::metadata, true);
     add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
     set_wrap(true);
@@ -31,23 +30,16 @@ SyncStatusFooter::SyncStatusFooter(const std::shared_ptr<InboxModel>& model)
     set_margin_top(kSyncFooterPadding);
     set_margin_bottom(kSyncFooterPadding);
     set_visible(false);
-    if (model) {
-        const auto refreshed = [this] { refresh(); };
-        subscriptions_.push_back(model->sidebar.subscribe(refreshed));
-        subscriptions_.push_back(model->accountNames.subscribe(refreshed));
-        subscriptions_.push_back(model->phase.subscribe(refreshed));
-        subscriptions_.push_back(model->status.liveSyncCount.subscribe(refreshed));
-        subscriptions_.push_back(model->status.isShowingUpToDate.subscribe(refreshed));
-        subscriptions_.push_back(model->threadPane->showsBodyLoading.subscribe(refreshed));
+    if (line != nullptr) {
+        // Told only while the line lives, so reading it then is safe.
+        subscription_ = line->subscribe([this, line] { show(line->get()); });
+        show(line->get());
     }
-    refresh();
 }
 
-SyncStatusFooter::~SyncStatusFooter() { subscriptions_.clear(); }
+SyncStatusFooter::~SyncStatusFooter() { subscription_.cancel(); }
 
-void SyncStatusFooter::refresh() {
-    const auto model = model_.lock();
-    std::optional<std::string> line = model ? model->status.statusLine() : std::nullopt;
+void SyncStatusFooter::show(std::optional<std::string> line) {
     if (line == line_) return;
     line_ = std::move(line);
     set_visible(line_.has_value());

@@ -13,6 +13,7 @@
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "tools/bench/bench_registry.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/session/app_session.hpp"
 
 namespace velmo::bench_app_session {

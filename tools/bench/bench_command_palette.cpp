@@ -19,6 +19,7 @@
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/process/process_times.hpp"
 #include "tools/bench/bench_registry.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_palette_model.hpp"
 #include "ui/palette/command_registry.hpp"

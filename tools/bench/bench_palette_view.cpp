@@ -39,6 +39,7 @@
 #include "platform/log/signpost_recorder.hpp"
 #include "tools/bench/bench_registry.hpp"
 #include "tools/bench/x_test_keys.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/palette/command_palette_model.hpp"

@@ -16,6 +16,7 @@
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_open_timer.hpp"

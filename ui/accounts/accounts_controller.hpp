@@ -16,6 +16,7 @@
 #include "core/auth/oauth_client_configuration.hpp"
 #include "core/auth/oauth_client_settings.hpp"
 #include "ui/accounts/account_managing.hpp"
+#include "ui/accounts/accounts_environment.hpp"
 #include "ui/accounts/account_row_state.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/observation/observable.hpp"
@@ -44,17 +45,7 @@ public:
         bool operator==(const Failure&) const = default;
     };
 
-    // What the application hands in; the absent parts take the desktop's own.
-    struct Environment {
-        asio::any_io_executor main;
-        // Fed by the shell from its windows; none keeps the accounts polling as if active.
-        std::shared_ptr<ApplicationActivity> activity{};
-        // The OAuth client; absent: read from "velmo.conf" beside the program and the environment.
-        std::optional<OAuthClientSettings> oauthClient{};
-        std::shared_ptr<UserDefaults> defaults{};  // absent: the standard defaults file
-        std::shared_ptr<Keychain> keychain{};      // absent: the desktop keyring
-        std::shared_ptr<UrlOpener> browser{};      // absent: xdg-open
-    };
+    using Environment = AccountsEnvironment;
 
     // What a launch asks of the accounts: the fixture accounts' control words and mailbox size,
     // the store path a fixture run keeps them in, and whether the run keeps off the user's data.

@@ -57,7 +57,11 @@ bool lastStepFailed(const SidebarSnapshot& snapshot) {
 }  // namespace
 
 InboxStatus::InboxStatus(Fields fields, Wait upToDateWait, Wait syncLineWait)
-    : upToDateWait(std::move(upToDateWait)), syncLineWait(std::move(syncLineWait)), fields_(fields) {}
+    : upToDateWait(std::move(upToDateWait)),
+      syncLineWait(std::move(syncLineWait)),
+      fields_(fields),
+      liveStatusLine([this] { return statusLine(); }, fields.sidebar, fields.accountNames, fields.phase, liveSyncCount,
+                 isShowingUpToDate, fields.threadPane.showsBodyLoading) {}
 
 InboxStatus::~InboxStatus() {
     for (const auto* task : {&upToDateTask, &progressLineTask}) {

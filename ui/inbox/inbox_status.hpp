@@ -14,6 +14,7 @@
 #include "platform/format/locale.hpp"
 #include "ui/inbox/search_session.hpp"
 #include "ui/inbox/sync_status.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/mailbox/thread_list_snapshot.hpp"
@@ -88,6 +89,12 @@ private:
 
     Fields fields_;
     std::weak_ptr<const void> owner_;
+
+public:
+    // `statusLine()`, computed again whenever a value it is read from changes: what the sidebar's
+    // footer draws, and the list beside a compact sidebar. Declared last, as it reads the fields
+    // above.
+    const Derived<std::optional<std::string>> liveStatusLine;
 };
 
 }  // namespace velmo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +204,43 @@ TEST_F(InboxStatusTest, TheStatusLineCountsSyncingAccountsAndLoadingBodies) {
     apply(statusSidebar({statusAccount("a", AccountSyncState::delta), statusAccount("b", AccountSyncState::initial)}));
     EXPECT_EQ(model->status.statusLine(), "Syncing 2 accounts");
     EXPECT_EQ(model->status.syncLine(), SyncLine{});
+}
+
+// Each step changes one value the line is read from, so a value the line does not follow leaves
+// it stale at that step.
+TEST_F(InboxStatusTest, TheFootersLineFollowsEachValueItIsReadFrom) {
+    int told = 0;
+    const auto subscription = model->status.liveStatusLine.subscribe([&told] { ++told; });
+    const AccountSummary limited = statusAccount("a", AccountSyncState::error, AccountSyncIssue::dailyLimit);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::optional<std::string> line;
+    } steps[] = {
+        {"an account appears", [&] { model->sidebar.set(statusSidebar({statusAccount("a")})); }, "Up to date"},
+        {"a body loads", [&] { model->threadPane->showsBodyLoading.set(true); }, "Syncing"},
+        {"the body is in", [&] { model->threadPane->showsBodyLoading.set(false); }, "Up to date"},
+        {"two accounts sync", [&] { model->status.liveSyncCount.set(2); }, "Syncing 2 accounts"},
+        {"their syncs end", [&] { model->status.liveSyncCount.set(0); }, "Up to date"},
+        {"the list's first sync", [&] { model->phase.set(ListPhase::firstSync()); }, "Getting your mail."},
+        {"the list is ready", [&] { model->phase.set(ListPhase::ready(false)); }, "Up to date"},
+        {"the account meets a limit", [&] { model->sidebar.set(statusSidebar({limited})); },
+         "a@example.com: Google\u2019s daily limit is reached. Trying again later"},
+        {"the account is given a name", [&] { model->accountNames.set({{"a", "Work"}}); },
+         "Work: Google\u2019s daily limit is reached. Trying again later"},
+    };
+    EXPECT_EQ(model->status.liveStatusLine.get(), std::nullopt);
+    int expectedTold = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(model->status.liveStatusLine.get(), step.line);
+        EXPECT_EQ(model->status.liveStatusLine.get(), model->status.statusLine());
+        EXPECT_EQ(told, ++expectedTold) << "told once per change of the line";
+    }
+    // A change of a value that leaves the line as it was tells nothing.
+    model->status.isShowingUpToDate.set(true);
+    EXPECT_EQ(told, expectedTold);
 }
 
 TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) {

@@ -15,6 +15,7 @@
 #include "core/notifications/thread_space_resolver.hpp"
 #include "core/store/timestamp.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/accounts/fake_accounts.hpp"
 #include "ui/notifications/thread_action_relay.hpp"
 #include "ui/session/app_session_fixture.hpp"

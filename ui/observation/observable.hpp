@@ -54,7 +54,7 @@ public:
 
     void setFollowUp(FollowUp followUp) { followUp_ = std::move(followUp); }
 
-    [[nodiscard]] Subscription subscribe(Observer observer) { return observers_.subscribe(std::move(observer)); }
+    [[nodiscard]] Subscription subscribe(Observer observer) const { return observers_.subscribe(std::move(observer)); }
 
 private:
     void store(T value) {

@@ -47,8 +47,9 @@ public:
     ObserverList(const ObserverList&) = delete;
     ObserverList& operator=(const ObserverList&) = delete;
 
-    // The observer hears every call until its subscription ends; it may outlive the list.
-    [[nodiscard]] Subscription subscribe(Observer observer) {
+    // The observer hears every call until its subscription ends; it may outlive the list. Hearing
+    // changes nothing of what is heard, so a read-only holder may subscribe too.
+    [[nodiscard]] Subscription subscribe(Observer observer) const {
         const auto id = observers_->next++;
         observers_->entries.emplace(id, std::make_shared<Observer>(std::move(observer)));
         return Subscription([weak = std::weak_ptr<Observers>(observers_), id] {

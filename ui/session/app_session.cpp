@@ -21,6 +21,7 @@
 #include "platform/format/locale.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_pane_actions.hpp"
 #include "ui/design/motion.hpp"

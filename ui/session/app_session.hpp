@@ -24,24 +24,26 @@
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/async/uptime_clock.hpp"
-#include "ui/accounts/accounts_controller.hpp"
+#include "ui/accounts/accounts_environment.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/onboarding/onboarding_plan.hpp"
 #include "ui/onboarding/onboarding_plan_applying.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/practice/inbox_scenario.hpp"
-#include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/feedback_launch.hpp"
 #include "ui/session/inbox_source_choice.hpp"
 #include "ui/session/launch_options.hpp"
 #include "ui/session/settings_cloud.hpp"
 #include "ui/settings/app_icon_setting.hpp"
 #include "ui/update/update_framework.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 
 class AccountManaging;
+class AccountsController;
+class ThreadPaneModel;
 class AccountQuickSwitch;
 class MailNotifications;
 class NotificationActionRelay;
@@ -119,7 +121,7 @@ public:
         asio::any_io_executor workers{};
         // The run's account stack; `launch` makes it from the options when absent.
         std::shared_ptr<AccountsController> accounts{};
-        AccountsController::Environment accountsEnvironment{};
+        AccountsEnvironment accountsEnvironment{};
         // The desktop's clipboard. Runs that keep off the user's data never use it (unless
         // `scriptedRunsCopyToDesktop`); without one, copies go to the process's private clipboard.
         std::shared_ptr<Clipboard> desktopClipboard{};

@@ -15,6 +15,7 @@
 #include "platform/async/task.hpp"
 #include "platform/log/logger.hpp"
 #include "ui/accounts/account_managing.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"

@@ -14,6 +14,7 @@
 #include "core/queries/planned_space_record.hpp"
 #include "core/queries/planned_space_store.hpp"
 #include "platform/log/log_capture.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/accounts/practice_account_manager.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/account_quick_switch.hpp"

@@ -21,6 +21,7 @@
 #include "platform/files/temporary_directory.hpp"
 #include "platform/keychain/in_memory_keychain.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/app_session.hpp"
 

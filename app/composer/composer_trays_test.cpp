@@ -1,22 +1,16 @@
-#include "app/composer/composer_tray_host.hpp"
+#include "app/composer/composer_trays.hpp"
 
 #include <gtest/gtest.h>
-#include <gtkmm/box.h>
-#include <gtkmm/button.h>
-#include <gtkmm/fixed.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/window.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/composer/composer_anchor_marks.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "app/gtk/real_input_fixture.hpp"
-#include "app/gtk/x11_window.hpp"
+#include "app/trays/tray_host_fixture.hpp"
+#include "ui/composer/composer_tray_placement.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 #include "ui/design/motion.hpp"
 
@@ -25,64 +19,26 @@ namespace {
 
 const ComposerTray kEmptySubjectCheck = ComposerTray::friction(SendFriction{SendFriction::EmptySubject{}});
 
-// A 1000 × 800 window whose content is a fixed area of boxes that can be marked as anchors and
-// buttons that count their clicks, under the composer tray layer of a model with an open draft.
-class ComposerTrayHostTest : public testing::Test {
+// The composer's trays over the fixture's window, for a model with an open draft.
+class ComposerTrayHostTest : public TrayHostFixture {
 protected:
     void SetUp() override {
         composer.openSession(composerDraft("d1"));
         composer.model->suggestions.set({{.name = "Ann", .email = "ann@example.com"}});
-        host = std::make_unique<ComposerTrayHost>(composer.model);
-        area.set_size_request(1000, 800);
-        overlay.set_child(area);
-        host->setContent(&area);
-        overlay.add_overlay(*host);
-        window.set_decorated(false);
-        window.set_default_size(1000, 800);
-        window.set_child(overlay);
+        install(makeComposerTrayHost(composer.model));
     }
     void TearDown() override {
-        window.unset_child();
-        window.destroy();
-        overlay.remove_overlay(*host);
-        host.reset();
+        TrayHostFixture::TearDown();
         composer.main.runUntilNoWork();
     }
 
     Gtk::Box& addAnchor(ComposerAnchor anchor, int x, int y, int width, int height) {
-        auto& box = *Gtk::make_managed<Gtk::Box>();
-        box.set_size_request(width, height);
-        area.put(box, x, y);
+        Gtk::Box& box = addBox(x, y, width, height);
         composerAnchor(box, anchor);
         return box;
     }
-    Gtk::Button& addButton(int x, int y, int width, int height) {
-        auto& button = *Gtk::make_managed<Gtk::Button>("Under");
-        button.set_size_request(width, height);
-        button.signal_clicked().connect([this] { ++contentClicks; });
-        area.put(button, x, y);
-        return button;
-    }
-    void present() {
-        ASSERT_TRUE(presentForInput(window, area));
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return host->get_width() == 1000 && host->get_height() == 800; }));
-    }
-    std::optional<Gdk::Rectangle> panelPlace() {
-        if (!iterateMainLoopUntil([&] { return host->isShowingTray() && host->panel()->get_width() > 0; })) {
-            return std::nullopt;
-        }
-        return placedIn(*host->panel(), window);
-    }
-    bool clickAt(int x, int y) { return clickWindowAt(window, x, y); }
-    void drain() { iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }); }
 
-    GtkStarted started;
     ComposerFixture composer;
-    Gtk::Window window;
-    Gtk::Overlay overlay;
-    Gtk::Fixed area;
-    std::unique_ptr<ComposerTrayHost> host;
-    int contentClicks = 0;
 };
 
 TEST_F(ComposerTrayHostTest, ATrayStandsBesideTheLatestMarkOfItsAnchorAndNotAtAll) {
@@ -91,7 +47,7 @@ TEST_F(ComposerTrayHostTest, ATrayStandsBesideTheLatestMarkOfItsAnchorAndNotAtAl
     ASSERT_NO_FATAL_FAILURE(present());
 
     composer.model->tray.set(kEmptySubjectCheck);
-    const auto place = panelPlace();
+    const auto place = trayPlace();
     ASSERT_TRUE(place);
     const auto expected = ComposerTrayPlacement::place(
         Rect{{800, 720}, {112, 28}}, {static_cast<double>(place->get_width()), static_cast<double>(place->get_height())},
@@ -115,13 +71,13 @@ TEST_F(ComposerTrayHostTest, BesideTheSuggestionsAClickReachesTheComposerBesideO
     ASSERT_NO_FATAL_FAILURE(present());
 
     composer.model->tray.set(ComposerTray::suggestions(ComposerField::to));
-    ASSERT_TRUE(panelPlace());
+    ASSERT_TRUE(trayPlace());
     ASSERT_TRUE(clickAt(750, 120));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return contentClicks == 1; }));
     EXPECT_EQ(composer.model->tray.get(), ComposerTray::suggestions(ComposerField::to));
 
     composer.model->tray.set(kEmptySubjectCheck);
-    ASSERT_TRUE(panelPlace());
+    ASSERT_TRUE(trayPlace());
     ASSERT_TRUE(clickAt(750, 120));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !composer.model->tray.get(); }));
     drain();
@@ -135,14 +91,14 @@ TEST_F(ComposerTrayHostTest, UnderReducedMotionTraysFadeWithoutScalingAndTheSugg
     const MotionSettings before = Motion::settings();
 
     composer.model->tray.set(ComposerTray::from());
-    ASSERT_TRUE(panelPlace());
+    ASSERT_TRUE(trayPlace());
     EXPECT_LT(host->transition()->insertion.scale, 1) << "it grows in with motion";
 
     Motion::setSettings(MotionSettings{.reducesMotion = true});
     composer.model->tray.set(std::nullopt);
     composer.model->tray.set(ComposerTray::remindMe());
     addAnchor(ComposerAnchor::remindMe(), 100, 500, 100, 30);
-    ASSERT_TRUE(panelPlace());
+    ASSERT_TRUE(trayPlace());
     const auto reduced = host->transition();
     Motion::setSettings(before);
     ASSERT_TRUE(reduced);
@@ -151,7 +107,7 @@ TEST_F(ComposerTrayHostTest, UnderReducedMotionTraysFadeWithoutScalingAndTheSugg
     EXPECT_EQ(reduced->insertion.opacity, 0);
 
     composer.model->tray.set(ComposerTray::suggestions(ComposerField::to));
-    ASSERT_TRUE(panelPlace());
+    ASSERT_TRUE(trayPlace());
     EXPECT_EQ(host->transition()->insertion.opacity, 1);
     EXPECT_EQ(host->transition()->insertion.scale, 1);
 }
@@ -161,15 +117,15 @@ TEST_F(ComposerTrayHostTest, ASwitchedTrayLeavesAsAClosedOneDoesButAChoiceCloses
     addAnchor(ComposerAnchor::remindMe(), 100, 300, 100, 30);
     ASSERT_NO_FATAL_FAILURE(present());
     composer.model->tray.set(ComposerTray::from());
-    ASSERT_TRUE(panelPlace());
+    ASSERT_TRUE(trayPlace());
     composer.model->tray.set(ComposerTray::remindMe());
-    EXPECT_NE(host->leavingPanel(), nullptr);
-    ASSERT_TRUE(panelPlace());
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return host->leavingPanel() == nullptr; }));
+    EXPECT_NE(host->leavingView(), nullptr);
+    ASSERT_TRUE(trayPlace());
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return host->leavingView() == nullptr; }));
 
     withoutAnimation([&] { composer.model->tray.set(std::nullopt); });
-    EXPECT_EQ(host->leavingPanel(), nullptr);
-    EXPECT_EQ(host->panel(), nullptr);
+    EXPECT_EQ(host->leavingView(), nullptr);
+    EXPECT_EQ(host->trayView(), nullptr);
 }
 
 TEST(ComposerTrayHostAtspi, TheSendCheckIsOneModalDialogNamedByItsTitle) {
@@ -183,10 +139,10 @@ TEST(ComposerTrayHostAtspi, TheSendCheckIsOneModalDialogNamedByItsTitle) {
                 Gtk::Overlay overlay;
                 Gtk::Fixed area;
                 area.set_size_request(800, 600);
-                ComposerTrayHost host(composer.model);
+                const auto host = makeComposerTrayHost(composer.model);
                 overlay.set_child(area);
-                host.setContent(&area);
-                overlay.add_overlay(host);
+                host->setContent(&area);
+                overlay.add_overlay(*host);
                 auto& send = *Gtk::make_managed<Gtk::Box>();
                 send.set_size_request(112, 28);
                 area.put(send, 600, 500);
@@ -197,7 +153,7 @@ TEST(ComposerTrayHostAtspi, TheSendCheckIsOneModalDialogNamedByItsTitle) {
                 window.set_child(overlay);
                 window.present();
                 composer.model->tray.set(kEmptySubjectCheck);
-                if (!iterateMainLoopUntil([&] { return host.isShowingTray(); })) return false;
+                if (!iterateMainLoopUntil([&] { return host->isShowingTray(); })) return false;
                 const std::string tree = readOwnAccessibility("tree");
                 const std::string states = readOwnAccessibility("states", {"dialog", "Send without a subject?"});
                 std::cerr << tree << states;
@@ -206,7 +162,7 @@ TEST(ComposerTrayHostAtspi, TheSendCheckIsOneModalDialogNamedByItsTitle) {
                        tree.find("\tpush button\tAdd a subject\t") != std::string::npos &&
                        (" " + states).find(" modal") != std::string::npos;
                 window.unset_child();
-                overlay.remove_overlay(host);
+                overlay.remove_overlay(*host);
                 window.destroy();
             }
             return held;
