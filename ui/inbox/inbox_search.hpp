@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/async/task.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/inbox/list_content.hpp"
 #include "ui/inbox/search_session.hpp"
 #include "ui/observation/observable.hpp"
@@ -17,12 +19,10 @@
 #include "ui/search/recent_searches.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_footer.hpp"
+#include "ui/search/search_input.hpp"
 #include "ui/search/search_offer.hpp"
 #include "ui/search/search_scope.hpp"
 #include "ui/search/search_summary.hpp"
-#include "ui/inbox/inbox_keyboard_region.hpp"
-#include "ui/search/search_input.hpp"
-#include "ui/values/inbox_command.hpp"
 #include "ui/values/sidebar_snapshot.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_list_snapshot.hpp"

@@ -17,6 +17,7 @@
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/reading/attachment_transfers.hpp"
 #include "ui/reading/thread_folding.hpp"
@@ -26,7 +27,6 @@
 #include "ui/renderer/remote_image_permissions.hpp"
 #include "ui/renderer/render_document.hpp"
 #include "ui/values/inbox_source.hpp"
-#include "ui/values/thread_pane_action.hpp"
 #include "ui/values/thread_summary.hpp"
 
 namespace velmo {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/symbol.hpp"
-#include "ui/values/shortcuts.hpp"
 #include "ui/values/thread_list_layout.hpp"
 #include "ui/values/thread_summary.hpp"
 

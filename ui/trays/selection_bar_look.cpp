@@ -8,6 +8,19 @@
 
 namespace velmo {
 
+namespace {
+
+// The cap of the first key the command table gives the command; the space bar's in lower case,
+// as every view that acts on it writes it.
+std::string capOf(const InboxCommand& command) {
+    const auto keys = CommandTable::keys(CommandCall::of(command));
+    if (keys.empty()) return {};
+    if (keys.front() == KeyStroke{InboxKey::character(" ")}) return std::string(KeyHintLook::space);
+    return keys.front().hint();
+}
+
+}  // namespace
+
 SelectionBarInputs SelectionBarInputs::of(const InboxModel& model) {
     return {.count = model.triageModel.triageCount(),
             .canTriage = model.triageModel.canTriage(),
@@ -36,17 +49,22 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
     }
     look.countLabel = heard + " selected";
     look.buttons = {
-        {.title = "Archive", .key = "A", .command = InboxCommand::archive},
-        {.title = "Snooze", .key = "S", .command = InboxCommand::snooze, .trigger = InboxTray{InboxTray::Snooze{}}},
+        {.title = "Archive", .key = capOf(InboxCommand::archive), .command = InboxCommand::archive},
+        {.title = "Snooze",
+         .key = capOf(InboxCommand::snooze),
+         .command = InboxCommand::snooze,
+         .trigger = InboxTray{InboxTray::Snooze{}}},
     };
     if (inputs.hasTodos) look.buttons.push_back({.title = "To-do", .key = inputs.todoKey, .command = std::nullopt});
     look.buttons.insert(look.buttons.end(), {
         {.title = "Space",
-         .key = std::string(KeyHintLook::space),
+         .key = capOf(InboxCommand::addToSpace),
          .command = InboxCommand::addToSpace,
          .trigger = InboxTray{InboxTray::Space{}},
          .isEnabled = canAddToSpace(inputs)},
-        {.title = inputs.hasUnread ? "Read" : "Unread", .key = "U", .command = InboxCommand::toggleRead},
+        {.title = inputs.hasUnread ? "Read" : "Unread",
+         .key = capOf(InboxCommand::toggleRead),
+         .command = InboxCommand::toggleRead},
     });
     const std::string target = inputs.count >= 2 ? heard + " threads" : "selected thread";
     for (auto& button : look.buttons) button.spoken = button.title + ", " + target;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/values/inbox_tray.hpp"
 
 namespace velmo {

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "platform/async/task.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/triage/list_change.hpp"
 #include "ui/triage/space_editor_state.hpp"
 #include "ui/triage/triage_host.hpp"
 #include "ui/triage/triage_option.hpp"
 #include "ui/triage/undo_notice.hpp"
-#include "ui/values/key_stroke.hpp"
 #include "ui/values/space_summary.hpp"
 #include "ui/values/thread_action.hpp"
 

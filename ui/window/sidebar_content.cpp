@@ -4,11 +4,11 @@
 #include <utility>
 #include <variant>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/window/sidebar_drop.hpp"
 #include "ui/values/count_phrase.hpp"
-#include "ui/values/shortcuts.hpp"
+#include "ui/window/sidebar_drop.hpp"
 
 namespace velmo {
 namespace {

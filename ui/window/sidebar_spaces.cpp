@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/values/count_phrase.hpp"
-#include "ui/values/sidebar_menu.hpp"
 #include "ui/window/sidebar_content.hpp"
 
 namespace velmo {
