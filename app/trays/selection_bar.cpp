@@ -90,16 +90,18 @@ void SelectionBar::makeButtons() {
     buttons_.clear();
     std::weak_ptr<InboxModel> weak = model_;
     for (const auto& shown : look_.buttons) {
-        auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, [weak, command = shown.command] {
-            const auto model = weak.lock();
-            if (!model) return;
-            // The To-do button opens the to-do tray; its result only says whether a list exists.
-            if (command) {
-                model->perform(*command);
-            } else {
-                model->addTodo();
-            }
-        });
+        // A command's button names the window's action of it, which its key runs too; the To-do
+        // button opens the to-do tray, and its result only says whether a list exists.
+        std::function<void()> addTodo;
+        if (!shown.command) {
+            addTodo = [weak] {
+                if (const auto model = weak.lock()) model->addTodo();
+            };
+        }
+        auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, std::move(addTodo));
+        if (shown.command) {
+            button->button().button().set_action_name(CommandTable::detailedActionName(CommandCall::of(*shown.command)));
+        }
         if (shown.trigger) addTrayTrigger(button->button(), shown.trigger);
         button->button().set_parent(*this);
         buttons_.push_back(std::move(button));
