@@ -84,31 +84,6 @@ std::optional<ShortcutAction> shortcutOf(const Command& command, int number) {
     return std::nullopt;
 }
 
-std::string toolkitKey(const KeyStroke& stroke) {
-    std::string accelerator = std::string(stroke.command ? "<Control>" : "") + (stroke.shift ? "<Shift>" : "");
-    if (const auto* special = std::get_if<InboxKey::Special>(&stroke.key.value)) {
-        using Special = InboxKey::Special;
-        switch (*special) {
-            case Special::up: return accelerator + "Up";
-            case Special::down: return accelerator + "Down";
-            case Special::left: return accelerator + "Left";
-            case Special::right: return accelerator + "Right";
-            case Special::return_: return accelerator + "Return";
-            case Special::escape: return accelerator + "Escape";
-            case Special::tab: return accelerator + "Tab";
-            case Special::delete_: return accelerator + "Delete";
-            case Special::f9: return accelerator + "F9";
-        }
-    }
-    const auto& character = std::get<std::string>(stroke.key.value);
-    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-        {" ", "space"}, {",", "comma"}, {".", "period"}, {"/", "slash"}};
-    for (const auto& [typed, name] : kNamed) {
-        if (character == typed) return accelerator + std::string(name);
-    }
-    return accelerator + character;
-}
-
 // Ctrl with a letter or digit, and F9: keys no text field types. Ctrl with Return, Tab or Z
 // are the composer's, the quick switch's and a field's own undo, so those stay routed.
 bool runsBeforeTheFocus(const KeyStroke& stroke) {
@@ -180,7 +155,7 @@ std::vector<KeyStroke> CommandTable::keys(const CommandCall& call) {
 std::vector<std::string> CommandTable::accelerators(const CommandCall& call) {
     std::vector<std::string> named;
     for (const auto& stroke : keys(call)) {
-        if (runsBeforeTheFocus(stroke)) named.push_back(toolkitKey(stroke));
+        if (runsBeforeTheFocus(stroke)) named.push_back(stroke.accelerator());
     }
     return named;
 }
