@@ -88,20 +88,10 @@ SelectionBar::~SelectionBar() {
 void SelectionBar::makeButtons() {
     for (auto& button : buttons_) button->button().unparent();
     buttons_.clear();
-    std::weak_ptr<InboxModel> weak = model_;
     for (const auto& shown : look_.buttons) {
-        // A command's button names the window's action of it, which its key runs too; the To-do
-        // button opens the to-do tray, and its result only says whether a list exists.
-        std::function<void()> addTodo;
-        if (!shown.command) {
-            addTodo = [weak] {
-                if (const auto model = weak.lock()) model->addTodo();
-            };
-        }
-        auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, std::move(addTodo));
-        if (shown.command) {
-            button->button().button().set_action_name(CommandTable::detailedActionName(CommandCall::of(*shown.command)));
-        }
+        // Each button names the window's action of its command, which its key runs too.
+        auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, nullptr);
+        button->button().button().set_action_name(CommandTable::detailedActionName(shown.command));
         if (shown.trigger) addTrayTrigger(button->button(), shown.trigger);
         button->button().set_parent(*this);
         buttons_.push_back(std::move(button));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/design/key_hint.hpp"
@@ -102,6 +103,7 @@ TEST_F(WindowCommandsTest, AnActionRunsAndEnablesFromTheTable) {
 // key cap they show, and pressing one runs the command as its key does.
 TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
     select({"t0", "t1"});
+    model->todos.set(storedTodoList(main.executor()));
     SelectionBar bar(model);
     commands.follow(&model->commands);
     auto group = Gio::SimpleActionGroup::create();
@@ -114,7 +116,6 @@ TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
     for (std::size_t index = 0; index < bar.buttonCount(); ++index) {
         KeyedBarButton& button = bar.button(index);
         const std::string name = button.button().button().get_action_name();
-        if (name.empty()) continue;  // the To-do button, which opens the to-do tray
         SCOPED_TRACE(name);
         named.push_back(name);
         const Command* command = CommandTable::find(name.substr(std::string("win.").size()));
@@ -124,9 +125,14 @@ TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
         // The bar writes the space bar's cap in lower case.
         EXPECT_EQ(lowercased(button.keyHint().key()), lowercased(keys.front().hint()));
     }
-    EXPECT_EQ(named, (std::vector<std::string>{"win.archive", "win.snooze", "win.add-to-space", "win.toggle-read"}));
+    EXPECT_EQ(named, (std::vector<std::string>{"win.archive", "win.snooze", "win.add-todo", "win.add-to-space",
+                                               "win.toggle-read"}));
     g_signal_emit_by_name(bar.button(1).button().button().gobj(), "clicked");
     EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
+    model->trays.closeTray();
+    g_signal_emit_by_name(bar.button(2).button().button().gobj(), "clicked");
+    ASSERT_TRUE(model->trays.tray.get());
+    EXPECT_TRUE(std::holds_alternative<InboxTray::Todo>(model->trays.tray.get()->value));
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ void InboxModel::bindCommands() {
     commands.bind(CommandCall::of(InboxCommand::extendSelection(true)).id,
                   {.isAvailable = [this](int forward) { return isAvailable(InboxCommand::extendSelection(forward != 0)); },
                    .perform = [this](int forward) { perform(InboxCommand::extendSelection(forward != 0)); }});
+    // The selection bar's To-do button: the to-do tray on the targets, while there is a list.
+    commands.bind(CommandCall::of(ShortcutAction::addTodo).id,
+                  {.isAvailable = [this](int) { return todos.get() != nullptr; }, .perform = [this](int) { addTodo(); }});
     // What the rules above read; the toolkit's actions take their enabled state from them.
     const auto changed = [this] { commands.availabilityMayHaveChanged(); };
     commandFollowers_.push_back(selectedRow.subscribe(changed));

@@ -12,8 +12,8 @@ namespace {
 
 // The cap of the first key the command table gives the command; the space bar's in lower case,
 // as every view that acts on it writes it.
-std::string capOf(const InboxCommand& command) {
-    const auto keys = CommandTable::keys(CommandCall::of(command));
+std::string capOf(const CommandCall& command) {
+    const auto keys = CommandTable::keys(command);
     if (keys.empty()) return {};
     if (keys.front() == KeyStroke{InboxKey::character(" ")}) return std::string(KeyHintLook::space);
     return keys.front().hint();
@@ -49,22 +49,25 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
     }
     look.countLabel = heard + " selected";
     look.buttons = {
-        {.title = "Archive", .key = capOf(InboxCommand::archive), .command = InboxCommand::archive},
+        {.title = "Archive", .key = capOf(CommandCall::of(InboxCommand::archive)), .command = CommandCall::of(InboxCommand::archive)},
         {.title = "Snooze",
-         .key = capOf(InboxCommand::snooze),
-         .command = InboxCommand::snooze,
+         .key = capOf(CommandCall::of(InboxCommand::snooze)),
+         .command = CommandCall::of(InboxCommand::snooze),
          .trigger = InboxTray{InboxTray::Snooze{}}},
     };
-    if (inputs.hasTodos) look.buttons.push_back({.title = "To-do", .key = inputs.todoKey, .command = std::nullopt});
+    if (inputs.hasTodos) {
+        look.buttons.push_back(
+            {.title = "To-do", .key = inputs.todoKey, .command = CommandCall::of(ShortcutAction::addTodo)});
+    }
     look.buttons.insert(look.buttons.end(), {
         {.title = "Space",
-         .key = capOf(InboxCommand::addToSpace),
-         .command = InboxCommand::addToSpace,
+         .key = capOf(CommandCall::of(InboxCommand::addToSpace)),
+         .command = CommandCall::of(InboxCommand::addToSpace),
          .trigger = InboxTray{InboxTray::Space{}},
          .isEnabled = canAddToSpace(inputs)},
         {.title = inputs.hasUnread ? "Read" : "Unread",
-         .key = capOf(InboxCommand::toggleRead),
-         .command = InboxCommand::toggleRead},
+         .key = capOf(CommandCall::of(InboxCommand::toggleRead)),
+         .command = CommandCall::of(InboxCommand::toggleRead)},
     });
     const std::string target = inputs.count >= 2 ? heard + " threads" : "selected thread";
     for (auto& button : look.buttons) button.spoken = button.title + ", " + target;
