@@ -2,8 +2,8 @@
 """Refuses an include that reaches where its file may not.
 
 Layers call only downwards: app -> ui -> core -> platform. Inside core the rooms stand in one
-order, bottom to top (ROOM_ORDER), and so do ui's folders (UI_ORDER); a room includes only rooms
-below it and itself. Both rules hold for every file of a layer, tests included, except that the
+order, bottom to top (ROOM_ORDER), and so do ui's folders (UI_ORDER) and app's (APP_ORDER); a room
+includes only rooms below it and itself, so no two folders include each other. Both rules hold for every file of a layer, tests included, except that the
 room orders bind library code only:
 the tests of a layer and their fixtures link into one program with the whole layer, so they may
 use any room of it. A room's detail/ is private to that room, for tests too. tools/ holds the
@@ -26,10 +26,15 @@ LAYERS = ("platform", "core", "ui", "app")
 ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practice", "auth", "sending",
               "actions", "sync", "accounts", "notifications", "dictation", "assist",
               "settingssync")
-UI_ORDER = ("resources", "renderer", "design", "observation", "search", "values", "commands", "whatsnew", "palette", "todos",
+UI_ORDER = ("resources", "renderer", "design", "wording", "observation", "search", "mailbox", "commands", "listlayout",
+            "feedback", "whatsnew", "palette", "todos",
             "writinghelp", "labels", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
             "settings", "practice", "update", "notifications", "session", "debug", "window", "threadlist", "trays",
             "showcase")
+APP_ORDER = ("gtk", "design", "renderer", "trays", "composer", "writinghelp", "accounts", "settings", "threadlist",
+             "todos", "reading", "palette", "search", "notifications", "onboarding", "window", "debug", "shell",
+             "showcase")
+FOLDER_ORDERS = {"ui": UI_ORDER, "app": APP_ORDER}
 SUFFIXES = (".hpp", ".cpp", ".h", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -98,21 +103,23 @@ def problems(files: dict) -> list:
                         found.append(f"{path}: core/{name} has no place in the room order")
                 if mine in ROOM_ORDER and theirs in ROOM_ORDER and ROOM_ORDER.index(theirs) > ROOM_ORDER.index(mine):
                     found.append(f"{where}: core/{mine} is below core/{theirs}")
-            elif layer == top == "ui" and not support:
-                found.extend(ui_order_problems(path, include))
+            elif layer == top and layer in FOLDER_ORDERS and not support:
+                found.extend(folder_order_problems(path, include, FOLDER_ORDERS[layer]))
     found += sqlite_outside_store_adapters(files, fixture_files)
     return sorted(set(found))
 
 
-def ui_order_problems(path: str, include: str) -> list:
-    """A library file of ui including a folder of ui above its own; files at ui's root have no folder."""
+def folder_order_problems(path: str, include: str, order: tuple) -> list:
+    """A library file of ui or app including a folder of its layer above its own; files at the
+    layer's root have no folder."""
     mine, theirs = path.split("/"), include.split("/")
     if len(mine) < 3 or len(theirs) < 3 or mine[1] == theirs[1]:
         return []
-    mine, theirs = mine[1], theirs[1]
-    found = [f"{path}: ui/{name} has no place in the folder order" for name in (mine, theirs) if name not in UI_ORDER]
-    if not found and UI_ORDER.index(theirs) > UI_ORDER.index(mine):
-        found.append(f"{path}: includes {include}: ui/{mine} is below ui/{theirs}")
+    layer, mine, theirs = mine[0], mine[1], theirs[1]
+    found = [f"{path}: {layer}/{name} has no place in the folder order" for name in (mine, theirs)
+             if name not in order]
+    if not found and order.index(theirs) > order.index(mine):
+        found.append(f"{path}: includes {include}: {layer}/{mine} is below {layer}/{theirs}")
     return found
 
 
@@ -154,10 +161,13 @@ def self_test() -> int:
         "ui/session/session_fixture.hpp": '#include "platform/sqlite/connection.hpp"\n',
         "ui/session/session_test.cpp": ('#include "ui/session/session_fixture.hpp"\n'
                                         '#include "platform/sqlite/connection.hpp"\n'),
-        "ui/values/thread_summary.hpp": "",
-        "ui/inbox/inbox_model.cpp": '#include "ui/values/thread_summary.hpp"\n',
-        "ui/values/thread_summary_test.cpp": '#include "ui/inbox/inbox_model.hpp"\n',
+        "ui/mailbox/thread_summary.hpp": "",
+        "ui/inbox/inbox_model.cpp": '#include "ui/mailbox/thread_summary.hpp"\n',
+        "ui/mailbox/thread_summary_test.cpp": '#include "ui/inbox/inbox_model.hpp"\n',
         "tools/fake-gmail/fake_gmail_server.hpp": '#include "core/store/store.hpp"\n',
+        "app/window/main_window.hpp": "",
+        "app/debug/debug_driver.cpp": '#include "app/window/main_window.hpp"\n',
+        "app/window/main_window_test.cpp": '#include "app/debug/debug_driver.hpp"\n',
     }
     planted = {
         "an upward room": ("core/store/store.cpp", '#include "core/sync/sync_engine.hpp"\n'),
@@ -174,9 +184,12 @@ def self_test() -> int:
                                                     '#include "platform/sqlite/connection.hpp"\n'),
         "SQLite through a header a ui library file uses": ("ui/session/session.cpp",
                                                            '#include "ui/session/session_fixture.hpp"\n'),
-        "an upward ui folder": ("ui/values/thread_summary.cpp", '#include "ui/inbox/inbox_model.hpp"\n'),
-        "an upward ui folder through a header": ("ui/values/thread_summary.hpp", '#include "ui/sources/source.hpp"\n'),
-        "a ui folder out of the order": ("ui/newfolder/thing.cpp", '#include "ui/values/thread_summary.hpp"\n'),
+        "an upward ui folder": ("ui/mailbox/thread_summary.cpp", '#include "ui/inbox/inbox_model.hpp"\n'),
+        "an upward ui folder through a header": ("ui/mailbox/thread_summary.hpp", '#include "ui/sources/source.hpp"\n'),
+        "a ui folder out of the order": ("ui/newfolder/thing.cpp", '#include "ui/mailbox/thread_summary.hpp"\n'),
+        "two app folders that include each other": ("app/window/main_window.cpp",
+                                                    '#include "app/debug/debug_driver.hpp"\n'),
+        "an app folder out of the order": ("app/newfolder/thing.cpp", '#include "app/window/main_window.hpp"\n'),
     }
 
     def run(extra) -> list:

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/composer/detail/composer_chip.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 

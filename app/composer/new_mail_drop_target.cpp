@@ -5,7 +5,7 @@
 #include "app/trays/drop_well.hpp"
 #include "app/trays/file_drop.hpp"
 #include "ui/composer/composer_model.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/design/motion.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/onboarding/onboarding_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/gtk/main_loop_fixture.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/onboarding/onboarding_model_fixture.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 namespace {

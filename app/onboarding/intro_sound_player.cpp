@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "ui/onboarding/intro_sound.hpp"
-#include "ui/sources/system_sound_player.hpp"
+#include "ui/feedback/system_sound_player.hpp"
 
 namespace velmo {
 namespace {

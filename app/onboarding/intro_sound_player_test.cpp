@@ -20,7 +20,7 @@
 #include "app/shell/gtk_sound_service.hpp"
 #include "core/dictation/sound_server_fixture.hpp"
 #include "platform/files/temporary_directory.hpp"
-#include "ui/sources/system_sound_player.hpp"
+#include "ui/feedback/system_sound_player.hpp"
 
 namespace velmo {
 namespace {

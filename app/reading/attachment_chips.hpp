@@ -20,7 +20,7 @@
 #include "ui/reading/attachment_chip_rule.hpp"
 #include "ui/reading/model_changes.hpp"
 #include "ui/reading/thread_wording.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace Gio {
 class SimpleActionGroup;

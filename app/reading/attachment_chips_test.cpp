@@ -21,7 +21,7 @@
 #include "ui/reading/attachment_actions.hpp"
 #include "ui/reading/attachment_transfers.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

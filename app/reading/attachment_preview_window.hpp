@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

@@ -15,7 +15,7 @@
 #include "platform/async/clock.hpp"
 #include "ui/design/color_token.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 
 #include "ui/composer/follow_up_line_rule.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

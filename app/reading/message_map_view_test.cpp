@@ -12,7 +12,7 @@
 #include "app/gtk/main_loop_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/reading/thread_rendering.hpp"
 #include "ui/reading/visibility_tracker.hpp"
 #include "ui/renderer/link_target.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -11,7 +11,7 @@
 #include "app/gtk/weak_widget.hpp"
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -22,7 +22,7 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/reading/scripted_pane_actions_fixture.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/gtk/idle_release.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/reading/reply_bar_look.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 

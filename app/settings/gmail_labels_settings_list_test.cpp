@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <gtkmm/window.h>
 
-#include "app/accounts/accounts_section.hpp"
+#include "app/settings/accounts_section.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/stack_dot.hpp"

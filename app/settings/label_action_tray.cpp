@@ -21,7 +21,7 @@
 #include "ui/labels/label_list_menus.hpp"
 #include "ui/labels/label_tray_texts.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/list_reveal.hpp"
+#include "ui/listlayout/list_reveal.hpp"
 
 namespace velmo {
 namespace {

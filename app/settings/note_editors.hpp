@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ui/settings/account_notes_state.hpp"
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

@@ -17,7 +17,7 @@
 #include "platform/async/task.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/space_summary.hpp"
+#include "ui/mailbox/space_summary.hpp"
 
 namespace velmo {
 

@@ -26,7 +26,7 @@
 #include "platform/files/temporary_directory.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/accounts/accounts_section.hpp"
+#include "app/settings/accounts_section.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/settings/notifications_section.hpp"
 #include "app/settings/signature_section.hpp"

@@ -6,7 +6,7 @@
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
 
-#include "app/accounts/accounts_section.hpp"
+#include "app/settings/accounts_section.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/styled_button.hpp"

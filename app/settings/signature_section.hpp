@@ -13,7 +13,7 @@
 
 #include "ui/observation/observable.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

@@ -5,7 +5,7 @@
 #include "app/design/switch_control.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 

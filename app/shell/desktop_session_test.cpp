@@ -13,7 +13,7 @@
 #include "platform/defaults/user_defaults.hpp"
 #include "ui/reading/address_copy.hpp"
 #include "ui/session/app_session_fixture.hpp"
-#include "ui/values/login_code_clipboard.hpp"
+#include "ui/notifications/login_code_clipboard.hpp"
 
 namespace velmo {
 namespace {

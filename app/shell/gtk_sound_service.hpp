@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/sources/system_sound_player.hpp"
+#include "ui/feedback/system_sound_player.hpp"
 
 namespace Gtk {
 class MediaFile;

@@ -13,7 +13,7 @@
 
 #include "app/gtk/main_loop_fixture.hpp"
 #include "platform/files/temporary_directory.hpp"
-#include "ui/sources/feedback_sound.hpp"
+#include "ui/feedback/feedback_sound.hpp"
 
 namespace velmo {
 namespace {

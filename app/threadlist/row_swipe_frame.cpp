@@ -12,7 +12,7 @@
 #include "app/design/token_colors.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/values/thread_row_presentation.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 
 namespace velmo {
 

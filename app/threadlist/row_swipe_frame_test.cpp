@@ -6,7 +6,7 @@
 
 #include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
-#include "ui/values/thread_row_presentation.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 
 namespace velmo {
 namespace {

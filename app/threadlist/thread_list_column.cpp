@@ -28,8 +28,8 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/login_code_clipboard.hpp"
-#include "ui/values/thread_row_presentation.hpp"
+#include "ui/notifications/login_code_clipboard.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 
 namespace velmo {
 namespace {

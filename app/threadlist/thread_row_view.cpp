@@ -17,7 +17,7 @@
 #include "ui/design/spacing.hpp"
 #include "ui/design/timing_curve.hpp"
 #include "ui/threadlist/thread_row_picture.hpp"
-#include "ui/values/login_code_wording.hpp"
+#include "ui/listlayout/login_code_wording.hpp"
 
 namespace velmo {
 namespace {

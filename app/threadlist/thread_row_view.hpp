@@ -14,7 +14,7 @@
 #include "ui/design/layout.hpp"
 #include "ui/design/palette.hpp"
 #include "ui/threadlist/table_row_view.hpp"
-#include "ui/values/thread_row_presentation.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 
 namespace velmo {
 

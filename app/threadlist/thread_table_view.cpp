@@ -38,7 +38,7 @@
 #include "ui/threadlist/label_row_text.hpp"
 #include "ui/threadlist/table_row_view.hpp"
 #include "ui/threadlist/thread_drag.hpp"
-#include "ui/values/date_bucket.hpp"
+#include "ui/listlayout/date_bucket.hpp"
 
 namespace velmo {
 

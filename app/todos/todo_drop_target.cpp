@@ -4,7 +4,7 @@
 
 #include "app/threadlist/thread_drag_view.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/threadlist/thread_drag.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/window/sidebar_drop.hpp"

@@ -9,7 +9,7 @@
 
 #include "ui/observation/observer_list.hpp"
 #include "ui/todos/todo_row_look.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

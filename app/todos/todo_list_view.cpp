@@ -24,7 +24,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_keys.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 namespace {

@@ -25,7 +25,7 @@
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 namespace {

@@ -12,7 +12,7 @@
 #include "ui/observation/observable.hpp"
 #include "ui/todos/todo_tray_state.hpp"
 #include "ui/trays/tray_pointer.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace Gtk {
 class EventControllerMotion;

@@ -11,7 +11,7 @@
 #include "app/trays/tray_layer.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace Gtk {
 class GestureClick;

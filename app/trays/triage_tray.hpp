@@ -12,7 +12,7 @@
 #include "app/gtk/single_child_widget.hpp"
 #include "app/trays/triage_option_row.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace Gtk {
 class EventControllerFocus;

@@ -26,7 +26,8 @@
 #include "ui/commands/inbox_command.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/trays/tray_panel.hpp"
 #include "platform/url/url.hpp"
 #include "ui/observation/observer_list.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 

@@ -13,7 +13,7 @@
 #include "app/composer/composer_tray_host.hpp"
 #include "app/composer/new_mail_drop_target.hpp"
 #include "app/composer/outgoing_pill.hpp"
-#include "app/debug/list_scroll_benchmark.hpp"
+#include "app/threadlist/list_scroll_benchmark.hpp"
 #include "app/design/desktop_motion.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/gtk/frame_animator.hpp"

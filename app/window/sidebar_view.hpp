@@ -9,7 +9,7 @@
 
 #include "ui/observation/observer_list.hpp"
 #include "ui/todos/todo_place.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 #include "ui/window/foot_notice.hpp"
 #include "ui/window/sidebar_content.hpp"
 

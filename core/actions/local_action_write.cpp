@@ -265,13 +265,26 @@ std::optional<MailAction> undoAction(const MailAction& action, const ThreadPatch
         action.value);
 }
 
+namespace {
+
+// Rows in use hold these kinds, so each case names its own: a case added without one does not
+// compile, and the order of the variant's cases means nothing here.
+constexpr ActionKind storedKind(const MailAction::Archive&) noexcept { return ActionKind::archive; }
+constexpr ActionKind storedKind(const MailAction::MoveToInbox&) noexcept { return ActionKind::addLabel; }
+constexpr ActionKind storedKind(const MailAction::Trash&) noexcept { return ActionKind::trash; }
+constexpr ActionKind storedKind(const MailAction::RestoreFromTrash&) noexcept { return ActionKind::removeLabel; }
+constexpr ActionKind storedKind(const MailAction::MarkRead&) noexcept { return ActionKind::markRead; }
+constexpr ActionKind storedKind(const MailAction::MarkUnread&) noexcept { return ActionKind::markUnread; }
+constexpr ActionKind storedKind(const MailAction::AddLabel&) noexcept { return ActionKind::addLabel; }
+constexpr ActionKind storedKind(const MailAction::RemoveLabel&) noexcept { return ActionKind::removeLabel; }
+constexpr ActionKind storedKind(const MailAction::Snooze&) noexcept { return ActionKind::snooze; }
+constexpr ActionKind storedKind(const MailAction::Unsnooze&) noexcept { return ActionKind::unsnooze; }
+constexpr ActionKind storedKind(const MailAction::Unsubscribe&) noexcept { return ActionKind::archive; }
+
+}  // namespace
+
 ActionKind rowKind(const MailAction& action) noexcept {
-    static constexpr ActionKind kinds[] = {ActionKind::archive,     ActionKind::addLabel,   ActionKind::trash,
-                                           ActionKind::removeLabel, ActionKind::markRead,   ActionKind::markUnread,
-                                           ActionKind::addLabel,    ActionKind::removeLabel, ActionKind::snooze,
-                                           ActionKind::unsnooze,    ActionKind::archive};
-    static_assert(std::size(kinds) == std::variant_size_v<decltype(MailAction::value)>);
-    return kinds[action.value.index()];
+    return std::visit([](const auto& c) noexcept { return storedKind(c); }, action.value);
 }
 
 }  // namespace velmo::LocalActionWrite

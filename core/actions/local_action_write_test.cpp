@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +17,7 @@
 #include "core/actions/local_action_fixture.hpp"
 #include "core/actions/thread_patch.hpp"
 #include "core/store/json_column.hpp"
+#include "platform/enums/raw_value.hpp"
 
 namespace velmo {
 namespace {
@@ -116,6 +121,28 @@ TEST_F(LocalActionWriteTest, EachActionQueuesItsKindAndUndo) {
                               std::holds_alternative<MailAction::Unsnooze>(c.action.value);
         EXPECT_EQ(actionPayload(row)->snoozeLabelID, snoozing ? std::optional<std::string>("Label_Snoozed") : std::nullopt);
     }
+}
+
+// Databases in use hold these texts in pending_action.kind: each case, named by its case name, keeps
+// its kind whatever the order of MailAction's cases, and a case added without a line here fails.
+TEST(LocalActionRowKind, StoresEveryActionUnderItsKindByName) {
+    const std::map<std::string_view, std::string_view> stored = {
+        {"archive", "archive"},        {"moveToInbox", "addLabel"},     {"trash", "trash"},
+        {"restoreFromTrash", "removeLabel"}, {"markRead", "markRead"}, {"markUnread", "markUnread"},
+        {"addLabel", "addLabel"},      {"removeLabel", "removeLabel"},  {"snooze", "snooze"},
+        {"unsnooze", "unsnooze"},      {"unsubscribe", "archive"},
+    };
+    using Cases = decltype(MailAction::value);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto check = [&](const auto& c) {
+            const std::string_view name = std::decay_t<decltype(c)>::caseName;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(stored.contains(name)) << "no stored kind listed";
+            EXPECT_EQ(rawValue(LocalActionWrite::rowKind(MailAction{c})), stored.at(name));
+        };
+        (check(std::variant_alternative_t<I, Cases>{}), ...);
+    }(std::make_index_sequence<std::variant_size_v<Cases>>{});
+    EXPECT_EQ(stored.size(), std::variant_size_v<Cases>);
 }
 
 TEST(LocalActionUndo, FollowsTheInverse) {

@@ -15,8 +15,8 @@ namespace velmo {
 
 struct ActionLabels;
 
-// What the user asks of one thread. The case number (the index in `value`) is part of the
-// stored form's contract, so cases are only ever appended.
+// What the user asks of one thread. Stored forms name the case (its `caseName`, and the row kind
+// `LocalActionWrite::rowKind` gives each case), never its index in `value`.
 struct MailAction {
     struct Archive {
         static constexpr std::string_view caseName = "archive";

@@ -26,7 +26,7 @@
 #include "platform/format/locale.hpp"
 #include "tools/bench/bench_registry.hpp"
 #include "ui/composer/composer_model.hpp"
-#include "ui/values/scripted_mail_composing_fixture.hpp"
+#include "ui/sources/scripted_mail_composing_fixture.hpp"
 
 namespace velmo::bench_composer_card {
 namespace {

@@ -12,7 +12,7 @@
 #include "tools/bench/bench_registry.hpp"
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/composer/composer_model.hpp"
-#include "ui/values/scripted_mail_composing_fixture.hpp"
+#include "ui/sources/scripted_mail_composing_fixture.hpp"
 
 namespace velmo::bench_composer_keystroke {
 namespace {

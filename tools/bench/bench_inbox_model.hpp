@@ -5,7 +5,7 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 

@@ -18,7 +18,7 @@
 #include "tools/bench/thread_cpu_best.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 #include "ui/window/keyboard_monitor.hpp"
 
 namespace velmo::bench_keyboard_monitor {

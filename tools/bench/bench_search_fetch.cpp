@@ -22,7 +22,7 @@
 #include "platform/sqlite/connection.hpp"
 #include "tools/bench/bench_registry.hpp"
 #include "ui/search/search_highlight.hpp"
-#include "ui/sources/store_inbox_fixture.hpp"
+#include "ui/sources/synthetic_mailbox_seed.hpp"
 #include "ui/sources/store_mailbox.hpp"
 #include "ui/sources/store_search_fetch.hpp"
 
@@ -59,7 +59,7 @@ int measureSearchFetch(const std::string& word, std::int64_t threads, const std:
     Store store(folder.empty() ? directory.file("mail.sqlite").string() : folder + "/mail.sqlite");
     const auto now = std::chrono::system_clock::now();
     const auto madeAt = SearchBenchClock::now();
-    (void)blockOn(AsyncRuntime::shared().workers(), StoreInboxFixture::generate(store, threads, 1, now));
+    (void)blockOn(AsyncRuntime::shared().workers(), SyntheticMailboxSeed::generate(store, threads, 1, now));
     std::printf("fixture of %lld threads made in %.1f s\n", static_cast<long long>(threads),
                 std::chrono::duration<double>(SearchBenchClock::now() - madeAt).count());
 

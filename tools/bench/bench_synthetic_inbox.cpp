@@ -220,7 +220,7 @@ void measureSourceChange(const SyntheticInbox& inbox) {
     std::size_t used = 0;
     const double archive = bestMilliseconds(
         [&] {
-            const ThreadAction action = turn++ % 2 == 0 ? ThreadAction::archive() : ThreadAction::moveToInbox();
+            const ThreadAction action = turn++ % 2 == 0 ? ThreadAction::archive() : ThreadAction::returnToInbox();
             return awaitOn(io, source->perform(action, {moved})).value.index();
         },
         used);

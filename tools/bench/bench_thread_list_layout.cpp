@@ -15,8 +15,8 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
 #include "tools/bench/bench_registry.hpp"
-#include "ui/values/row_time_formatter.hpp"
-#include "ui/values/thread_list_layout.hpp"
+#include "ui/listlayout/row_time_formatter.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
 
 namespace velmo::bench_thread_list_layout {
 namespace {

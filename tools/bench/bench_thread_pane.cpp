@@ -13,7 +13,7 @@
 #include "platform/format/locale.hpp"
 #include "tools/bench/bench_registry.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo::bench_thread_pane {
 namespace {

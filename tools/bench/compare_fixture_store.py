@@ -22,8 +22,10 @@ import sys
 import tempfile
 
 FIGURES = [
-    # The typical searches' labels fill a column of 23 characters; a broad search shows its text.
-    (re.compile(r"^\s+search (.{23}) .*median of ten: ([\d.]+) ms"), "{} (ms)"),
+    # A typical search is keyed by its query: the label column before it is 22 characters wide on
+    # some heads and 23 on others, but every head pads the query to 22 before its hit count, so the
+    # query is the shortest field of 22 or more characters that starts a word.
+    (re.compile(r"^\s+search .* (\S.{21,}?)\s*\d+ hits.*median of ten: ([\d.]+) ms"), "{} (ms)"),
     (re.compile(r"^\s+broad search (\S+) .*median of ten: ([\d.]+) ms"), "broad {} (ms)"),
     (re.compile(r"^\s+(inbox page) of .*median: ([\d.]+) ms"), "{} (ms)"),
     (re.compile(r"^\s+(inbox threads per stack) .*median: ([\d.]+) ms"), "{} (ms)"),

@@ -57,6 +57,8 @@ Keys go through xdotool at a person's pace, each after the previous one's paint 
 A window manager is announced on the server first (tools/xvfb/announce_window_manager.py), as on any
 desktop: GTK pays two X round trips a frame on a server without one. `--bare-server` leaves it out.
 Prints each run, then the median and the worst over the runs; exits 1 when a run gave no figure.
+These are the application's own timers; tools/bench/outside_figures.py measures the window from
+outside, through the X server, beside a peer.
 """
 import argparse
 import calendar

@@ -1,6 +1,6 @@
 #include "ui/accounts/account_notice.hpp"
 
-#include "ui/values/sidebar_snapshot.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
 
 namespace velmo {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/accounts/accounts_controller.hpp"
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

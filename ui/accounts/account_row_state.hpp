@@ -6,7 +6,7 @@
 
 #include "core/accounts/account_capabilities.hpp"
 #include "ui/design/color_token.hpp"
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

@@ -21,7 +21,7 @@
 #include "ui/observation/observable.hpp"
 #include "ui/onboarding/account_connecting.hpp"
 #include "ui/palette/palette_command.hpp"
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "ui/commands/key_stroke.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/enums/raw_value.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 // The sidebar's context menu: what a right-click acts on, the commands, their titles and their
 // order with separators. It holds no state: the inbox model says which commands can run for a

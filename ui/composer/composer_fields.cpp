@@ -10,8 +10,8 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/mail_composing.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"
 
 namespace velmo {

@@ -12,7 +12,7 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 #include "ui/composer/composer_wording.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
 
 namespace velmo {

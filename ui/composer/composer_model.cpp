@@ -6,9 +6,9 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/async/uptime_clock.hpp"
 #include "platform/hash/hash_fields.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/mail_composing.hpp"
-#include "ui/values/no_mailbox.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/mail_composing.hpp"
+#include "ui/sources/no_mailbox.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"
 
 namespace velmo {

@@ -34,10 +34,10 @@
 #include "ui/composer/composer_tray.hpp"
 #include "ui/composer/drop_well_state.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/compose_values.hpp"
-#include "ui/values/space_summary.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/compose_values.hpp"
+#include "ui/mailbox/space_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

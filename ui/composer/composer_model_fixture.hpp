@@ -14,7 +14,7 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/composer/composer_model.hpp"
-#include "ui/values/scripted_mail_composing_fixture.hpp"
+#include "ui/sources/scripted_mail_composing_fixture.hpp"
 
 namespace velmo {
 

@@ -9,8 +9,8 @@
 #include "platform/async/cancellation.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/composer/detail/send_phases.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {

@@ -15,8 +15,8 @@
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/composer/composer_session.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/compose_values.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/compose_values.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/composer/composer_pane_actions.hpp"
-#include "ui/values/scripted_mail_composing_fixture.hpp"
+#include "ui/sources/scripted_mail_composing_fixture.hpp"
 
 namespace velmo {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 

@@ -7,8 +7,8 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/composer/detail/send_phases.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/composer/composer_field.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 

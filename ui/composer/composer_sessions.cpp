@@ -9,7 +9,7 @@
 #include "platform/text/grapheme_clusters.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {

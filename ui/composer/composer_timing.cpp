@@ -12,7 +12,7 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {

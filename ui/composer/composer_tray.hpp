@@ -8,7 +8,7 @@
 
 #include "core/sending/send_friction.hpp"
 #include "ui/composer/composer_field.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

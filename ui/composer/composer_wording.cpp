@@ -13,7 +13,7 @@
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "ui/search/participant.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 

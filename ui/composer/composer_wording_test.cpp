@@ -5,7 +5,7 @@
 #include "core/sending/send_friction.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 namespace {

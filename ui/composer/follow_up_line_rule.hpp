@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -10,7 +10,7 @@
 
 #include "platform/files/temporary_directory.hpp"
 #include "ui/debug/wired_composer_fixture.hpp"
-#include "ui/values/scripted_mail_composing_fixture.hpp"
+#include "ui/sources/scripted_mail_composing_fixture.hpp"
 
 namespace velmo {
 namespace {

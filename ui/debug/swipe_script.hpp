@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/design/geometry.hpp"
-#include "ui/values/row_swipe.hpp"
+#include "ui/listlayout/row_swipe.hpp"
 
 namespace velmo {
 

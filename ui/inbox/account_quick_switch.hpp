@@ -17,7 +17,7 @@
 #include "platform/async/task.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

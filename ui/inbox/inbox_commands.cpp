@@ -8,7 +8,7 @@
 
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/inbox_source.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 namespace {

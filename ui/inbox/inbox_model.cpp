@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/inbox_source.hpp"
-#include "ui/values/space_editing.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/inbox_source.hpp"
+#include "ui/sources/space_editing.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

@@ -20,10 +20,10 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
-#include "ui/values/inbox_source.hpp"
-#include "ui/values/space_editing.hpp"
-#include "ui/values/thread_actions.hpp"
-#include "ui/values/thread_list_layout.hpp"
+#include "ui/sources/inbox_source.hpp"
+#include "ui/sources/space_editing.hpp"
+#include "ui/sources/thread_actions.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
 
 namespace velmo {
 

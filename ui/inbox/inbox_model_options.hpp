@@ -11,7 +11,7 @@
 #include "platform/async/clock.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -19,7 +19,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "tools/test-main/test_size.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/sources/store_inbox_fixture.hpp"
+#include "ui/sources/synthetic_mailbox_seed.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 
 namespace velmo {
@@ -198,7 +198,7 @@ protected:
 TEST_F(InboxModelFixtureStoreTest, TheGeneratedInboxFillsTheSectionsAndTheLayout) {
     const WallTime now{std::chrono::milliseconds(kInboxStoreNow)};
     const std::int64_t threads = bySize<std::int64_t>(100'000, 2'000);
-    ASSERT_TRUE(blockOn(AsyncRuntime::shared().workers(), StoreInboxFixture::generate(store, threads, 1, now, 0)));
+    ASSERT_TRUE(blockOn(AsyncRuntime::shared().workers(), SyntheticMailboxSeed::generate(store, threads, 1, now, 0)));
     makeModel(now);
     model->opensThreadAt.set(0);
     model->start();

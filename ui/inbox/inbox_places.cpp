@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 namespace {

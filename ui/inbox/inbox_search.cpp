@@ -11,7 +11,7 @@
 #include "ui/search/search_input.hpp"
 #include "ui/search/search_wording.hpp"
 #include "ui/triage/triage_model.hpp"
-#include "ui/values/inbox_source.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 namespace {

@@ -23,11 +23,14 @@
 #include "ui/search/search_offer.hpp"
 #include "ui/search/search_scope.hpp"
 #include "ui/search/search_summary.hpp"
-#include "ui/values/sidebar_snapshot.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/inbox/inbox_keyboard_region.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
+#include "ui/search/search_input.hpp"
 
 namespace velmo {
 

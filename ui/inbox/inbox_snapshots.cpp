@@ -7,9 +7,9 @@
 #include "platform/async/cancellation.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 

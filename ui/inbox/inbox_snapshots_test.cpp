@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 namespace {

@@ -15,8 +15,8 @@
 #include "ui/inbox/search_session.hpp"
 #include "ui/inbox/sync_status.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/sidebar_snapshot.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
 
 namespace velmo {
 

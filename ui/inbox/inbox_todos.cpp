@@ -10,7 +10,7 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/design/feedback_tokens.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {

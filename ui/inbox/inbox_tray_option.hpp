@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/hash/hash_fields.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

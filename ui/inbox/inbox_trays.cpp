@@ -19,8 +19,8 @@
 #include "ui/inbox/inbox_trays.hpp"
 #include "ui/triage/triage_model.hpp"
 #include "ui/search/search_input.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/inbox_source.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 namespace {

@@ -16,11 +16,13 @@
 #include "ui/inbox/inbox_tray_option.hpp"
 #include "ui/inbox/search_session.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
+#include "ui/triage/inbox_tray.hpp"
 #include "ui/triage/sidebar_edits.hpp"
-#include "ui/values/inbox_tray.hpp"
-#include "ui/values/sidebar_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
 
 namespace velmo {
 

@@ -10,7 +10,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/palette/fuzzy_score.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/whatsnew/whats_new_model.hpp"
 
 namespace velmo {

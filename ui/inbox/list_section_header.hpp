@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

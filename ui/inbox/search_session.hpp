@@ -6,9 +6,9 @@
 
 #include "ui/search/search_scope.hpp"
 #include "ui/search/search_summary.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -17,9 +17,9 @@
 #include "ui/inbox/inbox_search.hpp"
 #include "ui/inbox/inbox_trays.hpp"
 #include "ui/triage/triage_model.hpp"
-#include "ui/values/inbox_source.hpp"
-#include "ui/values/space_editing.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/inbox_source.hpp"
+#include "ui/sources/space_editing.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

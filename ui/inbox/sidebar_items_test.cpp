@@ -10,8 +10,8 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/space_editing.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/space_editing.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

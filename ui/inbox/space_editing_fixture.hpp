@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/values/space_editing.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 

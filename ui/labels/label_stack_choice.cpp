@@ -1,7 +1,7 @@
 #include "ui/labels/label_stack_choice.hpp"
 
 #include "platform/hash/hash_fields.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -11,8 +11,8 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/process/url_opener.hpp"
-#include "ui/values/login_code_clipboard.hpp"
-#include "ui/values/outgoing_notice_providing.hpp"
+#include "ui/notifications/login_code_clipboard.hpp"
+#include "ui/sources/outgoing_notice_providing.hpp"
 
 namespace velmo {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/process/scripted_url_opener.hpp"
-#include "ui/values/login_code_clipboard.hpp"
+#include "ui/notifications/login_code_clipboard.hpp"
 
 namespace velmo {
 namespace {

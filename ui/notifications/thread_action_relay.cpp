@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "core/notifications/thread_action_error.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

@@ -20,7 +20,10 @@
 #include "ui/onboarding/gmail_label_offer.hpp"
 #include "ui/onboarding/onboarding_answers.hpp"
 #include "ui/onboarding/planned_space.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

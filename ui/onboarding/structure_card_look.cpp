@@ -6,7 +6,7 @@
 
 #include "platform/enums/raw_value.hpp"
 #include "ui/onboarding/onboarding_card_look.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ui/onboarding/tour_step.hpp"
-#include "ui/values/thread_action.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_action.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -3,7 +3,7 @@
 
 #include "ui/observation/observer_list.hpp"
 #include "ui/palette/palette_command.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/palette/palette_command.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

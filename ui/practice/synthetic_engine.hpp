@@ -25,8 +25,8 @@
 #include "platform/async/async_stream.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/sources/space_label_resolving.hpp"
-#include "ui/values/compose_values.hpp"
-#include "ui/values/thread_action.hpp"
+#include "ui/mailbox/compose_values.hpp"
+#include "ui/mailbox/thread_action.hpp"
 
 namespace velmo {
 

@@ -124,7 +124,7 @@ TEST_F(SyntheticEngineOverlayTest, TheExpectedMutationOfEachActionIsWhatTheStore
         ThreadAction action;
     } steps[] = {
         {"archive", inInbox, ThreadAction::archive()},
-        {"back to the inbox", inInbox, ThreadAction::moveToInbox()},
+        {"back to the inbox", inInbox, ThreadAction::returnToInbox()},
         {"read", inInbox, ThreadAction::markRead()},
         {"unread again", inInbox, ThreadAction::markUnread()},
         {"out of a held space", inInbox, ThreadAction::removeFromSpace(work)},
@@ -132,7 +132,7 @@ TEST_F(SyntheticEngineOverlayTest, TheExpectedMutationOfEachActionIsWhatTheStore
         {"snooze", plain, ThreadAction::snooze(later)},
         {"snoozed again, later", plain, ThreadAction::snooze(later + std::chrono::hours(3))},
         {"archive a snoozed one", plain, ThreadAction::archive()},
-        {"wake a generated snooze", snoozed, ThreadAction::moveToInbox()},
+        {"wake a generated snooze", snoozed, ThreadAction::returnToInbox()},
         {"trash", snoozed, ThreadAction::trash()},
         {"archive after the space changes", inInbox, ThreadAction::archive()},
         {"archive an archived one", inInbox, ThreadAction::archive()},

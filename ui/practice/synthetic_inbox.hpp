@@ -18,13 +18,13 @@
 #include "ui/practice/synthetic_space.hpp"
 #include "ui/practice/synthetic_thread.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/space_rule_summary.hpp"
-#include "ui/values/thread_detail.hpp"
-#include "ui/values/sidebar_snapshot.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/space_rule_summary.hpp"
+#include "ui/mailbox/thread_detail.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,9 +9,9 @@
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/search/search_summary.hpp"
 #include "ui/search/thread_search.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

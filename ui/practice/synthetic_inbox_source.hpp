@@ -31,13 +31,13 @@
 #include "ui/practice/synthetic_mutation_layers.hpp"
 #include "ui/practice/synthetic_search_provider.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
-#include "ui/values/inbox_source.hpp"
-#include "ui/values/inbox_stream.hpp"
-#include "ui/values/mail_composing.hpp"
-#include "ui/values/outgoing_notice_providing.hpp"
-#include "ui/values/signature_consuming.hpp"
-#include "ui/values/space_rules_providing.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/inbox_source.hpp"
+#include "ui/sources/inbox_stream.hpp"
+#include "ui/sources/mail_composing.hpp"
+#include "ui/sources/outgoing_notice_providing.hpp"
+#include "ui/sources/signature_consuming.hpp"
+#include "ui/sources/space_rules_providing.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 

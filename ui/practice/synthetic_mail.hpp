@@ -30,9 +30,9 @@
 #include "core/store/timestamp.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/space_summary.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/space_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

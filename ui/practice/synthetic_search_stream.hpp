@@ -11,7 +11,7 @@
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_inbox_search.hpp"
 #include "ui/practice/synthetic_search_provider.hpp"
-#include "ui/values/inbox_stream.hpp"
+#include "ui/sources/inbox_stream.hpp"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 
 #include "ui/design/icon.hpp"
 #include "ui/onboarding/planned_space.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/values/thread_detail.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_detail.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -13,7 +13,7 @@
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_quote_style.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

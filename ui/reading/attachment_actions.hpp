@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "ui/reading/attachment_chip_rule.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

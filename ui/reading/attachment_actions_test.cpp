@@ -13,7 +13,7 @@
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/reading/attachment_transfers.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

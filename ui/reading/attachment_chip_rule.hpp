@@ -8,7 +8,7 @@
 #include "ui/design/color_token.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/reading/attachment_chip_state.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

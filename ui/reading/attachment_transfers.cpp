@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "ui/values/inbox_source.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 

@@ -23,8 +23,8 @@
 #include "platform/async/task.hpp"
 #include "ui/reading/attachment_chip_state.hpp"
 #include "ui/reading/model_changes.hpp"
-#include "ui/values/thread_detail.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_detail.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

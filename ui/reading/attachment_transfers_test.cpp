@@ -13,7 +13,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/resumer.hpp"
 #include "platform/files/temporary_directory.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/format/locale.hpp"
 #include "ui/reading/attachment_chip_state.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 namespace {

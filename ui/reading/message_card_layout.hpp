@@ -7,7 +7,7 @@
 
 #include "ui/reading/thread_message.hpp"
 #include "ui/reading/thread_wording.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

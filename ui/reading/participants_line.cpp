@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/reading/thread_wording.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 namespace {

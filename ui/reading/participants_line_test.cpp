@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ui/reading/thread_wording.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 namespace {

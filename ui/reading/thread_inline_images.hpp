@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "ui/renderer/inline_image_providing.hpp"
-#include "ui/values/inbox_source.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 

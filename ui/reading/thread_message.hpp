@@ -11,7 +11,7 @@
 #include "core/content/message_mode.hpp"
 #include "ui/reading/link_detector.hpp"
 #include "ui/reading/shared_value.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/log/signposter.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

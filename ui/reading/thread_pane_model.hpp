@@ -26,8 +26,9 @@
 #include "ui/reading/tracking_report.hpp"
 #include "ui/renderer/remote_image_permissions.hpp"
 #include "ui/renderer/render_document.hpp"
-#include "ui/values/inbox_source.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/commands/thread_pane_action.hpp"
+#include "ui/mailbox/thread_summary.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "ui/reading/scripted_pane_actions_fixture.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

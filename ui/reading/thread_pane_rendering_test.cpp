@@ -10,7 +10,7 @@
 #include "platform/async/virtual_clock.hpp"
 #include "ui/reading/thread_inline_images.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

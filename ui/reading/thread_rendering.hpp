@@ -20,7 +20,7 @@
 #include "platform/async/task.hpp"
 #include "ui/renderer/document_renderer.hpp"
 #include "ui/renderer/mail_web_view_pool.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

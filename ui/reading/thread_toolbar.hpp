@@ -11,7 +11,10 @@
 #include "ui/commands/shortcuts.hpp"
 #include "ui/commands/thread_pane_action.hpp"
 #include "ui/design/symbol.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/commands/thread_pane_action.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 #include "platform/format/list_formatter.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 

@@ -12,8 +12,8 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/reading/thread_message.hpp"
-#include "ui/values/thread_detail.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_detail.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/empty_inbox_source_fixture.hpp"
+#include "ui/sources/empty_inbox_source_fixture.hpp"
 
 namespace velmo {
 namespace {

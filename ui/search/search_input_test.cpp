@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 namespace {

@@ -46,12 +46,12 @@
 #include "ui/settings/cloud_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/sources/space_icon_settings.hpp"
-#include "ui/sources/store_inbox_fixture.hpp"
+#include "ui/sources/synthetic_mailbox_seed.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 #include "ui/update/app_updater.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {
@@ -419,7 +419,7 @@ bool AppSession::openStorePath() {
         return false;
     }
     if (options_.storeFixture) {
-        (void)StoreInboxFixture::seedAndWait(*opened, *options_.storeFixture, environment_.clock(),
+        (void)SyntheticMailboxSeed::seedAndWait(*opened, *options_.storeFixture, environment_.clock(),
                                              environment_.seedingLimit, environment_.seedingPool);
     }
     StoreInboxSource::Options sourceOptions;

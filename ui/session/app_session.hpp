@@ -37,7 +37,7 @@
 #include "ui/session/settings_cloud.hpp"
 #include "ui/settings/app_icon_setting.hpp"
 #include "ui/update/update_framework.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -28,8 +28,9 @@
 #include "ui/settings/settings_model.hpp"
 #include "ui/settings/settings_signatures.hpp"
 #include "ui/sources/store_inbox_source.hpp"
-#include "ui/values/signature_consuming.hpp"
-#include "ui/values/space_rules_providing.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/sources/signature_consuming.hpp"
+#include "ui/sources/space_rules_providing.hpp"
 
 namespace velmo {
 namespace {

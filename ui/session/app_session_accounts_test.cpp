@@ -26,7 +26,7 @@
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 #include "ui/sources/store_inbox_source.hpp"
 #include "core/store/velmo_core.hpp"
 

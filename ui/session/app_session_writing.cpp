@@ -24,7 +24,7 @@
 #include "ui/session/writing_help_stub.hpp"
 #include "ui/session/writing_help_wiring.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/inbox_source.hpp"
+#include "ui/sources/inbox_source.hpp"
 #include "ui/writinghelp/assist_thread_detail.hpp"
 #include "ui/writinghelp/writing_help_engine.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"

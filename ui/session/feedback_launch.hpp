@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ui/session/launch_options.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "core/notifications/thread_action_performing.hpp"
-#include "ui/values/thread_action.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_action.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/values/account_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
 
 namespace velmo {
 

@@ -13,7 +13,7 @@
 #include "ui/settings/notification_controlling.hpp"
 #include "ui/settings/detail/settings_model_log.hpp"
 #include "ui/settings/settings_storage.hpp"
-#include "ui/values/space_rules_providing.hpp"
+#include "ui/sources/space_rules_providing.hpp"
 
 namespace velmo {
 namespace {

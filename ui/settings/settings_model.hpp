@@ -31,9 +31,9 @@
 #include "ui/renderer/remote_image_permissions.hpp"
 #include "ui/settings/device_settings.hpp"
 #include "ui/settings/synced_settings.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/space_rule_summary.hpp"
-#include "ui/values/space_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/space_rule_summary.hpp"
+#include "ui/mailbox/space_summary.hpp"
 
 namespace velmo {
 

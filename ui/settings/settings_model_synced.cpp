@@ -12,7 +12,7 @@
 #include "ui/settings/detail/settings_model_log.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/settings/settings_storage.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo {
 namespace {

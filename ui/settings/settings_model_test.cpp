@@ -12,7 +12,7 @@
 #include "ui/accounts/scripted_account_manager.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/notification_controlling.hpp"
-#include "ui/values/space_rules_providing.hpp"
+#include "ui/sources/space_rules_providing.hpp"
 
 namespace velmo {
 namespace {

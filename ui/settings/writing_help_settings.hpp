@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/dictation/dictation_values.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/space_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/space_summary.hpp"
 #include "ui/writinghelp/dictation_model.hpp"
 #include "ui/writinghelp/tone_profile_model.hpp"
 #include "ui/writinghelp/writing_notes_editor.hpp"

@@ -14,7 +14,9 @@
 #include "ui/commands/shortcut_action.hpp"
 #include "ui/composer/composer_session.hpp"
 #include "ui/triage/triage_option.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -11,10 +11,10 @@
 #include "platform/async/async_stream.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/search/resolved_search.hpp"
-#include "ui/values/compose_values.hpp"
-#include "ui/values/inbox_stream.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/compose_values.hpp"
+#include "ui/sources/inbox_stream.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

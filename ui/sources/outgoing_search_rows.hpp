@@ -9,10 +9,10 @@
 
 #include "core/queries/search_query.hpp"
 #include "ui/search/search_scope.hpp"
-#include "ui/values/compose_values.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/compose_values.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/values/account_summary.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
 
 namespace velmo {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/actions/mail_composer.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 

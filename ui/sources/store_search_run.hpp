@@ -22,9 +22,9 @@
 #include "ui/search/thread_search.hpp"
 #include "ui/sources/mail_search_transport.hpp"
 #include "ui/sources/store_search_fetch.hpp"
-#include "ui/values/inbox_stream.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/sources/inbox_stream.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

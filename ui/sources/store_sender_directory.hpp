@@ -11,7 +11,7 @@
 
 #include "core/store/store.hpp"
 #include "platform/async/actor.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/store/sync_progress.hpp"
-#include "ui/values/sidebar_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

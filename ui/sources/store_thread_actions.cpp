@@ -114,7 +114,7 @@ asio::awaitable<ThreadActionFailure> threadActionFailure(const FailedAction& fai
             } else if constexpr (std::is_same_v<Case, MailAction::MoveToInbox> ||
                                  std::is_same_v<Case, MailAction::Unsnooze> ||
                                  std::is_same_v<Case, MailAction::RestoreFromTrash>) {
-                return ThreadAction::moveToInbox();
+                return ThreadAction::returnToInbox();
             } else {
                 // Archive; the label cases were taken above.
                 return ThreadAction::archive();
@@ -144,7 +144,7 @@ std::optional<MailAction> StoreThreadActions::plainCoreAction(const ThreadAction
                 return MailAction{MailAction::MarkUnread{}};
             } else if constexpr (std::is_same_v<Case, ThreadAction::Snooze>) {
                 return MailAction{MailAction::Snooze{.until = Timestamp::fromDate(c.until)}};
-            } else if constexpr (std::is_same_v<Case, ThreadAction::MoveToInbox>) {
+            } else if constexpr (std::is_same_v<Case, ThreadAction::ReturnToInbox>) {
                 // Bringing a thread back to the inbox is what waking a snoozed one does.
                 return MailAction{MailAction::Unsnooze{}};
             } else if constexpr (std::is_same_v<Case, ThreadAction::Unsubscribe>) {

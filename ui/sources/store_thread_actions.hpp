@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/actions/action_receipt.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 

@@ -144,7 +144,7 @@ TEST_F(StoreThreadActionsTest, MapsEachActionToOneCoreRequest) {
          {"INBOX"}, false, {MailAction::Snooze{.until = Timestamp{12'346}}}},
         {"snooze rounds down", ThreadAction::snooze(triageDate(std::chrono::nanoseconds(12'345'400'000))),
          {"INBOX"}, false, {MailAction::Snooze{.until = Timestamp{12'345}}}},
-        {"move to inbox unsnoozes", ThreadAction::moveToInbox(), {}, false, {MailAction::Unsnooze{}}},
+        {"returning to the inbox unsnoozes", ThreadAction::returnToInbox(), {}, false, {MailAction::Unsnooze{}}},
         {"add to space adds its label", ThreadAction::addToSpace("s1"), {"INBOX"}, false,
          {MailAction::AddLabel{.labelID = "Label_Work"}}},
         {"remove from space removes its label", ThreadAction::removeFromSpace("s1"), {"INBOX", "Label_Work"}, false,
@@ -303,6 +303,8 @@ TEST_F(StoreThreadActionsTest, FailuresComeBackInInterfaceTerms) {
     storeThread("a1", "trashed", {"TRASH"});
     storeThread("a1", "snoozed");
     storeThread("a1", "unspaced", {"INBOX", "Label_Work"});
+    storeThread("a1", "moved back", {});
+    storeThread("a1", "woken", {"Label_Snoozed"});
     (void)perform(ThreadAction::archive(), {{"a1", "archived"}});
     ++nowMilliseconds;
     (void)perform(ThreadAction::addToSpace("s1"), {{"a1", "spaced"}});
@@ -315,6 +317,10 @@ TEST_F(StoreThreadActionsTest, FailuresComeBackInInterfaceTerms) {
     (void)triageRun(actions->perform(MailAction{MailAction::Snooze{.until = Timestamp{12'346}}}, "a1", {"snoozed"}));
     ++nowMilliseconds;
     (void)perform(ThreadAction::removeFromSpace("s1"), {{"a1", "unspaced"}});
+    ++nowMilliseconds;
+    (void)triageRun(actions->perform(MailAction{MailAction::MoveToInbox{}}, "a1", {"moved back"}));
+    ++nowMilliseconds;
+    (void)triageRun(actions->perform(MailAction{MailAction::Unsnooze{}}, "a1", {"woken"}));
     executeTriageSQL("UPDATE pending_action SET state = 'failed', payload = json_set(payload, '$.failure', 'refused')");
     executeTriageSQL("UPDATE pending_action SET payload = json_set(payload, '$.failure', 'unreachable') "
                      "WHERE thread_id = 'snoozed'");
@@ -329,17 +335,21 @@ TEST_F(StoreThreadActionsTest, FailuresComeBackInInterfaceTerms) {
         {idOf("spaced"), {"a1", "spaced"}, ThreadAction::addToSpace("s1"), ActionFailureReason::refused},
         {idOf("plain label"), {"a1", "plain label"}, ThreadAction::addToSpace("Label_Plain"),
          ActionFailureReason::refused},
-        {idOf("trashed"), {"a1", "trashed"}, ThreadAction::moveToInbox(), ActionFailureReason::refused},
+        {idOf("trashed"), {"a1", "trashed"}, ThreadAction::returnToInbox(), ActionFailureReason::refused},
         {idOf("snoozed"), {"a1", "snoozed"}, ThreadAction::snooze(Timestamp{12'346}.date()),
          ActionFailureReason::unreachable},
         {idOf("unspaced"), {"a1", "unspaced"}, ThreadAction::removeFromSpace("s1"), ActionFailureReason::refused},
+        // The core's own move back (an archive's undo) and a wake come back as the one return.
+        {idOf("moved back"), {"a1", "moved back"}, ThreadAction::returnToInbox(), ActionFailureReason::refused},
+        {idOf("woken"), {"a1", "woken"}, ThreadAction::returnToInbox(), ActionFailureReason::refused},
     };
     AsyncStream<std::vector<ThreadActionFailure>> failures = triage.failures();
     EXPECT_EQ(triageRun(failures.next()), expected);
 
     triageRun(triage.retry({expected[0].id}));
     EXPECT_EQ(rowsOf("a1", "archived").size(), 1U);  // queued again
-    triageRun(triage.dismiss({expected[1].id, expected[2].id, expected[3].id, expected[4].id, expected[5].id}));
+    triageRun(triage.dismiss({expected[1].id, expected[2].id, expected[3].id, expected[4].id, expected[5].id,
+                                    expected[6].id, expected[7].id}));
     // Lists come whole after every change; the one left empty is delivered too.
     std::optional<std::vector<ThreadActionFailure>> latest;
     for (int step = 0; step < 3 && !(latest && latest->empty()); ++step) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

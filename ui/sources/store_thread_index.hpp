@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ui/sources/store_statement.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

@@ -20,7 +20,7 @@
 #include "ui/sources/local_action_marks.hpp"
 #include "ui/sources/store_mailbox.hpp"
 #include "ui/sources/store_thread_index.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/sources/store_statement.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "ui/commands/search_keys_hint.hpp"
-#include "ui/values/date_bucket.hpp"
+#include "ui/listlayout/date_bucket.hpp"
 
 namespace velmo {
 

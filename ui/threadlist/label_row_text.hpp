@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/search/search_footer.hpp"
-#include "ui/values/thread_list_layout.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
 
 namespace velmo {
 

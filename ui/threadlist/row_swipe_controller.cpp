@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 

@@ -10,9 +10,9 @@
 #include "platform/async/task.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/threadlist/swipe_layers.hpp"
-#include "ui/values/row_swipe.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/listlayout/row_swipe.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/values/row_swipe.hpp"
+#include "ui/listlayout/row_swipe.hpp"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 
 #include "ui/design/geometry.hpp"
 #include "ui/design/motion.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

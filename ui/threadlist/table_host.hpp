@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "ui/design/geometry.hpp"
-#include "ui/values/thread_list_layout.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
 
 namespace velmo {
 

@@ -6,8 +6,8 @@
 #include "ui/design/geometry.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/thread_row_presentation.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

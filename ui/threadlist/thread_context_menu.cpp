@@ -10,8 +10,8 @@
 #include "platform/clipboard/clipboard.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
-#include "ui/values/login_code_wording.hpp"
-#include "ui/values/thread_row_presentation.hpp"
+#include "ui/listlayout/login_code_wording.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 
 namespace velmo {
 namespace {

@@ -8,8 +8,9 @@
 #include "ui/commands/shortcuts.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/symbol.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

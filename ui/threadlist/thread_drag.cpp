@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/window/sidebar_drop.hpp"
 
 namespace velmo {

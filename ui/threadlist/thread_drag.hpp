@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ui/design/drag_preview_lines.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/text/utf8_text.hpp"
-#include "ui/values/login_code_wording.hpp"
+#include "ui/listlayout/login_code_wording.hpp"
 
 namespace velmo {
 

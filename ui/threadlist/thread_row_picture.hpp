@@ -13,7 +13,7 @@
 #include "platform/text/utf16_ranges.hpp"
 #include "ui/design/color_token.hpp"
 #include "ui/design/geometry.hpp"
-#include "ui/values/thread_row_presentation.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/list_reveal.hpp"
+#include "ui/listlayout/list_reveal.hpp"
 
 namespace velmo {
 

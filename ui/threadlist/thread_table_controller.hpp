@@ -15,9 +15,9 @@
 #include "ui/design/layout.hpp"
 #include "ui/threadlist/table_host.hpp"
 #include "ui/triage/list_change.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_query.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_query.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

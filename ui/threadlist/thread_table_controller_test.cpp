@@ -13,7 +13,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/threadlist/recording_table_host.hpp"
-#include "ui/values/list_reveal.hpp"
+#include "ui/listlayout/list_reveal.hpp"
 
 namespace velmo {
 namespace {

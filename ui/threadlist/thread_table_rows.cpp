@@ -7,9 +7,9 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/threadlist/table_row_view.hpp"
 #include "ui/threadlist/thread_table_controller.hpp"
-#include "ui/values/date_bucket.hpp"
-#include "ui/values/login_code_clipboard.hpp"
-#include "ui/values/login_code_wording.hpp"
+#include "ui/listlayout/date_bucket.hpp"
+#include "ui/notifications/login_code_clipboard.hpp"
+#include "ui/listlayout/login_code_wording.hpp"
 
 namespace velmo {
 

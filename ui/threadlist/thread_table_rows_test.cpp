@@ -14,7 +14,7 @@
 #include "ui/threadlist/recording_table_host.hpp"
 #include "ui/threadlist/table_row_view.hpp"
 #include "ui/threadlist/thread_table_controller.hpp"
-#include "ui/values/login_code_clipboard.hpp"
+#include "ui/notifications/login_code_clipboard.hpp"
 
 namespace velmo {
 namespace {

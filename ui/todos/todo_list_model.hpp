@@ -37,8 +37,8 @@
 #include "ui/todos/todo_tray_state.hpp"
 #include "ui/todos/todo_undo_notice.hpp"
 #include "ui/todos/todo_when_option.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -18,7 +18,7 @@
 #include "ui/todos/detail/todo_list_logger.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/todos/todo_thread_lookup.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/todos/todo_row_look.hpp"
 
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 

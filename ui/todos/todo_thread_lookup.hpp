@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

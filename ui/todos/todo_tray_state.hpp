@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/todos/todo_when.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

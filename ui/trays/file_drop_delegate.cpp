@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ui/composer/drop_well_state.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 

@@ -11,7 +11,7 @@
 #include "platform/async/virtual_clock.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "ui/composer/drop_well_state.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ui/search/search_scope.hpp"
-#include "ui/values/account_summary.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/account_summary.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

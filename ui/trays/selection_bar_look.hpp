@@ -7,7 +7,7 @@
 
 #include "ui/commands/command_table.hpp"
 #include "ui/commands/inbox_command.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 

@@ -7,8 +7,8 @@
 #include "ui/design/color_token.hpp"
 #include "ui/design/morph_icon.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/thread_list_snapshot.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_list_snapshot.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ui/design/geometry.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 

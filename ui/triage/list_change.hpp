@@ -3,9 +3,9 @@
 #include <unordered_set>
 #include <variant>
 
-#include "ui/values/thread_action.hpp"
-#include "ui/values/thread_list_layout.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_action.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

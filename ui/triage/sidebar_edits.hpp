@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ui/observation/observable.hpp"
-#include "ui/values/sidebar_snapshot.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
 
 namespace velmo {
 

@@ -9,7 +9,7 @@
 #include "core/rules/space_template_proposal.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
-#include "ui/values/space_rule_summary.hpp"
+#include "ui/mailbox/space_rule_summary.hpp"
 
 namespace velmo {
 

@@ -10,7 +10,7 @@
 
 #include "platform/async/task.hpp"
 #include "ui/triage/triage_model.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/format/date_formatter.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/triage/triage_model.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/values/space_editing.hpp"
+#include "ui/sources/space_editing.hpp"
 
 namespace velmo {
 namespace {

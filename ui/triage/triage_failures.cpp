@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "platform/async/cancellation.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/triage/triage_model.hpp"
 #include "ui/triage/triage_wording.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

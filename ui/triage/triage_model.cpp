@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "platform/random/random_uuid.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/space_editing.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/space_editing.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 

@@ -24,8 +24,9 @@
 #include "ui/triage/triage_host.hpp"
 #include "ui/triage/triage_option.hpp"
 #include "ui/triage/undo_notice.hpp"
-#include "ui/values/space_summary.hpp"
-#include "ui/values/thread_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/mailbox/space_summary.hpp"
+#include "ui/mailbox/thread_action.hpp"
 
 namespace velmo {
 

@@ -6,10 +6,10 @@
 
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/task.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/triage/triage_model.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

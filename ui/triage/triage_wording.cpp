@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "ui/values/count_phrase.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo::TriageWording {
 namespace {
@@ -38,7 +38,7 @@ std::string noticeTitle(const ThreadActionReceipt& receipt, const Locale& locale
                 return pick("Marked read", "Marked " + count + " read");
             } else if constexpr (std::is_same_v<A, ThreadAction::MarkUnread>) {
                 return pick("Marked unread", "Marked " + count + " unread");
-            } else if constexpr (std::is_same_v<A, ThreadAction::MoveToInbox>) {
+            } else if constexpr (std::is_same_v<A, ThreadAction::ReturnToInbox>) {
                 return pick("Moved to Inbox", "Moved " + count + " to Inbox");
             } else {
                 static_assert(std::is_same_v<A, ThreadAction::Unsubscribe>);
@@ -69,7 +69,7 @@ std::optional<std::string> failureTitle(const std::vector<ThreadActionFailure>& 
                 return "Couldn’t mark as read";
             } else if constexpr (std::is_same_v<A, ThreadAction::MarkUnread>) {
                 return "Couldn’t mark as unread";
-            } else if constexpr (std::is_same_v<A, ThreadAction::MoveToInbox>) {
+            } else if constexpr (std::is_same_v<A, ThreadAction::ReturnToInbox>) {
                 return "Couldn’t move to Inbox";
             } else {
                 static_assert(std::is_same_v<A, ThreadAction::Unsubscribe>);

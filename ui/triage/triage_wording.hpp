@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/values/thread_action.hpp"
+#include "ui/mailbox/thread_action.hpp"
 
 namespace velmo {
 

@@ -43,7 +43,7 @@ TEST(TriageWording, NoticeTitlesNameTheActionAndCountTheThreads) {
         {"trash", ThreadAction::trash(), 2, "Moved 2 to Trash"},
         {"read", ThreadAction::markRead(), 2, "Marked 2 read"},
         {"unread", ThreadAction::markUnread(), 1, "Marked unread"},
-        {"inbox", ThreadAction::moveToInbox(), 5, "Moved 5 to Inbox"},
+        {"inbox", ThreadAction::returnToInbox(), 5, "Moved 5 to Inbox"},
     };
     const auto english = *Locale::named("en_US");
     for (const auto& c : cases) {

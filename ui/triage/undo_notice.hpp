@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "ui/values/thread_action.hpp"
-#include "ui/values/thread_list_layout.hpp"
+#include "ui/mailbox/thread_action.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
 
 namespace velmo {
 

@@ -9,8 +9,8 @@
 
 #include "platform/async/virtual_clock.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/sources/feedback.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/feedback/feedback.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/async/virtual_clock.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace velmo {

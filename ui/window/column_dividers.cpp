@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ui/session/window_state.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 
 namespace velmo {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/session/window_state.hpp"
-#include "ui/sources/feedback.hpp"
+#include "ui/feedback/feedback.hpp"
 #include "ui/window/column_dividers.hpp"
 
 namespace velmo {

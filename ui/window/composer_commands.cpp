@@ -8,7 +8,8 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/app_session.hpp"
-#include "ui/values/mail_composing.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/sources/mail_composing.hpp"
 
 namespace velmo {
 namespace {

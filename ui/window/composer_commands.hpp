@@ -11,7 +11,7 @@
 
 #include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_command.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

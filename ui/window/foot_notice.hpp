@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 

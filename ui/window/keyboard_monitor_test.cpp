@@ -16,7 +16,7 @@
 #include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/thread_actions.hpp"
+#include "ui/sources/thread_actions.hpp"
 #include "ui/window/keyboard_targets.hpp"
 #include "ui/window/undo_manager.hpp"
 #include "ui/window/settings_keys.hpp"

@@ -7,8 +7,9 @@
 #include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/window/sidebar_drop.hpp"
+#include "ui/wording/count_phrase.hpp"
 
 namespace velmo {
 namespace {

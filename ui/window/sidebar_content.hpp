@@ -13,7 +13,7 @@
 #include "ui/design/space_tint.hpp"
 #include "ui/design/symbol.hpp"
 #include "ui/todos/todo_place.hpp"
-#include "ui/values/thread_query.hpp"
+#include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {
 

@@ -4,7 +4,8 @@
 
 #include "ui/commands/sidebar_menu.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/count_phrase.hpp"
+#include "ui/commands/sidebar_menu.hpp"
+#include "ui/wording/count_phrase.hpp"
 #include "ui/window/sidebar_content.hpp"
 
 namespace velmo {

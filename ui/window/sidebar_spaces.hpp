@@ -10,7 +10,7 @@
 #include "ui/design/hint_label.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
-#include "ui/values/inbox_tray.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 

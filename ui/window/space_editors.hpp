@@ -12,7 +12,7 @@
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/palette/palette_command.hpp"
-#include "ui/values/space_summary.hpp"
+#include "ui/mailbox/space_summary.hpp"
 
 namespace velmo {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/assist/assist_thread.hpp"
-#include "ui/values/thread_detail.hpp"
+#include "ui/mailbox/thread_detail.hpp"
 
 namespace velmo {
 

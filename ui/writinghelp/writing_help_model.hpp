@@ -19,8 +19,8 @@
 #include "core/assist/assist_thread.hpp"
 #include "platform/async/task.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/space_summary.hpp"
-#include "ui/values/thread_summary.hpp"
+#include "ui/mailbox/space_summary.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 #include "ui/writinghelp/writing_help_wording.hpp"
 
 namespace velmo {

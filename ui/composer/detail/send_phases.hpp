@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "ui/values/compose_values.hpp"
+#include "ui/mailbox/compose_values.hpp"
 
 namespace velmo::detail {
 

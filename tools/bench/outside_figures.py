@@ -1,0 +1,599 @@
+#!/usr/bin/env python3
+"""The window's figures measured from outside, as the X server sees them, on cold starts of the real
+application on the practice mailbox, beside Geary 43 where a figure names the peer:
+
+    tools/xvfb/run_under_xvfb --as-a-user dbus-run-session \\
+        --config-file=tools/xvfb/session-bus.conf -- \\
+        tools/bench/outside_figures.py BUILD/app/velmo [--runs 5] [--no-peer] ...
+
+The peer's rows run only where Geary is installed: `scripts/setup --peer` installs it
+(`apt-get install --no-install-recommends geary`), which plain `scripts/setup` and CI do not do;
+without it they are skipped with a message. Build with `scripts/configure release` and the
+`velmo`, `accessible_reader` and `window_probe` targets first. The application's own timing lines
+are tools/bench/window_figures.py's, which stays beside this one.
+
+Every figure is taken by tools/bench/window_probe.c: keys go through XTest and each figure ends at
+the first damage of the region it concerns after which that region's pixels differ from the ones
+before the key (for a start, from one flat colour). The renderer is the one the window picks by
+itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does); the screen is
+1280 x 800 and so is the window.
+
+- start to window painted, and to the first inbox row painted: from just before the program is
+  started until the first drawing of the window, and of the first thread row, that leaves it other
+  than one colour; Geary's window is its welcome window (a fresh home, no account);
+- main loop stalled before input is taken: the longest a _NET_WM_PING sent every 10 ms from the map
+  on waited for its answer, until 2 s after the first row (the toolkit answers pings where it reads
+  input, on the main loop);
+- `a` to the row redrawn (the selected first row), j/k to the selection moved (the first two rows),
+  Return to the thread's body painted (the body of the opened thread's last message, placed by a
+  reading of the accessibility tree of a calibration start), Ctrl+K to the palette drawn (the
+  palette's area), a search keystroke to the result rows painted (the list's rows; a key that left
+  the rows as they were gives no sample, so the samples are printed beside the keys);
+- a search while a sync writes: the same keystrokes on a fake account (`--fake-account=one`) while
+  the fake Gmail delivers a mail every `--deliver-every-ms` that the application syncs, against
+  runs of the same account with nothing delivered, alternating (one arrival in fifteen is "Just
+  arrived: invoice for october", which a search for "invoice" lists as it comes, as a user sees it;
+  `--sync-query` takes a word no arrival holds);
+- memory `--memory-after` seconds after the first row (Geary: after its window painted): resident
+  (VmRSS) of the main process and of it with all its descendants (the web processes), and
+  proportional (Pss of /proc/PID/smaps_rollup) of them all;
+- idle, `--idle-after` seconds after the first row: the context switches of every thread of every
+  one of those processes over `--idle-seconds` (wake-ups a second) and their CPU time (% of a core;
+  the kernel counts it in clock ticks of 10 ms, so over 10 s the figure moves in steps of 0.1 %).
+  The keys are pressed before, within that wait.
+
+The regions come from a calibration start read with tools/atspi's accessible_reader (the extents of
+the rows, the list, the palette and each opened thread's body), since a layout guessed from numbers
+breaks with any change of the window; the measured starts run without the accessibility bridge, as
+run_under_xvfb sets. Velmo and Geary starts alternate, each pair in the other order than the last.
+Prints each run, then per figure the median and p95 (nearest rank) over the samples, the peer's and
+the ratio; exits 1 when a figure could not be taken.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import whole_figures  # noqa: E402
+import window_figures  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SESSION_BUS = os.path.join(HERE, "..", "xvfb", "session-bus.conf")
+WINDOW_SIZE = "1280x800"
+# Typed a key at a time; spaces are the space key. The probe sends key names, so no shifted keys.
+SEARCH_QUERIES = ("invoice", "lisbon flights", "signed copy", "dinner friday")
+# The pointer rests on the sidebar's empty foot, where no hover redraws a measured region.
+POINTER_REST = (100, 650)
+FAKE_READY = "The session shows the accounts' stored mailbox"
+
+
+class Probe:
+    """One window_probe process, told a command a line."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ask(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        if not answer:
+            raise RuntimeError(f"the probe ended on '{line}'")
+        return answer
+
+    def close(self):
+        try:
+            self.ask("quit")
+        except (RuntimeError, BrokenPipeError):
+            pass  # it ended already: there is nothing left to tell it
+        self.process.wait(10)
+
+    def key(self, window, keys, box, timeout_ms=2000):
+        """The press to the region's first changed pixel in ms, or None."""
+        answer = self.ask(f"key {window} {keys} {box_text(box)} {timeout_ms}")
+        parts = answer.split()
+        return float(parts[1]) if len(parts) == 2 and parts[1][0].isdigit() else None
+
+    def tap(self, keys):
+        self.ask(f"tap {keys}")
+
+
+def box_text(box):
+    return " ".join(str(int(v)) for v in box)
+
+
+def percentile(values, share):
+    """Nearest rank: the smallest sample with at least `share` of the samples at or below it."""
+    ordered = sorted(values)
+    rank = max(1, -(-len(ordered) * share // 1))
+    return ordered[int(rank) - 1]
+
+
+def descendants(pid):
+    """The process and every process below it (the web processes and their helpers)."""
+    return [pid] + whole_figures.children(pid)
+
+
+def status_kib(pid, field):
+    """A field of /proc/PID/status (PID may be "PID/task/TID"); 0 once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass  # gone between the listing and the read: counted as nothing
+    return 0
+
+
+def memory(pid):
+    tree = descendants(pid)
+    return {"rss_main_mib": status_kib(pid, "VmRSS") / 1024.0,
+            "rss_all_mib": sum(status_kib(p, "VmRSS") for p in tree) / 1024.0,
+            "pss_all_mib": sum(whole_figures.proportional_kib(p) for p in tree) / 1024.0, "processes": len(tree)}
+
+
+def activity(pid):
+    """Context switches of each thread and CPU seconds of each process of the tree so far, by id."""
+    switches, seconds = {}, {}
+    for member in descendants(pid):
+        seconds[member] = whole_figures.cpu_seconds(member)
+        try:
+            tasks = os.listdir(f"/proc/{member}/task")
+        except OSError:
+            continue  # ended meanwhile
+        for task in tasks:
+            switches[task] = status_kib(f"{member}/task/{task}", "voluntary_ctxt_switches") + \
+                status_kib(f"{member}/task/{task}", "nonvoluntary_ctxt_switches")
+    return switches, seconds
+
+
+def idle_figures(pid, since, options):
+    """Wake-ups a second and CPU % of a core over `--idle-seconds`, from `--idle-after` past `since`.
+    A thread or process born meanwhile counts whole; one that ended meanwhile takes its counts with it
+    (a pool's idle worker leaving), so it is left out rather than counted below zero."""
+    time.sleep(max(0.0, options.idle_after - (time.monotonic() - since)))
+    before, started = activity(pid), time.monotonic()
+    time.sleep(options.idle_seconds)
+    after, spent = activity(pid), time.monotonic() - started
+
+    def grown(kind):
+        return sum(max(0, value - before[kind].get(key, 0)) for key, value in after[kind].items())
+
+    return {"wakeups_per_s": grown(0) / spent, "cpu_percent": 100.0 * grown(1) / spent}
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+# The accessibility tree: depth, role, name, description, extents ("x,y,w,h" in the window's frame).
+def read_tree(reader, pid):
+    out = subprocess.run([reader, "tree", str(pid), "20"], capture_output=True, text=True, timeout=120).stdout
+    nodes = []
+    for line in out.splitlines():
+        fields = line.split("\t")
+        if len(fields) >= 5 and fields[4] != "none":
+            nodes.append((int(fields[0]), fields[1], fields[2], tuple(int(v) for v in fields[4].split(","))))
+    return nodes
+
+
+def first(nodes, role, name=None):
+    for node in nodes:
+        if node[1] == role and (name is None or node[2] == name):
+            return node
+    return None
+
+
+def body_box(nodes):
+    """The body of the opened thread's last (expanded) message: its card below the recipients."""
+    cards = [i for i, n in enumerate(nodes) if n[1] == "panel" and n[2].startswith("Message ")]
+    pane = first(nodes, "scroll pane", "Messages")
+    if not cards or not pane:
+        return None
+    at = cards[-1]
+    depth, card = nodes[at][0], nodes[at][3]
+    below = card[1] + 60
+    for node in nodes[at + 1:]:
+        if node[0] <= depth:
+            break
+        if node[1] == "push button" and node[2].startswith("To:"):
+            below = node[3][1] + node[3][3] + 4
+    top, bottom = max(below, pane[3][1]), min(card[1] + card[3], pane[3][1] + pane[3][3])
+    return (card[0], top, card[2], bottom - top) if bottom - top > 8 else None
+
+
+def calibrate(options):
+    """The regions the figures are taken in, from a start read through the accessibility bus."""
+    home, env = window_figures.fresh_home()
+    env["GTK_A11Y"] = "atspi"
+    process, text = window_figures.launch(options.velmo, [f"--window-size={WINDOW_SIZE}"], home, env)
+    probe = Probe(options.probe)
+    try:
+        if not window_figures.wait_for(lambda: window_figures.COLD_START.search(text()), 120):
+            raise RuntimeError("no first thread row within 120 s")
+        window = velmo_window(process)
+        nodes = window_figures.wait_for(lambda: (lambda n: n if first(n, "list item") else None)(
+            read_tree(options.reader, process.pid)), 60, step=1)
+        if not nodes:
+            raise RuntimeError("no thread row in the accessibility tree")
+        frame = first(nodes, "frame", "Velmo")[3]
+        geometry = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        width = int(re.search(r"Width: (\d+)", geometry).group(1))
+        height = int(re.search(r"Height: (\d+)", geometry).group(1))
+        # The tree's extents are in the frame, which the window holds centred in its border.
+        dx, dy = (width - frame[2]) // 2, (height - frame[3]) // 2
+
+        def placed(box):
+            return (box[0] + dx, box[1] + dy, box[2], box[3])
+
+        rows = [n[3] for n in nodes if n[1] == "list item" and n[3][3] > 0]
+        threads = first(nodes, "list", "Threads")[3]
+        regions = {"row": placed(rows[0]),
+                   "two_rows": placed((rows[0][0], rows[0][1], rows[0][2], rows[1][1] + rows[1][3] - rows[0][1])),
+                   "rows": placed((threads[0], rows[0][1], threads[2], threads[1] + threads[3] - rows[0][1])),
+                   "bodies": []}
+        focus(window)
+        probe.ask("watch")
+        probe.tap("j")
+        for number in range(options.opens):
+            probe.tap("Return")
+            box = window_figures.wait_for(lambda: body_box(read_tree(options.reader, process.pid)), 30, step=0.5)
+            if not box:
+                raise RuntimeError(f"opened thread {number + 1} shows no message body in the tree")
+            regions["bodies"].append(placed(box))
+            probe.tap("Escape")
+            time.sleep(0.5)
+            probe.tap("j")
+            time.sleep(0.3)
+        probe.tap("ctrl+k")
+        palette = window_figures.wait_for(lambda: first(read_tree(options.reader, process.pid), "dialog",
+                                                        "Command palette"), 30, step=0.5)
+        if not palette:
+            raise RuntimeError("Ctrl+K showed no palette in the tree")
+        regions["palette"] = placed(palette[3])
+        probe.tap("Escape")
+        return regions
+    finally:
+        probe.close()
+        window_figures.stop(process, home)
+
+
+def velmo_window(process):
+    found = window_figures.wait_for(lambda: window_figures.xdotool(
+        "search", "--onlyvisible", "--pid", process.pid, "--name", "^Velmo$"), 30)
+    if not found:
+        raise RuntimeError("no window")
+    return found.splitlines()[0]
+
+
+def focus(window):
+    window_figures.xdotool("mousemove", *POINTER_REST)
+    window_figures.xdotool("windowfocus", "--sync", window)
+
+
+def start_figures(probe, pid, since, region, settle_ms=2000):
+    answer = probe.ask(f"start {pid} {since} {box_text(region)} {settle_ms} 120000")
+    parts = answer.split()
+    if parts[0] != "window":
+        raise RuntimeError(f"the start gave no figures ({answer})")
+    values = dict(zip(parts[::2], parts[1::2]))
+    return values["window"], {"painted_ms": float(values["painted"]), "row_ms": float(values["region"]),
+                              "stall_ms": float(values["stall"]), "stall_at_ms": float(values["stall_at"])}
+
+
+def type_keys(probe, window, query, box, pace, timeout_ms):
+    samples = []
+    for character in query:
+        figure = probe.key(window, "space" if character == " " else character, box, timeout_ms)
+        if figure is not None:
+            samples.append(figure)
+        time.sleep(pace)
+    return samples
+
+
+def velmo_run(options, regions):
+    home, env = window_figures.fresh_home()
+    probe = Probe(options.probe)
+    process = None
+    pace = options.pace_ms / 1000.0
+    try:
+        probe.ask("watch")
+        since = time.monotonic_ns()
+        process, _ = window_figures.launch(options.velmo, [f"--window-size={WINDOW_SIZE}"], home, env)
+        window, figures = start_figures(probe, process.pid, since, regions["row"])
+        row_at = time.monotonic()
+        if figures["row_ms"] < 0:
+            raise RuntimeError("no first row painted")
+        time.sleep(max(0.0, options.memory_after - (time.monotonic() - row_at)))
+        figures.update(memory(process.pid))
+        focus(window)
+        figures["moves_ms"], figures["archives_ms"], figures["opens_ms"] = [], [], []
+        figures["palettes_ms"], figures["searches_ms"], figures["search_keys"] = [], [], 0
+        probe.tap("j")
+        time.sleep(pace)
+        for step in range(options.moves):
+            figures["moves_ms"].append(probe.key(window, "j" if step % 2 == 0 else "k", regions["two_rows"]))
+            time.sleep(pace)
+        if options.moves % 2:
+            probe.tap("k")
+            time.sleep(pace)
+        for body in regions["bodies"]:
+            figures["opens_ms"].append(probe.key(window, "Return", body, 5000))
+            time.sleep(pace * 2)
+            probe.tap("Escape")
+            time.sleep(pace * 2)
+            probe.tap("j")
+            time.sleep(pace)
+        for _ in regions["bodies"]:
+            probe.tap("k")
+            time.sleep(pace)
+        for _ in range(options.archives):
+            figures["archives_ms"].append(probe.key(window, "a", regions["row"]))
+            time.sleep(pace * 2)
+        for _ in range(options.palettes):
+            figures["palettes_ms"].append(probe.key(window, "ctrl+k", regions["palette"]))
+            time.sleep(pace)
+            probe.tap("Escape")
+            time.sleep(pace * 2)
+        probe.tap("slash")
+        time.sleep(pace)
+        for query in SEARCH_QUERIES[:options.searches]:
+            figures["searches_ms"] += type_keys(probe, window, query, regions["rows"], pace, options.search_timeout_ms)
+            figures["search_keys"] += len(query)
+            probe.tap("Escape")
+            time.sleep(pace * 3)
+        probe.tap("Escape")
+        for name in ("moves_ms", "archives_ms", "opens_ms", "palettes_ms"):
+            if None in figures[name]:
+                raise RuntimeError(f"{figures[name].count(None)} of the {name[:-3]} changed nothing in their region")
+        figures.update(idle_figures(process.pid, row_at, options))
+        return figures
+    finally:
+        probe.close()
+        if process:
+            window_figures.stop(process, home)
+        else:
+            shutil.rmtree(home, ignore_errors=True)
+
+
+def geary_run(options):
+    """Geary with a home, runtime folder, session bus and keyring of its own and no account: its
+    welcome window."""
+    home, env = window_figures.fresh_home(runtime=True)
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={SESSION_BUS}", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, text=True, env=env)
+    probe = Probe(options.probe)
+    process = keyring = None
+    try:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        # Velmo's measured starts run without the accessibility bridge (run_under_xvfb), so Geary's do.
+        env["NO_AT_BRIDGE"] = "1"
+        # Without a secret service Geary ends at its start; a fresh keyring on its bus, unlocked.
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   env=env)
+        keyring.stdin.write(b"bench")
+        keyring.stdin.close()
+        if not window_figures.wait_for(lambda: "org.freedesktop.secrets" in subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.ListNames"], capture_output=True, text=True, env=env).stdout, 20):
+            raise RuntimeError("the keyring did not take its name on Geary's bus")
+        probe.ask("watch")
+        since = time.monotonic_ns()
+        process = subprocess.Popen([options.geary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        _, figures = start_figures(probe, process.pid, since, (0, 0, 0, 0))
+        painted_at = time.monotonic()
+        time.sleep(options.memory_after)
+        figures.update(memory(process.pid))
+        figures.update(idle_figures(process.pid, painted_at, options))
+        return figures
+    finally:
+        probe.close()
+        if process:
+            stop(process)
+        if keyring:
+            stop(keyring)
+        stop(bus)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def sync_search_run(options, regions, delivering):
+    """A fake account's search keystrokes, with the fake Gmail delivering mail to sync or not."""
+    home, env = window_figures.fresh_home(runtime=True)
+    arguments = [f"--window-size={WINDOW_SIZE}", "--fake-account=one", f"--fake-threads={options.fake_threads}"]
+    # Both runs play a script, so that the driver's own cost is on both sides: the quiet one waits.
+    deliveries = int(options.sync_seconds * 1000 / options.deliver_every_ms)
+    step = ("fake:deliver " if delivering else "") + f"wait:{options.deliver_every_ms / 1000.0:g}"
+    arguments += ["--test-harness", "--script", " ".join(["wait:1"] + [step] * deliveries)]
+    process, text = window_figures.launch(options.velmo, arguments, home, env)
+    probe = Probe(options.probe)
+    pace = options.pace_ms / 1000.0
+    try:
+        if not window_figures.wait_for(lambda: FAKE_READY in text(), 120):
+            raise RuntimeError("no fake account's mailbox within 120 s")
+        window = velmo_window(process)
+        focus(window)
+        probe.ask("watch")
+        time.sleep(1.5)
+        if delivering and "delivered" not in text():
+            window_figures.wait_for(lambda: "delivered" in text(), 10)
+        probe.tap("slash")
+        time.sleep(pace)
+        samples, keys = [], 0
+        for _ in range(options.sync_searches):
+            samples += type_keys(probe, window, options.sync_query, regions["rows"], pace, options.search_timeout_ms)
+            keys += len(options.sync_query)
+            probe.tap("Escape")
+            time.sleep(pace * 3)
+        delivered = len(re.findall(r"fake \S+ delivered", text()))
+        if delivering and not delivered:
+            raise RuntimeError("the fake Gmail delivered nothing while the search was typed")
+        return {"samples": samples, "keys": keys, "delivered": delivered}
+    finally:
+        probe.close()
+        window_figures.stop(process, home)
+
+
+def shown(values, unit):
+    return f"median {statistics.median(values):.1f} {unit}, p95 {percentile(values, 0.95):.1f} {unit}" \
+        f" ({len(values)} samples)"
+
+
+def report(runs, peers, alone, syncing, peer_absent, sync_query):
+    complete = True
+
+    def row(title, name, unit, flat=False, peer=True):
+        nonlocal complete
+        values = [v for r in runs for v in r[name]] if flat else [r[name] for r in runs if r.get(name, -1) >= 0]
+        if not values:
+            print(f"{title}: no samples")
+            complete = False
+            return
+        line = f"{title}: {shown(values, unit)}"
+        if peer and peers:
+            theirs = [r[name] for r in peers if r.get(name, -1) >= 0]
+            if theirs:
+                line += f"; Geary {shown(theirs, unit)}; ratio of medians "
+                line += f"{statistics.median(values) / statistics.median(theirs):.2f}x" if statistics.median(theirs) \
+                    else "none (Geary's is 0)"
+            else:
+                line += "; Geary gave no figure"
+        elif peer:
+            line += f"; Geary's figure skipped ({peer_absent})"
+        print(line)
+
+    print(f"over {len(runs)} starts of velmo" + (f" and {len(peers)} of Geary:" if peers else ":"))
+    row("start to window painted", "painted_ms", "ms")
+    row("start to first inbox row painted", "row_ms", "ms", peer=False)
+    row("main loop stalled before input is taken", "stall_ms", "ms", peer=False)
+    row("a (archive) to the row redrawn", "archives_ms", "ms", flat=True, peer=False)
+    row("j/k to the selection moved", "moves_ms", "ms", flat=True, peer=False)
+    row("Return to the thread's body painted", "opens_ms", "ms", flat=True, peer=False)
+    row("Ctrl+K to the palette drawn", "palettes_ms", "ms", flat=True, peer=False)
+    keys = sum(r["search_keys"] for r in runs)
+    row(f"a search keystroke to the result rows painted (of {keys} keys)", "searches_ms", "ms", flat=True,
+        peer=False)
+    quiet = [v for r in alone for v in r["samples"]]
+    busy = [v for r in syncing for v in r["samples"]]
+    if quiet and busy:
+        print(f"a search ({sync_query!r}) while a sync writes: {shown(busy, 'ms')} "
+              f"({sum(r['delivered'] for r in syncing)} mails delivered); alone {shown(quiet, 'ms')}; "
+              f"ratio of medians {statistics.median(busy) / statistics.median(quiet):.2f}x, "
+              f"of p95s {percentile(busy, 0.95) / percentile(quiet, 0.95):.2f}x")
+    elif alone or syncing:
+        print("a search while a sync writes: no samples")
+        complete = False
+    row("resident memory after start, main process", "rss_main_mib", "MiB")
+    row("resident memory after start, all processes", "rss_all_mib", "MiB")
+    row("proportional memory (PSS) of all processes", "pss_all_mib", "MiB")
+    row("idle wake-ups a second", "wakeups_per_s", "/s")
+    row("idle CPU", "cpu_percent", "% of a core")
+    return complete
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("velmo")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--moves", type=int, default=20, help="j and k presses a run, alternating")
+    parser.add_argument("--archives", type=int, default=10)
+    parser.add_argument("--opens", type=int, default=10, help="threads opened with Return a run")
+    parser.add_argument("--palettes", type=int, default=10)
+    parser.add_argument("--searches", type=int, default=len(SEARCH_QUERIES), help="queries typed a run")
+    parser.add_argument("--search-timeout-ms", type=int, default=800,
+                        help="how long a search key waits for the rows to change before it gives no sample")
+    parser.add_argument("--sync-runs", type=int, default=2,
+                        help="pairs of fake-account runs, one with mail delivered and one without")
+    parser.add_argument("--sync-searches", type=int, default=5, help="times the query is typed a run")
+    parser.add_argument("--sync-query", default="invoice", help="the query typed beside the sync, letters only")
+    parser.add_argument("--sync-seconds", type=float, default=40, help="how long the fake Gmail delivers")
+    parser.add_argument("--deliver-every-ms", type=int, default=250)
+    parser.add_argument("--fake-threads", type=int, default=2000)
+    parser.add_argument("--memory-after", type=float, default=5, help="seconds after the first row")
+    parser.add_argument("--idle-after", type=float, default=60, help="seconds after the first row")
+    parser.add_argument("--idle-seconds", type=float, default=10)
+    parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
+    parser.add_argument("--probe", help="the window_probe program (default: BUILD/tools/window_probe)")
+    parser.add_argument("--geary", default=shutil.which("geary"))
+    parser.add_argument("--no-peer", action="store_true", help="leave Geary out")
+    options = parser.parse_args()
+    build = os.path.dirname(os.path.dirname(os.path.abspath(options.velmo)))
+    options.probe = options.probe or os.path.join(build, "tools", "window_probe")
+    options.reader = os.path.join(os.path.dirname(os.path.abspath(options.velmo)), "accessible_reader")
+    for needed in (options.probe, options.reader):
+        if not os.access(needed, os.X_OK):
+            print(f"no {needed}: build the window_probe and accessible_reader targets")
+            return 1
+    if options.no_peer:
+        options.geary = None
+    elif not options.geary:
+        print("Geary is not installed (scripts/setup --peer): its figures are skipped")
+    return window_figures.with_window_manager(False, lambda: measure(options))
+
+
+def measure(options):
+    print(f"load before: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}", flush=True)
+    try:
+        regions = calibrate(options)
+    except (RuntimeError, subprocess.TimeoutExpired) as error:
+        print(f"calibration: FAILED: {error}")
+        return 1
+    print(f"regions: row {regions['row']}, two rows {regions['two_rows']}, rows {regions['rows']}, "
+          f"palette {regions['palette']}, {len(regions['bodies'])} bodies from {regions['bodies'][0]}", flush=True)
+    runs, peers, alone, syncing = [], [], [], []
+    try:
+        for number in range(1, options.runs + 1):
+            order = ["velmo", "geary"] if number % 2 else ["geary", "velmo"]
+            for which in order:
+                if which == "velmo":
+                    figures = velmo_run(options, regions)
+                    runs.append(figures)
+                    print(f"run {number} velmo: painted {figures['painted_ms']:.0f} ms, first row "
+                          f"{figures['row_ms']:.0f} ms, stall {figures['stall_ms']:.0f} ms (from "
+                          f"{figures['stall_at_ms']:.0f}), j/k {statistics.median(figures['moves_ms']):.1f}, a "
+                          f"{statistics.median(figures['archives_ms']):.1f}, Return "
+                          f"{statistics.median(figures['opens_ms']):.1f}, Ctrl+K "
+                          f"{statistics.median(figures['palettes_ms']):.1f}, search key "
+                          f"{statistics.median(figures['searches_ms']) if figures['searches_ms'] else float('nan'):.1f}"
+                          f" ms ({len(figures['searches_ms'])} of {figures['search_keys']} keys), RSS "
+                          f"{figures['rss_main_mib']:.0f} / {figures['rss_all_mib']:.0f} MiB in "
+                          f"{figures['processes']} processes, PSS {figures['pss_all_mib']:.0f} MiB, idle "
+                          f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
+                          f"load {os.getloadavg()[0]:.1f}", flush=True)
+                elif options.geary:
+                    figures = geary_run(options)
+                    peers.append(figures)
+                    print(f"run {number} Geary: painted {figures['painted_ms']:.0f} ms, stall "
+                          f"{figures['stall_ms']:.0f} ms, RSS {figures['rss_main_mib']:.0f} / "
+                          f"{figures['rss_all_mib']:.0f} MiB in {figures['processes']} processes, PSS "
+                          f"{figures['pss_all_mib']:.0f} MiB, idle {figures['wakeups_per_s']:.1f} wake-ups/s, "
+                          f"{figures['cpu_percent']:.2f} % CPU; load {os.getloadavg()[0]:.1f}", flush=True)
+        for number in range(1, options.sync_runs + 1):
+            for delivering in ([False, True] if number % 2 else [True, False]):
+                found = sync_search_run(options, regions, delivering)
+                (syncing if delivering else alone).append(found)
+                print(f"sync run {number} {'while delivering' if delivering else 'alone'}: search key "
+                      f"{statistics.median(found['samples']) if found['samples'] else float('nan'):.1f} ms "
+                      f"({len(found['samples'])} of {found['keys']} keys, {found['delivered']} delivered)", flush=True)
+    except (RuntimeError, subprocess.TimeoutExpired) as error:
+        print(f"FAILED: {error}")
+        return 1
+    print(f"load after: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
+    absent = "--no-peer" if options.no_peer else "not installed: scripts/setup --peer"
+    return 0 if report(runs, peers, alone, syncing, absent, options.sync_query) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
