@@ -26,7 +26,7 @@ LAYERS = ("platform", "core", "ui", "app")
 ROOM_ORDER = ("store", "todos", "content", "rules", "queries", "gmail", "practice", "auth", "sending",
               "actions", "sync", "accounts", "notifications", "dictation", "assist",
               "settingssync")
-UI_ORDER = ("resources", "renderer", "design", "wording", "observation", "search", "mailbox", "values", "listlayout",
+UI_ORDER = ("resources", "renderer", "design", "wording", "observation", "search", "mailbox", "commands", "listlayout",
             "feedback", "whatsnew", "palette", "todos",
             "writinghelp", "labels", "onboarding", "sources", "reading", "composer", "triage", "inbox", "accounts",
             "settings", "practice", "update", "notifications", "session", "debug", "window", "threadlist", "trays",

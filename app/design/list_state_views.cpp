@@ -13,12 +13,12 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 namespace {

@@ -7,9 +7,9 @@
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/capped_width.hpp"
 #include "app/reading/detail/unheard.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 namespace {

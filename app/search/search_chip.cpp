@@ -8,9 +8,9 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "ui/commands/search_keys_hint.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/search/search_wording.hpp"
-#include "ui/values/search_keys_hint.hpp"
 
 namespace velmo {
 

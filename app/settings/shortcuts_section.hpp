@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 

@@ -244,14 +244,9 @@ void VelmoApplication::addActions() {
         about->signal_hide().connect([about] { delete about; });
         about->present();
     });
-    // "Settings…" and Ctrl+, open the settings at the section shown last.
-    add_action("settings", [this] {
-        if (!session_ || !session_->settings()) return;
-        withoutAnimation([&] { session_->settings()->open(); });
-    });
     add_action("quit", [this] { quitKeepingDrafts(); });
-    set_accel_for_action("app.settings", "<Control>comma");
     set_accel_for_action("app.quit", "<Control>q");
+    // The command table's chords, "Settings…" (Ctrl+,) among them; its actions come with the window.
     MainWindow::addAccelerators(*this);
 }
 
@@ -292,6 +287,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
     onboardingHost_ = Gtk::make_managed<OnboardingHost>(*content);
     window->set_child(*onboardingHost_);
     for (const auto& action : content->windowActions()) window->add_action(action);
+    for (const auto& action : content->applicationActions()) add_action(action);
     undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
     timing_ = std::make_unique<DebugTiming>(*window);
     window->set_size_request(kMinimumWidth, kMinimumHeight);

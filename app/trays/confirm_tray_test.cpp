@@ -22,12 +22,12 @@
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "app/trays/tray_triggers.hpp"
-#include "app/window/window_columns_view.hpp"
 #include "app/window/main_window.hpp"
+#include "app/window/window_columns_view.hpp"
 #include "platform/async/manual_main_executor.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
-#include "ui/values/inbox_command.hpp"
 
 namespace velmo {
 namespace {

@@ -88,18 +88,10 @@ SelectionBar::~SelectionBar() {
 void SelectionBar::makeButtons() {
     for (auto& button : buttons_) button->button().unparent();
     buttons_.clear();
-    std::weak_ptr<InboxModel> weak = model_;
     for (const auto& shown : look_.buttons) {
-        auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, [weak, command = shown.command] {
-            const auto model = weak.lock();
-            if (!model) return;
-            // The To-do button opens the to-do tray; its result only says whether a list exists.
-            if (command) {
-                model->perform(*command);
-            } else {
-                model->addTodo();
-            }
-        });
+        // Each button names the window's action of its command, which its key runs too.
+        auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, nullptr);
+        button->button().button().set_action_name(CommandTable::detailedActionName(shown.command));
         if (shown.trigger) addTrayTrigger(button->button(), shown.trigger);
         button->button().set_parent(*this);
         buttons_.push_back(std::move(button));

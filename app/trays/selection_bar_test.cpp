@@ -1,6 +1,7 @@
 #include "app/trays/selection_bar.hpp"
 
 #include <gtest/gtest.h>
+#include <giomm/simpleactiongroup.h>
 #include <gtkmm/snapshot.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
+#include "app/window/window_commands.hpp"
 
 namespace velmo {
 namespace {
@@ -20,6 +22,15 @@ namespace {
 class SelectionBarTest : public TriageBarFixture {
 protected:
     static void press(KeyedBarButton& button) { g_signal_emit_by_name(button.button().button().gobj(), "clicked"); }
+    // The window's actions of the command table, held by the bar's window as the application
+    // window holds them, so the buttons' actions reach the model's commands.
+    void holdWindowActions(Gtk::Widget& bar) {
+        commands.follow(&model->commands);
+        auto group = Gio::SimpleActionGroup::create();
+        for (const auto& action : commands.windowActions()) group->add_action(action);
+        window.insert_action_group("win", group);
+        window.set_child(bar);
+    }
     static std::vector<std::string> buttons(SelectionBar& bar) {
         std::vector<std::string> shown;
         for (std::size_t i = 0; i < bar.buttonCount(); ++i) {
@@ -27,6 +38,8 @@ protected:
         }
         return shown;
     }
+
+    WindowCommands commands;
 };
 
 TEST_F(SelectionBarTest, ShowsTheWideRowWhereItFitsAndTheCountAloneWhereItDoesNot) {
@@ -63,6 +76,7 @@ TEST_F(SelectionBarTest, OneTargetShowsNoCountAndTheTitlesFollowTheTargets) {
 TEST_F(SelectionBarTest, SpaceNeedsASpaceOrAWayToMakeOne) {
     select({"t0", "t1"});
     SelectionBar bar(model);
+    holdWindowActions(bar);
     KeyedBarButton& space = bar.button(2);
     EXPECT_FALSE(space.button().get_sensitive());
     press(space);
@@ -79,6 +93,7 @@ TEST_F(SelectionBarTest, SpaceNeedsASpaceOrAWayToMakeOne) {
 TEST_F(SelectionBarTest, SnoozeTogglesItsTrayAnchoredAtTheButton) {
     select({"t0", "t1"});
     SelectionBar bar(model);
+    holdWindowActions(bar);
     const InboxTray snooze{InboxTray::Snooze{}};
     const auto anchors = collectTrayAnchors(bar);
     ASSERT_TRUE(anchors.triggers.contains(snooze));
@@ -94,6 +109,7 @@ TEST_F(SelectionBarTest, SnoozeTogglesItsTrayAnchoredAtTheButton) {
 TEST_F(SelectionBarTest, ArchiveAndReadActOnTheTargetsThroughTheModel) {
     select({"t2", "t3"});
     SelectionBar bar(model);
+    holdWindowActions(bar);
     press(bar.button(3));  // one of them is unread
     press(bar.button(0));
     main.runUntilIdle();

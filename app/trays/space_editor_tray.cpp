@@ -25,10 +25,10 @@
 #include "app/trays/detail/tray_rows.hpp"
 #include "app/trays/icon_picker_grid.hpp"
 #include "app/trays/tray_field.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
 #include "ui/trays/space_editor_layout.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 namespace {

@@ -23,9 +23,10 @@
 #include "app/trays/triage_option_row.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/window_columns_view.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/sources/space_editing.hpp"
 
 namespace velmo {

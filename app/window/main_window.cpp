@@ -49,6 +49,7 @@
 #include "app/window/sidebar_view.hpp"
 #include "app/writinghelp/rewrite_tray_content.hpp"
 #include "app/window/window_columns_view.hpp"
+#include "app/window/window_commands.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "platform/async/clock.hpp"
 #include "ui/design/motion.hpp"
@@ -247,29 +248,7 @@ MainWindow::MainWindow()
     keyboard_.routes.searchKeys = [this](const KeyEvent& event, InboxModel& model) {
         return searchKeys_->handleSearchKey(event, model);
     };
-    sidebarToggle_ = Gio::SimpleAction::create("toggle-sidebar");
-    sidebarToggle_->set_enabled(false);
-    sidebarToggled_ = sidebarToggle_->signal_activate().connect([this](const Glib::VariantBase&) {
-        // An open tray keeps the window's layout as it is.
-        if (content_ && content_->model && content_->model->trays.tray.get()) return;
-        toggleSidebar();
-    });
-    // Going to a place by key, as the shortcut table binds it.
-    spaceShown_ = Gio::SimpleAction::create("show-space", Glib::VARIANT_TYPE_INT32);
-    todayShown_ = Gio::SimpleAction::create("show-today");
-    placeActivated_.push_back(spaceShown_->signal_activate().connect([this](const Glib::VariantBase& number) {
-        if (!content_ || !content_->model) return;
-        keyboard_.jumps->begin(JumpTimer::Kind::space);
-        withoutAnimation([&] {
-            content_->model->showSpace(Glib::VariantBase::cast_dynamic<Glib::Variant<int>>(number).get());
-        });
-    }));
-    placeActivated_.push_back(todayShown_->signal_activate().connect([this](const Glib::VariantBase&) {
-        if (!content_ || !content_->model) return;
-        keyboard_.jumps->begin(JumpTimer::Kind::space);
-        withoutAnimation([&] { content_->model->showTodoPlace(TodoPlace::today); });
-    }));
-    enablePlaceActions();
+    commands_ = std::make_unique<WindowCommands>();
     keys_->onComposingChanged([this] { enablePlaceActions(); });
     signal_map().connect([this] {
         if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
@@ -278,12 +257,9 @@ MainWindow::MainWindow()
 }
 
 MainWindow::~MainWindow() {
-    // The window holding the action may outlive its content.
-    sidebarToggled_.disconnect();
-    sidebarToggle_->set_enabled(false);
-    for (auto& activated : placeActivated_) activated.disconnect();
-    spaceShown_->set_enabled(false);
-    todayShown_->set_enabled(false);
+    // The window holding the actions may outlive its content.
+    unbindWindowCommands();
+    commands_.reset();
     keys_->onComposingChanged(nullptr);
     keys_.reset();
     followed_ = Subscription();
@@ -292,9 +268,13 @@ MainWindow::~MainWindow() {
     announcer_->detach();
 }
 
-std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::windowActions() const {
-    return {sidebarToggle_, spaceShown_, todayShown_};
+std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::windowActions() const { return commands_->windowActions(); }
+
+std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::applicationActions() const {
+    return commands_->applicationActions();
 }
+
+Glib::RefPtr<Gio::SimpleAction> MainWindow::sidebarToggleAction() const { return commands_->action("toggle-sidebar"); }
 
 MainWindow* MainWindow::of(Gtk::Window& window) {
     Gtk::Widget* child = window.get_child();
@@ -303,25 +283,13 @@ MainWindow* MainWindow::of(Gtk::Window& window) {
     return child ? dynamic_cast<MainWindow*>(child->get_first_child()) : nullptr;
 }
 
-void MainWindow::addAccelerators(Gtk::Application& application) {
-    // The shortcut table's keys that no text field takes, so they may run before the views.
-    application.set_accel_for_action("win.toggle-sidebar", "F9");
-    for (int number = 0; number <= 9; ++number) {
-        const std::string digit = std::to_string(number);
-        application.set_accel_for_action("win.show-space(" + digit + ")", "<Control>" + digit);
-    }
-    application.set_accel_for_action("win.show-today", "<Control>t");
-}
+void MainWindow::addAccelerators(Gtk::Application& application) { WindowCommands::addAccelerators(application); }
 
 // The place keys reach the places only where the monitor used to send them there: while a tray,
 // a quick switch, an input method or the settings have the keys, the actions are off and the
 // keys stay the monitor's and the focused field's.
 void MainWindow::enablePlaceActions() {
-    const InboxModel* model = content_ ? content_->model.get() : nullptr;
-    const bool reachable = model && !model->trays.tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
-                           !(keyboard_.quickSwitch && keyboard_.quickSwitch->isActive.get());
-    spaceShown_->set_enabled(reachable);
-    todayShown_->set_enabled(reachable && model->todos.get());
+    if (content_ && content_->model) content_->model->commands.availabilityMayHaveChanged();
 }
 
 SidebarView* MainWindow::sidebar() noexcept { return content_ ? content_->sidebar.get() : nullptr; }
@@ -345,6 +313,7 @@ std::optional<int> MainWindow::generation() const noexcept {
 
 void MainWindow::show(Models models) {
     if (content_ && content_->generation == models.generation) return;
+    unbindWindowCommands();
     if (content_) content_->top().unparent();
     content_.reset();
 
@@ -463,7 +432,9 @@ void MainWindow::routeInboxKeys(const Models& models) {
     keyboard_.model = models.model;
     keyboard_.quickSwitch = models.quickSwitch;
     // Off until the new generation's columns arrange; without an inbox model they never offer it.
-    sidebarToggle_->set_enabled(false);
+    canToggleSidebar_ = false;
+    if (models.model) bindWindowCommands(models.model, models.settings);
+    commands_->follow(models.model ? &models.model->commands : nullptr);
     keyboard_.routes.todoKeys = [weakModel](const InboxKey& key, bool shift) {
         const auto model = weakModel.lock();
         return model && model->handleTodoKey(key, shift);
@@ -541,7 +512,8 @@ void MainWindow::addSidebar(const Models& models) {
     content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
         std::function<void()> toggle;
         if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
-        sidebarToggle_->set_enabled(flags.layout.canToggleSidebar && !isSettingsOpen_);
+        canToggleSidebar_ = flags.layout.canToggleSidebar;
+        enablePlaceActions();
         // The sidebar's gear does what "Settings…" in the menu does.
         std::function<void()> openSettings;
         if (content_ && content_->settings) {

@@ -45,6 +45,7 @@ class SearchKeys;
 class SettingsView;
 class WhatsNewModel;
 class WindowColumnsView;
+class WindowCommands;
 
 // The root of the application's window: the columns (sidebar, thread list, reading pane) with
 // their edges, and above them the hosts that draw the window-wide overlays, hover hints first.
@@ -108,13 +109,16 @@ public:
     // The same toggle as the action "toggle-sidebar", for the window to add (its accelerator is
     // F9): enabled while the layout can toggle the sidebar and the settings leave the window
     // uncovered; it does nothing while a tray is open.
-    [[nodiscard]] const Glib::RefPtr<Gio::SimpleAction>& sidebarToggleAction() const noexcept { return sidebarToggle_; }
-    // The window's actions, for the application window that holds this content to add, which names
-    // them "win.<name>": "toggle-sidebar", "show-space" (the space's number, 0 for all; Ctrl with
-    // the number) and "show-today" (Ctrl+T). A place's action is enabled while no tray, quick
-    // switch, input method or settings screen takes its key first, and "show-today" while there
-    // is a to-do list too; a number with no space is taken and changes nothing, as the key did.
+    [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> sidebarToggleAction() const;
+    // The actions of the command table, for the application window that holds this content to add,
+    // which names them "win.<id>", and for the application ("app.<id>"). The window binds its own
+    // commands in the shown inbox's table: "toggle-sidebar", "show-space" (the space's number, 0
+    // for all; Ctrl with the number), "show-today" (Ctrl+T) and "settings". A place's action is
+    // enabled while no tray, quick switch, input method or settings screen takes its key first,
+    // and "show-today" while there is a to-do list too; a number with no space is taken and changes
+    // nothing, as the key did.
     [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions() const;
+    [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> applicationActions() const;
     // The accelerators of the window's actions.
     static void addAccelerators(Gtk::Application& application);
     // The main window shown in `window`: its child, or the child of the host laid around it.
@@ -177,6 +181,10 @@ private:
     void followSettings();
     void showListStatusLine();
     void enablePlaceActions();
+    // The window's own commands in the shown inbox's command table (main_window_commands.cpp).
+    void bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings);
+    void unbindWindowCommands();
+    [[nodiscard]] bool placesTakeKeys() const;
 
     WindowState state_;
     UndoManager undoManager_;
@@ -186,11 +194,9 @@ private:
     std::unique_ptr<KeyboardController> keys_;
     std::shared_ptr<LiveAnnouncer> announcer_;
     bool isSettingsOpen_ = false;
-    Glib::RefPtr<Gio::SimpleAction> sidebarToggle_;
-    sigc::connection sidebarToggled_;
-    Glib::RefPtr<Gio::SimpleAction> spaceShown_;
-    Glib::RefPtr<Gio::SimpleAction> todayShown_;
-    std::vector<sigc::connection> placeActivated_;
+    bool canToggleSidebar_ = false;
+    std::unique_ptr<WindowCommands> commands_;
+    std::weak_ptr<InboxModel> boundModel_;
     std::unique_ptr<Content> content_;
     Subscription followed_;
 };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/gtk/weak_widget.hpp"
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/design/geometry.hpp"
-#include "ui/values/sidebar_menu.hpp"
 #include "ui/window/sidebar_menu_lines.hpp"
 
 namespace velmo {

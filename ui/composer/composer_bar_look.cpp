@@ -1,8 +1,8 @@
 #include "ui/composer/composer_bar_look.hpp"
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

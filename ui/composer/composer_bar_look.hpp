@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/inline_hint.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
 
 namespace velmo {
 

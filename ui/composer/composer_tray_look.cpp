@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/design/row_ground.hpp"
-#include "ui/values/key_stroke.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"
 
 namespace velmo {

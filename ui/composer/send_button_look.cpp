@@ -3,10 +3,10 @@
 #include <variant>
 
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/composer/composer_wording.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 std::int64_t SendButtonLook::remainingSeconds(Date sendsAt, Date now) noexcept {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "ui/commands/key_stroke.hpp"
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/design/key_hint_style.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 

@@ -6,8 +6,8 @@
 
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/debug/script_target.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 namespace {

@@ -92,13 +92,12 @@ void InboxModel::perform(const InboxCommand& command) {
             }
             return;
         case Case::trash: triageModel.triage(ThreadAction::trash()); return;
+        // A press that comes when triage can no longer run opens nothing.
         case Case::snooze:
-            if (triageModel.canTriage()) trays.toggleTray(Tray{Tray::Snooze{}});
+            if (isAvailable(command)) trays.toggleTray(Tray{Tray::Snooze{}});
             return;
         case Case::addToSpace:
-            if (triageModel.canTriage() && (!sidebar->spaces.empty() || triageModel.spaceEditing)) {
-                trays.toggleTray(Tray{Tray::Space{}});
-            }
+            if (isAvailable(command)) trays.toggleTray(Tray{Tray::Space{}});
             return;
         case Case::toggleRead:
             triageModel.triage(triageModel.triageHasUnread() ? ThreadAction::markRead() : ThreadAction::markUnread());

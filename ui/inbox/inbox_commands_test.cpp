@@ -1,9 +1,11 @@
 // The inbox model's filters, commands and the window's requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -494,15 +496,59 @@ TEST_F(InboxCommandsTest, UpcomingThreadsAndTheToolbarFollowTheListFromTheSelect
     EXPECT_EQ(*model->toolbar(), ThreadToolbar(threadNamed("t3"), model->threadPane->availableActions(), true, false, false, true));
 }
 
-TEST_F(InboxCommandsTest, AKeyGoesToTheReadingPaneOnlyWithAThreadOpenAndNoTray) {
+// The palette's entries that are commands of the table show the table's first key and run that
+// command, each key of it reaches the same command, and each is available where the palette
+// offers it: the key and the palette agree for every command the palette lists.
+TEST_F(InboxCommandsTest, ThePalettesCommandsAreTheTablesWithItsKeys) {
+    showSidebar({accountWithID("a"), accountWithID("b")}, {spaceWithID("s1")});
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2", true)})});
+    model->selectRow(threadRow(0), true);
+    std::set<std::string_view> listed;
+    for (const PaletteCommand& command : model->paletteCommands()) {
+        if (!command.command) continue;
+        SCOPED_TRACE(command.id);
+        const CommandCall call = *command.command;
+        listed.insert(call.id);
+        ASSERT_NE(CommandTable::find(call.id), nullptr);
+        EXPECT_TRUE(model->commands.isAvailable(call));
+        const auto keys = CommandTable::keys(call);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(command.key, keys.front().hint());
+        for (const auto& key : keys) EXPECT_EQ(CommandCall::of(*Shortcuts::action(key)), call) << key.hint();
+    }
+    // The families the palette runs through the table: the thread, triage, stacks and accounts.
+    for (const std::string_view id : {"close-thread", "expand-thread", "reply",
+                                      "reply-all", "forward", "archive", "trash", "snooze", "add-to-space",
+                                      "toggle-read", "show-stack", "choose-account", "next-account"}) {
+        EXPECT_TRUE(listed.contains(id)) << id;
+    }
+}
+
+// The palette's entry and the key run one command: the palette opens the snooze tray, and the
+// key of the same entry, through the table, closes it again.
+TEST_F(InboxCommandsTest, TheKeyAndThePaletteRunOneCommand) {
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2")})});
+    model->selectRow(threadRow(0), false);
+    const auto palette = model->paletteCommands();
+    const auto snooze = std::find_if(palette.begin(), palette.end(),
+                                     [](const PaletteCommand& command) { return command.id == "action.snooze"; });
+    ASSERT_NE(snooze, palette.end());
+    snooze->run();
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
+    const auto key = CommandTable::keys(*snooze->command).front();
+    EXPECT_TRUE(model->commands.perform(CommandCall::of(*Shortcuts::action(key))));
+    EXPECT_EQ(model->trays.tray.get(), std::nullopt);
+}
+
+TEST_F(InboxCommandsTest, TheRepliesGoToTheReadingPaneOnlyWithAThreadOpenAndNoTray) {
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
-    EXPECT_FALSE(model->performPaneKey("f", false));
+    const auto forward = CommandCall::of(ShortcutAction::forward);
+    EXPECT_FALSE(model->commands.perform(forward));
     model->selectRow(threadRow(0), true);
     model->trays.openTray(InboxTray{InboxTray::Snooze{}});
-    EXPECT_FALSE(model->performPaneKey("f", false));
+    EXPECT_FALSE(model->commands.perform(forward));
     model->trays.closeTray();
-    EXPECT_FALSE(model->performPaneKey("z", false));
-    EXPECT_TRUE(model->performPaneKey("r", true));
+    EXPECT_TRUE(model->commands.perform(CommandCall::of(ShortcutAction::replyAll)));
     main.runUntilIdle();
     EXPECT_EQ(composer->calls, (std::vector<ScriptedPaneActions::Call>{
                                    {ThreadPaneAction::replyAll, threadNamed("t1").id, std::nullopt}}));

@@ -242,6 +242,7 @@ InboxModel::InboxModel(Private, Options options)
       noticeWait(options.noticeWait ? options.noticeWait : quietWait()),
       main_(options.mainExecutor),
       streamRestartWait_(options.streamRestartWait ? options.streamRestartWait : Wait(systemSleep())) {
+    bindCommands();
     openThread.setFollowUp([this](const std::optional<ThreadSummary>& old) { openThreadDidStore(old); });
     // A position a lookup finds belongs to the sections it asked.
     sections.setFollowUp([this](const std::vector<ThreadSection>&) { endRevealLookup(); });

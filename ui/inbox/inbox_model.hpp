@@ -21,6 +21,10 @@
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "ui/commands/command_table.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/inbox/inbox_keyboard_region.hpp"
@@ -42,19 +46,19 @@
 #include "ui/todos/todo_tray_state.hpp"
 #include "ui/todos/todo_when_option.hpp"
 #include "ui/triage/triage_model.hpp"
-#include "ui/values/inbox_command.hpp"
-#include "ui/triage/inbox_tray.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/listlayout/row_time_formatter.hpp"
-#include "ui/values/shortcut_action.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/listlayout/thread_row_presentation.hpp"
 #include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/mailbox/space_summary.hpp"
 #include "ui/mailbox/thread_action.hpp"
-#include "ui/listlayout/thread_list_layout.hpp"
 #include "ui/mailbox/thread_list_snapshot.hpp"
-#include "ui/values/thread_pane_action.hpp"
 #include "ui/mailbox/thread_query.hpp"
-#include "ui/listlayout/thread_row_presentation.hpp"
 #include "ui/mailbox/thread_summary.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 
@@ -293,6 +297,9 @@ public:
     // Applies one command of the keys, menus, palette or reading toolbar to the open tray, a shown
     // to-do place or the thread list; every command drops a pending reveal.
     void perform(const InboxCommand& command) override;
+    // Whether the command can run now, outside an open tray: the one rule keys, buttons, menus and
+    // the palette follow (inbox_command_table.cpp).
+    [[nodiscard]] bool isAvailable(const InboxCommand& command) const;
     // One selectable row down (`forward`) or up; the open thread follows onto thread rows.
     void moveSelection(bool forward);
     void activateSelection();
@@ -376,9 +383,6 @@ public:
     [[nodiscard]] std::vector<ThreadSummary> upcomingThreads(int count) const;
     // The reading pane's triage buttons, as the inbox commands of their names.
     void performHostAction(ThreadPaneAction action);
-    // A key that matched no shortcut, as a reading-pane action; false when it is none or no
-    // thread is open, or a tray is.
-    bool performPaneKey(const std::string& key, bool shift);
 
     // Observed fields (a write tells their subscribers by the field's rule) and plain ones, in
     // the order of the model's description.
@@ -469,6 +473,9 @@ public:
     // The to-do command for the open thread: the reading pane's `todo` action, which the attached
     // to-do list makes `addTodo`.
     std::function<void()> performTodoCommand{};
+    // The commands the inbox performs, bound at construction; the window binds its own and
+    // registers each as a toolkit action.
+    CommandTable commands;
 
 private:
     struct Private {};
@@ -497,6 +504,9 @@ private:
     // The to-do tray's rows and keys, which the trays perform.
     void wireTodoTray();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
+    void bindCommands();
+    // Tells the command table when a value its availability reads changed.
+    std::vector<Subscription> commandFollowers_;
     void listStreamFailed(const ThreadQuery& requested);
     // The rest of a reveal once the thread's section and position are known.
     bool showRevealed(int section, ThreadSlice::Index index);

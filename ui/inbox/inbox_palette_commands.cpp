@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/enums/raw_value.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/detail/palette_key.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {
@@ -131,8 +131,13 @@ std::vector<PaletteCommand> InboxModel::goToCommands() {
         const char* key;
     } stacks[] = {{StackKind::mustSee, "Must see", "1"}, {StackKind::fyi, "FYI", "2"}, {StackKind::low, "Low priority", "3"}};
     for (const auto& stack : stacks) {
-        commands.push_back(goTo("goTo.stack." + std::string(rawValue(stack.stack)), stack.title, {"Go to", "Stack"},
-                                stack.key, Destination::stack(stack.stack)));
+        PaletteCommand command = goTo("goTo.stack." + std::string(rawValue(stack.stack)), stack.title,
+                                      {"Go to", "Stack"}, detail::paletteKey(ShortcutAction::showStack(stack.stack), stack.key),
+                                      Destination::stack(stack.stack));
+        // The stack keys' command, so the palette and the keys go the same way.
+        command.command = CommandCall::of(InboxCommand::showStack(stack.stack));
+        command.run = [self, call = *command.command] { self->commands.perform(call); };
+        commands.push_back(std::move(command));
     }
     commands.push_back(goTo("goTo.later", "Later", {"Go to", "Snoozed"}, std::nullopt, Destination::later()));
     commands.push_back({.id = "goTo.needsReply",
@@ -151,14 +156,16 @@ std::vector<PaletteCommand> InboxModel::listCommands() {
         commands.push_back({.id = "list.next",
                             .title = "Next thread",
                             .keywords = {"Down"},
-                            .key = "J",
+                            .key = detail::paletteKey(ShortcutAction::nextThread, "J"),
                             .group = PaletteGroup::goTo,
+                            .command = CommandCall::of(InboxCommand::selectNext),
                             .run = [self] { self->performListCommand(InboxCommand::selectNext); }});
         commands.push_back({.id = "list.previous",
                             .title = "Previous thread",
                             .keywords = {"Up"},
-                            .key = "K",
+                            .key = detail::paletteKey(ShortcutAction::previousThread, "K"),
                             .group = PaletteGroup::goTo,
+                            .command = CommandCall::of(InboxCommand::selectPrevious),
                             .run = [self] { self->performListCommand(InboxCommand::selectPrevious); }});
     }
     if (content() == Content::failed()) {
@@ -182,20 +189,23 @@ std::vector<PaletteCommand> InboxModel::accountCommands() {
                         .keywords = {"Accounts", "Choose", "Mailbox"},
                         .key = keys.choose,
                         .group = PaletteGroup::goTo,
-                        .run = [self] { self->trays.openTray(Tray{Tray::Accounts{}}); }});
+                        .command = CommandCall::of(InboxCommand::chooseAccount),
+                        .run = [self] { self->commands.perform(CommandCall::of(InboxCommand::chooseAccount)); }});
     if (canCycleAccount(true)) {
         commands.push_back({.id = "account.next",
                             .title = "Next account",
                             .key = keys.next,
                             .group = PaletteGroup::goTo,
-                            .run = [self] { self->cycleAccount(true); }});
+                            .command = CommandCall::of(InboxCommand::nextAccount),
+                            .run = [self] { self->commands.perform(CommandCall::of(InboxCommand::nextAccount)); }});
     }
     if (canCycleAccount(false)) {
         commands.push_back({.id = "account.previous",
                             .title = "Previous account",
                             .key = keys.previous,
                             .group = PaletteGroup::goTo,
-                            .run = [self] { self->cycleAccount(false); }});
+                            .command = CommandCall::of(InboxCommand::previousAccount),
+                            .run = [self] { self->commands.perform(CommandCall::of(InboxCommand::previousAccount)); }});
     }
     return commands;
 }
@@ -203,7 +213,7 @@ std::vector<PaletteCommand> InboxModel::accountCommands() {
 void InboxModel::performListCommand(const InboxCommand& command) {
     keyboardRegion.set(KeyboardRegion::list);
     showsFocusRing.set(true);
-    perform(command);
+    commands.perform(CommandCall::of(command));
 }
 
 }  // namespace velmo

@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "ui/commands/thread_command.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/reading/thread_command.hpp"
 #include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
@@ -136,14 +136,6 @@ void InboxModel::performHostAction(ThreadPaneAction action) {
             return;
         default: return;
     }
-}
-
-bool InboxModel::performPaneKey(const std::string& key, bool shift) {
-    if (!openThread.get() || trays.tray.get()) return false;
-    const auto action = ThreadCommand::action(InboxKey::character(key), shift);
-    if (!action) return false;
-    threadPane->perform(*action, std::nullopt);
-    return true;
 }
 
 }  // namespace velmo

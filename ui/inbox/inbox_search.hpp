@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/async/task.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/inbox/list_content.hpp"
 #include "ui/inbox/search_session.hpp"
 #include "ui/observation/observable.hpp"
@@ -17,17 +19,18 @@
 #include "ui/search/recent_searches.hpp"
 #include "ui/search/resolved_search.hpp"
 #include "ui/search/search_footer.hpp"
+#include "ui/search/search_input.hpp"
 #include "ui/search/search_offer.hpp"
 #include "ui/search/search_scope.hpp"
 #include "ui/search/search_summary.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/inbox/inbox_keyboard_region.hpp"
-#include "ui/search/search_input.hpp"
-#include "ui/values/inbox_command.hpp"
-#include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/mailbox/thread_list_snapshot.hpp"
 #include "ui/mailbox/thread_query.hpp"
 #include "ui/mailbox/thread_summary.hpp"
+#include "ui/search/search_input.hpp"
 
 namespace velmo {
 

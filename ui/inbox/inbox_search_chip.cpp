@@ -2,9 +2,9 @@
 #include <string>
 #include <variant>
 
+#include "ui/commands/search_keys_hint.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_search.hpp"
-#include "ui/values/search_keys_hint.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/search_keys_hint.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/search/search_wording.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/search_keys_hint.hpp"
 
 namespace velmo {
 namespace {

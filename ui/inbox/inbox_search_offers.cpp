@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
+#include "ui/commands/search_keys_hint.hpp"
 #include "ui/inbox/inbox_search.hpp"
 #include "ui/search/search_wording.hpp"
-#include "ui/values/search_keys_hint.hpp"
 
 namespace velmo {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/enums/raw_value.hpp"
+#include "ui/commands/thread_command.hpp"
 #include "ui/inbox/detail/palette_key.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
@@ -56,7 +57,8 @@ std::vector<PaletteCommand> InboxModel::threadCommands() {
                             .key = keys.open,
                             .group = PaletteGroup::thread,
                             .scope = PaletteCommand::Scope::thread,
-                            .run = [self] { self->perform(InboxCommand::open); }});
+                            .command = CommandCall::of(InboxCommand::open),
+                            .run = [self] { self->commands.perform(CommandCall::of(InboxCommand::open)); }});
     }
     if (open) {
         commands.push_back({.id = "thread.close",
@@ -64,7 +66,8 @@ std::vector<PaletteCommand> InboxModel::threadCommands() {
                             .key = keys.close,
                             .group = PaletteGroup::thread,
                             .scope = PaletteCommand::Scope::thread,
-                            .run = [self] { self->perform(InboxCommand::close); }});
+                            .command = CommandCall::of(InboxCommand::close),
+                            .run = [self] { self->commands.perform(CommandCall::of(InboxCommand::close)); }});
     }
     if (canExpandReading()) {
         commands.push_back({.id = "thread.expand",
@@ -73,7 +76,10 @@ std::vector<PaletteCommand> InboxModel::threadCommands() {
                             .key = keys.expand,
                             .group = PaletteGroup::thread,
                             .scope = PaletteCommand::Scope::thread,
-                            .run = [self] { self->toggleExpandedReading(); }});
+                            .command = CommandCall::of(InboxCommand::toggleExpandedReading),
+                            .run = [self] {
+                                self->commands.perform(CommandCall::of(InboxCommand::toggleExpandedReading));
+                            }});
     }
     appendThreadFamily(commands, readingPaneCommands());
     appendThreadFamily(commands, triageCommands());
@@ -101,7 +107,10 @@ std::vector<PaletteCommand> InboxModel::readingPaneCommands() {
                             .key = reply.key,
                             .group = PaletteGroup::thread,
                             .scope = PaletteCommand::Scope::thread,
-                            .run = [self, action = reply.action] { self->performPaneAction(action); }});
+                            .command = CommandCall::of(*ThreadCommand::shortcutAction(reply.action)),
+                            .run = [self, call = CommandCall::of(*ThreadCommand::shortcutAction(reply.action))] {
+                                self->commands.perform(call);
+                            }});
     }
     return commands;
 }
@@ -116,7 +125,8 @@ std::vector<PaletteCommand> InboxModel::triageCommands() {
                 ? std::optional(countPhrase(static_cast<std::int64_t>(triageModel.triageCount()), "thread"))
                 : std::nullopt;
         const auto action = [&](std::string id, std::string title, std::vector<std::string> keywords,
-                                std::optional<std::string> key, std::function<void()> run) {
+                                std::optional<std::string> key, std::optional<CommandCall> call,
+                                std::function<void()> run) {
             commands.push_back({.id = std::move(id),
                                 .title = std::move(title),
                                 .detail = detail,
@@ -124,23 +134,29 @@ std::vector<PaletteCommand> InboxModel::triageCommands() {
                                 .key = std::move(key),
                                 .group = PaletteGroup::thread,
                                 .scope = PaletteCommand::Scope::thread,
+                                .command = call,
                                 .run = std::move(run)});
         };
-        action("action.archive", "Archive", {"Done"}, keys.archive, [self] { self->perform(InboxCommand::archive); });
-        action("action.trash", "Move to trash", {"Delete", "Trash"}, keys.trash,
-               [self] { self->perform(InboxCommand::trash); });
-        action("action.snooze", "Snooze\u2026", {"Later", "Remind"}, keys.snooze,
-               [self] { self->perform(InboxCommand::snooze); });
+        // The triage commands run as their keys do, through the command table.
+        const auto tableAction = [&](std::string id, std::string title, std::vector<std::string> keywords,
+                                     std::string key, const InboxCommand& command) {
+            const CommandCall call = CommandCall::of(command);
+            action(std::move(id), std::move(title), std::move(keywords), std::move(key), call,
+                   [self, call] { self->commands.perform(call); });
+        };
+        tableAction("action.archive", "Archive", {"Done"}, keys.archive, InboxCommand::archive);
+        tableAction("action.trash", "Move to trash", {"Delete", "Trash"}, keys.trash, InboxCommand::trash);
+        tableAction("action.snooze", "Snooze\u2026", {"Later", "Remind"}, keys.snooze, InboxCommand::snooze);
         if (!sidebar->spaces.empty() || triageModel.canEditSpaces()) {
-            action("action.space", "Add to space\u2026", {"Move", "New space"}, keys.addToSpace,
-                   [self] { self->perform(InboxCommand::addToSpace); });
+            tableAction("action.space", "Add to space\u2026", {"Move", "New space"}, keys.addToSpace,
+                        InboxCommand::addToSpace);
         }
-        action("action.read", triageModel.triageHasUnread() ? "Mark as read" : "Mark as unread", {"Read", "Unread"},
-               keys.toggleRead, [self] { self->perform(InboxCommand::toggleRead); });
+        tableAction("action.read", triageModel.triageHasUnread() ? "Mark as read" : "Mark as unread", {"Read", "Unread"},
+                    keys.toggleRead, InboxCommand::toggleRead);
         const auto targets = triageModel.triageThreads();
         if (std::all_of(targets.begin(), targets.end(),
                         [](const ThreadSummary& thread) { return thread.stack == StackKind::low; })) {
-            action("action.unsubscribe", "Unsubscribe", {"Newsletter", "List"}, std::nullopt,
+            action("action.unsubscribe", "Unsubscribe", {"Newsletter", "List"}, std::nullopt, std::nullopt,
                    [self] { self->triageModel.triage(ThreadAction::unsubscribe()); });
         }
     }

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

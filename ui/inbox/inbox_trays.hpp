@@ -8,19 +8,21 @@
 #include <vector>
 
 #include "platform/async/task.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/design/space_tint.hpp"
 #include "ui/inbox/inbox_tray_option.hpp"
 #include "ui/inbox/search_session.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/inbox_command.hpp"
-#include "ui/triage/inbox_tray.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/triage/sidebar_edits.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/mailbox/thread_query.hpp"
 #include "ui/mailbox/thread_summary.hpp"
+#include "ui/triage/inbox_tray.hpp"
+#include "ui/triage/sidebar_edits.hpp"
 
 namespace velmo {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/commands/key_stroke.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 

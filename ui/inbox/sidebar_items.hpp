@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/triage/sidebar_edits.hpp"
-#include "ui/values/sidebar_menu.hpp"
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/mailbox/thread_query.hpp"
 

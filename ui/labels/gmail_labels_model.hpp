@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "core/actions/label_action_failure.hpp"
+#include "core/actions/label_receipt.hpp"
 #include "core/queries/label_check.hpp"
 #include "core/queries/label_overview.hpp"
-#include "core/actions/label_receipt.hpp"
 #include "core/store/stack.hpp"
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/hash/hash_fields.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/labels/label_list_focus.hpp"
 #include "ui/labels/label_list_section.hpp"
 #include "ui/labels/label_sort.hpp"
@@ -34,7 +35,6 @@
 #include "ui/labels/label_tray.hpp"
 #include "ui/labels/label_undo_notice.hpp"
 #include "ui/observation/observable.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 

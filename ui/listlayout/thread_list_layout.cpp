@@ -7,8 +7,8 @@
 
 #include "platform/calendar/calendar.hpp"
 #include "ui/search/search_wording.hpp"
+#include "ui/commands/search_keys_hint.hpp"
 #include "ui/listlayout/date_bucketer.hpp"
-#include "ui/values/search_keys_hint.hpp"
 
 namespace velmo {
 namespace {
@@ -30,12 +30,12 @@ ThreadSlice::Index endOfGroup(const ThreadSlice& slice, ThreadSlice::Index from,
 
 }  // namespace
 
-ThreadListLayout::Footer::Text ThreadListLayout::Footer::text() const {
+ThreadListLayout::Footer::Text ThreadListLayout::Footer::text(std::string offerKey) const {
     if (std::holds_alternative<LoadingMore>(value)) return {"Loading earlier mail."};
     if (std::holds_alternative<End>(value)) return {SearchWording::footer(SearchFooter::end)};
     const SearchFooter footer = std::get<Search>(value).footer;
     Text shown{SearchWording::footer(footer)};
-    if (footer == SearchFooter::providerOffer) shown.key = SearchKeysHint::provider();
+    if (footer == SearchFooter::providerOffer) shown.key = std::move(offerKey);
     return shown;
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/values/thread_pane_action.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 
 namespace velmo {
 namespace {

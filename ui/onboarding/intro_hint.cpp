@@ -1,6 +1,6 @@
 #include "ui/onboarding/intro_hint.hpp"
 
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 

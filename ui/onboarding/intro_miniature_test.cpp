@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
 #include "platform/async/uptime_clock.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/onboarding/account_connecting.hpp"
 #include "ui/onboarding/gmail_label_offer.hpp"
@@ -31,7 +32,6 @@
 #include "ui/onboarding/onboarding_storage.hpp"
 #include "ui/onboarding/planned_space.hpp"
 #include "ui/onboarding/tour_step.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 

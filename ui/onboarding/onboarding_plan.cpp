@@ -10,8 +10,8 @@
 #include "platform/enums/raw_text_json.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/onboarding/detail/space_names.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

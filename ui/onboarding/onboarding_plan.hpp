@@ -13,13 +13,16 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/enums/raw_value.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/onboarding/gmail_label_offer.hpp"
 #include "ui/onboarding/onboarding_answers.hpp"
 #include "ui/onboarding/planned_space.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process/python_tool.hpp"
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 namespace {

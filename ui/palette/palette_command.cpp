@@ -1,6 +1,6 @@
 #include "ui/palette/palette_command.hpp"
 
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 
 namespace velmo {
 

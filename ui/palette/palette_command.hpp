@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/commands/command_table.hpp"
 #include "ui/mailbox/thread_query.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
@@ -47,6 +48,9 @@ struct PaletteCommand {
     Scope scope = Scope::general;
     std::optional<Place> place{};  // the sidebar place it opens, if any
     bool isCurrent = false;        // what it targets is in effect now
+    // The command of the command table it runs, for the entries that are one: `run` performs
+    // that call, and `key` is its first key.
+    std::optional<CommandCall> command{};
     // Main thread only; runs to its end when called.
     std::function<void()> run{};
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/hash/hash_fields.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/practice/detail/span_of_seconds.hpp"
 #include "ui/practice/synthetic_inbox.hpp"
 #include "ui/practice/synthetic_newsletter.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo::SyntheticShowcase {
 namespace {

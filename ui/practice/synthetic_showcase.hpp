@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/commands/shortcut_action.hpp"
 #include "ui/practice/synthetic_quote_style.hpp"
 #include "ui/practice/synthetic_thread.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
-#include "ui/values/shortcut_action.hpp"
 
 namespace velmo::SyntheticShowcase {
 

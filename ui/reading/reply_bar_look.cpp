@@ -1,8 +1,8 @@
 #include "ui/reading/reply_bar_look.hpp"
 
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/reading/thread_toolbar.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/async/task.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/reading/attachment_transfers.hpp"
 #include "ui/reading/thread_folding.hpp"
@@ -25,9 +26,9 @@
 #include "ui/reading/tracking_report.hpp"
 #include "ui/renderer/remote_image_permissions.hpp"
 #include "ui/renderer/render_document.hpp"
-#include "ui/sources/inbox_source.hpp"
-#include "ui/values/thread_pane_action.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/mailbox/thread_summary.hpp"
+#include "ui/sources/inbox_source.hpp"
 
 namespace velmo {
 

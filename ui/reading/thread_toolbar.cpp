@@ -4,7 +4,7 @@
 
 #include "platform/hash/hash_fields.hpp"
 #include "platform/text/utf8_text.hpp"
-#include "ui/reading/thread_command.hpp"
+#include "ui/commands/thread_command.hpp"
 #include "ui/todos/todo_keys.hpp"
 
 namespace velmo {

@@ -7,10 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/design/symbol.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcuts.hpp"
-#include "ui/values/thread_pane_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/reading/thread_command.hpp"
+#include "ui/commands/thread_command.hpp"
 
 namespace velmo {
 namespace {
@@ -115,15 +115,20 @@ TEST(ThreadToolbar, LabelsAndSymbolsFollowTheTable) {
 TEST(ThreadToolbar, HintsNameTheKeysTheCommandsAnswerTo) {
     const ThreadToolbar toolbar(ThreadSummary{}, kEverything, true, true, false, false);
     using Special = InboxKey::Special;
-    const KeyStroke strokes[] = {
-        {InboxKey::character("a")}, {InboxKey::special(Special::delete_)}, {InboxKey::character("u")},
-        {InboxKey::character("s")}, {InboxKey::character(" ")},            {InboxKey::character("r")},
-        {InboxKey::character("r"), false, true}, {InboxKey::character("f")},
+    const struct {
+        KeyStroke stroke;
+        Action action;
+    } keys[] = {
+        {{InboxKey::character("a")}, Action::archive},     {{InboxKey::special(Special::delete_)}, Action::trash},
+        {{InboxKey::character("u")}, Action::toggleRead},  {{InboxKey::character("s")}, Action::snooze},
+        {{InboxKey::character(" ")}, Action::addToSpace},  {{InboxKey::character("r")}, Action::reply},
+        {{InboxKey::character("r"), false, true}, Action::replyAll}, {{InboxKey::character("f")}, Action::forward},
     };
-    for (const auto& stroke : strokes) {
-        const auto action = ThreadCommand::action(stroke.key, stroke.shift);
-        ASSERT_TRUE(action) << stroke.hint();
-        EXPECT_EQ(toolbar.item(*action)->key, stroke.hint());
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.stroke.hint());
+        // The key runs the shortcut table's action of the button whose hint it is.
+        EXPECT_EQ(Shortcuts::action(key.stroke), ThreadCommand::shortcutAction(key.action));
+        EXPECT_EQ(toolbar.item(key.action)->key, key.stroke.hint());
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/process/system_url_opener.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"
 #include "ui/notifications/recording_notification_presenter.hpp"
@@ -36,7 +37,6 @@
 #include "ui/session/notification_action_relay.hpp"
 #include "ui/session/session_notification_control.hpp"
 #include "ui/sources/store_inbox_source.hpp"
-#include "ui/values/thread_pane_action.hpp"
 
 namespace velmo {
 namespace {

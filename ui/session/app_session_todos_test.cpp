@@ -9,16 +9,16 @@
 #include "core/notifications/notification_response.hpp"
 #include "core/todos/in_memory_todo_cloud.hpp"
 #include "platform/files/diagnostics_file.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"
-#include "ui/todos/desktop_todo_reminder_scheduler.hpp"
-#include "ui/todos/recording_todo_reminder_scheduler.hpp"
-#include "ui/todos/todo_services.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/app_session_fixture.hpp"
+#include "ui/todos/desktop_todo_reminder_scheduler.hpp"
+#include "ui/todos/recording_todo_reminder_scheduler.hpp"
 #include "ui/todos/todo_list_model.hpp"
-#include "ui/values/thread_pane_action.hpp"
+#include "ui/todos/todo_services.hpp"
 
 namespace velmo {
 namespace {

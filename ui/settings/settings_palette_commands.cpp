@@ -2,8 +2,8 @@
 // opens it there.
 #include <utility>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/settings/settings_model.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 

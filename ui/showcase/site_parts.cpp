@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/composer/composer_bar_look.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/search/search_wording.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo::SiteParts {
 

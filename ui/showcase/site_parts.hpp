@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "core/store/draft_kind.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 #include "ui/composer/composer_session.hpp"
 #include "ui/triage/triage_option.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 #include "ui/mailbox/thread_query.hpp"
 
 namespace velmo {

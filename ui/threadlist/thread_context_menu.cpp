@@ -56,29 +56,9 @@ const std::array<ThreadMenuItemLook, 17>& threadMenuLooks() {
 // The toolkit's name of a stroke: "<Shift>r", "space", "Delete". Return is named by the other
 // Enter key, which the toolkit writes as "Enter", as this desktop calls the key.
 std::string toolkitAccelerator(const KeyStroke& stroke) {
-    std::string accelerator = std::string(stroke.command ? "<Control>" : "") + (stroke.shift ? "<Shift>" : "");
-    if (const auto* special = std::get_if<InboxKey::Special>(&stroke.key.value)) {
-        using Special = InboxKey::Special;
-        switch (*special) {
-            case Special::up: return accelerator + "Up";
-            case Special::down: return accelerator + "Down";
-            case Special::left: return accelerator + "Left";
-            case Special::right: return accelerator + "Right";
-            case Special::return_: return accelerator + "ISO_Enter";
-            case Special::escape: return accelerator + "Escape";
-            case Special::tab: return accelerator + "Tab";
-            case Special::delete_: return accelerator + "Delete";
-            case Special::f9: return accelerator + "F9";
-        }
-        return accelerator;
-    }
-    const auto& character = std::get<std::string>(stroke.key.value);
-    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-        {" ", "space"}, {",", "comma"}, {".", "period"}, {"/", "slash"}};
-    for (const auto& [typed, name] : kNamed) {
-        if (character == typed) return accelerator + std::string(name);
-    }
-    return accelerator + character;
+    std::string accelerator = stroke.accelerator();
+    if (stroke.key != InboxKey::special(InboxKey::Special::return_)) return accelerator;
+    return accelerator.substr(0, accelerator.size() - std::string_view("Return").size()) + "ISO_Enter";
 }
 
 const ThreadMenuItemLook& lookOf(MenuItem item) {

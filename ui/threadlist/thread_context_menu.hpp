@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/symbol.hpp"
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/listlayout/thread_list_layout.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 

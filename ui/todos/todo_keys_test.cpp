@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 
 namespace velmo {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 #include "ui/todos/todo_list_model_fixture.hpp"
 #include "ui/todos/todo_row_look.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
 
 namespace velmo {
 namespace {

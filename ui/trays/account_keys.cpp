@@ -1,7 +1,7 @@
 #include "ui/trays/account_keys.hpp"
 
-#include "ui/values/shortcut_action.hpp"
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo::AccountKeys {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 
 namespace velmo {
 

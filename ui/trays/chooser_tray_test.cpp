@@ -6,8 +6,8 @@
 
 #include "platform/format/locale.hpp"
 #include "platform/format/number_formatter.hpp"
+#include "ui/commands/shortcut_action.hpp"
 #include "ui/trays/account_keys.hpp"
-#include "ui/values/shortcut_action.hpp"
 
 namespace velmo {
 namespace {

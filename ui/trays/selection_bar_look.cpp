@@ -8,6 +8,19 @@
 
 namespace velmo {
 
+namespace {
+
+// The cap of the first key the command table gives the command; the space bar's in lower case,
+// as every view that acts on it writes it.
+std::string capOf(const CommandCall& command) {
+    const auto keys = CommandTable::keys(command);
+    if (keys.empty()) return {};
+    if (keys.front() == KeyStroke{InboxKey::character(" ")}) return std::string(KeyHintLook::space);
+    return keys.front().hint();
+}
+
+}  // namespace
+
 SelectionBarInputs SelectionBarInputs::of(const InboxModel& model) {
     return {.count = model.triageModel.triageCount(),
             .canTriage = model.triageModel.canTriage(),
@@ -36,17 +49,25 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
     }
     look.countLabel = heard + " selected";
     look.buttons = {
-        {.title = "Archive", .key = "A", .command = InboxCommand::archive},
-        {.title = "Snooze", .key = "S", .command = InboxCommand::snooze, .trigger = InboxTray{InboxTray::Snooze{}}},
+        {.title = "Archive", .key = capOf(CommandCall::of(InboxCommand::archive)), .command = CommandCall::of(InboxCommand::archive)},
+        {.title = "Snooze",
+         .key = capOf(CommandCall::of(InboxCommand::snooze)),
+         .command = CommandCall::of(InboxCommand::snooze),
+         .trigger = InboxTray{InboxTray::Snooze{}}},
     };
-    if (inputs.hasTodos) look.buttons.push_back({.title = "To-do", .key = inputs.todoKey, .command = std::nullopt});
+    if (inputs.hasTodos) {
+        look.buttons.push_back(
+            {.title = "To-do", .key = inputs.todoKey, .command = CommandCall::of(ShortcutAction::addTodo)});
+    }
     look.buttons.insert(look.buttons.end(), {
         {.title = "Space",
-         .key = std::string(KeyHintLook::space),
-         .command = InboxCommand::addToSpace,
+         .key = capOf(CommandCall::of(InboxCommand::addToSpace)),
+         .command = CommandCall::of(InboxCommand::addToSpace),
          .trigger = InboxTray{InboxTray::Space{}},
          .isEnabled = canAddToSpace(inputs)},
-        {.title = inputs.hasUnread ? "Read" : "Unread", .key = "U", .command = InboxCommand::toggleRead},
+        {.title = inputs.hasUnread ? "Read" : "Unread",
+         .key = capOf(CommandCall::of(InboxCommand::toggleRead)),
+         .command = CommandCall::of(InboxCommand::toggleRead)},
     });
     const std::string target = inputs.count >= 2 ? heard + " threads" : "selected thread";
     for (auto& button : look.buttons) button.spoken = button.title + ", " + target;

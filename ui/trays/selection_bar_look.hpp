@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/command_table.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
@@ -23,8 +24,9 @@ struct SelectionBarButton {
     // Heard: the title and what it acts on ("Archive, selected thread", "Archive, 3 threads"), told
     // apart from the open thread's toolbar buttons of the same titles beside it.
     std::string spoken{};
-    // None for the To-do button, which asks the inbox for the to-do tray (`addTodo`) instead.
-    std::optional<InboxCommand> command;
+    // The command of the command table it runs, as its key does; the To-do button's asks the
+    // inbox for the to-do tray (`addTodo`).
+    CommandCall command;
     std::optional<InboxTray> trigger{};
     bool isEnabled = true;
 

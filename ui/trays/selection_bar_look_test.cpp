@@ -50,12 +50,12 @@ TEST(SelectionBarLook, OffersTheKeyedTriageButtonsInOrder) {
     for (const auto& button : look.buttons) shown.push_back(button.title + "|" + button.key + "|" + button.hint());
     EXPECT_EQ(shown, (std::vector<std::string>{"Archive|A|Key A", "Snooze|S|Key S", "Space|space|Key space",
                                                "Unread|U|Key U"}));
-    EXPECT_EQ(look.buttons[0].command, InboxCommand::archive);
-    EXPECT_EQ(look.buttons[1].command, InboxCommand::snooze);
+    EXPECT_EQ(look.buttons[0].command, CommandCall::of(InboxCommand::archive));
+    EXPECT_EQ(look.buttons[1].command, CommandCall::of(InboxCommand::snooze));
     EXPECT_EQ(look.buttons[1].trigger, InboxTray{InboxTray::Snooze{}});
-    EXPECT_EQ(look.buttons[2].command, InboxCommand::addToSpace);
+    EXPECT_EQ(look.buttons[2].command, CommandCall::of(InboxCommand::addToSpace));
     EXPECT_EQ(look.buttons[2].trigger, InboxTray{InboxTray::Space{}});
-    EXPECT_EQ(look.buttons[3].command, InboxCommand::toggleRead);
+    EXPECT_EQ(look.buttons[3].command, CommandCall::of(InboxCommand::toggleRead));
     // Heard with what they act on, apart from the open thread's own Archive and Snooze.
     EXPECT_EQ(look.buttons[0].spoken, "Archive, 3 threads");
     EXPECT_EQ(SelectionBarLook::of({.count = 1, .canTriage = true}, englishLocale()).buttons[1].spoken,
@@ -72,7 +72,7 @@ TEST(SelectionBarLook, OffersToDoAfterSnoozeOnlyWithAToDoList) {
     std::vector<std::string> shown;
     for (const auto& button : look.buttons) shown.push_back(button.title);
     EXPECT_EQ(shown, (std::vector<std::string>{"Archive", "Snooze", "To-do", "Space", "Unread"}));
-    EXPECT_EQ(look.buttons[2].command, std::nullopt);
+    EXPECT_EQ(look.buttons[2].command, CommandCall::of(ShortcutAction::addTodo));
     EXPECT_EQ(look.buttons[2].hint(), "Key Ctrl+J");
     EXPECT_EQ(SelectionBarLook::of({.count = 1, .canTriage = true}, englishLocale()).buttons.size(), 4u);
 }

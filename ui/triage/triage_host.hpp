@@ -13,16 +13,17 @@
 #include "platform/async/clock.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/design/geometry.hpp"
 #include "ui/design/icon.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/search/search_scope.hpp"
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/inbox_command.hpp"
+#include "ui/listlayout/thread_list_layout.hpp"
+#include "ui/mailbox/sidebar_snapshot.hpp"
+#include "ui/mailbox/thread_summary.hpp"
 #include "ui/triage/inbox_tray.hpp"
 #include "ui/triage/sidebar_edits.hpp"
-#include "ui/mailbox/sidebar_snapshot.hpp"
-#include "ui/listlayout/thread_list_layout.hpp"
-#include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {
 

@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "platform/async/task.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/triage/list_change.hpp"
 #include "ui/triage/space_editor_state.hpp"
 #include "ui/triage/triage_host.hpp"
 #include "ui/triage/triage_option.hpp"
 #include "ui/triage/undo_notice.hpp"
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/mailbox/space_summary.hpp"
 #include "ui/mailbox/thread_action.hpp"
 

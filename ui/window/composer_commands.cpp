@@ -2,13 +2,14 @@
 
 #include <utility>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/sources/mail_composing.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

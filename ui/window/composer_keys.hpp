@@ -4,7 +4,7 @@
 // start replies and new mail, typing ahead while a new mail opens, and the composer's share of
 // Ctrl+Z. Ctrl stands for the command key of the shortcut table; keypad Enter and the ISO Enter
 // key are Return, BackSpace is the table's Delete. Main thread only.
-#include "ui/values/shortcut_action.hpp"
+#include "ui/commands/shortcut_action.hpp"
 
 namespace velmo {
 

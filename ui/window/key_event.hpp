@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/commands/key_stroke.hpp"
 #include "ui/design/geometry.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 

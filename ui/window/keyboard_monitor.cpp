@@ -9,11 +9,11 @@
 #include "platform/text/control_characters.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/attachment_transfers.hpp"
-#include "ui/values/shortcuts.hpp"
 #include "ui/window/keyboard_targets.hpp"
 #include "ui/window/undo_manager.hpp"
 
@@ -260,15 +260,21 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     }
     const auto command = InboxCommand::from(*key, shift);
     if (!command) {
-        const auto* character = std::get_if<std::string>(&key->value);
-        return character && inbox.performPaneKey(*character, shift);
+        // Any other stroke of the shortcut table runs its command where one is bound and can run
+        // now (the replies on the open thread).
+        const auto action = Shortcuts::action(KeyStroke{*key, false, shift});
+        return action && inbox.commands.perform(CommandCall::of(*action));
     }
     return performGated(*command, event, inbox);
 }
 
 bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& event, InboxModel& inbox) {
     using Case = InboxCommand::Case;
-    const bool noModifiers = event.modifiers.none();
+    const CommandCall call = CommandCall::of(command);
+    // The account keys are plain letters: with a modifier held they belong to no command.
+    const bool accountKey =
+        command.which() == Case::chooseAccount || command.which() == Case::previousAccount || command.which() == Case::nextAccount;
+    if ((accountKey && !event.modifiers.none()) || !inbox.commands.isAvailable(call)) return false;
     std::optional<Kind> jump;
     switch (command.which()) {
         case Case::showStack: jump = Kind::stack; break;
@@ -279,47 +285,15 @@ bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& 
             inbox.showsFocusRing.set(true);
             inbox.keyboardRegion.set(InboxModel::KeyboardRegion::list);
             break;
-        case Case::open: {
-            const auto& phase = inbox.phase.get();
-            const bool failed = phase && std::holds_alternative<ListPhase::Failed>(phase->value);
-            if (!inbox.selectedRow.get() && !failed && !inbox.offersAddAccount()) return false;
-            break;
-        }
-        case Case::close:
-            // A single selected row and no open thread leave Escape to the view.
-            if (!inbox.openThread.get() && inbox.triageModel.triageRows().size() < 2) return false;
-            break;
-        case Case::toggleExpandedReading:
-            if (!inbox.isReadingExpanded.get() && !inbox.canExpandReading()) return false;
-            break;
-        case Case::collapse:
-        case Case::expand:
-            if (!inbox.layout->isCollapsible() || !inbox.selectedRow.get()) return false;
-            break;
-        case Case::chooseAccount:
-            if (!noModifiers || !inbox.hasSeveralAccounts()) return false;
-            break;
         case Case::previousAccount:
-        case Case::nextAccount:
-            if (!noModifiers || !inbox.canCycleAccount(command.which() == Case::nextAccount)) return false;
-            jump = Kind::space;
-            break;
+        case Case::nextAccount: jump = Kind::space; break;
         case Case::archive:
-            if (!inbox.triageModel.canArchive()) return false;
-            jump = Kind::action;
-            break;
         case Case::trash:
-        case Case::toggleRead:
-            if (!inbox.triageModel.canTriage()) return false;
-            jump = Kind::action;
-            break;
-        case Case::snooze:
-        case Case::addToSpace:
-            if (!inbox.triageModel.canTriage()) return false;
-            break;
+        case Case::toggleRead: jump = Kind::action; break;
+        default: break;
     }
     if (jump) jumps->begin(*jump);
-    inbox.perform(command);
+    inbox.commands.perform(call);
     return true;
 }
 

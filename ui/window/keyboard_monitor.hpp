@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/inbox_command.hpp"
 #include "ui/window/key_event.hpp"
 
 namespace velmo {

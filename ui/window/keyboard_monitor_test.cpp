@@ -406,6 +406,31 @@ TEST_F(KeyboardMonitorTest, TriageKeysAskWhetherTheyCanRun) {
     EXPECT_EQ(actions->performed, std::vector<ThreadAction>{ThreadAction::trash()});
 }
 
+// Archive is allowed by one rule for its key, its buttons and the palette: the thread read in a
+// to-do place is archived by the key as by the reading pane's button.
+TEST_F(KeyboardMonitorTest, TheArchiveKeyArchivesTheThreadReadInATodoPlace) {
+    auto list = storedTodoList(main.executor());
+    model->todos.set(list);
+    model->showTodoPlace(TodoPlace::todos);
+    model->selectedRow.set(std::nullopt);
+    model->openThread.set(model->layout->thread(rowOf("t2")));
+    ASSERT_TRUE(model->triageModel.readingTarget());
+    EXPECT_TRUE(monitor.handle(typing("a")));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed, std::vector<ThreadAction>{ThreadAction::archive()});
+}
+
+// The reading pane's reply keys are the shortcut table's strokes of its replies, run through the
+// command table while a thread is open and no tray covers it.
+TEST_F(KeyboardMonitorTest, TheReplyKeysActOnlyOnAnOpenThread) {
+    EXPECT_FALSE(monitor.handle(typing("r")));
+    model->openRow(rowOf("t2"));
+    EXPECT_TRUE(monitor.handle(typing("r")));
+    EXPECT_TRUE(monitor.handle(typing("r", kShift)));
+    EXPECT_TRUE(monitor.handle(typing("f")));
+    EXPECT_FALSE(monitor.handle(typing("f", kShift)));
+}
+
 TEST_F(KeyboardMonitorTest, TheQuickSwitchTakesEveryKeyWhileActiveAndEndsByEscapeOrReleasingCtrl) {
     listAccounts(2);
     addQuickSwitch();

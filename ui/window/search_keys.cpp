@@ -6,9 +6,9 @@
 #include "platform/text/control_characters.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

@@ -4,11 +4,12 @@
 #include <utility>
 #include <variant>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/window/sidebar_drop.hpp"
 #include "ui/wording/count_phrase.hpp"
-#include "ui/values/shortcuts.hpp"
 
 namespace velmo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/values/sidebar_menu.hpp"
+#include "ui/commands/sidebar_menu.hpp"
 
 namespace velmo {
 

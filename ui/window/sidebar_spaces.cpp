@@ -2,9 +2,10 @@
 
 #include <utility>
 
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/wording/count_phrase.hpp"
-#include "ui/values/sidebar_menu.hpp"
 #include "ui/window/sidebar_content.hpp"
 
 namespace velmo {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/shortcuts.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace velmo {

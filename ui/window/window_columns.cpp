@@ -1,7 +1,7 @@
 #include "ui/window/window_columns.hpp"
 
+#include "ui/commands/inbox_command.hpp"
 #include "ui/inbox/inbox_model.hpp"
-#include "ui/values/inbox_command.hpp"
 
 namespace velmo {
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <variant>
 
+#include "ui/commands/key_stroke.hpp"
 #include "ui/design/row_ground.hpp"
-#include "ui/values/key_stroke.hpp"
 
 namespace velmo {
 namespace {

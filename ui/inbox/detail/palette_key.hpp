@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/values/shortcut_action.hpp"
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo::detail {
 

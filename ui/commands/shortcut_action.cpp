@@ -1,4 +1,4 @@
-#include "ui/values/shortcut_action.hpp"
+#include "ui/commands/shortcut_action.hpp"
 
 #include "platform/hash/hash_fields.hpp"
 

@@ -1,7 +1,7 @@
-#include "ui/values/sidebar_menu.hpp"
+#include "ui/commands/sidebar_menu.hpp"
 
 #include "platform/hash/hash_fields.hpp"
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 
 namespace velmo::SidebarMenu {
 

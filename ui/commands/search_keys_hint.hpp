@@ -2,14 +2,14 @@
 #include <optional>
 #include <string>
 
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 
 namespace velmo {
 
 // The key hints of the search's controls: the hint of the stroke the shortcut table binds to the
 // control's action, else a fixed text. It sits with the shortcut table rather than in the search
-// room, which lies below the table's values.
+// room, which lies below the table's.
 namespace SearchKeysHint {
 
 // Where the bound strokes are looked up; the shortcut table unless a test binds otherwise.

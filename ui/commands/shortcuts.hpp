@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/enums/raw_value.hpp"
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcut_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
 namespace velmo {

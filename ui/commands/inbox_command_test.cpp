@@ -1,4 +1,4 @@
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/inbox_command.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/values/search_keys_hint.hpp"
+#include "ui/commands/search_keys_hint.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -70,6 +70,32 @@ std::string KeyStroke::hint() const {
 }
 
 std::string KeyStroke::spoken() const { return spokenKey(hint()); }
+
+std::string KeyStroke::accelerator() const {
+    std::string named = std::string(command ? "<Control>" : "") + (shift ? "<Shift>" : "");
+    if (const auto* special = std::get_if<InboxKey::Special>(&key.value)) {
+        using Special = InboxKey::Special;
+        switch (*special) {
+            case Special::up: return named + "Up";
+            case Special::down: return named + "Down";
+            case Special::left: return named + "Left";
+            case Special::right: return named + "Right";
+            case Special::return_: return named + "Return";
+            case Special::escape: return named + "Escape";
+            case Special::tab: return named + "Tab";
+            case Special::delete_: return named + "Delete";
+            case Special::f9: return named + "F9";
+        }
+        return named;
+    }
+    const auto& character = std::get<std::string>(key.value);
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {" ", "space"}, {",", "comma"}, {".", "period"}, {"/", "slash"}};
+    for (const auto& [typed, name] : kNamed) {
+        if (character == typed) return named + std::string(name);
+    }
+    return named + character;
+}
 
 }  // namespace velmo
 

@@ -1,8 +1,8 @@
-#include "ui/values/search_keys_hint.hpp"
+#include "ui/commands/search_keys_hint.hpp"
 
 #include <string_view>
 
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 namespace {

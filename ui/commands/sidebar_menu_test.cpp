@@ -1,4 +1,4 @@
-#include "ui/values/sidebar_menu.hpp"
+#include "ui/commands/sidebar_menu.hpp"
 
 #include <functional>
 #include <set>

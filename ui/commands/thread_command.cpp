@@ -1,24 +1,7 @@
-#include "ui/reading/thread_command.hpp"
+#include "ui/commands/thread_command.hpp"
 
 namespace velmo::ThreadCommand {
-namespace {
-
 using Action = ThreadPaneAction;
-
-// The commands whose keys the reading pane answers itself.
-constexpr Action kAnsweredHere[] = {Action::archive,    Action::trash, Action::toggleRead, Action::snooze,
-                                    Action::addToSpace, Action::reply, Action::replyAll,   Action::forward};
-
-}  // namespace
-
-std::optional<ThreadPaneAction> action(const InboxKey& key, bool shift) {
-    const auto bound = Shortcuts::action(KeyStroke{key, false, shift});
-    if (!bound) return std::nullopt;
-    for (const Action command : kAnsweredHere) {
-        if (shortcutAction(command) == bound) return command;
-    }
-    return std::nullopt;
-}
 
 std::optional<ShortcutAction> shortcutAction(ThreadPaneAction action) {
     switch (action) {

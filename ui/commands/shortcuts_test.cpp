@@ -1,4 +1,4 @@
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 #include <optional>
 #include <stdexcept>

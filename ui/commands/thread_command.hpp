@@ -2,19 +2,15 @@
 #include <optional>
 #include <string>
 
-#include "ui/values/key_stroke.hpp"
-#include "ui/values/shortcuts.hpp"
-#include "ui/values/thread_pane_action.hpp"
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcuts.hpp"
+#include "ui/commands/thread_pane_action.hpp"
 
 namespace velmo {
 
-// The reading pane's single-key commands while a thread is open.
+// The reading pane's commands as the shortcut table binds them; their keys run through the
+// command table, as every other key does.
 namespace ThreadCommand {
-
-// The action a key means, Shift held or not: the shortcut table's binding of the stroke, for the
-// triage and reply commands (the moves, expanding and the to-do are the list's and the window's
-// keys). Characters are compared exactly, so an upper-case letter means nothing.
-[[nodiscard]] std::optional<ThreadPaneAction> action(const InboxKey& key, bool shift);
 
 // The shortcut table's action for a command; none for those it binds no key to (downloading the
 // attachments, sending a read receipt).

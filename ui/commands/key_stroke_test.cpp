@@ -1,4 +1,4 @@
-#include "ui/values/key_stroke.hpp"
+#include "ui/commands/key_stroke.hpp"
 
 #include <gtest/gtest.h>
 

@@ -37,6 +37,8 @@ struct KeyStroke {
     [[nodiscard]] std::string hint() const;
     // The label as a screen reader says it (`spokenKey` of `hint`): "Control Shift M".
     [[nodiscard]] std::string spoken() const;
+    // The toolkit's accelerator of the stroke: "<Control>3", "<Shift>r", "space", "Return", "F9".
+    [[nodiscard]] std::string accelerator() const;
 
     bool operator==(const KeyStroke&) const = default;
 };

@@ -1,6 +1,6 @@
-#include "ui/values/inbox_command.hpp"
+#include "ui/commands/inbox_command.hpp"
 
-#include "ui/values/shortcuts.hpp"
+#include "ui/commands/shortcuts.hpp"
 
 namespace velmo {
 

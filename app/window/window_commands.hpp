@@ -1,0 +1,58 @@
+#pragma once
+#include <giomm/simpleaction.h>
+#include <glibmm/refptr.h>
+
+#include <string_view>
+#include <vector>
+
+#include "ui/commands/command_table.hpp"
+
+namespace Gtk {
+class Application;
+}
+
+namespace velmo {
+
+// Every command of the command table as one toolkit action, made once: the window's commands for
+// the application window to add (`win.<id>`), the application's for the application
+// (`app.<id>`). An action runs its command through the table it follows (the shown inbox's) and is
+// enabled while the command is available there; while it follows none every action is off.
+// Buttons and menu items name these actions, so they and the keys reach one place. Main thread only.
+class WindowCommands {
+public:
+    WindowCommands();
+    ~WindowCommands();
+    WindowCommands(const WindowCommands&) = delete;
+    WindowCommands& operator=(const WindowCommands&) = delete;
+
+    // The accelerators of the table's chords, set once per application.
+    static void addAccelerators(Gtk::Application& application);
+
+    // Follows `table` (none for no table), reading every enabled state now and at each change.
+    void follow(CommandTable* table);
+    [[nodiscard]] const std::vector<Glib::RefPtr<Gio::SimpleAction>>& windowActions() const noexcept {
+        return windowActions_;
+    }
+    [[nodiscard]] const std::vector<Glib::RefPtr<Gio::SimpleAction>>& applicationActions() const noexcept {
+        return applicationActions_;
+    }
+    // The action of a command of the table; none for an id it lacks.
+    [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> action(std::string_view id) const;
+
+private:
+    struct Entry {
+        const Command* command;
+        Glib::RefPtr<Gio::SimpleAction> action;
+        sigc::connection activated;
+    };
+
+    void refresh();
+
+    std::vector<Entry> entries_;
+    std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions_;
+    std::vector<Glib::RefPtr<Gio::SimpleAction>> applicationActions_;
+    CommandTable* table_ = nullptr;
+    Subscription followed_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,99 @@
+#pragma once
+// The application's one list of commands: each has an id (the name of its toolkit action,
+// `win.<id>` or `app.<id>`), its keys from the shortcut table, whether it can run now and what it
+// performs. Keys, buttons, menus and the palette all run a command through its entry here, so
+// they agree on whether it may run and on what it does. Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ui/commands/key_stroke.hpp"
+#include "ui/commands/shortcut_action.hpp"
+#include "ui/observation/observer_list.hpp"
+
+namespace velmo {
+
+class InboxCommand;
+
+// One command of the table, as written once.
+struct Command {
+    // Where its toolkit action lives: the main window's actions or the application's.
+    enum class Scope { window, application };
+
+    std::string_view id;
+    Scope scope = Scope::window;
+    // The shortcut table's case whose strokes are this command's keys; none for the commands
+    // with keys of their own (the arrows over the list, Shift with the moves).
+    std::optional<ShortcutAction::Case> shortcut{};
+    // The cases with data (a stack, a space's number, a direction) take it as a number, the
+    // action's parameter.
+    bool takesNumber = false;
+
+    // "win.archive", "app.settings".
+    [[nodiscard]] std::string actionName() const;
+};
+
+// A command asked for: its id and, for those that take one, the number.
+struct CommandCall {
+    std::string_view id;
+    int number = 0;
+
+    // The call a shortcut-table action stands for, and an inbox command's.
+    [[nodiscard]] static CommandCall of(const ShortcutAction& action);
+    [[nodiscard]] static CommandCall of(const InboxCommand& command);
+
+    bool operator==(const CommandCall&) const = default;
+};
+
+class CommandTable {
+public:
+    // How a room that owns a command runs it; the number is the call's.
+    struct Performer {
+        std::function<bool(int number)> isAvailable;
+        std::function<void(int number)> perform;
+    };
+
+    // Every command, in the shortcut table's order, then those with keys of their own.
+    [[nodiscard]] static const std::vector<Command>& all();
+    [[nodiscard]] static const Command* find(std::string_view id);
+    // The strokes the shortcut table binds to the call, in its order; empty for a command whose
+    // keys are not the table's.
+    [[nodiscard]] static std::vector<KeyStroke> keys(const CommandCall& call);
+    // The toolkit accelerators of the call's keys that may run before the focused widget sees
+    // them: chords with Ctrl and the function keys. A bare letter, Delete or an arrow belongs to
+    // a focused text field first, so those stay with the window's key routing.
+    [[nodiscard]] static std::vector<std::string> accelerators(const CommandCall& call);
+
+    // The toolkit's detailed name of a call: "win.archive", "win.show-space(3)".
+    [[nodiscard]] static std::string detailedActionName(const CommandCall& call);
+    // Each detailed action name with its accelerators, for every stroke of the shortcut table that
+    // may be one, in the table's order.
+    [[nodiscard]] static std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsByAction();
+
+    // The owner's performer for an id of the table, in place of an earlier one; an id the table
+    // lacks throws `std::invalid_argument`.
+    void bind(std::string_view id, Performer performer);
+    void unbind(std::string_view id);
+    // False for a command no owner has bound.
+    [[nodiscard]] bool isBound(std::string_view id) const;
+    [[nodiscard]] bool isAvailable(const CommandCall& call) const;
+    // Runs the call when it is available; false when it is not (nothing ran).
+    bool perform(const CommandCall& call);
+
+    // Told when what makes commands available may have changed, so the toolkit's actions read
+    // their enabled state again.
+    void availabilityMayHaveChanged() const { availabilityChanges_.notify(); }
+    [[nodiscard]] Subscription onAvailabilityChanged(std::function<void()> observer) {
+        return availabilityChanges_.subscribe(std::move(observer));
+    }
+
+private:
+    std::unordered_map<std::string_view, Performer> performers_;
+    ObserverList<> availabilityChanges_;
+};
+
+}  // namespace velmo
