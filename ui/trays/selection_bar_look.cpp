@@ -12,7 +12,7 @@ namespace {
 
 // The cap of the first key the command table gives the command; the space bar's in lower case,
 // as every view that acts on it writes it.
-std::string capOf(const CommandCall& command) {
+std::string selectionCapOf(const CommandCall& command) {
     const auto keys = CommandTable::keys(command);
     if (keys.empty()) return {};
     if (keys.front() == KeyStroke{InboxKey::character(" ")}) return std::string(KeyHintLook::space);
@@ -49,9 +49,9 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
     }
     look.countLabel = heard + " selected";
     look.buttons = {
-        {.title = "Archive", .key = capOf(CommandCall::of(InboxCommand::archive)), .command = CommandCall::of(InboxCommand::archive)},
+        {.title = "Archive", .key = selectionCapOf(CommandCall::of(InboxCommand::archive)), .command = CommandCall::of(InboxCommand::archive)},
         {.title = "Snooze",
-         .key = capOf(CommandCall::of(InboxCommand::snooze)),
+         .key = selectionCapOf(CommandCall::of(InboxCommand::snooze)),
          .command = CommandCall::of(InboxCommand::snooze),
          .trigger = InboxTray{InboxTray::Snooze{}}},
     };
@@ -61,12 +61,12 @@ SelectionBarLook SelectionBarLook::of(const SelectionBarInputs& inputs, const Lo
     }
     look.buttons.insert(look.buttons.end(), {
         {.title = "Space",
-         .key = capOf(CommandCall::of(InboxCommand::addToSpace)),
+         .key = selectionCapOf(CommandCall::of(InboxCommand::addToSpace)),
          .command = CommandCall::of(InboxCommand::addToSpace),
          .trigger = InboxTray{InboxTray::Space{}},
          .isEnabled = canAddToSpace(inputs)},
         {.title = inputs.hasUnread ? "Read" : "Unread",
-         .key = capOf(CommandCall::of(InboxCommand::toggleRead)),
+         .key = selectionCapOf(CommandCall::of(InboxCommand::toggleRead)),
          .command = CommandCall::of(InboxCommand::toggleRead)},
     });
     const std::string target = inputs.count >= 2 ? heard + " threads" : "selected thread";
