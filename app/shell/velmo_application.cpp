@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/composer/microphone_consent.hpp"
@@ -108,6 +111,18 @@ void emptyDatabaseLogs(const AppSession& session) {
             log.error("The mail database's log was not emptied at quit: %{public}s", std::string_view(error.what()));
         }
     }
+}
+
+// The first feedback sound starts the media backend, which on a first run scans its plugins
+// for a tenth of a second on the main loop: the sounds wait for the first thread row's frame, or
+// two seconds where no row is drawn (an empty inbox, a first-run card over the list).
+void settleAfterFirstRow(std::function<void()> registration) {
+    auto pending = std::make_shared<std::function<void()>>(std::move(registration));
+    const auto once = [pending] {
+        if (*pending) std::exchange(*pending, nullptr)();
+    };
+    afterFirstRowDrawn([once] { Glib::signal_idle().connect_once(once); });
+    Glib::signal_timeout().connect_once(once, 2000);
 }
 
 }  // namespace
@@ -313,8 +328,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
         const auto folder = diagnosticsFolder();
         if (!folder) return nullptr;
         return std::make_shared<SystemSoundPlayer>(*folder / "VelmoFeedback", std::make_shared<GtkSoundService>(),
-                                                   mainLoop().executor(),
-                                                   AsyncRuntime::shared().blocking());
+                                                   mainLoop().executor(), AsyncRuntime::shared().blocking(),
+                                                   settleAfterFirstRow);
     };
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     environment.announce = Announcer::routine(content.announcer());
