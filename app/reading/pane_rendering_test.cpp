@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,37 @@ TEST(PaneRenderingTest, AShownPaneHandsOverItsInlineImagesAndWarmsThePoolUpOnce)
     rendering.reset();
 }
 
+TEST(PaneRenderingTest, TheWarmUpWaitsForItsSettleAndItsViewsShareOneWebProcess) {
+    GtkStarted gtk;
+    webkit_test::LoopExecutor loop;
+    TemporaryDirectory folder;
+    auto model = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
+                                   .calendar = *Calendar::gregorian("UTC"),
+                                   .locale = *Locale::named("en_US"),
+                                   .mainExecutor = loop.io.get_executor()});
+    std::function<void()> held;
+    auto rendering = std::make_shared<PaneRendering>(
+        loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()),
+        [&](std::function<void()> warmUp) { held = std::move(warmUp); });
+
+    Gtk::Window window;
+    {
+        ThreadPane pane(model, std::nullopt, {}, rendering);
+        window.set_child(pane);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return pane.get_mapped() && static_cast<bool>(held); }));
+        EXPECT_FALSE(rendering->rendering->didWarmUp);
+        EXPECT_TRUE(rendering->rendering->pool()->idle().empty());
+
+        held();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return rendering->rendering->pool()->idle().size() == 3; }));
+        EXPECT_TRUE(iterateMainLoopUntil([] { return webkit_test::webProcessesBelowThisOne() == 1; }))
+            << webkit_test::webProcessesBelowThisOne() << " web processes for the pool's three views";
+        window.unset_child();
+    }
+    model.reset();
+    rendering.reset();
+}
 
 TEST(PaneRenderingTest, TheWindowsWebViewsCopyLinksToTheClipboardTheWindowWasGiven) {
     GtkStarted gtk;

@@ -26,6 +26,7 @@
 #include "app/debug/debug_driver.hpp"
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
+#include "app/gtk/after_first_row.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/settings/settings_model.hpp"
@@ -114,15 +115,9 @@ void emptyDatabaseLogs(const AppSession& session) {
 }
 
 // The first feedback sound starts the media backend, which on a first run scans its plugins
-// for a tenth of a second on the main loop: the sounds wait for the first thread row's frame, or
-// two seconds where no row is drawn (an empty inbox, a first-run card over the list).
+// for a tenth of a second on the main loop.
 void settleAfterFirstRow(std::function<void()> registration) {
-    auto pending = std::make_shared<std::function<void()>>(std::move(registration));
-    const auto once = [pending] {
-        if (*pending) std::exchange(*pending, nullptr)();
-    };
-    afterFirstRowDrawn([once] { Glib::signal_idle().connect_once(once); });
-    Glib::signal_timeout().connect_once(once, 2000);
+    afterFirstRowOr(std::chrono::seconds(2), std::move(registration));
 }
 
 }  // namespace
