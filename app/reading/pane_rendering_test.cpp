@@ -34,15 +34,18 @@ asio::awaitable<bool> paneWorkEnded(asio::awaitable<void> work) {
     co_return true;
 }
 
+std::shared_ptr<InboxModel> scriptedModel(webkit_test::LoopExecutor& loop) {
+    return InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
+                             .calendar = *Calendar::gregorian("UTC"),
+                             .locale = *Locale::named("en_US"),
+                             .mainExecutor = loop.io.get_executor()});
+}
+
 TEST(PaneRenderingTest, AShownPaneHandsOverItsInlineImagesAndWarmsThePoolUpOnce) {
     GtkStarted gtk;
     webkit_test::LoopExecutor loop;
     TemporaryDirectory folder;
-    const auto source = std::make_shared<ScriptedInboxSource>();
-    auto model = InboxModel::make({.source = source,
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = loop.io.get_executor()});
+    auto model = scriptedModel(loop);
     auto rendering = std::make_shared<PaneRendering>(
         loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
     EXPECT_EQ(rendering->rendering->pool()->capacity(), PaneRendering::kPoolCapacity);
@@ -78,10 +81,7 @@ TEST(PaneRenderingTest, TheWarmUpWaitsForItsSettleAndItsViewsShareOneWebProcess)
     GtkStarted gtk;
     webkit_test::LoopExecutor loop;
     TemporaryDirectory folder;
-    auto model = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = loop.io.get_executor()});
+    auto model = scriptedModel(loop);
     std::function<void()> held;
     auto rendering = std::make_shared<PaneRendering>(
         loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()),
@@ -110,10 +110,7 @@ TEST(PaneRenderingTest, TheWindowsWebViewsCopyLinksToTheClipboardTheWindowWasGiv
     GtkStarted gtk;
     webkit_test::LoopExecutor loop;
     TemporaryDirectory folder;
-    auto model = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = loop.io.get_executor()});
+    auto model = scriptedModel(loop);
     auto rendering = std::make_shared<PaneRendering>(
         loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
     // The session's private clipboard, as a scripted run's.
