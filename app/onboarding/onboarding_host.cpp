@@ -224,6 +224,7 @@ OnboardingHost::~OnboardingHost() {
     fade_.reset();
     dropLeavingLayer();
     setLayer(nullptr);
+    forgetContentPicture();
     content_.unparent();
     filmControlFrames().clear();
 }
@@ -534,14 +535,53 @@ void OnboardingHost::size_allocate_vfunc(int width, int height, int baseline) {
     }
 }
 
+void OnboardingHost::snapshotContent(GtkSnapshot* snapshot, const HostCover& cover) {
+    // A settled card leaves the content unusable and all but hidden under the fill, yet the
+    // content's own motion (the list's placeholder, the sync sweep) had the whole window blurred
+    // again at every frame, on the processor where GL is software. Under such a card the content
+    // is drawn once, blurred, and that picture kept until the cover or the size changes.
+    const bool settled = cover.covers && fadeProgress_ >= 1 && services_.onboarding &&
+                         !isFilm(services_.onboarding->phase());
+    if (settled && cover.fill >= 1) {
+        forgetContentPicture();  // an opaque fill hides it whole
+        return;
+    }
+    GskRenderer* renderer = get_native() != nullptr ? gtk_native_get_renderer(get_native()->gobj()) : nullptr;
+    if (!settled || cover.blur <= 0 || renderer == nullptr) {
+        forgetContentPicture();
+        if (cover.blur > 0) gtk_snapshot_push_blur(snapshot, cover.blur);
+        gtk_widget_snapshot_child(GTK_WIDGET(gobj()), GTK_WIDGET(content_.gobj()), snapshot);
+        if (cover.blur > 0) gtk_snapshot_pop(snapshot);
+        return;
+    }
+    const int scale = get_scale_factor();
+    const auto key = std::make_tuple(get_width(), get_height(), scale, cover.blur);
+    if (contentPicture_ == nullptr || key != contentPictureKey_) {
+        forgetContentPicture();
+        GtkSnapshot* picture = gtk_snapshot_new();
+        gtk_snapshot_scale(picture, float(scale), float(scale));
+        gtk_snapshot_push_blur(picture, cover.blur);
+        gtk_widget_snapshot_child(GTK_WIDGET(gobj()), GTK_WIDGET(content_.gobj()), picture);
+        gtk_snapshot_pop(picture);
+        GskRenderNode* node = gtk_snapshot_free_to_node(picture);
+        if (node == nullptr) return;  // nothing drawn
+        const graphene_rect_t viewport{{0, 0}, {float(get_width() * scale), float(get_height() * scale)}};
+        contentPicture_ = gsk_renderer_render_texture(renderer, node, &viewport);
+        gsk_render_node_unref(node);
+        contentPictureKey_ = key;
+    }
+    const graphene_rect_t whole{{0, 0}, {float(get_width()), float(get_height())}};
+    gtk_snapshot_append_texture(snapshot, contentPicture_, &whole);
+}
+
+void OnboardingHost::forgetContentPicture() noexcept { g_clear_object(&contentPicture_); }
+
 void OnboardingHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     const float width = float(get_width());
     const float height = float(get_height());
     const graphene_rect_t whole{{0, 0}, {width, height}};
     const HostCover cover = drawnCover();
-    if (cover.blur > 0) gtk_snapshot_push_blur(snapshot->gobj(), cover.blur);
-    snapshot_child(content_, snapshot);
-    if (cover.blur > 0) gtk_snapshot_pop(snapshot->gobj());
+    snapshotContent(snapshot->gobj(), cover);
     if (cover.filmBackdrop > 0) {
         // Always the dark colours, whatever the desktop's style.
         const Appearance dark{.isDark = true, .increasedContrast = increasesContrast()};

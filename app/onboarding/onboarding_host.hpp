@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <optional>
 
 #include "ui/design/geometry.hpp"
@@ -177,6 +178,8 @@ private:
     void applyFade(double progress);
     void dropLeavingLayer();
     void offerLabels();
+    void snapshotContent(GtkSnapshot* snapshot, const HostCover& cover);
+    void forgetContentPicture() noexcept;
     [[nodiscard]] bool reducesTransparency() const noexcept { return services_.options.reducesTransparency; }
     [[nodiscard]] double now() const;
     [[nodiscard]] Size windowSize() const;
@@ -208,6 +211,9 @@ private:
     IntroFilmView* film_ = nullptr;
     IntroControls* controls_ = nullptr;
     FilmLayer* filmLayer_ = nullptr;
+    // The blurred content under a settled card, taken once, and what it was taken at.
+    GdkTexture* contentPicture_ = nullptr;
+    std::tuple<int, int, int, double> contentPictureKey_{};
     Subscription stateWatch_;
     Subscription activeWatch_;
     Subscription runWatch_;

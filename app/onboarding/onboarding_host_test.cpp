@@ -3,6 +3,7 @@
 #include <gdkmm/frameclock.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
+#include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
 
 #include <cmath>
@@ -30,6 +31,23 @@ struct LabelsCardStandIn : Gtk::Label {
 
 private:
     std::function<void()> onBack_;
+};
+
+// Moves at every frame, as the list's placeholder and the sync sweep do, and counts its drawings.
+struct MovingContent : Gtk::Widget {
+    MovingContent() {
+        add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
+            queue_draw();
+            return true;
+        });
+    }
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
+        ++drawn;
+        const GdkRGBA red{0.75f, 0.25f, 0.25f, 1};
+        const graphene_rect_t bounds{{0, 0}, {float(get_width()), float(get_height())}};
+        gtk_snapshot_append_color(snapshot->gobj(), &red, &bounds);
+    }
+    int drawn = 0;
 };
 
 TEST(FilmPlacementTest, TheFilmGrowsWithTheWindowUpToOnePointThreeTimes) {
@@ -121,7 +139,7 @@ struct OnboardingHostTest : OnboardingModelTest {
 
     OnboardingHost& build(std::shared_ptr<OnboardingModel> onboarding) {
         model = std::move(onboarding);
-        host = Gtk::make_managed<OnboardingHost>(content, services(model));
+        host = Gtk::make_managed<OnboardingHost>(wrapped ? *wrapped : content, services(model));
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(1280, 800);
         window->set_child(*host);
@@ -143,6 +161,8 @@ struct OnboardingHostTest : OnboardingModelTest {
     std::shared_ptr<GmailLabelsModel> labels;
     std::shared_ptr<OnboardingModel> model;
     Gtk::Label content{"content"};
+    // The content a test wraps instead of the label.
+    std::unique_ptr<Gtk::Widget> wrapped;
     OnboardingHost* host = nullptr;
     std::unique_ptr<Gtk::Window> window;
     double now = 100;
@@ -353,6 +373,25 @@ TEST_F(OnboardingHostTest, LabelsUnderReviewShowTheLabelsCardWhoseBackPutsTheRev
     EXPECT_FALSE(labels->reviewAccountID.get().has_value());
     EXPECT_NE(model->state->step, before);
     EXPECT_FALSE(host->showsLabelsCard());
+}
+
+TEST_F(OnboardingHostTest, ACardDrawsTheMovingContentItCoversOnceAndTheUncoveredContentLive) {
+    auto* moving = new MovingContent();
+    wrapped.reset(moving);
+    show(make(cardState(OnboardingStep::structure)));
+    GdkFrameClock* frames = window->get_frame_clock()->gobj();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return moving->drawn > 0; }));
+    const int drawn = moving->drawn;
+    const gint64 frame = gdk_frame_clock_get_frame_counter(frames);
+    // The content goes on asking for frames; under the settled card it is not drawn (and blurred) again.
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(frames) >= frame + 20; }));
+    EXPECT_EQ(moving->drawn, drawn);
+
+    model->primaryAction();
+    main.runUntilIdle();
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_FALSE(host->cover().covers);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return moving->drawn >= drawn + 5; }));
 }
 
 TEST_F(OnboardingHostTest, ACardWithNothingHappeningDrawsNoFrame) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/gtk/after_first_row.hpp"
 #include "app/renderer/pooled_mail_web_view.hpp"
 #include "app/renderer/renderer_environment.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -43,25 +44,35 @@ asio::awaitable<void> warmUpOnce(std::shared_ptr<ThreadRendering> rendering) {
 }  // namespace
 
 std::shared_ptr<PaneRendering> PaneRendering::shared(const asio::any_io_executor& mainExecutor) {
-    static auto* made = new std::shared_ptr<PaneRendering>(std::make_shared<PaneRendering>(mainExecutor));
+    // The web process and the views' building are no part of the first row's frame.
+    static auto* made = new std::shared_ptr<PaneRendering>(std::make_shared<PaneRendering>(
+        mainExecutor, nullptr,
+        [](std::function<void()> warmUp) { afterFirstRowOr(std::chrono::seconds(2), std::move(warmUp)); }));
     return *made;
 }
 
-PaneRendering::PaneRendering(asio::any_io_executor mainExecutor, std::shared_ptr<ContentRuleListStore> store)
+PaneRendering::PaneRendering(asio::any_io_executor mainExecutor, std::shared_ptr<ContentRuleListStore> store,
+                             Settle settle)
     : environment(paneEnvironment(mainExecutor, std::move(store))),
       rendering(ThreadRendering::make(
           {.pool = makeMailWebViewPool(environment, mainExecutor, kPoolCapacity, 0, 0),
            .renderer = DocumentRenderer{RendererTheme::standard(), paneRendererStrings()},
            .mainExecutor = mainExecutor,
            .buildExecutor = AsyncRuntime::shared().workers()})),
-      main_(std::move(mainExecutor)) {}
+      main_(std::move(mainExecutor)),
+      settle_(std::move(settle)) {}
 
 PaneRendering::~PaneRendering() = default;
 
 void PaneRendering::start(const ThreadPaneModel& pane) {
     environment->inlineImages = std::make_shared<ThreadInlineImages>(pane.source);
-    if (rendering->didWarmUp) return;
-    asio::co_spawn(main_, warmUpOnce(rendering), asio::detached);
+    if (rendering->didWarmUp || std::exchange(warmUpAsked_, true)) return;
+    auto warmUp = [main = main_, rendering = rendering] { asio::co_spawn(main, warmUpOnce(rendering), asio::detached); };
+    if (settle_) {
+        settle_(std::move(warmUp));
+    } else {
+        warmUp();
+    }
 }
 
 }  // namespace velmo

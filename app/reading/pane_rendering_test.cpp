@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,15 +34,18 @@ asio::awaitable<bool> paneWorkEnded(asio::awaitable<void> work) {
     co_return true;
 }
 
+std::shared_ptr<InboxModel> scriptedModel(webkit_test::LoopExecutor& loop) {
+    return InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
+                             .calendar = *Calendar::gregorian("UTC"),
+                             .locale = *Locale::named("en_US"),
+                             .mainExecutor = loop.io.get_executor()});
+}
+
 TEST(PaneRenderingTest, AShownPaneHandsOverItsInlineImagesAndWarmsThePoolUpOnce) {
     GtkStarted gtk;
     webkit_test::LoopExecutor loop;
     TemporaryDirectory folder;
-    const auto source = std::make_shared<ScriptedInboxSource>();
-    auto model = InboxModel::make({.source = source,
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = loop.io.get_executor()});
+    auto model = scriptedModel(loop);
     auto rendering = std::make_shared<PaneRendering>(
         loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
     EXPECT_EQ(rendering->rendering->pool()->capacity(), PaneRendering::kPoolCapacity);
@@ -73,15 +77,40 @@ TEST(PaneRenderingTest, AShownPaneHandsOverItsInlineImagesAndWarmsThePoolUpOnce)
     rendering.reset();
 }
 
+TEST(PaneRenderingTest, TheWarmUpWaitsForItsSettleAndItsViewsShareOneWebProcess) {
+    GtkStarted gtk;
+    webkit_test::LoopExecutor loop;
+    TemporaryDirectory folder;
+    auto model = scriptedModel(loop);
+    std::function<void()> held;
+    auto rendering = std::make_shared<PaneRendering>(
+        loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()),
+        [&](std::function<void()> warmUp) { held = std::move(warmUp); });
+
+    Gtk::Window window;
+    {
+        ThreadPane pane(model, std::nullopt, {}, rendering);
+        window.set_child(pane);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return pane.get_mapped() && static_cast<bool>(held); }));
+        EXPECT_FALSE(rendering->rendering->didWarmUp);
+        EXPECT_TRUE(rendering->rendering->pool()->idle().empty());
+
+        held();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return rendering->rendering->pool()->idle().size() == 3; }));
+        EXPECT_TRUE(iterateMainLoopUntil([] { return webkit_test::webProcessesBelowThisOne() == 1; }))
+            << webkit_test::webProcessesBelowThisOne() << " web processes for the pool's three views";
+        window.unset_child();
+    }
+    model.reset();
+    rendering.reset();
+}
 
 TEST(PaneRenderingTest, TheWindowsWebViewsCopyLinksToTheClipboardTheWindowWasGiven) {
     GtkStarted gtk;
     webkit_test::LoopExecutor loop;
     TemporaryDirectory folder;
-    auto model = InboxModel::make({.source = std::make_shared<ScriptedInboxSource>(),
-                                   .calendar = *Calendar::gregorian("UTC"),
-                                   .locale = *Locale::named("en_US"),
-                                   .mainExecutor = loop.io.get_executor()});
+    auto model = scriptedModel(loop);
     auto rendering = std::make_shared<PaneRendering>(
         loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
     // The session's private clipboard, as a scripted run's.

@@ -195,10 +195,18 @@ void MailWebView::build() {
                  "enable-fullscreen", FALSE, "media-playback-requires-user-gesture", TRUE,
                  "enable-back-forward-navigation-gestures", FALSE, "enable-developer-extras", FALSE, nullptr);
     contentManager_ = webkit_user_content_manager_new();
-    webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
-                                                              environment_->dataStore(), "settings", settings,
-                                                              "user-content-manager", contentManager_, nullptr)));
+    // Related to a live view of the environment, so the views share its web process; the settings
+    // and the content manager (with this view's scripts and rule list) stay this view's own. A
+    // related view brings its network session, the environment's, and WebKit refuses a second.
+    WebKitWebView* related = environment_->relatedView();
+    webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
+        related != nullptr
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
+                           "user-content-manager", contentManager_, nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", environment_->dataStore(), "settings", settings,
+                           "user-content-manager", contentManager_, nullptr)));
     g_object_unref(settings);
+    environment_->noteView(webView_);
     const GdkRGBA clear{0, 0, 0, 0};  // the page is drawn on whatever the host shows behind it
     webkit_web_view_set_background_color(webView_, &clear);
 

@@ -106,16 +106,17 @@ protected:
         g_object_unref(session);
     }
 
-    std::shared_ptr<LoadOutcome> startLoad(RenderedDocument document) {
+    std::shared_ptr<LoadOutcome> startLoad(RenderedDocument document, MailWebView* shownBy = nullptr) {
         auto outcome = std::make_shared<LoadOutcome>();
-        asio::co_spawn(loop.io, view->load(std::move(document)), [outcome](std::exception_ptr error) {
+        asio::co_spawn(loop.io, (shownBy ? shownBy : view.get())->load(std::move(document)),
+                       [outcome](std::exception_ptr error) {
             outcome->error = error;
             outcome->done = true;
         });
         return outcome;
     }
-    void load(RenderedDocument document) {
-        const auto outcome = startLoad(std::move(document));
+    void load(RenderedDocument document, MailWebView* shownBy = nullptr) {
+        const auto outcome = startLoad(std::move(document), shownBy);
         ASSERT_TRUE(iterateMainLoopUntil([&] { return outcome->done; }));
         ASSERT_EQ(outcome->failure(), std::nullopt);
     }
@@ -199,6 +200,28 @@ TEST_F(MailWebViewTest, EachPageGetsOnlyItsOwnRuleList) {
     EXPECT_EQ(evaluate(shown), "2");
     load(page("<img src=\"" + servers.httpsURL("/blocked.png") + "\">", false));
     EXPECT_EQ(evaluate(shown), "0");
+    EXPECT_EQ(servers.httpsRequests.take(), (std::vector<std::string>{"/allowed.png"}));
+}
+
+TEST_F(MailWebViewTest, ViewsOfOneEnvironmentShareOneProcessEachUnderItsOwnRules) {
+    const auto second = MailWebView::create(environment, loop.io.get_executor());
+    const auto third = MailWebView::create(environment, loop.io.get_executor());
+    const auto valueIn = [&](MailWebView& shownBy, const std::string& script) {
+        const auto value = loop.run(shownBy.evaluate(script));
+        const auto* text = value ? std::get_if<std::string>(&value->value) : nullptr;
+        return text != nullptr ? *text : std::string("(not text)");
+    };
+    const std::string widths = "[...document.images].map(i => String(i.naturalWidth)).join(' ')";
+    load(page("<img src=\"" + servers.httpsURL("/allowed.png") + "\">", true));
+    load(page("<img src=\"" + servers.httpsURL("/blocked.png") + "\">", false), second.get());
+    load(page("<p id=\"t\">calm</p><script>document.getElementById('t').textContent = 'ran'</script>"), third.get());
+
+    EXPECT_TRUE(iterateMainLoopUntil([] { return webkit_test::webProcessesBelowThisOne() == 1; }))
+        << webkit_test::webProcessesBelowThisOne() << " web processes for three views";
+    // Sharing the process widens nothing: each page keeps its own rule list and scripts stay off.
+    EXPECT_EQ(valueIn(*view, widths), "2");
+    EXPECT_EQ(valueIn(*second, widths), "0");
+    EXPECT_EQ(valueIn(*third, "document.getElementById('t').textContent"), "calm");
     EXPECT_EQ(servers.httpsRequests.take(), (std::vector<std::string>{"/allowed.png"}));
 }
 

@@ -1,5 +1,6 @@
 #include "app/renderer/renderer_environment.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/renderer/webkit_content_rule_list_store.hpp"
@@ -18,6 +19,22 @@ RendererEnvironment::RendererEnvironment(std::shared_ptr<InlineImageProviding> i
       compilation_(std::move(mainExecutor), [store = store_] { return ContentRules::compile(store.get()); },
                    sleep ? std::move(sleep) : systemUptimeSleep()) {}
 
-RendererEnvironment::~RendererEnvironment() { g_object_unref(dataStore_); }
+RendererEnvironment::~RendererEnvironment() {
+    // A view a container still holds may outlive the environment.
+    for (WebKitWebView* view : views_) g_object_weak_unref(G_OBJECT(view), &RendererEnvironment::forgetView, this);
+    g_object_unref(dataStore_);
+}
+
+WebKitWebView* RendererEnvironment::relatedView() const noexcept { return views_.empty() ? nullptr : views_.front(); }
+
+void RendererEnvironment::noteView(WebKitWebView* view) {
+    views_.push_back(view);
+    g_object_weak_ref(G_OBJECT(view), &RendererEnvironment::forgetView, this);
+}
+
+void RendererEnvironment::forgetView(gpointer environment, GObject* view) {
+    auto& views = static_cast<RendererEnvironment*>(environment)->views_;
+    views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(view)), views.end());
+}
 
 }  // namespace velmo

@@ -1,13 +1,15 @@
 #pragma once
 // What every mail web view of a pool shares: one data store (an ephemeral network session, so
-// nothing a page might set outlives the run), the provider of inline images, the clipboard links
-// are copied to, and the content rule lists, compiled once on demand and kept while they succeed.
+// nothing a page might set outlives the run), one web process, the provider of inline images, the
+// clipboard links are copied to, and the content rule lists, compiled once on demand and kept while
+// they succeed.
 #include <webkit/webkit.h>
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
 #include <memory>
+#include <vector>
 
 #include "platform/async/clock.hpp"
 #include "ui/renderer/compiled_rules_cache.hpp"
@@ -33,6 +35,14 @@ public:
     RendererEnvironment& operator=(const RendererEnvironment&) = delete;
 
     [[nodiscard]] WebKitNetworkSession* dataStore() const noexcept { return dataStore_; }
+
+    // WebKit gives each view a web process of its own unless it is made related to a live one. The
+    // views show sanitised pages with page scripts off, each with its own settings and rule lists,
+    // so one process serves them all. A live view of this environment for a new one to be made
+    // related to; none while no view lives.
+    [[nodiscard]] WebKitWebView* relatedView() const noexcept;
+    // Each view made over this environment, so later ones can relate to it while it lives.
+    void noteView(WebKitWebView* view);
     // Read by each view when it is made and at every load.
     std::shared_ptr<InlineImageProviding> inlineImages;
     // Where the views' "Copy link" writes, read at each copy: the session's clipboard, which the
@@ -44,7 +54,10 @@ public:
     [[nodiscard]] asio::awaitable<ContentRules::Compiled> compiledRules() { return compilation_.compiledRules(); }
 
 private:
+    static void forgetView(gpointer environment, GObject* view);
+
     WebKitNetworkSession* dataStore_;
+    std::vector<WebKitWebView*> views_;  // watched, not owned
     std::shared_ptr<ContentRuleListStore> store_;
     CompiledRulesCache compilation_;
 };

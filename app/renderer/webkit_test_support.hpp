@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstdint>
 #include <exception>
@@ -337,5 +338,35 @@ public:
     }
     std::vector<std::shared_ptr<Resumer<std::optional<InlineImage>>>> pending;
 };
+
+// The web content processes running below this one (directly, or under WebKit's sandbox),
+// read from /proc.
+inline int webProcessesBelowThisOne() {
+    const auto parentOf = [](const std::string& pid) -> std::pair<std::string, std::string> {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) return {};
+        const auto afterState = line.find(' ', close + 4);  // ") S PPID ..."
+        return {line.substr(open + 1, close - open - 1), line.substr(close + 4, afterState - close - 4)};
+    };
+    const std::string self = std::to_string(::getpid());
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+        const auto [name, parent] = parentOf(pid);
+        if (name != "WebKitWebProces") continue;  // the kernel keeps 15 characters of a name
+        for (std::string above = parent; !above.empty() && above != "0" && above != "1";
+             above = parentOf(above).second) {
+            if (above == self) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
 
 }  // namespace velmo::webkit_test

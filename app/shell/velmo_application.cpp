@@ -15,14 +15,18 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/composer/microphone_consent.hpp"
 #include "app/debug/debug_driver.hpp"
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
+#include "app/gtk/after_first_row.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/settings/settings_model.hpp"
@@ -108,6 +112,12 @@ void emptyDatabaseLogs(const AppSession& session) {
             log.error("The mail database's log was not emptied at quit: %{public}s", std::string_view(error.what()));
         }
     }
+}
+
+// The first feedback sound starts the media backend, which on a first run scans its plugins
+// for a tenth of a second on the main loop.
+void settleAfterFirstRow(std::function<void()> registration) {
+    afterFirstRowOr(std::chrono::seconds(2), std::move(registration));
 }
 
 }  // namespace
@@ -309,8 +319,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
         const auto folder = diagnosticsFolder();
         if (!folder) return nullptr;
         return std::make_shared<SystemSoundPlayer>(*folder / "VelmoFeedback", std::make_shared<GtkSoundService>(),
-                                                   mainLoop().executor(),
-                                                   AsyncRuntime::shared().blocking());
+                                                   mainLoop().executor(), AsyncRuntime::shared().blocking(),
+                                                   settleAfterFirstRow);
     };
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     environment.announce = Announcer::routine(content.announcer());

@@ -109,8 +109,17 @@ std::optional<OAuthClientConfiguration> AccountsController::loadOAuthClientConfi
     }
 }
 
-std::optional<AccountsController::Stack> AccountsController::makeRealAccountStack(const Environment& environment) {
-    const std::optional<std::filesystem::path> folder = productFolder();
+namespace {
+
+// The product folder with the mail database open in it and the attachments' and drafts' folders
+// made private.
+struct PreparedFolder {
+    std::filesystem::path folder;
+    Store store;
+};
+
+std::optional<PreparedFolder> prepareMailFolder() {
+    const std::optional<std::filesystem::path> folder = AccountsController::productFolder();
     if (!folder) {
         accountsLog().error(kDatabaseNotOpened);
         return std::nullopt;
@@ -140,7 +149,21 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
     } catch (const std::filesystem::filesystem_error& error) {
         accountsLog().error("The drafts' folder is not private: %{public}s", std::string_view(error.what()));
     }
+    return PreparedFolder{*folder, std::move(*store)};
+}
 
+}  // namespace
+
+std::optional<AccountsController::Stack> AccountsController::makeRealAccountStack(const Environment& environment) {
+    std::optional<PreparedFolder> prepared = prepareMailFolder();
+    if (!prepared) return std::nullopt;
+    return stackOver(environment, prepared->folder, std::move(prepared->store));
+}
+
+AccountsController::Stack AccountsController::stackOver(const Environment& environment,
+                                                        const std::filesystem::path& folder, Store store) {
+    const std::filesystem::path attachments = folder / "attachments";
+    const std::filesystem::path drafts = folder / "mail-drafts";
     MailAccounts::Configuration configuration{
         .sync = SyncConfiguration::standard(attachments),
         .activeInterval = std::nullopt,
@@ -180,7 +203,7 @@ std::optional<AccountsController::Stack> AccountsController::makeRealAccountStac
     }
 
     Stack stack;
-    stack.mail = MailAccounts::make(*store, std::move(tokens), std::move(oauth), std::move(agent),
+    stack.mail = MailAccounts::make(store, std::move(tokens), std::move(oauth), std::move(agent),
                                     std::make_shared<CurlTransport>(), std::move(connectivity), std::move(configuration),
                                     std::move(makeGmail));
     stack.source = makeMailAccountsSource(stack.mail, SpaceIconSettings::defaults(std::move(defaults), kSpaceIconsDefaultsKey),
@@ -205,7 +228,11 @@ asio::awaitable<std::shared_ptr<AccountsController>> AccountsController::make(La
     if (launch.keepsOffUserData) {
         co_return std::shared_ptr<AccountsController>(new AccountsController(std::nullopt, true, std::move(environment)));
     }
-    std::optional<Stack> stack = makeRealAccountStack(environment);
+    // Opening the mail database (on a first run creating and migrating it) is file work the
+    // window need not stand still for.
+    std::optional<PreparedFolder> prepared = co_await AsyncRuntime::shared().runBlocking(prepareMailFolder);
+    std::optional<Stack> stack;
+    if (prepared) stack = stackOver(environment, prepared->folder, std::move(prepared->store));
     co_return std::shared_ptr<AccountsController>(new AccountsController(std::move(stack), false, std::move(environment)));
 }
 

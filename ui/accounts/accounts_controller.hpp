@@ -29,6 +29,7 @@ namespace velmo {
 class ApplicationActivity;
 class Keychain;
 class MailAccounts;
+class Store;
 class StoreInboxSource;
 class UrlOpener;
 class UserDefaults;
@@ -131,6 +132,9 @@ public:
     [[nodiscard]] FakeAccountController& fakeControl() noexcept { return fakeControl_; }
 
 private:
+    // The account stack over a product folder whose database `store` is open.
+    [[nodiscard]] static Stack stackOver(const Environment& environment, const std::filesystem::path& folder,
+                                         Store store);
     // Attempts of the control words: their outcome is left to what the words steer.
     class FakeControl final : public FakeAccountController {
     public:

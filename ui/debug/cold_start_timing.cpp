@@ -34,8 +34,17 @@ void ColdStartTiming::noteRowsLoaded(int threadCount) {
     signposter_.emitEvent("RowsLoaded");
 }
 
+void ColdStartTiming::afterFirstRowDrawn(std::function<void()> work) {
+    if (done_) {
+        work();
+        return;
+    }
+    afterFirstRow_.push_back(std::move(work));
+}
+
 void ColdStartTiming::noteFirstRowDrawn() {
     if (std::exchange(done_, true)) return;
+    for (auto& work : std::exchange(afterFirstRow_, {})) work();
     if (interval_) signposter_.endInterval("ColdStart", *interval_);
     const auto start = environment_.processStart();
     if (!start) return;
@@ -55,6 +64,9 @@ void noteRowsLoaded(int threadCount) {
 }
 void noteFirstRowDrawn() {
     ColdStartTiming::shared().noteFirstRowDrawn();
+}
+void afterFirstRowDrawn(std::function<void()> work) {
+    ColdStartTiming::shared().afterFirstRowDrawn(std::move(work));
 }
 
 }  // namespace velmo

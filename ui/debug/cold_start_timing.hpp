@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/log/signposter.hpp"
 
@@ -30,14 +31,18 @@ public:
 
     void beginInterval();
     void noteRowsLoaded(int threadCount);
-    // The first call reports; later ones do nothing.
+    // The first call reports and runs the work waiting for it; later ones do nothing.
     void noteFirstRowDrawn();
+    // Runs `work` once the first thread row is drawn (at once if it has been): for work the first
+    // row must not wait behind. It runs inside the drawing, so it should only post.
+    void afterFirstRowDrawn(std::function<void()> work);
 
 private:
     Environment environment_;
     Signposter& signposter_;
     std::optional<SignpostIntervalState> interval_;
     int threadCount_ = 0;
+    std::vector<std::function<void()>> afterFirstRow_;
     bool done_ = false;
 };
 
@@ -45,5 +50,6 @@ private:
 void beginColdStartInterval();
 void noteRowsLoaded(int threadCount);
 void noteFirstRowDrawn();
+void afterFirstRowDrawn(std::function<void()> work);
 
 }  // namespace velmo

@@ -63,6 +63,18 @@ TEST_F(ColdStartFixture, NoRowsLoadedCountsNoThreadsAndNoStartWritesNothing) {
     EXPECT_EQ(recorder.intervals("ColdStart").size(), 2u);
 }
 
+TEST_F(ColdStartFixture, WorkWaitingForTheFirstRowRunsOnceItIsDrawnAndLaterWorkAtOnce) {
+    std::vector<std::string> ran;
+    timing.afterFirstRowDrawn([&] { ran.emplace_back("waiting"); });
+    timing.noteRowsLoaded(3);
+    EXPECT_TRUE(ran.empty());
+    timing.noteFirstRowDrawn();
+    timing.noteFirstRowDrawn();
+    EXPECT_EQ(ran, std::vector<std::string>{"waiting"});
+    timing.afterFirstRowDrawn([&] { ran.emplace_back("late"); });
+    EXPECT_EQ(ran, (std::vector<std::string>{"waiting", "late"}));
+}
+
 TEST_F(ColdStartFixture, NoRowDrawnLeavesTheIntervalOpenAndNoFile) {
     timing.beginInterval();
     timing.noteRowsLoaded(3);

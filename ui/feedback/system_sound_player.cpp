@@ -81,11 +81,12 @@ std::vector<std::filesystem::path> RecordingSoundService::played() const {
 }
 
 SystemSoundPlayer::SystemSoundPlayer(std::filesystem::path directory, std::shared_ptr<SoundService> service,
-                                     asio::any_io_executor main, asio::any_io_executor blocking)
+                                     asio::any_io_executor main, asio::any_io_executor blocking, Settle settle)
     : directory_(std::move(directory)),
       service_(std::move(service)),
       main_(std::move(main)),
-      blocking_(std::move(blocking)) {}
+      blocking_(std::move(blocking)),
+      settle_(std::move(settle)) {}
 
 void SystemSoundPlayer::prepare() {
     if (!sounds_.empty() || preparing_) return;
@@ -93,7 +94,16 @@ void SystemSoundPlayer::prepare() {
     asio::post(blocking_, [weak = weak_from_this(), directory = directory_, main = main_] {
         auto files = prepareFeedbackSounds(directory);
         asio::post(main, [weak, files = std::move(files)] {
-            if (const auto self = weak.lock()) self->registerSounds(files);
+            const auto self = weak.lock();
+            if (!self) return;
+            auto registration = [weak, files] {
+                if (const auto held = weak.lock()) held->registerSounds(files);
+            };
+            if (self->settle_) {
+                self->settle_(std::move(registration));
+            } else {
+                registration();
+            }
         });
     });
 }

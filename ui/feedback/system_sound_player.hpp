@@ -81,10 +81,15 @@ private:
 // preparation holds it weakly.
 class SystemSoundPlayer final : public FeedbackSoundPlaying, public std::enable_shared_from_this<SystemSoundPlayer> {
 public:
+    // Called on `main` with the registration once the files are written; it calls it when the
+    // main loop may take the first sound's cost (the media backend's start, tens of milliseconds).
+    using Settle = std::function<void(std::function<void()> registration)>;
+
     // `directory` should lie in the user's private runtime folder. The files are written on
-    // `blocking`; registration and plays run on `main`.
+    // `blocking`; registration and plays run on `main`, the registration at once unless `settle`
+    // holds it back.
     SystemSoundPlayer(std::filesystem::path directory, std::shared_ptr<SoundService> service,
-                      asio::any_io_executor main, asio::any_io_executor blocking);
+                      asio::any_io_executor main, asio::any_io_executor blocking, Settle settle = nullptr);
 
     void prepare() override;
     void play(FeedbackMoment moment) override;
@@ -99,6 +104,7 @@ private:
     std::shared_ptr<SoundService> service_;
     asio::any_io_executor main_;
     asio::any_io_executor blocking_;
+    Settle settle_;
     std::map<FeedbackMoment, std::vector<std::uint32_t>> sounds_;
     std::map<FeedbackMoment, std::size_t> turns_;
     // Files written and not yet made into sounds, in the order they are made.

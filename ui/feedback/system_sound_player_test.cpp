@@ -60,6 +60,20 @@ TEST_F(SystemSoundPlayerFixture, MakesOneSoundAMainLoopTurn) {
     EXPECT_EQ(service->made().size(), 36u);
 }
 
+TEST_F(SystemSoundPlayerFixture, MakesNoSoundUntilItsSettleLetsTheRegistrationGo) {
+    std::function<void()> held;
+    const auto settled = std::make_shared<SystemSoundPlayer>(
+        folder.path() / "settled", service, main.executor(), runtime.blocking(),
+        [&](std::function<void()> registration) { held = std::move(registration); });
+    settled->prepare();
+    ASSERT_TRUE(main.runUntil([&] { return static_cast<bool>(held); }, 10s));
+    EXPECT_TRUE(service->made().empty());
+    EXPECT_TRUE(settled->isPreparing());
+    held();
+    ASSERT_TRUE(main.runUntil([&] { return !settled->isPreparing(); }, 10s));
+    EXPECT_EQ(service->made().size(), 36u);
+}
+
 TEST_F(SystemSoundPlayerFixture, SkipsSoundsThatCannotBeMadeAndRetriesAPreparationThatGaveNothing) {
     service->refuse("undo-1.wav");
     player->prepare();
