@@ -80,8 +80,8 @@ changes() { grep -c 'The practice store holds ' "$home/stderr"; }
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
 wait_focused() { wait_for "$1" focused; }  # role<TAB>name
 # The focused node's name once it has that role and another name than the one given; empty after 20 s.
-focus_moves() {  # role, name it leaves
-  local got deadline=$((SECONDS + 20))
+focus_moves() {  # role, name it leaves[, seconds]
+  local got deadline=$((SECONDS + ${3:-20}))
   while :; do
     got=$(focused)
     [[ "${got%%$'\t'*}" == "$1" && "${got#*$'\t'}" != "$2" ]] && { echo "${got#*$'\t'}"; return; }
@@ -284,8 +284,15 @@ xdotool key Return shift+t
 expect "Shift+T puts the keyboard in New step" held "$(wait_state text 'New step' focused)"
 xdotool type --delay 30 'Buy milk'
 xdotool key Return Escape
-click_at "$(wait_output 40 extents_from text 'Step, Buy milk')"
-expect "a click puts the keyboard in the step" yes "$(moved "$(focus_moves text "")")"
+# Under load the pane may still be laying out the new step when its extents are read, and a click
+# from stale extents lands beside the row: the row is found again for each try.
+step_focus=""
+for _ in 1 2 3 4; do
+  click_at "$(wait_output 40 extents_from text 'Step, Buy milk')"
+  step_focus=$(focus_moves text "" 5)
+  [[ -n "$step_focus" ]] && break
+done
+expect "a click puts the keyboard in the step" yes "$(moved "$step_focus")"
 menu_opens "a step"
 
 finish
