@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/composer/microphone_consent.hpp"
+#include "app/debug/allocation_warnings.hpp"
 #include "app/debug/debug_driver.hpp"
 #include "app/debug/debug_timing.hpp"
 #include "app/design/token_style_sheet.hpp"
@@ -408,6 +409,7 @@ void VelmoApplication::followActivity(Gtk::Window& window) {
 }
 
 int runVelmo(int argc, char** argv) {
+    installAllocationWarningChains();
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const LaunchArguments parsed = parseLaunchArguments(arguments);
     if (parsed.asksHelp) {

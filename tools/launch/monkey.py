@@ -8,7 +8,9 @@ sanitizer reports and hangs that no scripted check thought of.
 The time is shared between scenes, each a start of the application: "mail" on the practice
 mailbox, "labels" on an invented account whose Gmail labels await their review, opened on
 Settings ▸ Accounts with the labels list. Each run starts with a fresh home and VELMO_DEBUG_TIMING
-set (the application then logs each main-loop stall as it ends), waits for its first thread row, then sends
+set (the application then logs each main-loop stall as it ends) and VELMO_DEBUG_LAYOUT (a toolkit warning
+of a widget drawn without a current allocation is then followed by the widget's parent chain, which the
+failure's excerpt shows), waits for its first thread row, then sends
 random keys (letters, digits, arrows, Return, Escape, Tab, Ctrl+Z, the space bar, the triage keys)
 and clicks, right-clicks, double-clicks and drags at random points of its window through xdotool.
 Now and then it opens a door instead: the keys that open one of the scene's windows (the composer,
@@ -395,7 +397,8 @@ def main():
 
     home = tempfile.mkdtemp(prefix="velmo-monkey.")
     os.environ.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-                      XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1")
+                      XDG_CACHE_HOME=f"{home}/cache", VELMO_DEBUG_TIMING="1",
+                      VELMO_DEBUG_LAYOUT="1")
     # A sanitizer report ends the run at once, and is read from standard error. Leaks are not
     # judged, since the process is ended from outside, so the slow unwinder the leak suppressions
     # need is left off: it would lengthen every stall.
