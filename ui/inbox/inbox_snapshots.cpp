@@ -66,8 +66,31 @@ void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot, std::uint64_t 
     });
 }
 
+void InboxModel::receiveListSnapshot(ThreadListSnapshot snapshot) {
+    // Synced mail re-runs the open search once per commit: each answer applied at once would
+    // rebuild the results and redraw the list ahead of the user's next keystroke, so between two
+    // frames only the newest is applied, after the frame. A keystroke's answer drops a held one.
+    const bool isRerun = search.session.get() && shownListQuery_ == snapshot.query && !triageModel.pendingChange;
+    if (!afterListFrame || !isRerun) {
+        heldList.reset();
+        applyListSnapshot(std::move(snapshot));
+        return;
+    }
+    const bool isScheduled = heldList.has_value();
+    heldList = std::move(snapshot);
+    if (isScheduled) return;
+    afterListFrame([weak = weak_from_this()] {
+        auto model = weak.lock();
+        if (!model || !model->heldList) return;
+        ThreadListSnapshot held = std::move(*model->heldList);
+        model->heldList.reset();
+        model->applyListSnapshot(std::move(held));
+    });
+}
+
 void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     if (snapshot.query != query.get()) return;
+    shownListQuery_ = snapshot.query;
     listAwaitsRestart_ = false;
     const auto before = statusHeadline(status.statusNotice());
     const bool wasTriaged = layout->threadCount() >= 1 && (triageModel.pendingChange || triageModel.undoNotice.get());
