@@ -258,6 +258,11 @@ public:
     // keystroke's), while a triage change waits for it, or without `afterListFrame`; an open
     // search's later answers to the query it shows wait for the next list frame, newest only.
     void receiveListSnapshot(ThreadListSnapshot snapshot);
+    // Keeps `snapshot` as the newest in `held` and, unless one already waits there, applies what
+    // is held with `apply` after the next list frame.
+    template <class Snapshot>
+    void holdForListFrame(std::optional<Snapshot> InboxModel::*held, Snapshot snapshot,
+                          void (InboxModel::*apply)(Snapshot));
     // Selects and opens the thread, unfolding its section; false when the list does not show it
     // now. A section whose source looks threads up elsewhere is asked in a task on the main
     // executor: a thread it finds there is shown then, while it is still `pendingReveal` and the

@@ -54,16 +54,7 @@ void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot, std::uint64_t 
         applySidebarSnapshot(std::move(snapshot));
         return;
     }
-    const bool isScheduled = heldSidebar.has_value();
-    heldSidebar = std::move(snapshot);
-    if (isScheduled) return;
-    afterListFrame([weak = weak_from_this()] {
-        auto model = weak.lock();
-        if (!model || !model->heldSidebar) return;
-        SidebarSnapshot held = std::move(*model->heldSidebar);
-        model->heldSidebar.reset();
-        model->applySidebarSnapshot(std::move(held));
-    });
+    holdForListFrame(&InboxModel::heldSidebar, std::move(snapshot), &InboxModel::applySidebarSnapshot);
 }
 
 void InboxModel::receiveListSnapshot(ThreadListSnapshot snapshot) {
@@ -76,15 +67,21 @@ void InboxModel::receiveListSnapshot(ThreadListSnapshot snapshot) {
         applyListSnapshot(std::move(snapshot));
         return;
     }
-    const bool isScheduled = heldList.has_value();
-    heldList = std::move(snapshot);
+    holdForListFrame(&InboxModel::heldList, std::move(snapshot), &InboxModel::applyListSnapshot);
+}
+
+template <class Snapshot>
+void InboxModel::holdForListFrame(std::optional<Snapshot> InboxModel::*held, Snapshot snapshot,
+                                  void (InboxModel::*apply)(Snapshot)) {
+    const bool isScheduled = (this->*held).has_value();
+    this->*held = std::move(snapshot);
     if (isScheduled) return;
-    afterListFrame([weak = weak_from_this()] {
+    afterListFrame([weak = weak_from_this(), held, apply] {
         auto model = weak.lock();
-        if (!model || !model->heldList) return;
-        ThreadListSnapshot held = std::move(*model->heldList);
-        model->heldList.reset();
-        model->applyListSnapshot(std::move(held));
+        if (!model || !((*model).*held)) return;
+        Snapshot newest = std::move(*((*model).*held));
+        ((*model).*held).reset();
+        ((*model).*apply)(std::move(newest));
     });
 }
 
