@@ -294,7 +294,7 @@ void InboxModel::startListObservation() {
     StreamReading<ThreadListSnapshot> reading{
         [weak](ThreadListSnapshot snapshot) {
             auto model = weak.lock();
-            if (model) model->applyListSnapshot(std::move(snapshot));
+            if (model) model->receiveListSnapshot(std::move(snapshot));
             return model != nullptr;
         },
         [weak, requested] {

@@ -258,6 +258,15 @@ public:
     // next frame through `afterListFrame` once the sidebar has been shown; one of an earlier
     // reading, which may predate a save, is dropped.
     void receiveSidebarSnapshot(SidebarSnapshot snapshot, std::uint64_t reading);
+    // A list snapshot from the observation: applied at once when it answers a new query (a search
+    // keystroke's), while a triage change waits for it, or without `afterListFrame`; an open
+    // search's later answers to the query it shows wait for the next list frame, newest only.
+    void receiveListSnapshot(ThreadListSnapshot snapshot);
+    // Keeps `snapshot` as the newest in `held` and, unless one already waits there, applies what
+    // is held with `apply` after the next list frame.
+    template <class Snapshot>
+    void holdForListFrame(std::optional<Snapshot> InboxModel::*held, Snapshot snapshot,
+                          void (InboxModel::*apply)(Snapshot));
     // Selects and opens the thread, unfolding its section; false when the list does not show it
     // now. A section whose source looks threads up elsewhere is asked in a task on the main
     // executor: a thread it finds there is shown then, while it is still `pendingReveal` and the
@@ -414,6 +423,8 @@ public:
     // only the last is applied.
     std::function<void(std::function<void()>)> afterListFrame{};
     std::optional<SidebarSnapshot> heldSidebar{};
+    // An open search's re-run answer held for the next list frame.
+    std::optional<ThreadListSnapshot> heldList{};
     Observable<std::shared_ptr<WhatsNewModel>, Announce::always> whatsNew;
     // Opens the what's-new tray, replacing any other, with the running version's own lines when
     // none were offered; nothing without a model or anything to show.
@@ -518,6 +529,8 @@ private:
     asio::any_io_executor main_;
     Wait streamRestartWait_;
     bool listAwaitsRestart_ = false;
+    // The query of the last list snapshot applied.
+    std::optional<ThreadQuery> shownListQuery_{};
     std::optional<Task> revealLookup_{};
     std::uint64_t revealTurn_ = 0;  // grows with every lookup started or ended
 };

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/actions/action_failure.hpp"
 #include "core/actions/action_retry_policy.hpp"
@@ -50,6 +52,21 @@ protected:
         sourceOptions.clock = [now] { return now; };
         source = StoreInboxSource::make(store, std::move(sourceOptions));
         model = inboxModelAt(source, now, main.executor());
+    }
+    // Mail the sync stores while a search is open, one commit a message as a delta pass writes it.
+    void storeSearchable(const std::string& id, const std::string& subject, std::int64_t date) {
+        write([&](Connection& db) {
+            db.execute("INSERT INTO thread (account_id, id, subject, snippet, participants, last_date, message_count, "
+                       "is_unread, in_inbox, stack, has_attachment) "
+                       "VALUES ('a', :id, :subject, '', '[]', :date, 1, 1, 1, 'mustSee', 0)",
+                       {{":id", id}, {":subject", subject}, {":date", date}});
+            db.execute("INSERT INTO message (account_id, id, thread_id, date, body_state) "
+                       "VALUES ('a', :m, :id, :date, 'loaded')",
+                       {{":m", id + "-m"}, {":id", id}, {":date", date}});
+            db.execute("INSERT INTO search_index (rowid, subject, sender, body, account_id, thread_id, message_id) "
+                       "VALUES (:rowid, :subject, '', '', 'a', :id, :m)",
+                       {{":rowid", db.lastInsertRowid()}, {":subject", subject}, {":id", id}, {":m", id + "-m"}});
+        });
     }
     // Store reads hand their answers back to the executor, which must see them through.
     void TearDown() override {
@@ -104,6 +121,45 @@ TEST_F(InboxModelStoreTest, RevealsAThreadFarDownItsSectionThroughTheStore) {
     ASSERT_TRUE(model->selectedRow.get());
     EXPECT_EQ(model->layout->thread(*model->selectedRow.get())->id, far);
     EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+}
+
+TEST_F(InboxModelStoreTest, MailSyncedUnderAnOpenSearchRedrawsTheResultsOnceAFrameBehindTheKeystroke) {
+    storeSearchable("i0", "Invoice for May", kInboxStoreNow - 3'600'000);
+    makeModel(WallTime{std::chrono::milliseconds(kInboxStoreNow)});
+    std::vector<std::function<void()>> frames;
+    model->afterListFrame = [&frames](std::function<void()> work) { frames.push_back(std::move(work)); };
+    const auto paintFrame = [&frames] {
+        for (auto& work : std::exchange(frames, {})) work();
+    };
+    model->start();
+    ASSERT_TRUE(main.runUntil([this] { return model->layout->threadCount() == 4; }, 20s));
+    model->search.openSearch("invoice");
+    ASSERT_TRUE(main.runUntil([this] { return model->layout->threadCount() == 1; }, 20s));
+
+    int rebuilds = 0;
+    const Subscription counting = model->layout.subscribe([&rebuilds] { ++rebuilds; });
+    // Each commit's answer is seen by the model (shown, or held for the frame) before the next.
+    const auto answered = [this](int results) {
+        if (model->heldList) return model->heldList->sections.at(0).threads.count() == results;
+        return model->layout->threadCount() == results;
+    };
+    for (int n = 1; n <= 3; ++n) {
+        storeSearchable("i" + std::to_string(n), "Invoice " + std::to_string(n), kInboxStoreNow - n * 60'000);
+        ASSERT_TRUE(main.runUntil([&] { return answered(1 + n); }, 20s)) << "commit " << n;
+    }
+    EXPECT_EQ(rebuilds, 0) << "a synced answer redrew the results before the frame";
+    paintFrame();
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(model->layout->threadCount(), 4);
+
+    // A keystroke's answer is shown at once, and a synced answer held for the old text is dropped.
+    storeSearchable("i4", "Invoice 4", kInboxStoreNow - 30'000);
+    ASSERT_TRUE(main.runUntil([&] { return model->heldList.has_value(); }, 20s));
+    model->search.setSearchText("invoice 2");
+    ASSERT_TRUE(main.runUntil([this] { return model->layout->threadCount() == 1; }, 20s));
+    EXPECT_FALSE(model->heldList.has_value());
+    paintFrame();
+    EXPECT_EQ(model->sections->at(0).threads[0].id.threadID, "i2");
 }
 
 // Gmail as it refuses every change for good, once the test lets it answer: until then a change

@@ -54,20 +54,40 @@ void InboxModel::receiveSidebarSnapshot(SidebarSnapshot snapshot, std::uint64_t 
         applySidebarSnapshot(std::move(snapshot));
         return;
     }
-    const bool isScheduled = heldSidebar.has_value();
-    heldSidebar = std::move(snapshot);
+    holdForListFrame(&InboxModel::heldSidebar, std::move(snapshot), &InboxModel::applySidebarSnapshot);
+}
+
+void InboxModel::receiveListSnapshot(ThreadListSnapshot snapshot) {
+    // Synced mail re-runs the open search once per commit: each answer applied at once would
+    // rebuild the results and redraw the list ahead of the user's next keystroke, so between two
+    // frames only the newest is applied, after the frame. A keystroke's answer drops a held one.
+    const bool isRerun = search.session.get() && shownListQuery_ == snapshot.query && !triageModel.pendingChange;
+    if (!afterListFrame || !isRerun) {
+        heldList.reset();
+        applyListSnapshot(std::move(snapshot));
+        return;
+    }
+    holdForListFrame(&InboxModel::heldList, std::move(snapshot), &InboxModel::applyListSnapshot);
+}
+
+template <class Snapshot>
+void InboxModel::holdForListFrame(std::optional<Snapshot> InboxModel::*held, Snapshot snapshot,
+                                  void (InboxModel::*apply)(Snapshot)) {
+    const bool isScheduled = (this->*held).has_value();
+    this->*held = std::move(snapshot);
     if (isScheduled) return;
-    afterListFrame([weak = weak_from_this()] {
+    afterListFrame([weak = weak_from_this(), held, apply] {
         auto model = weak.lock();
-        if (!model || !model->heldSidebar) return;
-        SidebarSnapshot held = std::move(*model->heldSidebar);
-        model->heldSidebar.reset();
-        model->applySidebarSnapshot(std::move(held));
+        if (!model || !((*model).*held)) return;
+        Snapshot newest = std::move(*((*model).*held));
+        ((*model).*held).reset();
+        ((*model).*apply)(std::move(newest));
     });
 }
 
 void InboxModel::applyListSnapshot(ThreadListSnapshot snapshot) {
     if (snapshot.query != query.get()) return;
+    shownListQuery_ = snapshot.query;
     listAwaitsRestart_ = false;
     const auto before = statusHeadline(status.statusNotice());
     const bool wasTriaged = layout->threadCount() >= 1 && (triageModel.pendingChange || triageModel.undoNotice.get());
