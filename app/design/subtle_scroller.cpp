@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/eventcontrollerlegacy.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stylecontext.h>
 
@@ -34,6 +35,23 @@ void useSubtleScroller(Gtk::ScrolledWindow& scrolled) {
     scrolled.set_overlay_scrolling(true);
     scrolled.set_policy(scrolled.property_hscrollbar_policy().get_value(), Gtk::PolicyType::AUTOMATIC);
     scrolled.add_css_class(kSubtleScrollerClass);
+}
+
+void hideKnobFromRepeatedMotion(Gtk::Widget& ancestor) {
+    auto repeats = Gtk::EventControllerLegacy::create();
+    // Ahead of the scrolled window's own motion handling, which lies below.
+    repeats->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    repeats->signal_event().connect(
+        [](const Glib::RefPtr<const Gdk::Event>& event) {
+            if (event->get_event_type() != Gdk::Event::Type::MOTION_NOTIFY) return false;
+            // A drag's repeats still reach its gesture.
+            const auto buttons = Gdk::ModifierType::BUTTON1_MASK | Gdk::ModifierType::BUTTON2_MASK |
+                                     Gdk::ModifierType::BUTTON3_MASK;
+            if ((event->get_modifier_state() & buttons) != Gdk::ModifierType{}) return false;
+            return event->get_time() == GDK_CURRENT_TIME;
+        },
+        false);
+    ancestor.add_controller(repeats);
 }
 
 int propagatedHeightShortfall(const Gtk::ScrolledWindow& scrolled, int width) {

@@ -634,5 +634,33 @@ TEST_F(ThreadTableViewTest, ARowSwipedInAnInactiveWindowShowsItsCardFillUntilThe
     other.destroy();
 }
 
+// The table keeps GTK's repeated motions at a still pointer from its scrollbar; a pointer that
+// moves over the list and a scroll still show the knob, and rows leaving do not.
+TEST_F(ThreadTableViewTest, TheScrollbarShowsForAMovedPointerAndAScrollButNotForRowsLeaving) {
+    showList();
+    presentAndSettle();
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(view->scroller().gobj()));
+    ASSERT_TRUE(pointAtCentre(view->list()));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return gtk_widget_get_opacity(bar) > 0; }));
+    // Shown, it fades out once the pointer rests.
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return gtk_widget_get_opacity(bar) == 0; }));
+    double shown = 0;
+    const gulong watched = g_signal_connect(bar, "notify::opacity", G_CALLBACK(+[](GtkWidget* w, GParamSpec*, double* most) {
+                                                *most = std::max(*most, gtk_widget_get_opacity(w));
+                                            }),
+                                            &shown);
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1,
+                                                 .removed = {*view->controller().layout().firstThreadRow()},
+                                                 .action = ThreadAction::archive()});
+    showList(600, "m", 0);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    ASSERT_TRUE(waitForQuietFrames(gtk_widget_get_frame_clock(bar), std::chrono::milliseconds(200)));
+    EXPECT_EQ(shown, 0) << "the knob showed after a row left";
+
+    view->scroller().get_vadjustment()->set_value(200);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return shown > 0; }));
+    g_signal_handler_disconnect(bar, watched);
+}
+
 }  // namespace
 }  // namespace velmo
