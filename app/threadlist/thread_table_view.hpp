@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -30,6 +31,9 @@ class ThreadRowSlot;
 class ThreadRowView;
 class ThreadRowsList;
 class ThreadTableSwipes;
+
+// Row views the thread list's factory has built since the process started.
+[[nodiscard]] std::int64_t& threadTableRowViewsBuilt();
 
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
@@ -124,6 +128,14 @@ private:
     void followRing();
     // Notes that the list had no rows, which leaves it with no measured row until its next layout.
     void noteRowCount();
+    void disconnectFrameClock();
+    // The rows an emptied list is told of first: those on its page and a few past it.
+    [[nodiscard]] Row rowsFirstShown() const;
+    // Tells the list the rest of its rows once the next frame has been painted.
+    void announceRestAfterPaint();
+    void afterPaint();
+    // Tells the list every row it has not been told of yet.
+    void announceAllRows();
     // The floating header follows the section at the visible top; `force` reads the header afresh.
     void placeFloatingHeader(bool force = false);
     // Moves the section's header view into the slot and fills it with the controller's content.
@@ -156,6 +168,10 @@ private:
     std::unordered_set<ThreadRowSlot*> reboundInChange_;
     gulong layoutHandler_ = 0;
     bool isLayoutRequested_ = false;
+    // Rows told to the list after the frame that shows the first of them, from an idle turn.
+    gulong paintHandler_ = 0;
+    bool isRestOfRowsAwaitingPaint_ = false;
+    sigc::connection restOfRows_;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
     Gtk::Fixed effects_;
     std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;
