@@ -32,9 +32,6 @@ class ThreadRowView;
 class ThreadRowsList;
 class ThreadTableSwipes;
 
-// Row views the thread list's factory has built since the process started.
-[[nodiscard]] std::int64_t& threadTableRowViewsBuilt();
-
 // The thread list of the middle column: a list view over the inbox model's layout, read lazily
 // (a row object exists only for a row on screen), with a copy of the current section's header
 // floating over the top and a band below it into which the rows beneath fade. A row view is drawn
@@ -200,5 +197,8 @@ private:
     std::vector<Subscription> subscriptions_;
     std::unique_ptr<ThreadTableSwipes> swipes_;
 };
+
+// Row views the thread list's factory has built since the process started.
+[[nodiscard]] std::int64_t& threadTableRowViewsBuilt();
 
 }  // namespace velmo
