@@ -9,6 +9,7 @@
 #include <variant>
 
 #include <giomm/listmodel.h>
+#include <glibmm/main.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bitset.h>
@@ -64,6 +65,7 @@ public:
         count_ = count_ - removed + added;
         items_changed(position, removed, added);
     }
+    [[nodiscard]] guint size() const noexcept { return count_; }
 
 protected:
     ThreadRowsList() : Glib::ObjectBase(typeid(ThreadRowsList)), Gio::ListModel(), Glib::Object() {}
@@ -142,6 +144,9 @@ std::int64_t& threadTableRowsCompared() {
 namespace {
 
 constexpr const char* kThreadTableLabel = "Threads";
+// Rows past the page's last that an emptied list takes at once when rows come back: the list view
+// of GTK 4.8 builds a row view for every row it is told of up to two hundred, whatever it shows.
+constexpr ThreadListLayout::Row kRowsPastPage = 4;
 // The scroller is heard apart from the list it scrolls, which checks find by its name alone.
 constexpr const char* kThreadScrollerLabel = "Thread list";
 // The curve of animated row changes.
@@ -220,6 +225,11 @@ void paintBaseGround(Gtk::Widget& widget) {
 
 }  // namespace
 
+std::int64_t& threadTableRowViewsBuilt() {
+    static std::int64_t built = 0;
+    return built;
+}
+
 ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableController::Environment environment,
                                  Layout::RowDensity density)
     : model_(std::move(model)),
@@ -236,6 +246,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 
     auto factory = Gtk::SignalListItemFactory::create();
     factory->signal_setup().connect([this](const Glib::RefPtr<Gtk::ListItem>& item) {
+        ++threadTableRowViewsBuilt();
         item->set_child(*Gtk::make_managed<ThreadRowSlot>(
             [this](ThreadRowSlot& slot, SectionHeaderContent content) { hostHeader(slot, std::move(content)); }));
     });
@@ -281,14 +292,14 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         layoutHandler_ = g_signal_connect_after(
             frameClock_->gobj(), "layout",
             G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->afterLayout(); }), this);
+        paintHandler_ = g_signal_connect_after(
+            frameClock_->gobj(), "after-paint",
+            G_CALLBACK(+[](GdkFrameClock*, ThreadTableView* view) { view->afterPaint(); }), this);
         isLayoutRequested_ = false;
         requestLayout();
+        if (rowsList_->size() < static_cast<guint>(rows_)) announceRestAfterPaint();
     });
-    list_.signal_unrealize().connect([this] {
-        if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
-        layoutHandler_ = 0;
-        frameClock_.reset();
-    });
+    list_.signal_unrealize().connect([this] { disconnectFrameClock(); });
 
     list_.set_model(selection_);
     list_.set_factory(factory);
@@ -371,8 +382,8 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
 
 ThreadTableView::~ThreadTableView() {
     swipes_.reset();
-    if (frameClock_ && layoutHandler_ != 0) g_signal_handler_disconnect(frameClock_->gobj(), layoutHandler_);
-    layoutHandler_ = 0;
+    disconnectFrameClock();
+    restOfRows_.disconnect();
     // The list lets its rows go while the row bookkeeping it reports to still exists.
     gtk_list_view_set_model(list_.gobj(), nullptr);
     for (auto& [section, header] : headerHostings_) releaseHostedSectionHeader(*header);
@@ -658,6 +669,51 @@ void ThreadTableView::afterLayout() {
     followRing();
 }
 
+void ThreadTableView::disconnectFrameClock() {
+    for (gulong* handler : {&layoutHandler_, &paintHandler_}) {
+        if (frameClock_ && *handler != 0) g_signal_handler_disconnect(frameClock_->gobj(), *handler);
+        *handler = 0;
+    }
+    frameClock_.reset();
+    isRestOfRowsAwaitingPaint_ = false;
+}
+
+ThreadListLayout::Row ThreadTableView::rowsFirstShown() const {
+    // An emptied list's adjustment may have no page until its next layout: the scroller's own
+    // height is the page it will have. Without either there is no telling which rows show.
+    const double page = std::max(const_cast<Gtk::ScrolledWindow&>(scroller_).get_vadjustment()->get_page_size(),
+                                 static_cast<double>(scroller_.get_height()));
+    if (!frameClock_ || !list_.get_mapped() || !(page > 0)) return rows_;
+    // An emptied list stands at its top.
+    Row row = 0;
+    while (row < rows_ && controller_->topOfRow(row) < page) ++row;
+    return std::min(rows_, row + kRowsPastPage);
+}
+
+void ThreadTableView::announceRestAfterPaint() {
+    if (!frameClock_) {
+        announceAllRows();
+        return;
+    }
+    isRestOfRowsAwaitingPaint_ = true;
+    frameClock_->request_phase(Gdk::FrameClock::Phase::AFTER_PAINT);
+}
+
+void ThreadTableView::afterPaint() {
+    if (!std::exchange(isRestOfRowsAwaitingPaint_, false) || restOfRows_.connected()) return;
+    // From an idle turn: a key waiting to be handled comes before them.
+    restOfRows_ = Glib::signal_idle().connect([this] {
+        announceAllRows();
+        return false;
+    });
+}
+
+void ThreadTableView::announceAllRows() {
+    isRestOfRowsAwaitingPaint_ = false;
+    restOfRows_.disconnect();
+    if (rowsList_->size() < static_cast<guint>(rows_)) rowsList_->resize(static_cast<guint>(rows_));
+}
+
 void ThreadTableView::noteRowCount() {
     if (rows_ > 0) return;
     // An emptied list has nothing to scroll: its next layout brings it back to the top.
@@ -729,7 +785,14 @@ void ThreadTableView::reload() {
     // closed search's field still above it): a scroll asked before then is held, and clamped by
     // the adjustment once the list has the page it will keep.
     isListUnmeasured_ = true;
-    rowsList_->resize(static_cast<guint>(rows_));
+    // Rows coming into an emptied list are told in two steps: those on the page now, whose views
+    // the frame shows, and the rest once that frame is painted. Told at once, the list view would
+    // build every row view before the first one is drawn.
+    const bool wasEmpty = rowsList_->size() == 0;
+    isRestOfRowsAwaitingPaint_ = false;
+    restOfRows_.disconnect();
+    rowsList_->resize(static_cast<guint>(wasEmpty ? rowsFirstShown() : rows_));
+    if (rowsList_->size() < static_cast<guint>(rows_)) announceRestAfterPaint();
     // The row views the list view still holds show their rows afresh, each only where it differs.
     for (const auto& [row, slot] : bound_) configure(*slot, row);
     placeFloatingHeader(true);
@@ -749,6 +812,8 @@ void ThreadTableView::crossFadeReload(double duration) {
 }
 
 void ThreadTableView::changeRows(const RowChanges& changes) {
+    // The changes' positions are those of every row.
+    announceAllRows();
     for (const Row row : changes.removed) {
         const auto found = bound_.find(row);
         if (found != bound_.end()) playDeparture(*found->second, row, changes.removal, changes.duration);
@@ -875,6 +940,8 @@ void ThreadTableView::scrollTo(double y) {
     // An empty list has no row for GTK to anchor the scroll at (it warns and ignores it); its
     // next layout brings it back to the top.
     if (rows_ == 0) return;
+    // A scroll away from the top (a list restored after a search) needs the rows it passes.
+    if (y > 0) announceAllRows();
     if (isListUnmeasured_) {
         heldScroll_ = std::max(0.0, y);
         requestLayout();
@@ -901,10 +968,11 @@ ThreadListLayout::RowSet ThreadTableView::selectedRows() const {
 }
 
 void ThreadTableView::setSelectedRows(const ThreadListLayout::RowSet& rows) {
+    if (!rows.empty() && *rows.rbegin() >= static_cast<Row>(rowsList_->size())) announceAllRows();
     auto wanted = Gtk::Bitset::create();
     for (const Row row : rows) wanted->add(static_cast<guint>(row));
     auto mask = Gtk::Bitset::create();
-    mask->add_range(0, static_cast<guint>(std::max<Row>(rows_, 0)));
+    mask->add_range(0, rowsList_->size());
     selection_->set_selection(wanted, mask);
 }
 

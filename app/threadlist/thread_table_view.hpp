@@ -129,6 +129,14 @@ private:
     void followRing();
     // Notes that the list had no rows, which leaves it with no measured row until its next layout.
     void noteRowCount();
+    void disconnectFrameClock();
+    // The rows an emptied list is told of first: those on its page and a few past it.
+    [[nodiscard]] Row rowsFirstShown() const;
+    // Tells the list the rest of its rows once the next frame has been painted.
+    void announceRestAfterPaint();
+    void afterPaint();
+    // Tells the list every row it has not been told of yet.
+    void announceAllRows();
     // The floating header follows the section at the visible top; `force` reads the header afresh.
     void placeFloatingHeader(bool force = false);
     // Moves the section's header view into the slot and fills it with the controller's content.
@@ -165,6 +173,10 @@ private:
     std::unordered_set<ThreadRowSlot*> shownInChange_;
     gulong layoutHandler_ = 0;
     bool isLayoutRequested_ = false;
+    // Rows told to the list after the frame that shows the first of them, from an idle turn.
+    gulong paintHandler_ = 0;
+    bool isRestOfRowsAwaitingPaint_ = false;
+    sigc::connection restOfRows_;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
     Gtk::Fixed effects_;
     std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;
@@ -193,5 +205,8 @@ private:
     std::vector<Subscription> subscriptions_;
     std::unique_ptr<ThreadTableSwipes> swipes_;
 };
+
+// Row views the thread list's factory has built since the process started.
+[[nodiscard]] std::int64_t& threadTableRowViewsBuilt();
 
 }  // namespace velmo

@@ -136,6 +136,48 @@ TEST_F(ThreadTableViewTest, ListsTheLayoutLazilyUnderTheNameThreads) {
     EXPECT_LT(threadTableRowsMade() - before, view->controller().layout().count());
 }
 
+// Rows coming into an emptied list (a search's first key after a blank field) build the row views
+// of the page first and the rest once that frame is painted: all two hundred at once would hold
+// the first rows' frame back.
+TEST_F(ThreadTableViewTest, RowsComingIntoAnEmptiedListBuildThePagesRowViewsBeforeTheRest) {
+    showList(200);
+    presentAndSettle();
+    const auto empty = [&] {
+        model->sections.set({});
+        model->layout.set(ThreadListLayout({}, {}, ThreadListLayout::Footer::end(), kTableViewNow, kTableViewYork));
+        model->layoutVersion.set(model->layoutVersion.get() + 1);
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return view->controller().layout().count() == 0; }));
+        drainMainLoop();
+    };
+    const auto items = [&] { return g_list_model_get_n_items(G_LIST_MODEL(view->list().get_model()->gobj())); };
+    const double page = view->scroller().get_vadjustment()->get_page_size();
+    for (const auto selected : {std::optional<ThreadListLayout::Row>(), std::optional<ThreadListLayout::Row>(150)}) {
+        SCOPED_TRACE(selected ? "a selection far down" : "no selection");
+        empty();
+        const auto before = threadTableRowViewsBuilt();
+        model->selectedRow.set(selected);
+        showList(200, selected ? "s" : "n");
+        const auto count = view->controller().layout().count();
+        if (selected) {
+            // The selection's row is told at once.
+            EXPECT_EQ(items(), static_cast<guint>(count));
+            EXPECT_TRUE(view->list().get_model()->is_selected(150));
+            continue;
+        }
+        ThreadListLayout::Row onPage = 0;
+        while (view->controller().topOfRow(onPage) < page) ++onPage;
+        EXPECT_LE(threadTableRowViewsBuilt() - before, onPage + 6);
+        EXPECT_LT(items(), static_cast<guint>(count));
+        // The rest come after the frame, in the layout's order.
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return items() == static_cast<guint>(count); }));
+        drainMainLoop();
+        const auto views = rowViews();
+        const auto first = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second.empty(); });
+        ASSERT_GE(views.end() - first, 5);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(first[k].second, "n subject " + std::to_string(k));
+    }
+}
+
 // A frame that starts before the idle turn shows the model's waiting change: the table takes it as
 // the frame begins, and the idle turn then finds nothing left to do.
 TEST_F(ThreadTableViewTest, AFrameStartingBeforeTheIdleTurnTakesTheModelsChange) {
