@@ -30,12 +30,12 @@ ThreadSlice::Index endOfGroup(const ThreadSlice& slice, ThreadSlice::Index from,
 
 }  // namespace
 
-ThreadListLayout::Footer::Text ThreadListLayout::Footer::text(std::string offerKey) const {
+ThreadListLayout::Footer::Text ThreadListLayout::Footer::text() const {
     if (std::holds_alternative<LoadingMore>(value)) return {"Loading earlier mail."};
     if (std::holds_alternative<End>(value)) return {SearchWording::footer(SearchFooter::end)};
     const SearchFooter footer = std::get<Search>(value).footer;
     Text shown{SearchWording::footer(footer)};
-    if (footer == SearchFooter::providerOffer) shown.key = std::move(offerKey);
+    if (footer == SearchFooter::providerOffer) shown.key = SearchKeysHint::provider();
     return shown;
 }
 

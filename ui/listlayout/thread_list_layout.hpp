@@ -54,9 +54,8 @@ public:
         [[nodiscard]] static Footer loadingMore() { return {LoadingMore{}}; }
         [[nodiscard]] static Footer end() { return {End{}}; }
 
-        // Only the offer to search Gmail carries a key, `offerKey` (the shortcut table's, which lies
-        // above this room): activating that row starts the search.
-        [[nodiscard]] Text text(std::string offerKey) const;
+        // Only the offer to search Gmail carries a key: activating that row starts the search.
+        [[nodiscard]] Text text() const;
 
         bool operator==(const Footer&) const = default;
     };

@@ -262,14 +262,14 @@ TEST(ThreadListLayout, LaysOutAHugeSectionFromAFewDates) {
 
 TEST(ThreadListLayout, OnlyTheGmailOfferFooterCarriesAKey) {
     using Footer = ListLayout::Footer;
-    EXPECT_EQ(Footer::loadingMore().text("Ctrl+G"), (Footer::Text{"Loading earlier mail.", std::nullopt}));
-    EXPECT_EQ(Footer::end().text("Ctrl+G"), (Footer::Text{"That’s everything.", std::nullopt}));
+    EXPECT_EQ(Footer::loadingMore().text(), (Footer::Text{"Loading earlier mail.", std::nullopt}));
+    EXPECT_EQ(Footer::end().text(), (Footer::Text{"That’s everything.", std::nullopt}));
     for (const SearchFooter footer :
          {SearchFooter::end, SearchFooter::truncated, SearchFooter::stillFetching, SearchFooter::offline,
           SearchFooter::providerOffer, SearchFooter::providerSearching, SearchFooter::providerIncluded,
           SearchFooter::providerFailed}) {
         SCOPED_TRACE(SearchWording::footer(footer));
-        const auto shown = Footer::search(footer).text("Ctrl+G");
+        const auto shown = Footer::search(footer).text();
         EXPECT_EQ(shown.text, SearchWording::footer(footer));
         EXPECT_EQ(shown.key, footer == SearchFooter::providerOffer ? std::optional<std::string>("Ctrl+G") : std::nullopt);
     }

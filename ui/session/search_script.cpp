@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/enums/raw_value.hpp"
-#include "ui/commands/search_keys_hint.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/practice/synthetic_search_provider.hpp"
@@ -74,7 +73,7 @@ std::string contentName(const ListContent& content) {
 std::string footerLine(const ThreadListLayout& layout) {
     if (layout.count() == 0) return "none";
     const ThreadListLayout::Item last = layout.item(layout.count() - 1);
-    if (const auto* footer = std::get_if<ThreadListLayout::Item::FooterRow>(&last.value)) return footer->footer.text(SearchKeysHint::provider()).text;
+    if (const auto* footer = std::get_if<ThreadListLayout::Item::FooterRow>(&last.value)) return footer->footer.text().text;
     return "none";
 }
 

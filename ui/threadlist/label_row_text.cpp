@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "ui/commands/search_keys_hint.hpp"
 #include "ui/listlayout/date_bucket.hpp"
 
 namespace velmo {
@@ -14,7 +13,7 @@ std::optional<LabelRowText> labelRowText(const ThreadListLayout::Item& item) {
     }
     const auto* footer = std::get_if<Item::FooterRow>(&item.value);
     if (!footer) return std::nullopt;
-    return LabelRowText{footer->footer.text(SearchKeysHint::provider()).text, false};
+    return LabelRowText{footer->footer.text().text, false};
 }
 
 }  // namespace velmo

@@ -3,7 +3,6 @@
 #include <variant>
 
 #include "platform/clipboard/clipboard.hpp"
-#include "ui/commands/search_keys_hint.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/threadlist/table_row_view.hpp"
 #include "ui/threadlist/thread_table_controller.hpp"
@@ -111,7 +110,7 @@ void ThreadTableController::configureThread(TableRowView& view, Row row) {
 void ThreadTableController::configureFooter(TableRowView& view, const ThreadListLayout::Footer& footer) {
     auto* face = dynamic_cast<LabelRowFace*>(&view);
     if (!face) return;
-    auto shown = footer.text(SearchKeysHint::provider());
+    auto shown = footer.text();
     LabelRowContent content;
     content.text = std::move(shown.text);
     content.key = std::move(shown.key);
