@@ -1,5 +1,6 @@
 #include "app/reading/thread_toolbar_view.hpp"
 
+#include <glibmm/variant.h>
 #include <gtk/gtk.h>
 #include <gtkmm/snapshot.h>
 
@@ -10,18 +11,14 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/design/tour_anchor_attachment.hpp"
-#include "app/gtk/frame_animator.hpp"
 #include "app/reading/detail/unheard.hpp"
+#include "ui/commands/command_table.hpp"
+#include "ui/commands/thread_command.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 
 namespace velmo {
 namespace {
-
-bool actsWithoutAnimation(ThreadPaneAction action) {
-    return action == ThreadPaneAction::previous || action == ThreadPaneAction::next ||
-           action == ThreadPaneAction::expand;
-}
 
 void fillToolbarRect(const Glib::RefPtr<Gtk::Snapshot>& snapshot, ColorToken token, double x, double y, double width,
                      double height) {
@@ -38,9 +35,8 @@ void toolbarGroupClassInit(void* klass, void*) {
 
 }  // namespace
 
-ToolbarButton::ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEdge edge, std::function<void()> action,
-                             std::function<void()> hover)
-    : Glib::ObjectBase("VelmoToolbarButton"), item_(std::move(item)), action_(std::move(action)) {
+ToolbarButton::ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEdge edge, std::function<void()> hover)
+    : Glib::ObjectBase("VelmoToolbarButton"), item_(std::move(item)) {
     button_ = std::make_unique<StyledButton>(IconButtonStyle{.symbol = item_.symbol,
                                                              .size = kSymbolSize,
                                                              .side = kSide,
@@ -57,11 +53,13 @@ ToolbarButton::ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEd
         gtk_accessible_update_property(GTK_ACCESSIBLE(raw.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, spoken.c_str(),
                                        -1);
     }
-    button_->signalClicked().connect([this] {
-        // The click may rebuild the bar and this button with it.
-        const auto action = action_;
-        if (action) action();
-    });
+    if (const auto shortcut = ThreadCommand::shortcutAction(item_.action)) {
+        const CommandCall call = CommandCall::of(*shortcut);
+        raw.set_action_name(CommandTable::find(call.id)->actionName());
+        if (const auto parameter = CommandTable::actionParameter(call)) {
+            raw.set_action_target_value(Glib::Variant<int>::create(*parameter));
+        }
+    }
     hint_ = std::make_unique<InlineHintSource>(*button_, hintLabel(), edge, isHinted, true, std::move(hover));
     setChild(hint_.get());
     if (item_.action == ThreadPaneAction::archive) {
@@ -133,14 +131,6 @@ void ThreadToolbarView::setInset(double inset) {
     queue_resize();
 }
 
-void ThreadToolbarView::dispatch(ThreadPaneAction action) {
-    if (actsWithoutAnimation(action)) {
-        if (inbox_) withoutAnimation([&] { inbox_->performPaneAction(action); });
-        return;
-    }
-    const auto& pane = inbox_ ? inbox_->threadPane : pane_;
-    pane->perform(action, std::nullopt);
-}
 
 std::vector<ToolbarButton*> ThreadToolbarView::buttons() const {
     std::vector<ToolbarButton*> shown;
@@ -167,9 +157,7 @@ void ThreadToolbarView::clear() {
 std::unique_ptr<ToolbarButton> ThreadToolbarView::make(const ThreadToolbarItem& item, InlineHintEdge edge) {
     const auto& hinted = pane_->hintedAction.get();
     const ThreadPaneAction action = item.action;
-    return std::make_unique<ToolbarButton>(
-        item, hinted && *hinted == action, edge, [this, action] { dispatch(action); },
-        [this] { pane_->clearHint(); });
+    return std::make_unique<ToolbarButton>(item, hinted && *hinted == action, edge, [this] { pane_->clearHint(); });
 }
 
 void ThreadToolbarView::refresh() {

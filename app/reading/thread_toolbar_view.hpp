@@ -22,17 +22,18 @@ class ThreadPaneModel;
 class TourAnchorAttachment;
 
 // One icon button of the reading toolbar: a 28-point square with a 20-point symbol, active and
-// available as its item says, disabled unless the item is enabled. Its title and key show as an
-// inline hint on hover, when forced, and also on a disabled button, with the note "Not available
-// yet"; `hover` runs whenever the pointer enters. Spoken as the item's accessible label with the
-// hint "Key …". Main thread only.
+// available as its item says, disabled unless the item is enabled. A click activates the toolkit
+// action of its command in the command table, which also takes the click away while the command
+// cannot run. Its title and key show as an inline hint on hover, when forced, and
+// also on a disabled button, with the note "Not available yet": the hint hangs on the wrapper
+// around the button, which neither the item nor the action disables. `hover` runs whenever the
+// pointer enters. Spoken as the item's accessible label with the hint "Key …". Main thread only.
 class ToolbarButton : public SingleChildWidget {
 public:
     static constexpr double kSymbolSize = 20;
     static constexpr double kSide = 28;
 
-    ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEdge edge, std::function<void()> action,
-                  std::function<void()> hover);
+    ToolbarButton(ThreadToolbarItem item, bool isHinted, InlineHintEdge edge, std::function<void()> hover);
     ~ToolbarButton() override;
     ToolbarButton(const ToolbarButton&) = delete;
     ToolbarButton& operator=(const ToolbarButton&) = delete;
@@ -47,7 +48,6 @@ public:
 
 private:
     ThreadToolbarItem item_;
-    std::function<void()> action_;
     std::unique_ptr<StyledButton> button_;
     std::unique_ptr<InlineHintSource> hint_;
     std::unique_ptr<TourAnchorAttachment> tourAnchor_;  // Archive and Snooze, which the tour points at
@@ -57,8 +57,8 @@ private:
 // at the far right, in a content column at most 696 points less twice the inset wide, padded 24
 // and 28 points plus the inset and centred. Always 52 points high on the pane's ground with a
 // hairline at its foot, empty while no thread is open. One accessible group, "Thread actions".
-// Previous, Next and Expand act without animation through the inbox model; the rest go to the
-// reading model. Main thread only.
+// Each button names the action of its command in the command table (`win.archive`,
+// `win.next-thread` ...), which the keys and the palette run too. Main thread only.
 class ThreadToolbarView : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     static constexpr const char* kAccessibleLabel = "Thread actions";
@@ -76,8 +76,6 @@ public:
     ThreadToolbarView& operator=(const ThreadToolbarView&) = delete;
 
     void setInset(double inset);
-    // What a click on the item's button does.
-    void dispatch(ThreadPaneAction action);
 
     [[nodiscard]] const std::optional<ThreadToolbar>& toolbar() const noexcept { return toolbar_; }
     // The buttons in display order; none while no thread is open.

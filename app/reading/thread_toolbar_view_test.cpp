@@ -1,5 +1,6 @@
 #include "app/reading/thread_toolbar_view.hpp"
 
+#include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -11,6 +12,7 @@
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/window/window_commands.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -59,6 +61,12 @@ protected:
         view.reset();
     }
     ThreadToolbarView& present() {
+        // The buttons name the window's actions of the command table, as the application window
+        // holds them.
+        commands.follow(&models.model->commands);
+        auto actions = Gio::SimpleActionGroup::create();
+        for (const auto& action : commands.windowActions()) actions->add_action(action);
+        window.insert_action_group("win", actions);
         view = std::make_unique<ThreadToolbarView>(models.model, models.model->threadPane);
         window.set_default_size(900, 200);
         // At the top of a taller window, as above the thread: the bar takes its own height.
@@ -76,6 +84,7 @@ protected:
 
     GtkStarted gtk;
     ToolbarModels models;
+    WindowCommands commands;
     Gtk::Window window;
     std::unique_ptr<ThreadToolbarView> view;
 };
@@ -137,12 +146,20 @@ TEST_F(ThreadToolbarViewTest, PreviousAndNextMoveTheListSelectionAndOtherButtons
     g_signal_emit_by_name(bar.button(Action::previous)->button().button().gobj(), "clicked");
     EXPECT_EQ(selected(), "t1");
 
-    // An action nobody performs asks the pane for its hint, which the button then shows forced.
+    // The reply buttons run the table's commands, which hand them to the pane.
     std::vector<Action> performed;
-    models.model->threadPane->hostActions.set({Action::archive});
+    models.model->threadPane->hostActions.set({Action::archive, Action::reply});
     models.model->threadPane->performHostAction = [&](Action action) { performed.push_back(action); };
-    g_signal_emit_by_name(bar.button(Action::archive)->button().button().gobj(), "clicked");
-    EXPECT_EQ(performed, std::vector<Action>{Action::archive});
+    g_signal_emit_by_name(bar.button(Action::reply)->button().button().gobj(), "clicked");
+    EXPECT_EQ(performed, std::vector<Action>{Action::reply});
+    // Without thread actions the table cannot archive, so neither can the button its item enables;
+    // it still looks and reads as the item says, and its hint still shows.
+    auto* archive = bar.button(Action::archive);
+    EXPECT_FALSE(archive->button().button().is_sensitive());
+    EXPECT_TRUE(archive->button().is_sensitive());
+    g_signal_emit_by_name(archive->button().button().gobj(), "clicked");
+    EXPECT_EQ(performed, std::vector<Action>{Action::reply});
+    // An action nobody performs asks the pane for its hint, which the button then shows forced.
     models.model->threadPane->hint(Action::forward);
     EXPECT_TRUE(bar.button(Action::forward)->hint().isShown());
     EXPECT_FALSE(bar.button(Action::reply)->hint().isShown());

@@ -9,6 +9,7 @@
 
 #include "app/design/symbol_drawing.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
 namespace velmo {
@@ -30,6 +31,26 @@ void setThreadMenuIcon(const Glib::RefPtr<Gio::MenuItem>& item, const Symbol& sy
 }
 
 }  // namespace
+
+std::optional<std::string_view> ThreadContextMenuView::commandOf(ThreadContextMenu::Item item) {
+    using Item = ThreadContextMenu::Item;
+    switch (item) {
+        case Item::open: return "open-thread";
+        case Item::reply: return "reply";
+        case Item::replyAll: return "reply-all";
+        case Item::forward: return "forward";
+        // A header's archive is the A key's on that header too.
+        case Item::archive:
+        case Item::archiveSection:
+        case Item::archiveDateGroup: return "archive";
+        case Item::trash: return "trash";
+        case Item::markRead:
+        case Item::markUnread: return "toggle-read";
+        case Item::snooze: return "snooze";
+        case Item::addToSpace: return "add-to-space";
+        default: return std::nullopt;
+    }
+}
 
 ThreadContextMenuView::ThreadContextMenuView(Gtk::Widget& host, std::weak_ptr<InboxModel> model,
                                              ThreadContextMenu::Services services)
@@ -72,8 +93,16 @@ bool ThreadContextMenuView::open(ThreadListLayout::Row row, Rect pointing, Rect 
             continue;
         }
         auto item = Gio::MenuItem::create(line.title, "");
-        item->set_action_and_target(std::string(actionGroupName) + "." + kThreadMenuChoose,
-                                    Glib::Variant<Glib::ustring>::create(std::string(rawName(*line.item))));
+        if (const auto id = commandOf(*line.item)) {
+            const std::weak_ptr<ThreadContextMenuView*> self = self_;
+            inbox->commands.bindRow(*id, [self, id = *id](int at) {
+                if (const auto shown = self.lock()) (*shown)->chooseCommand(id, at);
+            });
+            item->set_action_and_target(CommandTable::find(*id)->actionName(), Glib::Variant<int>::create(made->row));
+        } else {
+            item->set_action_and_target(std::string(actionGroupName) + "." + kThreadMenuChoose,
+                                        Glib::Variant<Glib::ustring>::create(std::string(rawName(*line.item))));
+        }
         if (line.key) item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(line.key->accelerator));
         if (line.symbol) setThreadMenuIcon(item, *line.symbol);
         section->append_item(item);
@@ -100,6 +129,16 @@ void ThreadContextMenuView::choose(ThreadContextMenu::Item item) {
     popover_.popdown();
     if (!inbox || !captured) return;
     withoutAnimation([&] { captured->perform(item, *inbox, services_); });
+}
+
+void ThreadContextMenuView::chooseCommand(std::string_view id, ThreadListLayout::Row row) {
+    if (!menu_ || menu_->row != row) return;
+    for (const auto item : menu_->items()) {
+        if (commandOf(item) == id) {
+            choose(item);
+            return;
+        }
+    }
 }
 
 bool ThreadContextMenuView::isOpen() const { return popover_.get_visible(); }

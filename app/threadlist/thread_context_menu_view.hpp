@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "ui/design/geometry.hpp"
 #include "ui/threadlist/thread_context_menu.hpp"
@@ -14,9 +15,12 @@ class InboxModel;
 
 // The thread list's context menu on screen: a popover menu over a menu model made afresh for each
 // opening from the row's `ThreadContextMenu`, with each item's key beside it as this desktop
-// writes it and its symbol as the item's icon (drawn where the toolkit's menus draw icons). Items
-// run the "thread-menu.choose" action with the item's name; the rows, threads and rectangle it acts
-// on are those captured when the menu opened. Holds the model weakly. Main thread only.
+// writes it and its symbol as the item's icon (drawn where the toolkit's menus draw icons). An item
+// whose command is in the command table names that command's window action with the clicked row as
+// its target (`win.archive` with 4), so the key, the button and the menu run one action; the table
+// hands the row back to this menu, which binds those commands' rows when it opens. The other items
+// run the "thread-menu.choose" action with the item's name. The rows, threads and rectangle an
+// item acts on are those captured when the menu opened. Holds the model weakly. Main thread only.
 class ThreadContextMenuView {
 public:
     // The popover hangs from `host`, which must outlive the view.
@@ -44,8 +48,13 @@ public:
     [[nodiscard]] static ThreadContextMenuView* lastShown() noexcept;
 
     static constexpr const char* actionGroupName = "thread-menu";
+    // The command of the table an item runs; none for the items only this menu offers.
+    [[nodiscard]] static std::optional<std::string_view> commandOf(ThreadContextMenu::Item item);
 
 private:
+    // A row command of the table, run from this menu's item for `row`.
+    void chooseCommand(std::string_view id, ThreadListLayout::Row row);
+
     Gtk::Widget& host_;
     std::weak_ptr<InboxModel> inbox_;
     ThreadContextMenu::Services services_;
@@ -53,6 +62,8 @@ private:
     Glib::RefPtr<Gio::SimpleActionGroup> actions_;
     Glib::RefPtr<Gio::MenuModel> model_;
     std::optional<ThreadContextMenu> menu_;
+    // Held by the rows bound in the table, which outlive this view in the model.
+    std::shared_ptr<ThreadContextMenuView*> self_ = std::make_shared<ThreadContextMenuView*>(this);
 };
 
 }  // namespace velmo

@@ -350,7 +350,7 @@ TEST_F(TodoViewsTest, TheSidebarSelectsTheShownPlaceAndDotsTodayWhenCompact) {
     storeTodos({fixtureTodo("due", 1, dayFromToday(0))});
     ASSERT_TRUE(settle([&] { return sidebar.todoButton(TodoPlace::today).accessibleLabel() == "Today, 1 to-do"; }));
     EXPECT_FALSE(sidebar.showsTodayDot());
-    sidebar.setForm(true, nullptr, nullptr);
+    sidebar.setForm({.isCompact = true});
     EXPECT_TRUE(sidebar.showsTodayDot());
 
     // A click on To-dos shows it; the shown drop target lights only its row.

@@ -1,5 +1,6 @@
 #include "app/trays/selection_bar.hpp"
 
+#include <glibmm/variant.h>
 #include <gtk/gtk.h>
 #include <gtkmm/snapshot.h>
 
@@ -91,7 +92,11 @@ void SelectionBar::makeButtons() {
     for (const auto& shown : look_.buttons) {
         // Each button names the window's action of its command, which its key runs too.
         auto button = std::make_unique<KeyedBarButton>(shown.title, shown.key, nullptr);
-        button->button().button().set_action_name(CommandTable::detailedActionName(shown.command));
+        auto& raw = button->button().button();
+        raw.set_action_name(CommandTable::find(shown.command.id)->actionName());
+        if (const auto parameter = CommandTable::actionParameter(shown.command)) {
+            raw.set_action_target_value(Glib::Variant<int>::create(*parameter));
+        }
         if (shown.trigger) addTrayTrigger(button->button(), shown.trigger);
         button->button().set_parent(*this);
         buttons_.push_back(std::move(button));

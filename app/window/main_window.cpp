@@ -510,19 +510,12 @@ void MainWindow::addSidebar(const Models& models) {
     content_->columns.sidebarColumn().append(*content_->sidebar);
     followFootNotice(models);
     content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
-        std::function<void()> toggle;
-        if (flags.layout.canToggleSidebar) toggle = [this] { toggleSidebar(); };
         canToggleSidebar_ = flags.layout.canToggleSidebar;
         enablePlaceActions();
-        // The sidebar's gear does what "Settings…" in the menu does.
-        std::function<void()> openSettings;
-        if (content_ && content_->settings) {
-            openSettings = [weak = std::weak_ptr<SettingsModel>(content_->settings)] {
-                if (const auto settings = weak.lock()) withoutAnimation([&] { settings->open(); });
-            };
-        }
-        sidebar->setForm(flags.layout.sidebar == WindowLayout::Sidebar::compact, std::move(toggle),
-                         std::move(openSettings));
+        // The sidebar's gear names "Settings…" of the menu, its toggle the sidebar's key.
+        sidebar->setForm({.isCompact = flags.layout.sidebar == WindowLayout::Sidebar::compact,
+                          .hasSettings = content_ && content_->settings,
+                          .hasToggle = flags.layout.canToggleSidebar});
         if (content_ && content_->list) {
             content_->list->setReachable(flags.isListReachable && !isSettingsOpen_);
             content_->listShowsStatusLine = flags.listShowsStatusLine;

@@ -4,6 +4,7 @@
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 
+#include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
 #include <giomm/simpleaction.h>
 #include <gtkmm/application.h>
@@ -88,6 +89,14 @@ protected:
         storage->saveDevice(device);
         settings = SettingsModel::make({.storage = storage, .main = main.executor()});
         model = makeModel(source);
+        // The window's and the application's actions, as the application window reaches them:
+        // the sidebar's gear names one.
+        auto windowActions = Gio::SimpleActionGroup::create();
+        for (const auto& action : view->windowActions()) windowActions->add_action(action);
+        auto applicationActions = Gio::SimpleActionGroup::create();
+        for (const auto& action : view->applicationActions()) applicationActions->add_action(action);
+        window.insert_action_group("win", windowActions);
+        window.insert_action_group("app", applicationActions);
         view->show({.generation = 0, .model = model, .settings = settings, .whatsNew = nullptr, .composer = composer});
         window.set_decorated(false);
         window.set_default_size(1280, 800);

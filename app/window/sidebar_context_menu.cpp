@@ -10,12 +10,23 @@
 
 #include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "ui/commands/command_table.hpp"
+#include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model.hpp"
 
 namespace velmo {
 namespace {
 
 constexpr const char* kSidebarMenuAction = "choose";
+
+// The command of the table that the item's key runs ("Open" on a stack, a keyed space or all
+// mail): the item names its action, so the menu and the key run one command.
+std::optional<CommandCall> commandOf(const SidebarMenuLine& line) {
+    if (!line.key) return std::nullopt;
+    const auto action = Shortcuts::action(KeyStroke{InboxKey::character(line.key->character), line.key->command});
+    if (!action) return std::nullopt;
+    return CommandCall::of(*action);
+}
 
 }  // namespace
 
@@ -80,8 +91,12 @@ bool SidebarContextMenu::open(const SidebarMenu::Target& target, Gtk::Widget& so
             continue;
         }
         auto item = Gio::MenuItem::create(line.title, "");
-        item->set_action_and_target(std::string(actionGroupName) + "." + kSidebarMenuAction,
-                                    Glib::Variant<Glib::ustring>::create(std::string(rawValue(*line.item))));
+        if (const auto call = commandOf(line)) {
+            item->set_detailed_action(CommandTable::detailedActionName(*call));
+        } else {
+            item->set_action_and_target(std::string(actionGroupName) + "." + kSidebarMenuAction,
+                                        Glib::Variant<Glib::ustring>::create(std::string(rawValue(*line.item))));
+        }
         if (line.key) item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(accelerator(*line.key)));
         section->append_item(item);
     }

@@ -51,7 +51,7 @@ protected:
         });
         showSpaces({{"w", "Work", Icon::mailAlt, SpaceTint::rose, 4}, {"h", "Home", Icon::label, SpaceTint::none, 0}});
         view = std::make_unique<SidebarView>(model);
-        view->setForm(false, [] {}, [] {});
+        view->setForm({.hasSettings = true, .hasToggle = true});
         view->set_size_request(232, 700);
         hints.setContent(view.get());
         window.set_decorated(false);
@@ -147,7 +147,7 @@ TEST_F(SidebarSpacesTest, NewSpaceClosesItsOwnEditorAndReplacesAnotherSpacesEdit
 }
 
 TEST_F(SidebarSpacesTest, TheCompactFormShowsOneButtonWithItsHintAndAnchorsTheIconTrayThere) {
-    view->setForm(true, [] {}, [] {});
+    view->setForm({.isCompact = true, .hasSettings = true, .hasToggle = true});
     SidebarLabel* work = spaces().compactButton("w");
     ASSERT_NE(work, nullptr);
     EXPECT_FALSE(spaces().nameButton("w")->get_visible());

@@ -25,6 +25,7 @@
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_spaces_section.hpp"
 #include "app/window/sync_status_footer.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/design/text_style.hpp"
@@ -272,7 +273,8 @@ struct SidebarView::TodoPlaceView {
 
 // The settings or the sidebar button of the foot.
 struct SidebarView::FootButton {
-    FootButton(Symbol shown, std::function<void()> action) : symbol(shown), button(symbol, std::move(action)) {
+    FootButton(Symbol shown, std::string_view command) : symbol(shown), button(symbol, {}) {
+        button.button().set_action_name(CommandTable::find(command)->actionName());
         symbol.set_size_request(kLeadingMarkWidth, kLabelHeight);
         row.content().append(button);
         row.set_valign(Gtk::Align::CENTER);
@@ -380,12 +382,8 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     // Anywhere else in the list (the to-do rows and "New space" included) offers the list's menu.
     menu_->attach(scroller_, [] { return std::optional<SidebarMenu::Target>(SidebarMenu::Target::emptySpace()); });
 
-    settings_ = std::make_unique<FootButton>(Icon::settings, [this] {
-        if (form_.openSettings) form_.openSettings();
-    });
-    toggle_ = std::make_unique<FootButton>(Glyph::sidebar, [this] {
-        if (form_.toggle) form_.toggle();
-    });
+    settings_ = std::make_unique<FootButton>(Icon::settings, "settings");
+    toggle_ = std::make_unique<FootButton>(Glyph::sidebar, "toggle-sidebar");
     makeSpacer(footSpacer_);
     footSpacer_.set_size_request(0, -1);
     footBar_.append(settings_->row);
@@ -446,12 +444,11 @@ void SidebarView::followTodos() {
     todoSubscriptions_.push_back(list->place.subscribe(refreshed));
 }
 
-void SidebarView::setForm(bool isCompact, std::function<void()> toggle, std::function<void()> openSettings) {
+void SidebarView::setForm(SidebarForm form) {
     // The window tells the form at every layout; only a change of what shows redraws.
-    const bool changes = isCompact != form_.isCompact || (toggle != nullptr) != (form_.toggle != nullptr) ||
-                         (openSettings != nullptr) != (form_.openSettings != nullptr);
-    form_ = {isCompact, std::move(toggle), std::move(openSettings)};
-    if (changes) applyForm();
+    if (form == form_) return;
+    form_ = form;
+    applyForm();
 }
 
 void SidebarView::applyForm() {
@@ -467,8 +464,7 @@ void SidebarView::applyForm() {
 void SidebarView::refresh() {
     const auto model = model_.lock();
     if (!model) return;
-    const SidebarForm form{form_.isCompact, form_.openSettings != nullptr, form_.toggle != nullptr};
-    content_ = sidebarContent(*model, form);
+    content_ = sidebarContent(*model, form_);
     const bool compact = form_.isCompact;
 
     header_->row.set_visible(content_.header.has_value());

@@ -39,8 +39,10 @@ public:
     SidebarView(const SidebarView&) = delete;
     SidebarView& operator=(const SidebarView&) = delete;
 
-    // The form the window chose: compact or full, and what the foot's buttons do (none: no button).
-    void setForm(bool isCompact, std::function<void()> toggle, std::function<void()> openSettings);
+    // The form the window chose: compact or full, and which of the foot's buttons show. They name
+    // the command table's actions, `app.settings` and `win.toggle-sidebar`, as the menu and the keys
+    // reach them.
+    void setForm(SidebarForm form);
     [[nodiscard]] bool isCompact() const noexcept { return form_.isCompact; }
 
     // The updater and what's new as the foot notice reads them; none: the run has neither. The
@@ -89,19 +91,13 @@ private:
     struct TodoPlaceView;
     struct FootButton;
     struct NoticeView;
-    struct Closures {
-        bool isCompact = false;
-        std::function<void()> toggle;
-        std::function<void()> openSettings;
-    };
-
     void refresh();
     void followTodos();
     void applyForm();
     void refreshFootNotice();
 
     std::weak_ptr<InboxModel> model_;
-    Closures form_;
+    SidebarForm form_;
     SidebarContent content_;
     Gtk::ScrolledWindow scroller_;
     Gtk::Box places_;

@@ -1,5 +1,6 @@
 #include "app/window/sidebar_view.hpp"
 
+#include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -126,8 +127,16 @@ protected:
         });
         showSidebar(1);
         view = std::make_unique<SidebarView>(model);
-        view->setForm(false, [this] { ++toggles; }, [this] { ++settingsOpened; });
+        view->setForm({.hasSettings = true, .hasToggle = true});
         view->set_size_request(232, 700);
+        // The foot's buttons name the window's and the application's actions, which the
+        // application window reaches as these groups.
+        auto windowActions = Gio::SimpleActionGroup::create();
+        windowActions->add_action("toggle-sidebar", [this] { ++toggles; });
+        auto applicationActions = Gio::SimpleActionGroup::create();
+        applicationActions->add_action("settings", [this] { ++settingsOpened; });
+        window.insert_action_group("win", windowActions);
+        window.insert_action_group("app", applicationActions);
         hints.setContent(view.get());
         window.set_decorated(false);
         window.set_child(hints);
@@ -223,7 +232,7 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return inbox().get_width() > 0; }));
     EXPECT_EQ(inbox().get_width(), inboxRow.get_width() - 16);
 
-    view->setForm(true, [this] { ++toggles; }, [this] { ++settingsOpened; });
+    view->setForm({.isCompact = true, .hasSettings = true, .hasToggle = true});
     EXPECT_EQ(view->hoverHintOf(button(StackKind::mustSee)),
               std::make_pair(HoverHintContent{"Must see", "2", "1", HorizontalEdge::trailing}, true));
     EXPECT_EQ(view->hoverHintOf(view->headerButton()),
@@ -252,10 +261,10 @@ TEST_F(SidebarViewTest, TheCompactFormHintsItsIconsAndStacksTheFoot) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return settingsOpened == 1; }));
 
     // Without the settings screen only the sidebar button is left.
-    view->setForm(true, [this] { ++toggles; }, nullptr);
+    view->setForm({.isCompact = true, .hasToggle = true});
     EXPECT_FALSE(view->settingsRow().get_visible());
     EXPECT_TRUE(view->toggleRow().get_visible());
-    view->setForm(false, nullptr, nullptr);
+    view->setForm({});
     EXPECT_FALSE(view->toggleRow().get_visible());
     EXPECT_EQ(view->footBar().get_orientation(), Gtk::Orientation::HORIZONTAL);
 }
@@ -273,6 +282,10 @@ TEST(SidebarInMainWindow, TheWindowChoosesTheFormAndTheToggleFollowsIt) {
     auto settings = SettingsModel::make({.storage = std::make_shared<InMemorySettingsStorage>(), .main = main.executor()});
     Gtk::Window window;
     auto content = std::make_unique<MainWindow>();
+    // The window's actions, as the application window holds them: the foot's toggle names one.
+    auto actions = Gio::SimpleActionGroup::create();
+    for (const auto& action : content->windowActions()) actions->add_action(action);
+    window.insert_action_group("win", actions);
     content->show({0, model, settings, nullptr});
     window.set_decorated(false);
     window.set_default_size(1280, 800);

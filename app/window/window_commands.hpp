@@ -17,7 +17,9 @@ namespace velmo {
 // the application window to add (`win.<id>`), the application's for the application
 // (`app.<id>`). An action runs its command through the table it follows (the shown inbox's) and is
 // enabled while the command is available there; while it follows none every action is off.
-// Buttons and menu items name these actions, so they and the keys reach one place. Main thread only.
+// Buttons and menu items name these actions, so they and the keys reach one place. The action of a
+// row command takes the row a context menu's item acts on, -1 for the keys' own targets, and is
+// also on while a menu has bound its rows. Main thread only.
 class WindowCommands {
 public:
     WindowCommands();

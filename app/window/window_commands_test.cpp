@@ -2,22 +2,31 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <giomm/menumodel.h>
 #include <giomm/simpleactiongroup.h>
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/reading/thread_toolbar_view.hpp"
+#include "app/threadlist/thread_context_menu_view.hpp"
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/selection_bar.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
+#include "app/window/sidebar_context_menu.hpp"
+#include "app/window/sidebar_row.hpp"
+#include "app/window/sidebar_view.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/commands/shortcuts.hpp"
+#include "ui/palette/palette_command.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 
 namespace velmo {
 namespace {
@@ -37,6 +46,233 @@ class WindowCommandsTest : public TriageBarFixture {
 protected:
     WindowCommands commands;
 };
+
+// The call the key a control shows stands for: the stroke of the shortcut table written so.
+std::optional<CommandCall> callOfKey(const std::string& label) {
+    for (const auto& shortcut : Shortcuts::all()) {
+        for (const auto& binding : shortcut.bindings) {
+            if (binding.stroke.hint() == label) return CommandCall::of(binding.action);
+        }
+    }
+    return std::nullopt;
+}
+
+// What a menu model's item names: its action and, where it has one, its target.
+struct NamedAction {
+    std::string name;
+    Glib::VariantBase target;
+};
+
+std::vector<NamedAction> menuActions(const Glib::RefPtr<Gio::MenuModel>& menu) {
+    std::vector<NamedAction> named;
+    for (int section = 0; section < menu->get_n_items(); ++section) {
+        const auto items = menu->get_item_link(section, Gio::MenuModel::Link::SECTION);
+        for (int index = 0; items && index < items->get_n_items(); ++index) {
+            gchar* action = nullptr;
+            g_menu_model_get_item_attribute(items->gobj(), index, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+            GVariant* target = g_menu_model_get_item_attribute_value(items->gobj(), index, G_MENU_ATTRIBUTE_TARGET, nullptr);
+            named.push_back({action ? action : "", Glib::VariantBase(target)});
+            g_free(action);
+        }
+    }
+    return named;
+}
+
+// Every control that runs a command of the table (the reading toolbar's buttons, the sidebar's
+// foot, the thread list's and the sidebar's menus, the palette's entries) names that command's
+// action, and what it runs is what the key it shows runs: a menu's item only adds its row.
+class CommandAgreementTest : public WindowCommandsTest {
+protected:
+    void SetUp() override {
+        WindowCommandsTest::SetUp();
+        // Every command records its calls in the shown inbox's table, rows and all.
+        for (const Command& command : CommandTable::all()) {
+            model->commands.bind(command.id, {.isAvailable = [](int) { return true; },
+                                              .perform = [this, id = command.id](int number) { ran.push_back({id, number}); }});
+        }
+        bindRecordingRows();
+        commands.follow(&model->commands);
+        auto windowGroup = Gio::SimpleActionGroup::create();
+        for (const auto& action : commands.windowActions()) windowGroup->add_action(action);
+        auto applicationGroup = Gio::SimpleActionGroup::create();
+        for (const auto& action : commands.applicationActions()) applicationGroup->add_action(action);
+        window.insert_action_group("win", windowGroup);
+        window.insert_action_group("app", applicationGroup);
+    }
+    // A menu binds the rows it offers as it opens; the test's record them instead.
+    void bindRecordingRows() {
+        for (const Command& command : CommandTable::all()) {
+            if (!command.takesRow()) continue;
+            model->commands.bindRow(command.id, [this, id = command.id](int row) { ran.push_back({id, 0, row}); });
+        }
+    }
+    // The one call `act` ran, after it was cleared.
+    std::optional<CommandCall> runs(const std::function<void()>& act) {
+        ran.clear();
+        act();
+        if (ran.size() != 1) return std::nullopt;
+        return ran.front();
+    }
+    void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+    std::vector<CommandCall> ran;
+};
+
+TEST_F(CommandAgreementTest, TheToolbarsButtonsRunTheCommandsOfTheirKeys) {
+    select({"t1"});
+    model->selectRow(rowOf("t1"), true);
+    model->todos.set(storedTodoList(main.executor()));
+    model->threadPane->hostActions.set({ThreadPaneAction::archive, ThreadPaneAction::trash, ThreadPaneAction::toggleRead,
+                                        ThreadPaneAction::snooze, ThreadPaneAction::addToSpace, ThreadPaneAction::todo,
+                                        ThreadPaneAction::reply, ThreadPaneAction::replyAll, ThreadPaneAction::forward});
+    ThreadToolbarView toolbar(model, model->threadPane);
+    present(toolbar, 900);
+    ASSERT_EQ(toolbar.buttons().size(), 12u);
+    for (ToolbarButton* button : toolbar.buttons()) {
+        const ThreadToolbarItem& item = button->item();
+        SCOPED_TRACE(item.label);
+        const auto key = callOfKey(item.key);
+        ASSERT_TRUE(key) << item.key;
+        Gtk::Button& raw = button->button().button();
+        EXPECT_EQ(raw.get_action_name().raw(), CommandTable::find(key->id)->actionName());
+        EXPECT_EQ(runs([&] { click(raw); }), key);
+    }
+}
+
+TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
+    SidebarView sidebar(model);
+    sidebar.setForm({.hasSettings = true, .hasToggle = true});
+    present(sidebar, 232, 700);
+    for (SidebarLabel* button : {&sidebar.settingsButton(), &sidebar.toggleButton()}) {
+        SCOPED_TRACE(button->accessibleLabel());
+        const auto shown = sidebar.hoverHintOf(*button).first.key;
+        ASSERT_TRUE(shown);
+        const auto key = callOfKey(*shown);
+        ASSERT_TRUE(key) << *shown;
+        EXPECT_EQ(button->button().get_action_name().raw(), CommandTable::find(key->id)->actionName());
+        EXPECT_EQ(runs([&] { click(button->button()); }), key);
+    }
+
+    // "Open" on a stack and on all mail are the place keys' commands; the menu's other items are
+    // its own.
+    SidebarContextMenu& menu = sidebar.contextMenu();
+    for (const auto& target : {SidebarMenu::Target::destination(Destination::stack(StackKind::fyi)),
+                               SidebarMenu::Target::all()}) {
+        ASSERT_TRUE(menu.open(target, sidebar));
+        const auto named = menuActions(menu.popover().get_menu_model());
+        ASSERT_EQ(named.size(), menu.lines().size() - std::count_if(menu.lines().begin(), menu.lines().end(),
+                                                                     [](const auto& line) { return line.isSeparator(); }));
+        std::size_t index = 0;
+        for (const SidebarMenuLine& line : menu.lines()) {
+            if (line.isSeparator()) continue;
+            const NamedAction& action = named[index++];
+            SCOPED_TRACE(line.title);
+            if (line.item != SidebarMenu::Item::open) {
+                EXPECT_EQ(action.name, "sidebar-menu.choose");
+                continue;
+            }
+            ASSERT_TRUE(line.keyLabel);
+            const auto key = callOfKey(*line.keyLabel);
+            ASSERT_TRUE(key) << *line.keyLabel;
+            EXPECT_EQ(action.name, CommandTable::find(key->id)->actionName());
+            EXPECT_EQ(runs([&] {
+                          gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), action.name.c_str(),
+                                                             const_cast<GVariant*>(action.target.gobj()));
+                      }),
+                      key);
+        }
+        menu.close();
+    }
+}
+
+TEST_F(CommandAgreementTest, TheThreadMenusItemsRunTheCommandsOfTheirKeysOnTheirRow) {
+    select({"t0"});
+    Gtk::Box host;
+    present(host, 600);
+    ThreadContextMenuView menu(host, model, {});
+    const Row clicked = rowOf("t3");
+    ASSERT_TRUE(menu.open(clicked, Rect{{10, 10}, {1, 1}}, Rect{}));
+    bindRecordingRows();
+    const auto named = menuActions(menu.menuModel());
+    const auto items = menu.menu()->items();
+    ASSERT_EQ(named.size(), items.size());
+    std::set<std::string_view> reached;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const ThreadContextMenu::Line& line = *menu.menu()->line(items[index]);
+        SCOPED_TRACE(line.title);
+        const auto command = ThreadContextMenuView::commandOf(items[index]);
+        if (!command) {
+            EXPECT_EQ(named[index].name, "thread-menu.choose");
+            continue;
+        }
+        ASSERT_TRUE(line.key);
+        auto key = callOfKey(line.key->label);
+        ASSERT_TRUE(key) << line.key->label;
+        EXPECT_EQ(named[index].name, CommandTable::find(key->id)->actionName());
+        key->row = clicked;
+        EXPECT_EQ(runs([&] {
+                      gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), named[index].name.c_str(),
+                                                         const_cast<GVariant*>(named[index].target.gobj()));
+                  }),
+                  key);
+        reached.insert(key->id);
+    }
+    EXPECT_EQ(reached, (std::set<std::string_view>{"open-thread", "archive", "trash", "toggle-read", "snooze"}));
+}
+
+// The thread menu's items reach its own rows through the table's actions: Archive on a row outside
+// the selection archives that row alone, and Snooze opens its tray beside the row.
+TEST_F(WindowCommandsTest, AThreadMenusItemActsOnItsRowThroughTheTablesAction) {
+    select({"t0", "t1"});
+    commands.follow(&model->commands);
+    auto group = Gio::SimpleActionGroup::create();
+    for (const auto& action : commands.windowActions()) group->add_action(action);
+    window.insert_action_group("win", group);
+    Gtk::Box host;
+    present(host, 600);
+    ThreadContextMenuView menu(host, model, {});
+    const auto activate = [&](const char* title) -> bool {
+        const auto items = menu.menu()->items();
+        const auto named = menuActions(menu.menuModel());
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            if (menu.menu()->line(items[index])->title != title) continue;
+            return gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), named[index].name.c_str(),
+                                                      const_cast<GVariant*>(named[index].target.gobj()));
+        }
+        return false;
+    };
+    const Rect anchor{{40, 120}, {500, 60}};
+    ASSERT_TRUE(menu.open(rowOf("t3"), Rect{{10, 10}, {1, 1}}, anchor));
+    ASSERT_TRUE(activate("Archive"));
+    main.runUntilIdle();
+    ASSERT_EQ(actions->calls.size(), 1u);
+    EXPECT_EQ(actions->calls[0].action, ThreadAction::archive());
+    EXPECT_EQ(actions->calls[0].threads, (std::vector<ThreadID>{{"a", "t3"}}));
+
+    ASSERT_TRUE(menu.open(rowOf("t4"), Rect{{10, 10}, {1, 1}}, anchor));
+    ASSERT_TRUE(activate("Snooze"));
+    EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
+    EXPECT_EQ(model->trays.trayOrigin.get(), anchor);
+    EXPECT_EQ(model->selectedRow.get(), rowOf("t4"));
+}
+
+// The palette's entries that are commands run the call of the key they show, as the keys do.
+TEST_F(CommandAgreementTest, ThePalettesEntriesRunTheCommandsOfTheirKeys) {
+    select({"t1"});
+    std::size_t listed = 0;
+    for (const PaletteCommand& command : model->paletteCommands()) {
+        if (!command.command) continue;
+        SCOPED_TRACE(command.id);
+        ++listed;
+        ASSERT_TRUE(command.key);
+        const auto key = callOfKey(*command.key);
+        ASSERT_TRUE(key) << *command.key;
+        EXPECT_EQ(*command.command, *key);
+        EXPECT_NE(commands.action(key->id), nullptr);
+        EXPECT_EQ(runs(command.run), key);
+    }
+    EXPECT_GT(listed, 0u);
+}
 
 // Each command of the table is one action, in its scope, and each chord of the shortcut table is
 // the accelerator of exactly the action of its command: key and action agree for every command.

@@ -61,6 +61,10 @@ const std::vector<Command> kCommands = {
     {"unfold-section", Scope::window},
 };
 
+// The commands a context menu names for its row: the thread list's opening, replies and triage.
+constexpr std::string_view kRowCommands[] = {"open-thread", "reply", "reply-all", "forward", "archive",
+                                             "trash", "snooze", "add-to-space", "toggle-read"};
+
 const Command& commandOf(A action) {
     return *std::find_if(kCommands.begin(), kCommands.end(),
                          [action](const Command& command) { return command.shortcut == action; });
@@ -96,6 +100,10 @@ bool runsBeforeTheFocus(const KeyStroke& stroke) {
 
 std::string Command::actionName() const {
     return std::string(scope == Scope::application ? "app." : "win.") + std::string(id);
+}
+
+bool Command::takesRow() const {
+    return std::find(std::begin(kRowCommands), std::end(kRowCommands), id) != std::end(kRowCommands);
 }
 
 CommandCall CommandCall::of(const ShortcutAction& action) {
@@ -160,11 +168,19 @@ std::vector<std::string> CommandTable::accelerators(const CommandCall& call) {
     return named;
 }
 
+std::optional<int> CommandTable::actionParameter(const CommandCall& call) {
+    const Command* command = find(call.id);
+    if (!command) return std::nullopt;
+    if (command->takesNumber) return call.number;
+    if (command->takesRow()) return call.row.value_or(-1);
+    return std::nullopt;
+}
+
 std::string CommandTable::detailedActionName(const CommandCall& call) {
     const Command* command = find(call.id);
     if (!command) return {};
     std::string name = command->actionName();
-    if (command->takesNumber) name += "(" + std::to_string(call.number) + ")";
+    if (const auto parameter = actionParameter(call)) name += "(" + std::to_string(*parameter) + ")";
     return name;
 }
 
@@ -195,13 +211,30 @@ void CommandTable::unbind(std::string_view id) { performers_.erase(id); }
 
 bool CommandTable::isBound(std::string_view id) const { return performers_.contains(id); }
 
+void CommandTable::bindRow(std::string_view id, RowPerformer performer) {
+    const Command* command = find(id);
+    if (!command || !command->takesRow()) throw std::invalid_argument("no row command " + std::string(id));
+    rowPerformers_.insert_or_assign(command->id, std::move(performer));
+    availabilityMayHaveChanged();
+}
+
+void CommandTable::unbindRow(std::string_view id) {
+    if (rowPerformers_.erase(id) > 0) availabilityMayHaveChanged();
+}
+
 bool CommandTable::isAvailable(const CommandCall& call) const {
+    if (call.row) return rowPerformers_.contains(call.id);
     const auto found = performers_.find(call.id);
     return found != performers_.end() && found->second.isAvailable && found->second.isAvailable(call.number);
 }
 
 bool CommandTable::perform(const CommandCall& call) {
     if (!isAvailable(call)) return false;
+    if (call.row) {
+        const auto performer = rowPerformers_.at(call.id);
+        if (performer) performer(*call.row);
+        return true;
+    }
     // Copied: a command may bind again (a window that sets itself up anew) while it runs.
     const auto performer = performers_.at(call.id);
     if (performer.perform) performer.perform(call.number);

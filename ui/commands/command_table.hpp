@@ -35,12 +35,17 @@ struct Command {
 
     // "win.archive", "app.settings".
     [[nodiscard]] std::string actionName() const;
+    // Whether a menu may name the command for one row of a list: its action then takes the row
+    // (-1 for the list's own targets, as its keys and bars act on them).
+    [[nodiscard]] bool takesRow() const;
 };
 
 // A command asked for: its id and, for those that take one, the number.
 struct CommandCall {
     std::string_view id;
     int number = 0;
+    // The row a context menu's item acts on; none for the targets the keys act on.
+    std::optional<int> row{};
 
     // The call a shortcut-table action stands for, and an inbox command's.
     [[nodiscard]] static CommandCall of(const ShortcutAction& action);
@@ -68,7 +73,10 @@ public:
     // a focused text field first, so those stay with the window's key routing.
     [[nodiscard]] static std::vector<std::string> accelerators(const CommandCall& call);
 
-    // The toolkit's detailed name of a call: "win.archive", "win.show-space(3)".
+    // The number a call's action takes: the number of a command that takes one, the row (-1 for
+    // none) of a row command; none for an action without a parameter.
+    [[nodiscard]] static std::optional<int> actionParameter(const CommandCall& call);
+    // The toolkit's detailed name of a call: "win.archive(-1)", "win.show-space(3)".
     [[nodiscard]] static std::string detailedActionName(const CommandCall& call);
     // Each detailed action name with its accelerators, for every stroke of the shortcut table that
     // may be one, in the table's order.
@@ -84,6 +92,12 @@ public:
     // Runs the call when it is available; false when it is not (nothing ran).
     bool perform(const CommandCall& call);
 
+    // A command of a row, as a context menu runs it: bound by the menu's owner, which knows what it
+    // offered on that row, apart from the command's own performer. Available while bound.
+    using RowPerformer = std::function<void(int row)>;
+    void bindRow(std::string_view id, RowPerformer performer);
+    void unbindRow(std::string_view id);
+
     // Told when what makes commands available may have changed, so the toolkit's actions read
     // their enabled state again.
     void availabilityMayHaveChanged() const { availabilityChanges_.notify(); }
@@ -93,6 +107,7 @@ public:
 
 private:
     std::unordered_map<std::string_view, Performer> performers_;
+    std::unordered_map<std::string_view, RowPerformer> rowPerformers_;
     ObserverList<> availabilityChanges_;
 };
 

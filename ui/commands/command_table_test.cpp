@@ -82,6 +82,28 @@ TEST(CommandTable, RunsABoundCommandOnlyWhileItIsAvailable) {
     EXPECT_THROW(table.bind("no-such-command", {}), std::invalid_argument);
 }
 
+// A menu's item for a row runs the row's performer its owner bound, apart from the command's own
+// performer and its availability; the action names the row, or -1 for the keys' own targets.
+TEST(CommandTable, RunsARowCommandThroughTheRowsPerformer) {
+    CommandTable table;
+    std::vector<std::string> ran;
+    table.bind("archive", {.isAvailable = [](int) { return false; }, .perform = [&](int) { ran.push_back("own"); }});
+    const CommandCall onRow{"archive", 0, 4};
+    EXPECT_FALSE(table.isAvailable(onRow));
+    table.bindRow("archive", [&](int row) { ran.push_back("row " + std::to_string(row)); });
+    EXPECT_TRUE(table.perform(onRow));
+    EXPECT_FALSE(table.perform({"archive"}));
+    EXPECT_EQ(ran, std::vector<std::string>{"row 4"});
+    table.unbindRow("archive");
+    EXPECT_FALSE(table.perform(onRow));
+    EXPECT_THROW(table.bindRow("show-space", {}), std::invalid_argument);
+
+    EXPECT_EQ(CommandTable::detailedActionName(onRow), "win.archive(4)");
+    EXPECT_EQ(CommandTable::detailedActionName(CommandCall::of(ShortcutAction::archive)), "win.archive(-1)");
+    EXPECT_EQ(CommandTable::detailedActionName(CommandCall::of(ShortcutAction::showSpace(3))), "win.show-space(3)");
+    EXPECT_EQ(CommandTable::actionParameter({"settings"}), std::nullopt);
+}
+
 TEST(CommandTable, NamesEachActionInItsScope) {
     EXPECT_EQ(CommandTable::find("archive")->actionName(), "win.archive");
     EXPECT_EQ(CommandTable::find("settings")->actionName(), "app.settings");
