@@ -15,7 +15,6 @@
 namespace velmo {
 namespace {
 
-constexpr const char* kThreadMenuChoose = "choose";
 constexpr int kThreadMenuSymbolSize = 16;
 ThreadContextMenuView* lastShownThreadMenu = nullptr;
 
@@ -32,10 +31,15 @@ void setThreadMenuIcon(const Glib::RefPtr<Gio::MenuItem>& item, const Symbol& sy
 
 }  // namespace
 
-std::optional<std::string_view> ThreadContextMenuView::commandOf(ThreadContextMenu::Item item) {
+std::string_view ThreadContextMenuView::commandOf(ThreadContextMenu::Item item) {
     using Item = ThreadContextMenu::Item;
     switch (item) {
         case Item::open: return "open-thread";
+        case Item::copyCode: return "copy-login-code";
+        case Item::sendAgain: return "send-again";
+        case Item::unsubscribe: return "unsubscribe";
+        case Item::copySenderAddress: return "copy-sender-address";
+        case Item::copySubject: return "copy-subject";
         case Item::reply: return "reply";
         case Item::replyAll: return "reply-all";
         case Item::forward: return "forward";
@@ -48,21 +52,13 @@ std::optional<std::string_view> ThreadContextMenuView::commandOf(ThreadContextMe
         case Item::markUnread: return "toggle-read";
         case Item::snooze: return "snooze";
         case Item::addToSpace: return "add-to-space";
-        default: return std::nullopt;
     }
+    return {};
 }
 
 ThreadContextMenuView::ThreadContextMenuView(Gtk::Widget& host, std::weak_ptr<InboxModel> model,
                                              ThreadContextMenu::Services services)
-    : host_(host), inbox_(std::move(model)), services_(std::move(services)), actions_(Gio::SimpleActionGroup::create()) {
-    actions_->add_action_with_parameter(kThreadMenuChoose, Glib::VARIANT_TYPE_STRING,
-                                        [this](const Glib::VariantBase& parameter) {
-                                            const auto name =
-                                                Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(parameter)
-                                                    .get();
-                                            if (const auto item = threadMenuItemNamed(name.raw())) choose(*item);
-                                        });
-    host_.insert_action_group(actionGroupName, actions_);
+    : host_(host), inbox_(std::move(model)), services_(std::move(services)) {
     popover_.set_parent(host_);
     popover_.set_has_arrow(false);
     popover_.set_position(Gtk::PositionType::BOTTOM);
@@ -74,7 +70,6 @@ ThreadContextMenuView* ThreadContextMenuView::lastShown() noexcept { return last
 ThreadContextMenuView::~ThreadContextMenuView() {
     if (lastShownThreadMenu == this) lastShownThreadMenu = nullptr;
     popover_.unparent();
-    host_.insert_action_group(actionGroupName, nullptr);
 }
 
 bool ThreadContextMenuView::open(ThreadListLayout::Row row, Rect pointing, Rect anchor) {
@@ -93,16 +88,12 @@ bool ThreadContextMenuView::open(ThreadListLayout::Row row, Rect pointing, Rect 
             continue;
         }
         auto item = Gio::MenuItem::create(line.title, "");
-        if (const auto id = commandOf(*line.item)) {
-            const std::weak_ptr<ThreadContextMenuView*> self = self_;
-            inbox->commands.bindRow(*id, [self, id = *id](int at) {
-                if (const auto shown = self.lock()) (*shown)->chooseCommand(id, at);
-            });
-            item->set_action_and_target(CommandTable::find(*id)->actionName(), Glib::Variant<int>::create(made->row));
-        } else {
-            item->set_action_and_target(std::string(actionGroupName) + "." + kThreadMenuChoose,
-                                        Glib::Variant<Glib::ustring>::create(std::string(rawName(*line.item))));
-        }
+        const std::string_view id = commandOf(*line.item);
+        const std::weak_ptr<ThreadContextMenuView*> self = self_;
+        inbox->commands.bindRow(id, [self, id](int at) {
+            if (const auto shown = self.lock()) (*shown)->chooseCommand(id, at);
+        });
+        item->set_action_and_target(CommandTable::find(id)->actionName(), Glib::Variant<int>::create(made->row));
         if (line.key) item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(line.key->accelerator));
         if (line.symbol) setThreadMenuIcon(item, *line.symbol);
         section->append_item(item);

@@ -1,5 +1,5 @@
 #pragma once
-#include <giomm/simpleactiongroup.h>
+#include <giomm/menumodel.h>
 #include <gtkmm/popovermenu.h>
 
 #include <memory>
@@ -15,12 +15,12 @@ class InboxModel;
 
 // The thread list's context menu on screen: a popover menu over a menu model made afresh for each
 // opening from the row's `ThreadContextMenu`, with each item's key beside it as this desktop
-// writes it and its symbol as the item's icon (drawn where the toolkit's menus draw icons). An item
-// whose command is in the command table names that command's window action with the clicked row as
-// its target (`win.archive` with 4), so the key, the button and the menu run one action; the table
-// hands the row back to this menu, which binds those commands' rows when it opens. The other items
-// run the "thread-menu.choose" action with the item's name. The rows, threads and rectangle an
-// item acts on are those captured when the menu opened. Holds the model weakly. Main thread only.
+// writes it and its symbol as the item's icon (drawn where the toolkit's menus draw icons). Each item
+// names its command's window action in the command table with the clicked row as its target
+// (`win.archive` with 4), so the key, the button and the menu run one action; the table hands the
+// row back to this menu, which binds its commands' rows when it opens. The rows, threads and
+// rectangle an item acts on are those captured when the menu opened. Holds the model weakly. Main
+// thread only.
 class ThreadContextMenuView {
 public:
     // The popover hangs from `host`, which must outlive the view.
@@ -47,9 +47,8 @@ public:
     // through it; nothing else reads it.
     [[nodiscard]] static ThreadContextMenuView* lastShown() noexcept;
 
-    static constexpr const char* actionGroupName = "thread-menu";
-    // The command of the table an item runs; none for the items only this menu offers.
-    [[nodiscard]] static std::optional<std::string_view> commandOf(ThreadContextMenu::Item item);
+    // The command of the table an item runs.
+    [[nodiscard]] static std::string_view commandOf(ThreadContextMenu::Item item);
 
 private:
     // A row command of the table, run from this menu's item for `row`.
@@ -59,7 +58,6 @@ private:
     std::weak_ptr<InboxModel> inbox_;
     ThreadContextMenu::Services services_;
     Gtk::PopoverMenu popover_;
-    Glib::RefPtr<Gio::SimpleActionGroup> actions_;
     Glib::RefPtr<Gio::MenuModel> model_;
     std::optional<ThreadContextMenu> menu_;
     // Held by the rows bound in the table, which outlive this view in the model.

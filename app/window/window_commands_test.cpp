@@ -23,6 +23,7 @@
 #include "app/window/sidebar_context_menu.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
+#include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/commands/shortcuts.hpp"
 #include "ui/palette/palette_command.hpp"
@@ -200,24 +201,24 @@ TEST_F(CommandAgreementTest, TheThreadMenusItemsRunTheCommandsOfTheirKeysOnTheir
     for (std::size_t index = 0; index < items.size(); ++index) {
         const ThreadContextMenu::Line& line = *menu.menu()->line(items[index]);
         SCOPED_TRACE(line.title);
-        const auto command = ThreadContextMenuView::commandOf(items[index]);
-        if (!command) {
-            EXPECT_EQ(named[index].name, "thread-menu.choose");
-            continue;
+        // An item with a key runs that key's command; the others are the menu's own commands.
+        CommandCall expected{ThreadContextMenuView::commandOf(items[index])};
+        if (line.key) {
+            const auto key = callOfKey(line.key->label);
+            ASSERT_TRUE(key) << line.key->label;
+            expected = *key;
         }
-        ASSERT_TRUE(line.key);
-        auto key = callOfKey(line.key->label);
-        ASSERT_TRUE(key) << line.key->label;
-        EXPECT_EQ(named[index].name, CommandTable::find(key->id)->actionName());
-        key->row = clicked;
+        expected.row = clicked;
+        EXPECT_EQ(named[index].name, CommandTable::find(expected.id)->actionName());
         EXPECT_EQ(runs([&] {
                       gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), named[index].name.c_str(),
                                                          const_cast<GVariant*>(named[index].target.gobj()));
                   }),
-                  key);
-        reached.insert(key->id);
+                  expected);
+        reached.insert(expected.id);
     }
-    EXPECT_EQ(reached, (std::set<std::string_view>{"open-thread", "archive", "trash", "toggle-read", "snooze"}));
+    EXPECT_EQ(reached,
+              (std::set<std::string_view>{"open-thread", "archive", "trash", "toggle-read", "snooze", "copy-subject"}));
 }
 
 // The thread menu's items reach its own rows through the table's actions: Archive on a row outside
@@ -230,7 +231,8 @@ TEST_F(WindowCommandsTest, AThreadMenusItemActsOnItsRowThroughTheTablesAction) {
     window.insert_action_group("win", group);
     Gtk::Box host;
     present(host, 600);
-    ThreadContextMenuView menu(host, model, {});
+    const auto clipboard = std::make_shared<InMemoryClipboard>();
+    ThreadContextMenuView menu(host, model, {.clipboard = clipboard});
     const auto activate = [&](const char* title) -> bool {
         const auto items = menu.menu()->items();
         const auto named = menuActions(menu.menuModel());
@@ -254,6 +256,12 @@ TEST_F(WindowCommandsTest, AThreadMenusItemActsOnItsRowThroughTheTablesAction) {
     EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Snooze{}});
     EXPECT_EQ(model->trays.trayOrigin.get(), anchor);
     EXPECT_EQ(model->selectedRow.get(), rowOf("t4"));
+    model->trays.closeTray();
+
+    // The menu's own commands act on its row too.
+    ASSERT_TRUE(menu.open(rowOf("t2"), Rect{{10, 10}, {1, 1}}, anchor));
+    ASSERT_TRUE(activate("Copy subject"));
+    EXPECT_EQ(clipboard->text(), std::optional<std::string>("About t2"));
 }
 
 // The palette's entries that are commands run the call of the key they show, as the keys do.

@@ -59,11 +59,19 @@ const std::vector<Command> kCommands = {
     {"extend-selection", Scope::window, std::nullopt, true},
     {"fold-section", Scope::window},
     {"unfold-section", Scope::window},
+    // The thread list menu's own commands, which no key reaches: each acts on the menu's row.
+    {"copy-login-code", Scope::window},
+    {"send-again", Scope::window},
+    {"unsubscribe", Scope::window},
+    {"copy-sender-address", Scope::window},
+    {"copy-subject", Scope::window},
 };
 
-// The commands a context menu names for its row: the thread list's opening, replies and triage.
-constexpr std::string_view kRowCommands[] = {"open-thread", "reply", "reply-all", "forward", "archive",
-                                             "trash", "snooze", "add-to-space", "toggle-read"};
+// The commands a context menu names for its row: the thread list's opening, replies, triage and
+// its own commands.
+constexpr std::string_view kRowCommands[] = {"open-thread", "reply", "reply-all", "forward", "archive", "trash",
+                                             "snooze", "add-to-space", "toggle-read", "copy-login-code",
+                                             "send-again", "unsubscribe", "copy-sender-address", "copy-subject"};
 
 const Command& commandOf(A action) {
     return *std::find_if(kCommands.begin(), kCommands.end(),

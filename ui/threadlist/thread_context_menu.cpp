@@ -156,13 +156,6 @@ std::optional<ThreadContextMenu::Key> ThreadContextMenu::keyOf(Item item, Shortc
 
 std::string_view rawName(ThreadContextMenu::Item item) noexcept { return lookOf(item).name; }
 
-std::optional<ThreadContextMenu::Item> threadMenuItemNamed(std::string_view name) noexcept {
-    for (const auto& look : threadMenuLooks()) {
-        if (look.name == name) return look.item;
-    }
-    return std::nullopt;
-}
-
 std::optional<ThreadContextMenu> ThreadContextMenu::make(const InboxModel& model, ThreadListLayout::Row row,
                                                          bool offersCopyCode, Rect anchor, ThreadSummary::Date now,
                                                          bool offersReplies) {

@@ -100,8 +100,7 @@ struct ThreadContextMenu {
     void perform(Item item, InboxModel& model, const Services& services) const;
 };
 
-// The item's raw name, for the toolkit actions that carry it: "open", "replyAll" ...
+// The item's raw name: "open", "replyAll" ...
 [[nodiscard]] std::string_view rawName(ThreadContextMenu::Item item) noexcept;
-[[nodiscard]] std::optional<ThreadContextMenu::Item> threadMenuItemNamed(std::string_view name) noexcept;
 
 }  // namespace velmo
