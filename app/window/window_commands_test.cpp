@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/design/key_hint.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/reading/thread_toolbar_view.hpp"
 #include "app/threadlist/thread_context_menu_view.hpp"
@@ -341,6 +342,23 @@ TEST_F(WindowCommandsTest, AnActionRunsAndEnablesFromTheTable) {
     EXPECT_FALSE(commands.action("archive")->get_enabled());  // bound by no one here
     commands.follow(nullptr);
     EXPECT_FALSE(action->get_enabled());
+}
+
+// A control's steps through the list and its expanding of the pane land without animation (the
+// reading toolbar's); the other commands keep theirs, as the selection bar's archive does.
+TEST_F(WindowCommandsTest, TheStepsAndTheExpandingLandWithoutAnimation) {
+    CommandTable table;
+    std::vector<std::pair<std::string_view, bool>> quiet;
+    for (const std::string_view id : {"next-thread", "previous-thread", "expand-thread", "archive"}) {
+        table.bind(id, {.isAvailable = [](int) { return true; },
+                        .perform = [&quiet, id](int) { quiet.emplace_back(id, isAnimationDisabled()); }});
+    }
+    commands.follow(&table);
+    for (const std::string_view id : {"next-thread", "previous-thread", "expand-thread"}) commands.action(id)->activate();
+    commands.action("archive")->activate(Glib::Variant<int>::create(-1));
+    EXPECT_EQ(quiet, (std::vector<std::pair<std::string_view, bool>>{
+                         {"next-thread", true}, {"previous-thread", true}, {"expand-thread", true}, {"archive", false}}));
+    commands.follow(nullptr);
 }
 
 // The selection bar's command buttons name the actions of their commands, whose first key is the
