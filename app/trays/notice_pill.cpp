@@ -54,7 +54,7 @@ void NoticePill::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
                   [&] { snapshot_child(label_, snapshot); });
 }
 
-FailurePill::FailurePill(std::shared_ptr<InboxModel> model)
+FailurePill::FailurePill(std::shared_ptr<InboxModel> model, const Derived<TriageBarContent>& content)
     : Glib::ObjectBase("VelmoFailurePill"), PillFrame(Spacing::s4), model_(std::move(model)), detailsLabel_("Details") {
     applyTextStyle(title_, TextStyle::rowSubject);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::danger));
@@ -78,12 +78,12 @@ FailurePill::FailurePill(std::shared_ptr<InboxModel> model)
     });
     row().append(title_);
     row().append(*details_);
-    failures_ = model_->triageModel.failures.subscribe([this] { refresh(); });
-    refresh();
+    const auto heading = [this, &content] { title_.set_text(content.get().state.failureTitle.value_or("")); };
+    // Told only while the content lives, so reading it then is safe.
+    heading_ = content.subscribe(heading);
+    heading();
 }
 
 FailurePill::~FailurePill() = default;
-
-void FailurePill::refresh() { title_.set_text(model_->triageModel.failureTitle().value_or("")); }
 
 }  // namespace velmo
