@@ -618,7 +618,7 @@ void MainWindow::addSearchAndTodoViews(const Models& models) {
     shown.list->todoSlot().append(*shown.todoList);
     shown.todoPane = std::make_unique<TodoPane>(models.model);
     shown.pane->todoSlot().append(*shown.todoPane);
-    shown.searchChip = std::make_unique<SearchChip>(models.model);
+    shown.searchChip = std::make_unique<SearchChip>(std::shared_ptr<InboxSearch>(models.model, &models.model->search));
     shown.chips->leadingSlot().append(*shown.searchChip);
     shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
     shown.chips->leadingSlot().append(*shown.scopeChip);

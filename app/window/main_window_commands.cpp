@@ -5,6 +5,7 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/main_window.hpp"
+#include "app/window/window_commands.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
