@@ -11,7 +11,7 @@
 
 namespace velmo {
 
-class InboxModel;
+class InboxTrays;
 class StyledButton;
 
 // A one-line notice of the last action, verbatim in the secondary colour, at most two lines
@@ -38,14 +38,14 @@ private:
 // Follows the triage bar's heading, which must outlive it. Main thread only.
 class FailurePill : public PillFrame {
 public:
-    FailurePill(std::shared_ptr<InboxModel> model, const Derived<TriageBarContent>& content);
+    FailurePill(std::shared_ptr<InboxTrays> trays, const Derived<TriageBarContent>& content);
     ~FailurePill() override;
 
     [[nodiscard]] Gtk::Label& title() noexcept { return title_; }
     [[nodiscard]] StyledButton& details() noexcept { return *details_; }
 
 private:
-    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<InboxTrays> trays_;
     Gtk::Label title_;
     Gtk::Label detailsLabel_;
     std::unique_ptr<StyledButton> details_;

@@ -188,7 +188,7 @@ void TriageBar::enter(TriageBarChild kind, const std::optional<Animation>& anima
     auto slot = std::make_unique<Slot>();
     slot->kind = kind;
     switch (kind) {
-        case TriageBarChild::failurePill: slot->widget = std::make_unique<FailurePill>(model_, values_.content()); break;
+        case TriageBarChild::failurePill: slot->widget = std::make_unique<FailurePill>(std::shared_ptr<InboxTrays>(model_, &model_->trays), values_.content()); break;
         case TriageBarChild::undoPill:
             slot->widget = std::make_unique<UndoPill>(inboxUndoOffer(model_, *model_->triageModel.undoNotice.get()), reduced);
             break;

@@ -247,7 +247,7 @@ protected:
 
 TEST_F(FailurePillTest, FollowsTheFailureHeadingAndShowsDetailsWithoutOne) {
     TriageBarValues values(*model);
-    FailurePill pill(model, values.content());
+    FailurePill pill(std::shared_ptr<InboxTrays>(model, &model->trays), values.content());
     show(pill);
     EXPECT_EQ(pill.title().get_text(), "");
     EXPECT_TRUE(pill.details().get_visible());
@@ -259,7 +259,7 @@ TEST_F(FailurePillTest, FollowsTheFailureHeadingAndShowsDetailsWithoutOne) {
 
 TEST_F(FailurePillTest, DetailsTogglesTheFailureTrayAndReplacesAnotherOne) {
     TriageBarValues values(*model);
-    FailurePill pill(model, values.content());
+    FailurePill pill(std::shared_ptr<InboxTrays>(model, &model->trays), values.content());
     const InboxTray failure{InboxTray::Failure{}};
     // The tray opens anchored at the Details button.
     const auto anchors = collectTrayAnchors(pill);
