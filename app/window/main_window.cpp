@@ -443,7 +443,7 @@ void MainWindow::routeInboxKeys(const Models& models) {
     };
     keyboard_->routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
         const auto model = weak.lock();
-        return model && handleAttachmentKey(event, *model);
+        return model && handleAttachmentKey(event, model->threadPane);
     };
 }
 
