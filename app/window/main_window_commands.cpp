@@ -5,11 +5,13 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/main_window.hpp"
+#include "app/window/window_commands.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_place.hpp"
+#include "ui/window/keyboard_monitor.hpp"
 
 namespace velmo {
 namespace {
@@ -21,7 +23,7 @@ constexpr std::string_view kWindowCommands[] = {"toggle-sidebar", "show-space", 
 bool MainWindow::placesTakeKeys() const {
     const auto model = boundModel_.lock();
     return model && !model->trays.tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
-           !(keyboard_.quickSwitch && keyboard_.quickSwitch->isActive.get());
+           !(keyboard_->quickSwitch && keyboard_->quickSwitch->isActive.get());
 }
 
 void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings) {
@@ -39,7 +41,7 @@ void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, co
                                         .perform = [this, weak](int number) {
                                             const auto shown = weak.lock();
                                             if (!shown) return;
-                                            keyboard_.jumps->begin(JumpTimer::Kind::space);
+                                            keyboard_->jumps->begin(JumpTimer::Kind::space);
                                             withoutAnimation([&] { shown->showSpace(number); });
                                         }});
     model->commands.bind("show-today", {.isAvailable =
@@ -50,7 +52,7 @@ void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, co
                                         .perform = [this, weak](int) {
                                             const auto shown = weak.lock();
                                             if (!shown) return;
-                                            keyboard_.jumps->begin(JumpTimer::Kind::space);
+                                            keyboard_->jumps->begin(JumpTimer::Kind::space);
                                             withoutAnimation([&] { shown->showTodoPlace(TodoPlace::today); });
                                         }});
     // "Settings…" and Ctrl+, open the settings at the section shown last.

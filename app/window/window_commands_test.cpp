@@ -29,6 +29,7 @@
 #include "ui/commands/shortcuts.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/reading/thread_pane_model.hpp"
+#include "ui/trays/triage_bar_look.hpp"
 
 namespace velmo {
 namespace {
@@ -366,7 +367,8 @@ TEST_F(WindowCommandsTest, TheStepsAndTheExpandingLandWithoutAnimation) {
 TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
     select({"t0", "t1"});
     model->todos.set(storedTodoList(main.executor()));
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     commands.follow(&model->commands);
     auto group = Gio::SimpleActionGroup::create();
     for (const auto& action : commands.windowActions()) group->add_action(action);
