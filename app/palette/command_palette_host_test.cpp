@@ -218,12 +218,13 @@ TEST_F(CommandPaletteHostTest, TheSettledBuildWaitsForItsTurnAndAGoneHostIgnores
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !waiting->isBuildingAhead(); }));
     EXPECT_NE(waiting->madeView(), nullptr);
 
-    // A generation's host may go before its start settles; the build then has nothing to do.
+    // A generation's host may go before its start settles: its build then touches nothing (the
+    // sanitizer pass reports a freed host read here).
     auto gone = std::make_unique<CommandPaletteHost>(palette, inbox, settle);
+    ASSERT_EQ(settled.size(), 2u);
     gone.reset();
     settled.back()();
     drain();
-    EXPECT_EQ(settled.size(), 2u);
 }
 
 TEST_F(CommandPaletteHostTest, ANarrowWindowNarrowsThePanelAndAShortOneKeepsThreeRowsOfList) {
