@@ -1,11 +1,13 @@
 #include "app/palette/command_palette_host.hpp"
 
+#include <glibmm/main.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "app/gtk/after_first_row.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
 #include "app/palette/command_palette_view.hpp"
@@ -15,7 +17,8 @@
 
 namespace velmo {
 
-CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> palette, std::shared_ptr<InboxModel> inbox)
+CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> palette, std::shared_ptr<InboxModel> inbox,
+                                       Settle settle)
     : Glib::ObjectBase("VelmoCommandPaletteHost"), palette_(std::move(palette)), inbox_(std::move(inbox)) {
     markKeyboardForm(*this);
     backdrop_ = Gtk::GestureClick::create();
@@ -38,9 +41,15 @@ CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> pale
         }));
     }
     openChanged();
+    if (settle) {
+        settle([alive = std::weak_ptr<bool>(alive_), this] {
+            if (alive.lock()) buildAhead();
+        });
+    }
 }
 
 CommandPaletteHost::~CommandPaletteHost() {
+    ahead_.disconnect();
     subscriptions_.clear();
     if (view_) view_->unparent();
     view_.reset();
@@ -50,11 +59,43 @@ CommandPaletteView* CommandPaletteHost::view() const noexcept {
     return view_ && view_->get_visible() ? view_.get() : nullptr;
 }
 
+CommandPaletteHost::Settle CommandPaletteHost::afterTheStart() {
+    return [](std::function<void()> work) {
+        afterFirstRowOr(std::chrono::seconds(2), [work = std::move(work)] {
+            Glib::signal_timeout().connect_once(work, static_cast<unsigned>(kSettleTime.count()));
+        });
+    };
+}
+
+void CommandPaletteHost::buildAhead() {
+    if (ahead_.connected()) return;
+    // Below redraws and the loop's other idle work: a frame or a key never waits for a slice
+    // beyond the one running.
+    ahead_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &CommandPaletteHost::buildAheadSlice), Glib::PRIORITY_LOW);
+}
+
+bool CommandPaletteHost::buildAheadSlice() {
+    if (!view_) {
+        makeView(false);
+        return true;
+    }
+    const auto until = std::chrono::steady_clock::now() + kSliceBudget;
+    while (view_->makePlaceAhead(kPlacesAhead)) {
+        if (std::chrono::steady_clock::now() >= until) return true;
+    }
+    return false;
+}
+
+void CommandPaletteHost::makeView(bool shown) {
+    view_ = std::make_unique<CommandPaletteView>(palette_, PaletteGeometry::listMaxHeight(get_height()));
+    view_->set_visible(shown);
+    view_->set_parent(*this);
+}
+
 void CommandPaletteHost::openChanged() {
     const bool open = palette_->isOpen.get();
     if (open && !view_) {
-        view_ = std::make_unique<CommandPaletteView>(palette_, PaletteGeometry::listMaxHeight(get_height()));
-        view_->set_parent(*this);
+        makeView(true);
     } else if (view_ && view_->get_visible() != open) {
         // Hidden, the panel keeps its rows, their styles and measured texts for the next opening;
         // a click's row stays alive, as the panel is never destroyed under its handler.

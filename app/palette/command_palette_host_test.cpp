@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,77 @@ TEST_F(CommandPaletteHostTest, AnOpeningAfterTheFirstShowsThePanelAndTheRowsItBu
     EXPECT_EQ(second.field().text(), "");
     EXPECT_EQ(palette->frame, (Rect{{220, 96}, {560, static_cast<double>(placedIn(second, window).get_height())}}));
     g_object_weak_unref(G_OBJECT(row->gobj()), noteDestroyed, &rowDestroyed);
+}
+
+TEST_F(CommandPaletteHostTest, BuiltAheadWhileClosedTheFirstOpeningMakesNoPlaceOfItsList) {
+    // The first opening built the panel and a place per listed command, many times its ranking.
+    offer(20);
+    int collected = 0;
+    registry->registerProvider("counted", [&](const CommandContext&) {
+        ++collected;
+        return std::vector<PaletteCommand>{};
+    });
+    present();
+    host->buildAhead();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !host->isBuildingAhead(); }));
+    ASSERT_NE(host->madeView(), nullptr);
+    EXPECT_EQ(host->madeView()->placesMade(), CommandPaletteHost::kPlacesAhead);
+    // Nothing shows, takes the pointer or asks for the commands while the palette is closed.
+    EXPECT_EQ(host->view(), nullptr);
+    EXPECT_EQ(collected, 0);
+    EXPECT_TRUE(palette->sections->empty());
+    ASSERT_TRUE(clickWindowAt(window, 500, 150));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return underClicks == 1; }));
+
+    CommandPaletteView& view = open();
+    drain();
+    EXPECT_EQ(&view, host->madeView());
+    EXPECT_EQ(view.placesMade(), CommandPaletteHost::kPlacesAhead);
+    const auto listed = palette->allCommands();
+    ASSERT_GE(listed.size(), 20u);
+    for (const auto& command : listed) {
+        SCOPED_TRACE(command.id);
+        ASSERT_NE(view.rowOf(command.id), nullptr);
+        EXPECT_EQ(view.rowOf(command.id)->isHighlighted(), command.id == palette->highlightedID.get());
+    }
+    // The places past the results take no room: the list stands as tall as its arithmetic.
+    EXPECT_EQ(placedIn(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
+    EXPECT_EQ(view.footerTexts(), (std::vector<std::string>{"↑", "↓", "Move", "Enter", "Choose", "Esc", "Close"}));
+}
+
+TEST_F(CommandPaletteHostTest, AnOpeningWhileBuildingAheadMakesWhatItListsAndEndsTheBuilding) {
+    offer(20);
+    present();
+    host->buildAhead();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->madeView() != nullptr; }));
+    CommandPaletteView& view = open();
+    drain();
+    EXPECT_FALSE(host->isBuildingAhead());
+    for (const auto& command : palette->allCommands()) {
+        SCOPED_TRACE(command.id);
+        EXPECT_NE(view.rowOf(command.id), nullptr);
+    }
+    EXPECT_LT(view.placesMade(), CommandPaletteHost::kPlacesAhead);
+}
+
+TEST_F(CommandPaletteHostTest, TheSettledBuildWaitsForItsTurnAndAGoneHostIgnoresIt) {
+    std::vector<std::function<void()>> settled;
+    const auto settle = [&](std::function<void()> work) { settled.push_back(std::move(work)); };
+    auto waiting = std::make_unique<CommandPaletteHost>(palette, inbox, settle);
+    ASSERT_EQ(settled.size(), 1u);
+    drain();
+    EXPECT_EQ(waiting->madeView(), nullptr) << "nothing is built before the start has settled";
+    settled[0]();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !waiting->isBuildingAhead(); }));
+    EXPECT_NE(waiting->madeView(), nullptr);
+
+    // A generation's host may go before its start settles: its build then touches nothing (the
+    // sanitizer pass reports a freed host read here).
+    auto gone = std::make_unique<CommandPaletteHost>(palette, inbox, settle);
+    ASSERT_EQ(settled.size(), 2u);
+    gone.reset();
+    settled.back()();
+    drain();
 }
 
 TEST_F(CommandPaletteHostTest, ANarrowWindowNarrowsThePanelAndAShortOneKeepsThreeRowsOfList) {

@@ -283,6 +283,18 @@ void CommandPaletteView::buildFooter(bool hasResults) {
 
 std::vector<std::string> CommandPaletteView::footerTexts() const { return footer_.texts(); }
 
+bool CommandPaletteView::makePlaceAhead(std::size_t places) {
+    // An open palette's list is the model's; an opening makes what it lacks itself.
+    if (palette_->isOpen.get()) return false;
+    // Most openings list commands: the footer for results is the one made ahead.
+    buildFooter(true);
+    const auto made = static_cast<std::size_t>(items_->get_n_items());
+    if (made >= places) return false;
+    // A place past the results binds to nothing and hides, as it does after a narrowing query.
+    items_->append("");
+    return made + 1 < places;
+}
+
 PaletteRow* CommandPaletteView::rowOf(const std::string& commandID) const {
     for (Slot* slot : bound_) {
         if (slot->command() && slot->command()->id == commandID) return &slot->row();

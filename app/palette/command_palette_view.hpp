@@ -50,6 +50,12 @@ public:
     [[nodiscard]] std::vector<std::string> footerTexts() const;
     // The row bound to the command now; none while the list has not made it.
     [[nodiscard]] PaletteRow* rowOf(const std::string& commandID) const;
+    // While the palette is closed, has the list make one more place (its row and the list's
+    // widget around it), out of sight, and the footer its caps, so that an opening listing up to
+    // `places` headers and commands makes none; false once that many are made or while open.
+    bool makePlaceAhead(std::size_t places);
+    // The places the list has made since the panel was, each a header and a row.
+    [[nodiscard]] std::size_t placesMade() const noexcept { return slots_.size(); }
     // Where the pointer is over a row, in window coordinates: real movement highlights the row.
     void pointerOverRow(const std::string& commandID, Point location);
 

@@ -465,7 +465,8 @@ void MainWindow::addPaletteAndQuickSwitch(const Models& models) {
     // The palette and the quick switch stand over every other overlay, the quick switch on top.
     keyboard_->palette = models.palette ? std::make_shared<CommandPaletteKeys>(models.palette) : nullptr;
     if (models.palette) {
-        content_->paletteHost = std::make_unique<CommandPaletteHost>(models.palette, models.model);
+        content_->paletteHost =
+            std::make_unique<CommandPaletteHost>(models.palette, models.model, CommandPaletteHost::afterTheStart());
         content_->hosts.add_overlay(*content_->paletteHost);
     }
     // The settings' commands follow the settings this window shows; the registry outlives the
