@@ -26,20 +26,12 @@ void addSubtleScrollerSheet(const Glib::RefPtr<Gdk::Display>& display) {
     (void)added;
 }
 
-}  // namespace
-
-void useSubtleScroller(Gtk::ScrolledWindow& scrolled) {
-    // The knob's colour is the token sheet's; installing it again does nothing.
-    TokenStyleSheet::install(scrolled.get_display());
-    addSubtleScrollerSheet(scrolled.get_display());
-    scrolled.set_overlay_scrolling(true);
-    scrolled.set_policy(scrolled.property_hscrollbar_policy().get_value(), Gtk::PolicyType::AUTOMATIC);
-    scrolled.add_css_class(kSubtleScrollerClass);
-}
-
-void hideKnobFromRepeatedMotion(Gtk::Widget& ancestor) {
+// GTK's overlay scrollbar shows on every motion over its scrolled window, and GTK repeats a motion
+// at a still pointer, stamped with no time, after a layout change: those go no further (the
+// pointer did not move, so nothing under it learns anything from them).
+void hideKnobFromRepeatedMotion(Gtk::ScrolledWindow& scrolled) {
     auto repeats = Gtk::EventControllerLegacy::create();
-    // Ahead of the scrolled window's own motion handling, which lies below.
+    // Ahead of the scrolled window's own motion handling, which GTK added first in the same phase.
     repeats->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     repeats->signal_event().connect(
         [](const Glib::RefPtr<const Gdk::Event>& event) {
@@ -51,7 +43,20 @@ void hideKnobFromRepeatedMotion(Gtk::Widget& ancestor) {
             return event->get_time() == GDK_CURRENT_TIME;
         },
         false);
-    ancestor.add_controller(repeats);
+    scrolled.add_controller(repeats);
+}
+
+}  // namespace
+
+void useSubtleScroller(Gtk::ScrolledWindow& scrolled) {
+    // The knob's colour is the token sheet's; installing it again does nothing.
+    TokenStyleSheet::install(scrolled.get_display());
+    addSubtleScrollerSheet(scrolled.get_display());
+    scrolled.set_overlay_scrolling(true);
+    scrolled.set_policy(scrolled.property_hscrollbar_policy().get_value(), Gtk::PolicyType::AUTOMATIC);
+    if (scrolled.has_css_class(kSubtleScrollerClass)) return;
+    scrolled.add_css_class(kSubtleScrollerClass);
+    hideKnobFromRepeatedMotion(scrolled);
 }
 
 int propagatedHeightShortfall(const Gtk::ScrolledWindow& scrolled, int width) {

@@ -6,11 +6,16 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+
+// GDK 4.8 exports it without a public declaration; GTK calls it after a layout under the pointer.
+extern "C" void gdk_surface_request_motion(GdkSurface* surface);
 
 namespace velmo {
 namespace {
@@ -116,6 +121,38 @@ TEST(SubtleScroller, DarkensWhileHoveredAndThroughoutADrag) {
     EXPECT_NEAR(alpha(), active, 0.002);
     ASSERT_TRUE(xdotool("mouseup 1"));
     EXPECT_TRUE(iterateMainLoopUntil([&] { return std::abs(alpha() - restAlpha()) < 0.002; }));
+}
+
+// After a layout that moves what lies under a still pointer, GTK asks its surface for a motion at
+// that pointer (gdk_surface_request_motion), stamped with no time. Any subtle scroller keeps those
+// from its knob, which a moved pointer still shows.
+TEST(SubtleScroller, TheKnobStaysHiddenForMotionsRepeatedAtAStillPointer) {
+    initGtkForTests();
+    ScrolledList list(1000);
+    ASSERT_NE(list.bar, nullptr);
+    ASSERT_TRUE(presentForInput(list.window, list.scrolled));
+    // The content reaches far below the view: the pointer goes to the middle of what shows.
+    ASSERT_TRUE(pointAtCentre(list.scrolled));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return list.bar->get_opacity() > 0; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return list.bar->get_opacity() == 0; }));
+    double shown = 0;
+    const gulong watched = g_signal_connect(list.bar->gobj(), "notify::opacity",
+                                            G_CALLBACK(+[](GtkWidget* bar, GParamSpec*, double* most) {
+                                                *most = std::max(*most, gtk_widget_get_opacity(bar));
+                                            }),
+                                            &shown);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(list.window.gobj()));
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        gdk_surface_request_motion(surface);
+        // The surface makes the motion when it next flushes its events, as it does for any input.
+        gdk_frame_clock_request_phase(gdk_surface_get_frame_clock(surface), GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+        ASSERT_TRUE(waitForQuietFrames(gtk_widget_get_frame_clock(list.bar->gobj()), std::chrono::milliseconds(300)));
+    }
+    EXPECT_EQ(shown, 0) << "the knob showed for a motion repeated at the still pointer";
+
+    ASSERT_TRUE(xdotool("mousemove_relative -- 0 20"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return shown > 0; }));
+    g_signal_handler_disconnect(list.bar->gobj(), watched);
 }
 
 }  // namespace

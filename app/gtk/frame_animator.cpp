@@ -35,7 +35,10 @@ FrameAnimator::FrameAnimator(Gtk::Widget& widget, double value, std::function<vo
 FrameAnimator::~FrameAnimator() { stopTicking(); }
 
 void FrameAnimator::animate(double target, const std::optional<Animation>& animation) {
-    if (!animation || isAnimationDisabled() || gtk_widget_get_frame_clock(widget_.gobj()) == nullptr) {
+    // A value at rest sent to where it stands has nothing to show: its frames would all draw the
+    // same picture.
+    const bool staysAtRest = tickId_ == 0 && target == value_;
+    if (!animation || staysAtRest || isAnimationDisabled() || gtk_widget_get_frame_clock(widget_.gobj()) == nullptr) {
         land(target);
         return;
     }

@@ -23,8 +23,9 @@ public:
     FrameAnimator(const FrameAnimator&) = delete;
     FrameAnimator& operator=(const FrameAnimator&) = delete;
 
-    // Moves to `target` with the animation. Without one, inside `withoutAnimation`, or on a widget
-    // that is not realized (it has no frame clock and would not move), the value lands at once.
+    // Moves to `target` with the animation. Without one, at rest on `target` already, inside
+    // `withoutAnimation`, or on a widget that is not realized (it has no frame clock and would not
+    // move), the value lands at once and no frame is asked for.
     void animate(double target, const std::optional<Animation>& animation);
 
     [[nodiscard]] double value() const noexcept { return value_; }

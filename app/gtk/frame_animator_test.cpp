@@ -114,5 +114,18 @@ TEST_F(FrameAnimatorWindow, ChangesLandAtOnceWithoutAnimation) {
     EXPECT_FALSE(appliesInANextFrame());
 }
 
+// A value asked to move to where it already rests has nothing to show: no frame is asked for it.
+TEST_F(FrameAnimatorWindow, AnimatingToTheValueAtRestStartsNoTicking) {
+    opacity.animate(0, Motion::row.animation(false));
+    EXPECT_FALSE(opacity.isAnimating());
+    EXPECT_FALSE(appliesInANextFrame());
+
+    opacity.animate(1, Motion::row.animation(false));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !opacity.isAnimating(); }));
+    opacity.animate(1, Motion::row.animation(false));
+    EXPECT_FALSE(opacity.isAnimating());
+    EXPECT_FALSE(appliesInANextFrame());
+}
+
 }  // namespace
 }  // namespace velmo

@@ -329,7 +329,6 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     scroller_.set_vexpand(true);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     useSubtleScroller(scroller_);
-    hideKnobFromRepeatedMotion(*this);
     scroller_.get_vadjustment()->signal_value_changed().connect([this] {
         controller_->boundsDidChange();
         placeFloatingHeader();

@@ -169,6 +169,16 @@ bool StackHeader::isOwnSurface(Gtk::EventController& controller) {
 }
 
 void StackHeader::update(Inputs inputs) {
+    // The host refreshes every header at each selection move: the same row shown again takes the
+    // new callbacks and lays out and draws nothing.
+    const bool sameRow = inputs.header == inputs_.header && inputs.isSelected == inputs_.isSelected &&
+                         inputs.showsFocusRing == inputs_.showsFocusRing &&
+                         static_cast<bool>(inputs.toggle) == static_cast<bool>(inputs_.toggle) &&
+                         static_cast<bool>(inputs.archiveAll) == static_cast<bool>(inputs_.archiveAll);
+    if (sameRow) {
+        inputs_ = std::move(inputs);
+        return;
+    }
     const CountIdentity shown = CountIdentity::of(inputs_.header);
     const auto shownCount = inputs_.header.count;
     inputs_ = std::move(inputs);

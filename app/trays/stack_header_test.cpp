@@ -214,6 +214,26 @@ TEST_F(StackHeaderTest, TheCountRollsOnlyWithinOneSectionOfOneQuery) {
     EXPECT_FALSE(reduced.count().isRolling());
 }
 
+// The table hands every header fresh inputs at each selection move; the same ones again lay out
+// and draw nothing, so no frame is asked.
+TEST_F(StackHeaderTest, TheSameInputsAgainAskForNoFrame) {
+    StackHeader header(inputs(mustSeeSection(3), true, true), english, false);
+    show(header);
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(header.gobj()));
+    ASSERT_TRUE(waitForQuietFrames(clock, 200ms));
+    const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
+    header.update(inputs(mustSeeSection(3), true, true));
+    ASSERT_TRUE(waitForQuietFrames(clock, 200ms));
+    EXPECT_EQ(gdk_frame_clock_get_frame_counter(clock), painted);
+
+    // Its callbacks are the new ones all the same.
+    header.activateToggle();
+    EXPECT_EQ(toggles, 1);
+    header.update(inputs(mustSeeSection(3), false, true));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > painted; }));
+    EXPECT_FALSE(header.enterHint().get_visible());
+}
+
 TEST_F(StackHeaderTest, TheChevronMorphsOnlyOnTheHeadersOwnFoldAndANewSectionGetsANewOne) {
     StackHeader header(inputs(mustSeeSection(3)), english, false);
     show(header);

@@ -79,11 +79,15 @@ ColumnDivider::ColumnDivider(Gtk::Widget& space)
 ColumnDivider::~ColumnDivider() = default;
 
 void ColumnDivider::show(ColumnEdge edge) {
+    // Told at every allocation of the window's columns; the line drawn depends on hover and drag
+    // only, which ask for their own drawing, so the edge draws nothing.
+    const bool sameTexts = edge.label == edge_.label && edge.value == edge_.value;
     edge_ = std::move(edge);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, edge_.label.c_str(),
-                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, edge_.value.c_str(), -1);
+    if (!sameTexts) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, edge_.label.c_str(),
+                                       GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, edge_.value.c_str(), -1);
+    }
     drag_.show(edge_);
-    queue_draw();
 }
 
 void ColumnDivider::dragTo(double x, double y) {
