@@ -4,9 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/window/list_focus.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
 #include "ui/window/keyboard_monitor.hpp"
@@ -185,6 +188,11 @@ private:
     void bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings);
     void unbindWindowCommands();
     [[nodiscard]] bool placesTakeKeys() const;
+    // The rooms' commands whose chords are accelerators, limited to while the window's keys would
+    // reach them (main_window_commands.cpp); their own performers come back at the unbinding.
+    void gateWindowCommands();
+    [[nodiscard]] bool keysReachInbox() const;
+    std::vector<std::pair<std::string_view, CommandTable::Performer>> gatedCommands_;
 
     WindowState state_;
     UndoManager undoManager_;

@@ -59,6 +59,15 @@ const std::vector<Command> kCommands = {
     {"extend-selection", Scope::window, std::nullopt, true},
     {"fold-section", Scope::window},
     {"unfold-section", Scope::window},
+    // The palette's families that no key reaches: a list section folded or unfolded by its index,
+    // a settings section opened by its index, and the list's filters.
+    {"toggle-fold", Scope::window, std::nullopt, true},
+    {"settings-section", Scope::application, std::nullopt, true},
+    {"filter-unread", Scope::window},
+    {"filter-attachment", Scope::window},
+    {"filter-from", Scope::window},
+    {"filter-needs-reply", Scope::window},
+    {"clear-filters", Scope::window},
 };
 
 const Command& commandOf(A action) {
@@ -194,6 +203,12 @@ void CommandTable::bind(std::string_view id, Performer performer) {
 void CommandTable::unbind(std::string_view id) { performers_.erase(id); }
 
 bool CommandTable::isBound(std::string_view id) const { return performers_.contains(id); }
+
+std::optional<CommandTable::Performer> CommandTable::performer(std::string_view id) const {
+    const auto found = performers_.find(id);
+    if (found == performers_.end()) return std::nullopt;
+    return found->second;
+}
 
 bool CommandTable::isAvailable(const CommandCall& call) const {
     const auto found = performers_.find(call.id);

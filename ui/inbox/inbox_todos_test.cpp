@@ -289,6 +289,7 @@ TEST_F(InboxTodosTest, CtrlZAndTheEditMenuUndoTheNewerNoticeToo) {
     monitor.model = model;
     UndoManager undo;
     ActionUndoRegistrar registrar(model, &undo);
+    const Subscription bound = monitor.bindCommands();
     KeyEvent ctrlZ;
     ctrlZ.characters = "z";
     ctrlZ.text = "z";

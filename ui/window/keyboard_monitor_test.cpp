@@ -161,10 +161,12 @@ protected:
         });
         actions->deadline = clock.now() + 10s;
         monitor.model = model;
+        bound = monitor.bindCommands();
         show({stack(StackKind::mustSee, {"t1", "t2", "t3"})});
         model->selectRow(rowOf("t1"), false);
     }
     void TearDown() override {
+        bound.cancel();
         quickSwitch.reset();
         monitor = KeyboardMonitor();
         ListRebuildFixture::TearDown();
@@ -198,6 +200,8 @@ protected:
     std::shared_ptr<PromptActions> actions = std::make_shared<PromptActions>();
     VirtualClock clock{main.context(), now};
     KeyboardMonitor monitor;
+    // The monitor's commands in the model's table, as the window binds them.
+    Subscription bound;
     std::shared_ptr<AccountQuickSwitch> quickSwitch;
 };
 
