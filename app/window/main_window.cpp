@@ -277,6 +277,8 @@ std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::applicationActions() co
 
 Glib::RefPtr<Gio::SimpleAction> MainWindow::sidebarToggleAction() const { return commands_->action("toggle-sidebar"); }
 
+Glib::RefPtr<Gio::SimpleAction> MainWindow::commandAction(std::string_view id) const { return commands_->action(id); }
+
 MainWindow* MainWindow::of(Gtk::Window& window) {
     Gtk::Widget* child = window.get_child();
     if (auto* shown = dynamic_cast<MainWindow*>(child)) return shown;

@@ -113,6 +113,8 @@ public:
     // F9): enabled while the layout can toggle the sidebar and the settings leave the window
     // uncovered; it does nothing while a tray is open.
     [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> sidebarToggleAction() const;
+    // The toolkit action of a command of the table ("undo"); none for an id it lacks.
+    [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> commandAction(std::string_view id) const;
     // The actions of the command table, for the application window that holds this content to add,
     // which names them "win.<id>", and for the application ("app.<id>"). The window binds its own
     // commands in the shown inbox's table: "toggle-sidebar", "show-space" (the space's number, 0
