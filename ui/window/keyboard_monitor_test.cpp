@@ -368,6 +368,35 @@ TEST_F(KeyboardMonitorTest, CtrlZUndoesTheNoticeButLeavesATextFieldItsOwnUndo) {
     EXPECT_EQ(actions->performed.size(), 2u);
 }
 
+// The monitor's commands in the table are available where their keys act and do what they do:
+// undo and redo the archive Ctrl+Z and Ctrl+Shift+Z take back and do again, the quick switch only
+// with several accounts, the palette's toggle only with a palette.
+TEST_F(KeyboardMonitorTest, TheMonitorsCommandsRunWhereItsKeysDo) {
+    const CommandCall undo = CommandCall::of(ShortcutAction::undo);
+    const CommandCall redo = CommandCall::of(ShortcutAction::redo);
+    const CommandCall quickSwitchCall = CommandCall::of(ShortcutAction::quickSwitchAccount(true));
+    EXPECT_FALSE(model->commands.isAvailable(undo));
+    EXPECT_FALSE(model->commands.isAvailable(redo));
+    EXPECT_FALSE(model->commands.isAvailable(CommandCall::of(ShortcutAction::commandPalette)));
+    int told = 0;
+    const Subscription heard = model->commands.onAvailabilityChanged([&told] { ++told; });
+    archiveByKey();
+    EXPECT_GT(told, 0);
+    EXPECT_TRUE(model->commands.perform(undo));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->undone, std::vector<std::string>{"r1"});
+    EXPECT_TRUE(model->commands.perform(redo));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed.size(), 2u);
+
+    addQuickSwitch();
+    EXPECT_FALSE(model->commands.isAvailable(quickSwitchCall)) << "one account";
+    listAccounts(2);
+    EXPECT_TRUE(model->commands.perform(quickSwitchCall));
+    EXPECT_TRUE(quickSwitch->isActive.get());
+    quickSwitch->cancel();
+}
+
 TEST_F(KeyboardMonitorTest, WithoutANoticeCtrlZAndCtrlShiftZReachTheWindowsUndoManager) {
     UndoManager undo;
     std::vector<std::string> ran;
