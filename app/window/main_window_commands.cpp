@@ -44,7 +44,11 @@ void MainWindow::gateWindowCommands() {
         const auto own = model->commands.performer(id);
         if (!own) return;
         gatedCommands_.emplace_back(id, *own);
-        model->commands.bind(id, {.isAvailable = [reaches, own](int number) { return reaches() && own->isAvailable(number); },
+        // A key the first run let pass to its own field is no command's: its accelerator runs next.
+        model->commands.bind(id, {.isAvailable =
+                                      [this, reaches, own](int number) {
+                                          return reaches() && !keyboard_.interceptorPassedKey() && own->isAvailable(number);
+                                      },
                                   .perform = [this, own, jump](int number) {
                                       // A pick in the palette keeps the palette's own jump.
                                       if (jump && keyboard_.jumps->openKind() != JumpTimer::Kind::paletteSwitch) {

@@ -688,6 +688,7 @@ protected:
             settings.reset();
         }
         quickSwitch->cancelIfActive();
+        view->keyboardMonitor().interceptor = nullptr;
         model->search.closeSearch();
         model->trays.closeTray();
         model->todos.set(nullptr);
@@ -705,6 +706,12 @@ protected:
         if (!iterateMainLoopUntil([&] { return field->get_mapped(); })) return nullptr;
         field->grab_focus();
         return gtk_root_get_focus(GTK_ROOT(window->gobj()));
+    }
+    // As a first-run card does for its text field: every key press passes, finally, to the focus.
+    void letKeysPass() {
+        view->keyboardMonitor().interceptor = [](const KeyEvent& event) -> std::optional<bool> {
+            return event.type == KeyEvent::Type::keyDown ? std::optional(false) : std::nullopt;
+        };
     }
     void coverWithSettings() {
         settings = std::make_shared<OpenSettings>();
@@ -803,6 +810,10 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
          [&] { return isSearching() && field->get_text().empty(); }},
         {"the settings covering the window keep the search closed", [&] { coverWithSettings(); }, "ctrl+f",
          [&] { return !isSearching(); }},
+        {"a first-run card passing the key to its field keeps the search closed", [&] { letKeysPass(); }, "ctrl+f",
+         [&] { return !isSearching(); }},
+        {"a first-run card passing the key to its field keeps the place", [&] { letKeysPass(); }, "ctrl+1",
+         [&] { return shows(Place::space("s2")); }},
         {"an input method composing keeps Ctrl+F",
          [&] {
              GtkWidget* text = focusField();

@@ -141,8 +141,12 @@ void KeyboardMonitor::quietly(const std::function<void()>& changes) {
 }
 
 bool KeyboardMonitor::handle(const KeyEvent& event) {
+    interceptorPassedKey_ = false;
     if (interceptor) {
-        if (const auto answer = interceptor(event)) return *answer;
+        if (const auto answer = interceptor(event)) {
+            interceptorPassedKey_ = !*answer && event.type == KeyEvent::Type::keyDown;
+            return *answer;
+        }
     }
     if (!model) return false;
     switch (event.type) {

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] Subscription bindCommands();
     // True when the event is consumed.
     bool handle(const KeyEvent& event);
+    // The interceptor's final "pass" on the latest key press: the focused widget has the key and
+    // the window's accelerators must not act on it either. Forgotten at the next event.
+    [[nodiscard]] bool interceptorPassedKey() const noexcept { return interceptorPassedKey_; }
     // The application lost the focus: a running quick switch ends without switching.
     void applicationDidResignActive();
 
@@ -90,6 +93,8 @@ private:
     [[nodiscard]] bool canRedo() const;
     void redo();
     void togglePalette();
+
+    bool interceptorPassedKey_ = false;
 };
 
 }  // namespace velmo
