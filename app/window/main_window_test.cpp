@@ -441,6 +441,12 @@ TEST_F(MainWindowTest, EveryCommandOfTheTableIsBoundWhileTheWindowShowsAnInbox) 
     for (const Command& command : CommandTable::all()) {
         EXPECT_TRUE(model->commands.isBound(command.id)) << command.id;
     }
+    // The palette's settings entries open the section at their place in the list.
+    EXPECT_TRUE(model->commands.perform({"settings-section", 3}));
+    EXPECT_TRUE(settings->isOpen().get());
+    EXPECT_EQ(settings->section().get(), SettingsModel::kSections[3]);
+    EXPECT_FALSE(model->commands.perform({"settings-section", static_cast<int>(SettingsModel::kSections.size())}));
+    settings->close();
 
     view->show({.generation = 2, .model = nullptr, .settings = nullptr, .whatsNew = nullptr});
     for (const std::string_view id : {"send", "rewrite", "search", "command-palette", "undo", "settings", "settings-section"}) {
