@@ -423,7 +423,8 @@ bool KeyboardMonitor::handlePaletteKey(const KeyEvent& event) {
         if (character.size() != 1 || !std::isdigit(static_cast<unsigned char>(character[0]))) return false;
         palette->close();
         jumps->begin(Kind::space);
-        inbox.showSpace(character[0] - '0');
+        // The place keys' command, as without the palette; a number with no space does nothing.
+        (void)inbox.commands.perform(CommandCall::of(ShortcutAction::showSpace(character[0] - '0')));
         return true;
     }
     if (!held.atMostShift()) return false;

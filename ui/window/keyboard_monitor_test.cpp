@@ -596,6 +596,19 @@ TEST_F(PaletteKeysTest, PrintableTextIsAppendedAndKeysThatTypeNothingAreNot) {
     EXPECT_EQ(selected(), "t1");
 }
 
+// Ctrl with a digit leaves the palette for that place through the place keys' command.
+TEST_F(PaletteKeysTest, CtrlWithADigitClosesItAndRunsThePlaceKey) {
+    SidebarSnapshot snapshot;
+    snapshot.spaces = {{"s1", "Home"}, {"s2", "Work"}};
+    model->sidebar.set(std::move(snapshot));
+    std::vector<int> shown;
+    model->commands.bind("show-space", {.isAvailable = [](int) { return true; },
+                                        .perform = [&shown](int number) { shown.push_back(number); }});
+    EXPECT_TRUE(monitor.handle(typing("2", kCtrl)));
+    EXPECT_FALSE(palette->opened);
+    EXPECT_EQ(shown, std::vector<int>{2});
+}
+
 TEST_F(PaletteKeysTest, DeleteOnAnEmptyQueryAndTabAreConsumedWithoutEffect) {
     EXPECT_TRUE(monitor.handle(press(Key::backSpace)));
     EXPECT_TRUE(monitor.handle(press(Key::tab)));
