@@ -34,7 +34,7 @@ AccountQuickSwitchView::AccountQuickSwitchView(std::shared_ptr<AccountQuickSwitc
         const auto& entry = entries_[index];
         const int at = static_cast<int>(index);
         rows_.push_back(std::make_unique<TrayOptionRow>(
-            InboxModel::TrayOption{.id = entry.id,
+            InboxTrayOption{.id = entry.id,
                                    .title = entry.title,
                                    .detail = entry.detail,
                                    .count = entry.unreadCount,

@@ -35,7 +35,6 @@
 #include "ui/design/key_hint_style.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/attachment_kind.hpp"
 #include "ui/reading/attachment_transfers.hpp"
 #include "ui/reading/attachment_wording.hpp"
@@ -415,7 +414,7 @@ void AttachmentRow::refreshPreview() {
     preview_->present();
 }
 
-bool handleAttachmentKey(const KeyEvent& event, InboxModel& inbox) {
+bool handleAttachmentKey(const KeyEvent& event, const std::shared_ptr<ThreadPaneModel>& pane) {
     if (event.type != KeyEvent::Type::keyDown) return false;
     // A modifier pressed alone arrives as a key that types nothing; it only changes the held
     // modifiers, so it leaves the focus alone (Ctrl+C begins with Ctrl by itself).
@@ -434,7 +433,7 @@ bool handleAttachmentKey(const KeyEvent& event, InboxModel& inbox) {
     press.control = event.modifiers.control;
     press.alt = event.modifiers.alt;
     press.super = event.modifiers.super;
-    return attachmentActions(inbox.threadPane).handleKey(press, event.hasTextFocus);
+    return attachmentActions(pane).handleKey(press, event.hasTextFocus);
 }
 
 }  // namespace velmo

@@ -30,7 +30,6 @@ namespace velmo {
 
 class AttachmentPreviewWindow;
 class FlowContainer;
-class InboxModel;
 class InlineHintSource;
 class StyledButton;
 class SymbolView;
@@ -142,7 +141,8 @@ private:
     ModelChanges::Subscription subscription_;
 };
 
-// The focused chip's keys, from the main window's keyboard monitor; true when consumed.
-bool handleAttachmentKey(const KeyEvent& event, InboxModel& inbox);
+// The focused chip's keys on the open thread's pane, from the main window's keyboard monitor; true when
+// consumed.
+bool handleAttachmentKey(const KeyEvent& event, const std::shared_ptr<ThreadPaneModel>& pane);
 
 }  // namespace velmo

@@ -61,6 +61,21 @@ int itemTopPadding(const ThreadItem& item) {
     return open && !open->showsHeader ? kContinuationTop : kItemTop;
 }
 
+ThreadColumnHeading headingOf(const ThreadPaneModel& pane, const InboxModel* inbox) {
+    ThreadColumnHeading heading{.subject = pane.displaySubject()};
+    const auto& thread = pane.thread.get();
+    if (!thread) return heading;
+    const auto spaceName = [inbox](const std::string& id) -> std::optional<std::string> {
+        if (!inbox) return std::nullopt;
+        return inbox->spaceName(id);
+    };
+    std::optional<std::string> account;
+    if (inbox) account = inbox->accountLabel(thread->id.accountID);
+    heading.participants =
+        ParticipantsLine::make(*thread, pane.messages.get().size(), pane.wording(), spaceName, std::move(account));
+    return heading;
+}
+
 }  // namespace
 
 ParticipantsLineView::ParticipantsLineView()
@@ -189,42 +204,33 @@ ThreadColumn::ThreadColumn(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Th
     stack_.append(header_);
     setChild(&stack_);
 
-    const auto header = [this] { refreshHeader(); };
-    subscriptions_.push_back(pane_->thread.subscribe(header));
-    subscriptions_.push_back(pane_->messages.subscribe(header));
-    subscriptions_.push_back(pane_->items.subscribe([this] { refreshItems(); }));
+    const auto compute = [inbox = inbox_.get(), pane = pane_.get()] { return headingOf(*pane, inbox); };
     if (inbox_) {
-        // Space names and account labels change with the sidebar; the layout's version moves after.
-        subscriptions_.push_back(inbox_->sidebar.subscribe(header));
-        subscriptions_.push_back(inbox_->layoutVersion.subscribe(header));
+        // The names are plain maps of the inbox: a stored account name renames at once, and the
+        // sidebar's names are told through the layout's version that moves after them.
+        heading_ = std::make_unique<Derived<ThreadColumnHeading>>(compute, pane_->thread, pane_->messages,
+                                                                  inbox_->sidebar, inbox_->layoutVersion,
+                                                                  inbox_->accountNames);
+    } else {
+        heading_ = std::make_unique<Derived<ThreadColumnHeading>>(compute, pane_->thread, pane_->messages);
     }
-    refreshHeader();
+    subscriptions_.push_back(heading_->subscribe([this] { showHeading(heading_->get()); }));
+    subscriptions_.push_back(pane_->items.subscribe([this] { refreshItems(); }));
+    showHeading(heading_->get());
     if (!waitsForItems) refreshItems();
 }
 
 ThreadColumn::~ThreadColumn() {
     subscriptions_.clear();
+    heading_.reset();
     cells_.clear();
     setChild(nullptr);
 }
 
-void ThreadColumn::refreshHeader() {
-    subject_->set_text(pane_->displaySubject());
-    const auto& thread = pane_->thread.get();
-    if (!thread) {
-        participants_.setLine({});
-        participants_.set_visible(false);
-        return;
-    }
-    const auto spaceName = [this](const std::string& id) -> std::optional<std::string> {
-        if (!inbox_) return std::nullopt;
-        return inbox_->spaceName(id);
-    };
-    std::optional<std::string> account;
-    if (inbox_) account = inbox_->accountLabel(thread->id.accountID);
-    participants_.setLine(
-        ParticipantsLine::make(*thread, pane_->messages.get().size(), pane_->wording(), spaceName, std::move(account)));
-    participants_.set_visible(true);
+void ThreadColumn::showHeading(const ThreadColumnHeading& heading) {
+    subject_->set_text(heading.subject);
+    participants_.setLine(heading.participants.value_or(ParticipantsLine{}));
+    participants_.set_visible(heading.participants.has_value());
 }
 
 void ThreadColumn::refreshItems() {

@@ -11,6 +11,7 @@
 
 #include "app/gtk/capped_width.hpp"
 #include "app/gtk/single_child_widget.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/reading/participants_line.hpp"
 #include "ui/reading/thread_folding.hpp"
@@ -22,6 +23,14 @@ namespace velmo {
 class InboxModel;
 class ThreadPaneModel;
 class ThreadWording;
+
+// What the column's header draws: the subject, and with a thread its participants line.
+struct ThreadColumnHeading {
+    std::string subject;
+    std::optional<ParticipantsLine> participants{};
+
+    bool operator==(const ThreadColumnHeading&) const = default;
+};
 
 // The participants line: every part on one line when that fits the width, else the participants
 // alone above the rest, each wrapping. One element to assistive technologies, reading both.
@@ -120,7 +129,7 @@ public:
     [[nodiscard]] int contentWidth() const { return stack_.get_width(); }
 
 private:
-    void refreshHeader();
+    void showHeading(const ThreadColumnHeading& heading);
     void refreshItems();
 
     std::shared_ptr<InboxModel> inbox_;
@@ -136,6 +145,8 @@ private:
     Gtk::Box followUp_;
     Gtk::Box todo_;
     std::vector<std::unique_ptr<ThreadItemCell>> cells_;
+    // Over the pane's thread and messages and, with an inbox, the names it gives spaces and accounts.
+    std::unique_ptr<Derived<ThreadColumnHeading>> heading_;
     std::vector<Subscription> subscriptions_;
 };
 

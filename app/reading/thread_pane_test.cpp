@@ -9,6 +9,7 @@
 #include <gtkmm/window.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/reading/open_thread.hpp"
+#include "app/reading/thread_column.hpp"
 #include "app/reading/thread_empty_state.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -106,6 +108,46 @@ protected:
     Gtk::Window window;
     std::unique_ptr<ThreadPane> pane;
 };
+
+// Each step changes one value the header is read from, so a value the header does not follow
+// leaves it stale at that step.
+TEST_F(ThreadPaneTest, TheHeaderFollowsEachValueItIsReadFrom) {
+    pane = std::make_unique<ThreadPane>(model, std::nullopt);
+    present(*pane);
+    model->phase.set(ListPhase::ready(false));
+    ThreadSummary inSpace = summary("t1");
+    inSpace.spaceIDs = {"s1"};
+    model->openThread.set(inSpace);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return pane->openThread() != nullptr; }));
+    ThreadColumn& column = pane->openThread()->column();
+    SidebarSnapshot two;
+    two.accounts = {{.id = "a", .email = "ann@acme.com"}, {.id = "b", .email = "bob@globex.com"}};
+    SidebarSnapshot listingWork = two;
+    listingWork.spaces = {SpaceSummary{.id = "s1", .name = "Work"}};
+    ThreadSummary renamed = inSpace;
+    renamed.subject = "Renamed";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* subject;
+        std::vector<std::string> parts;
+    } steps[] = {
+        {"a second account is listed", [&] { model->applySidebarSnapshot(two); }, "Subject t1", {"Ada", "acme"}},
+        {"the thread's space is listed", [&] { model->applySidebarSnapshot(listingWork); }, "Subject t1",
+         {"Ada", "Work", "acme"}},
+        {"the account is given a name", [&] { model->accountNames.set({{"a", "Personal"}}); }, "Subject t1",
+         {"Ada", "Work", "Personal"}},
+        {"its messages load", [&] { fillMessages(3); }, "Subject t1", {"Ada", "3\u00a0messages", "Work", "Personal"}},
+        {"its subject changes", [&] { model->threadPane->thread.set(renamed); }, "Renamed",
+         {"Ada", "3\u00a0messages", "Work", "Personal"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(column.subject().get_text().raw(), step.subject);
+        EXPECT_EQ(column.participants().line().parts, step.parts);
+    }
+}
 
 TEST_F(ThreadPaneTest, ThreeSelectionsInOnePassShowTheLastThreadOnceAfterTheListPainted) {
     Gtk::Box row(Gtk::Orientation::HORIZONTAL, 0);

@@ -9,13 +9,13 @@
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/commands/search_keys_hint.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
 #include "ui/search/search_wording.hpp"
 
 namespace velmo {
 
-SearchChip::SearchChip(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoSearchChip"), model_(std::move(model)) {
+SearchChip::SearchChip(std::shared_ptr<InboxSearch> search)
+    : Glib::ObjectBase("VelmoSearchChip"), search_(std::move(search)) {
     title_.set_text(std::string(SearchWording::opened));
     title_.set_single_line_mode(true);
     label_.append(title_);
@@ -30,12 +30,12 @@ SearchChip::SearchChip(std::shared_ptr<InboxModel> model)
     gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "Search",
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Searches your mail", -1);
     button_->signalClicked().connect([this] {
-        if (model_) withoutAnimation([&] { model_->search.openSearch(); });
+        if (search_) withoutAnimation([&] { search_->openSearch(); });
     });
     setChild(button_.get());
-    if (model_) {
-        const auto follow = [this] { set_visible(!model_->isSearching()); };
-        subscriptions_.push_back(model_->search.session.subscribe(follow));
+    if (search_) {
+        const auto follow = [this] { set_visible(!search_->session.get().has_value()); };
+        subscriptions_.push_back(search_->session.subscribe(follow));
         follow();
     }
 }

@@ -10,16 +10,16 @@
 
 namespace velmo {
 
-class InboxModel;
+class InboxSearch;
 class KeyHint;
 class StyledButton;
 
 // The filter row's leading chip while no search is open: "Search" and the search shortcut's cap
 // in the chip look, off. A click opens the search, without animation, and the search field takes
-// the keyboard; the chip hides itself while a search is open. Main thread only.
+// the keyboard; the chip hides itself while a search is open. Follows the search; main thread only.
 class SearchChip : public SingleChildWidget {
 public:
-    explicit SearchChip(std::shared_ptr<InboxModel> model);
+    explicit SearchChip(std::shared_ptr<InboxSearch> search);
     ~SearchChip() override;
     SearchChip(const SearchChip&) = delete;
     SearchChip& operator=(const SearchChip&) = delete;
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] const KeyHint& keyHint() const noexcept { return *key_; }
 
 private:
-    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<InboxSearch> search_;
     Gtk::Box label_{Gtk::Orientation::HORIZONTAL, 4};
     Gtk::Label title_;
     std::unique_ptr<KeyHint> key_;

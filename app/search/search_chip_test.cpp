@@ -9,7 +9,7 @@ namespace velmo {
 namespace {
 
 TEST_F(SearchViewsTest, TheSearchChipOpensTheSearchWithTheKeyboardInItsField) {
-    SearchChip chip(model);
+    SearchChip chip(std::shared_ptr<InboxSearch>(model, &model->search));
     present(chip);
     EXPECT_TRUE(chip.get_visible());
     EXPECT_EQ(chip.keyHint().key(), "/");

@@ -73,7 +73,7 @@ void SiteSearchField::refresh() { field_->show(SiteParts::searchText(*model_), S
 
 SiteFilterChips::SiteFilterChips(std::shared_ptr<InboxModel> model)
     : model_(std::move(model)),
-      searchChip_(std::make_unique<SearchChip>(model_)),
+      searchChip_(std::make_unique<SearchChip>(model_ ? std::shared_ptr<InboxSearch>(model_, &model_->search) : nullptr)),
       scopeChip_(std::make_unique<SearchScopeChipView>(model_)) {
     searchSlot_.append(*searchChip_);
     scopeSlot_.append(*scopeChip_);

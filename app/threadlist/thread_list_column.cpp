@@ -163,8 +163,11 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
 
     tableFade_ = std::make_unique<FrameAnimator>(*table_, 1.0, [this](double value) { table_->set_opacity(value); });
     stateFade_ = std::make_unique<FrameAnimator>(stateLayer_, 1.0, [this](double value) { stateLayer_.set_opacity(value); });
-    progressFade_ = std::make_unique<FrameAnimator>(progressLayer_, 0.0,
-                                                    [this](double value) { progressLayer_.set_opacity(value); });
+    progressFade_ = std::make_unique<FrameAnimator>(progressLayer_, 0.0, [this](double value) {
+        progressLayer_.set_opacity(value);
+        // A line that faded out goes at the next turn, which nothing else may ask for.
+        if (value <= 0 && progress_) refresh_.request();
+    });
 
     ThreadContextMenu::Services services;
     services.clipboard = clipboard_;
@@ -180,41 +183,16 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
         return openRowMenu(request);
     });
 
-    const auto later = [this] { refresh_.request(); };
-    auto& model = *model_;
-    subscriptions_.push_back(model.layoutVersion.subscribe(later));
-    subscriptions_.push_back(model.phase.subscribe(later));
-    subscriptions_.push_back(model.search.session.subscribe(later));
-    subscriptions_.push_back(model.search.searchSenders.subscribe(later));
-    subscriptions_.push_back(model.query.subscribe(later));
-    subscriptions_.push_back(model.sidebar.subscribe(later));
-    subscriptions_.push_back(model.hasSidebar.subscribe(later));
-    subscriptions_.push_back(model.hasEmptiedInbox.subscribe(later));
-    subscriptions_.push_back(model.emptyInboxMoment.subscribe(later));
-    subscriptions_.push_back(model.isListAtTop.subscribe(later));
-    subscriptions_.push_back(model.trays.tray.subscribe(later));
-    // The column covers the list while a to-do place shows: it follows the attached list's place.
-    const auto followPlace = [this, later] {
-        const auto& list = model_->todos.get();
-        todoPlace_ = list ? list->place.subscribe(later) : Subscription();
-    };
-    subscriptions_.push_back(model.todos.subscribe([later, followPlace] {
-        followPlace();
-        later();
-    }));
-    followPlace();
-    subscriptions_.push_back(model.isRetrying.subscribe(later));
-    subscriptions_.push_back(model.status.isShowingUpToDate.subscribe(later));
-    subscriptions_.push_back(model.status.isProgressLineDue.subscribe(later));
-    subscriptions_.push_back(model.status.liveSyncCount.subscribe(later));
-    subscriptions_.push_back(model.threadPane->showsBodyLoading.subscribe(later));
-    if (accounts_) subscriptions_.push_back(accounts_->signingIn().subscribe(later));
+    values_ = std::make_unique<ThreadListColumnValues>(*model_, accounts_ ? &accounts_->signingIn() : nullptr);
+    // Drawn on the next idle turn or frame start, with whatever else changed by then.
+    facts_ = values_->facts().subscribe([this] {
+        if (!refreshing_) refresh_.request();
+    });
     refresh();
 }
 
 ThreadListColumn::~ThreadListColumn() {
-    subscriptions_.clear();
-    todoPlace_ = {};
+    facts_.cancel();
     menu_.reset();
     if (stateView_) stateLayer_.remove(*stateView_);
     stateView_ = nullptr;
@@ -237,7 +215,11 @@ void ThreadListColumn::setStatusLine(std::optional<std::string> line) {
 }
 
 void ThreadListColumn::refresh() {
-    const auto facts = ThreadListColumnFacts::read(*model_);
+    // Read again first: what announces nothing may have changed since the last announcement.
+    refreshing_ = true;
+    values_->refresh();
+    refreshing_ = false;
+    const ThreadListColumnFacts facts = values_->facts().get();
     applyChips(facts);
     applyListArea(facts);
     applyProgress(facts);
@@ -247,7 +229,7 @@ void ThreadListColumn::refresh() {
 void ThreadListColumn::applyChips(const ThreadListColumnFacts& facts) {
     searchFieldRow_.set_visible(facts.isSearching);
     // The completions' row takes room only while there is something to complete.
-    completionsRow_.set_visible(facts.isSearching && !model_->search.searchSuggestions().empty());
+    completionsRow_.set_visible(facts.hasSuggestions);
     chipsRow_.set_size_request(-1, static_cast<int>(chipsRowHeight(facts.isSearching)));
     setPresent(chipsRow_, showsFilterChips(facts));
 }
@@ -268,9 +250,9 @@ void ThreadListColumn::applyListArea(const ThreadListColumnFacts& facts) {
     if (stateChanged) {
         replaceState(area.state, facts);
     } else if (area.state == ListStateView::failed && failed_) {
-        failed_->setRetrying(model_->isRetrying.get());
+        failed_->setRetrying(facts.isRetrying);
     } else if (area.state == ListStateView::connectAccount && connect_) {
-        connect_->setSigningIn(accounts_ && accounts_->isSigningIn());
+        connect_->setSigningIn(facts.isSigningIn);
     } else if (area.state == ListStateView::emptyState) {
         // A new emptying, a stamp that came or went, or another action shows the state afresh.
         if (emptyStateMade_ != std::make_pair(landed_.stamp(facts), emptyStateActionTitle(facts))) {
@@ -313,7 +295,7 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
             return skeleton_.get();
         case ListStateView::failed: {
             std::weak_ptr<InboxModel> weak = model_;
-            failed_ = std::make_unique<FailedStateView>(model_->isRetrying.get(), [weak] {
+            failed_ = std::make_unique<FailedStateView>(facts.isRetrying, [weak] {
                 if (const auto model = weak.lock()) model->retryList();
             });
             return failed_.get();
@@ -321,7 +303,7 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
         case ListStateView::recentSearches: return &recentSearches_;
         case ListStateView::searchEmpty: return &searchEmpty_;
         case ListStateView::connectAccount:
-            connect_ = std::make_unique<ConnectAccountStateView>(accounts_ && accounts_->isSigningIn(),
+            connect_ = std::make_unique<ConnectAccountStateView>(facts.isSigningIn,
                                                                  [this] { addAccount(); });
             return connect_.get();
         case ListStateView::emptyState: {

@@ -121,7 +121,6 @@ private:
     bool openRowMenu(const ThreadTableController::ContextMenuRequest& request);
 
     std::shared_ptr<InboxModel> model_;
-    Subscription todoPlace_;
     std::shared_ptr<AccountsController> accounts_;
     std::shared_ptr<Clipboard> clipboard_;
     bool reduceMotion_;
@@ -167,7 +166,10 @@ private:
     // field that goes only in the next frame would keep its anchor row at the same fraction of a
     // taller view and stand a few pixels off its offset.
     FrameStartCall refresh_{*this, [this] { refresh(); }};
-    std::vector<Subscription> subscriptions_;
+    // What the column shows, read from the model; declared after the frame call its change requests.
+    std::unique_ptr<ThreadListColumnValues> values_;
+    Subscription facts_;
+    bool refreshing_ = false;
 };
 
 }  // namespace velmo

@@ -14,7 +14,7 @@
 #include "ui/design/layout.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_trays.hpp"
 
 namespace velmo {
 
@@ -54,8 +54,8 @@ void NoticePill::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
                   [&] { snapshot_child(label_, snapshot); });
 }
 
-FailurePill::FailurePill(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoFailurePill"), PillFrame(Spacing::s4), model_(std::move(model)), detailsLabel_("Details") {
+FailurePill::FailurePill(std::shared_ptr<InboxTrays> trays, const Derived<TriageBarContent>& content)
+    : Glib::ObjectBase("VelmoFailurePill"), PillFrame(Spacing::s4), trays_(std::move(trays)), detailsLabel_("Details") {
     applyTextStyle(title_, TextStyle::rowSubject);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::danger));
     title_.set_single_line_mode(true);
@@ -70,20 +70,20 @@ FailurePill::FailurePill(std::shared_ptr<InboxModel> model)
     trayTrigger(*details_, InboxTray{InboxTray::Failure{}});
     details_->signalClicked().connect([this] {
         const InboxTray failure{InboxTray::Failure{}};
-        if (model_->trays.tray.get() == failure) {
-            model_->trays.closeTray();
+        if (trays_->tray.get() == failure) {
+            trays_->closeTray();
         } else {
-            model_->trays.openTray(failure);
+            trays_->openTray(failure);
         }
     });
     row().append(title_);
     row().append(*details_);
-    failures_ = model_->triageModel.failures.subscribe([this] { refresh(); });
-    refresh();
+    const auto heading = [this, &content] { title_.set_text(content.get().state.failureTitle.value_or("")); };
+    // Told only while the content lives, so reading it then is safe.
+    heading_ = content.subscribe(heading);
+    heading();
 }
 
 FailurePill::~FailurePill() = default;
-
-void FailurePill::refresh() { title_.set_text(model_->triageModel.failureTitle().value_or("")); }
 
 }  // namespace velmo

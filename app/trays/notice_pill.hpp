@@ -6,11 +6,12 @@
 
 #include "app/gtk/single_child_widget.hpp"
 #include "app/trays/undo_pill.hpp"
-#include "ui/observation/observable.hpp"
+#include "ui/observation/derived.hpp"
+#include "ui/trays/triage_bar_look.hpp"
 
 namespace velmo {
 
-class InboxModel;
+class InboxTrays;
 class StyledButton;
 
 // A one-line notice of the last action, verbatim in the secondary colour, at most two lines
@@ -34,23 +35,21 @@ private:
 
 // The heading of the thread actions that did not go through, in the danger colour (empty without
 // one), and Details, which opens the failure tray beside it, or closes it when it is the open one.
-// Follows the model's failures. Main thread only.
+// Follows the triage bar's heading, which must outlive it. Main thread only.
 class FailurePill : public PillFrame {
 public:
-    explicit FailurePill(std::shared_ptr<InboxModel> model);
+    FailurePill(std::shared_ptr<InboxTrays> trays, const Derived<TriageBarContent>& content);
     ~FailurePill() override;
 
     [[nodiscard]] Gtk::Label& title() noexcept { return title_; }
     [[nodiscard]] StyledButton& details() noexcept { return *details_; }
 
 private:
-    void refresh();
-
-    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<InboxTrays> trays_;
     Gtk::Label title_;
     Gtk::Label detailsLabel_;
     std::unique_ptr<StyledButton> details_;
-    Subscription failures_;
+    Subscription heading_;
 };
 
 }  // namespace velmo

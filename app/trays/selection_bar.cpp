@@ -17,7 +17,6 @@
 #include "ui/design/layout.hpp"
 #include "ui/design/spacing.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
 
 namespace velmo {
 namespace {
@@ -49,8 +48,8 @@ int selectionBarNaturalHeight(const Gtk::Widget& widget, int width) {
 
 }  // namespace
 
-SelectionBar::SelectionBar(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoSelectionBar"), Glib::ExtraClassInit(selectionBarClassInit), model_(std::move(model)) {
+SelectionBar::SelectionBar(const Derived<SelectionBarLook>& look)
+    : Glib::ObjectBase("VelmoSelectionBar"), Glib::ExtraClassInit(selectionBarClassInit) {
     for (Gtk::Label* count : {&number_, &suffix_}) {
         applyTextStyle(*count, TextStyle::metadata, true);
         count->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
@@ -64,22 +63,15 @@ SelectionBar::SelectionBar(std::shared_ptr<InboxModel> model)
     suffix_.set_parent(*this);
     set_halign(Gtk::Align::CENTER);
     set_valign(Gtk::Align::CENTER);
-    // Everything behind the model's triage targets, the sidebar's spaces and its to-do list.
-    const auto refreshed = [this] { refresh(); };
-    subscriptions_.push_back(model_->selectedRow.subscribe(refreshed));
-    subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(refreshed));
-    subscriptions_.push_back(model_->openThread.subscribe(refreshed));
-    subscriptions_.push_back(model_->layout.subscribe(refreshed));
-    subscriptions_.push_back(model_->search.session.subscribe(refreshed));
-    subscriptions_.push_back(model_->sidebar.subscribe(refreshed));
-    subscriptions_.push_back(model_->todos.subscribe(refreshed));
-    look_ = SelectionBarLook::of(*model_);
+    look_ = look.get();
     makeButtons();
-    refresh();
+    apply(look_);
+    // Told only while the look lives, so reading it then is safe.
+    subscription_ = look.subscribe([this, &look] { apply(look.get()); });
 }
 
 SelectionBar::~SelectionBar() {
-    subscriptions_.clear();
+    subscription_.cancel();
     number_.unparent();
     suffix_.unparent();
     for (auto& button : buttons_) button->button().unparent();
@@ -98,16 +90,12 @@ void SelectionBar::makeButtons() {
     }
 }
 
-void SelectionBar::refresh() {
-    auto look = SelectionBarLook::of(*model_);
-    // Every rebuild of the list tells the bar; most change nothing it shows.
-    if (look == look_ && shownOnce_) return;
-    shownOnce_ = true;
+void SelectionBar::apply(const SelectionBarLook& look) {
     const bool sameButtons = std::equal(look.buttons.begin(), look.buttons.end(), look_.buttons.begin(),
                                         look_.buttons.end(), [](const auto& a, const auto& b) {
                                             return a.command == b.command && a.key == b.key && a.trigger == b.trigger;
                                         });
-    look_ = std::move(look);
+    look_ = look;
     if (!sameButtons) makeButtons();
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setTitle(look_.buttons[i].title);

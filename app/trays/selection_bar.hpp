@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/observation/observable.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/trays/selection_bar_look.hpp"
 
 namespace velmo {
 
-class InboxModel;
 class KeyedBarButton;
 
 // The capsule of keyed buttons at the foot of the thread list while triage can run: for two
@@ -21,10 +20,10 @@ class KeyedBarButton;
 // performing the inbox command its key performs. It shows the wide row ("3 selected") when that
 // fits the width it is given, else the narrow one ("3"), centred either way. Snooze and Space are
 // the triggers of their trays. One group to assistive technologies, labelled for the threads it
-// acts on. Follows the model; main thread only.
+// acts on. Follows its look, which must outlive it; main thread only.
 class SelectionBar : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
-    explicit SelectionBar(std::shared_ptr<InboxModel> model);
+    explicit SelectionBar(const Derived<SelectionBarLook>& look);
     ~SelectionBar() override;
 
     [[nodiscard]] const SelectionBarLook& look() const noexcept { return look_; }
@@ -49,18 +48,16 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    void refresh();
+    void apply(const SelectionBarLook& look);
     void makeButtons();
     [[nodiscard]] bool showsCount() const noexcept { return look_.wideCount.has_value(); }
     [[nodiscard]] double hairline() const;
 
-    std::shared_ptr<InboxModel> model_;
     SelectionBarLook look_;
     Gtk::Label number_;
     Gtk::Label suffix_;
     std::vector<std::unique_ptr<KeyedBarButton>> buttons_;
-    std::vector<Subscription> subscriptions_;
-    bool shownOnce_ = false;
+    Subscription subscription_;
     bool wide_ = true;
     double capsuleX_ = 0;
     double capsuleWidth_ = 0;

@@ -15,6 +15,7 @@
 #include "app/trays/tray_triggers.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
 #include "app/window/window_commands.hpp"
+#include "ui/trays/triage_bar_look.hpp"
 
 namespace velmo {
 namespace {
@@ -44,7 +45,8 @@ protected:
 
 TEST_F(SelectionBarTest, ShowsTheWideRowWhereItFitsAndTheCountAloneWhereItDoesNot) {
     select({"t0", "t1", "t2"});
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     EXPECT_EQ(buttons(bar), (std::vector<std::string>{"Archive|A", "Snooze|S", "Space|space", "Unread|U"}));
     EXPECT_LT(bar.rowWidth(false), bar.rowWidth(true));
 
@@ -62,7 +64,8 @@ TEST_F(SelectionBarTest, ShowsTheWideRowWhereItFitsAndTheCountAloneWhereItDoesNo
 
 TEST_F(SelectionBarTest, OneTargetShowsNoCountAndTheTitlesFollowTheTargets) {
     select({"t0"});
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     EXPECT_FALSE(bar.countNumber().get_visible());
     EXPECT_EQ(bar.shownCount(), "");
     EXPECT_EQ(bar.rowWidth(true), bar.rowWidth(false));
@@ -75,7 +78,8 @@ TEST_F(SelectionBarTest, OneTargetShowsNoCountAndTheTitlesFollowTheTargets) {
 
 TEST_F(SelectionBarTest, SpaceNeedsASpaceOrAWayToMakeOne) {
     select({"t0", "t1"});
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     holdWindowActions(bar);
     KeyedBarButton& space = bar.button(2);
     EXPECT_FALSE(space.button().get_sensitive());
@@ -92,7 +96,8 @@ TEST_F(SelectionBarTest, SpaceNeedsASpaceOrAWayToMakeOne) {
 
 TEST_F(SelectionBarTest, SnoozeTogglesItsTrayAnchoredAtTheButton) {
     select({"t0", "t1"});
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     holdWindowActions(bar);
     const InboxTray snooze{InboxTray::Snooze{}};
     const auto anchors = collectTrayAnchors(bar);
@@ -108,7 +113,8 @@ TEST_F(SelectionBarTest, SnoozeTogglesItsTrayAnchoredAtTheButton) {
 
 TEST_F(SelectionBarTest, ArchiveAndReadActOnTheTargetsThroughTheModel) {
     select({"t2", "t3"});
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     holdWindowActions(bar);
     press(bar.button(3));  // one of them is unread
     press(bar.button(0));
@@ -123,7 +129,8 @@ TEST_F(SelectionBarTest, ArchiveAndReadActOnTheTargetsThroughTheModel) {
 // shadow comes from a kept image, not a shadow the renderer would blur again on each frame.
 TEST_F(SelectionBarTest, OnTheSoftwareRendererTheCapsulesShadowIsAKeptImage) {
     select({"t0", "t1"});
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     present(bar, bar.rowWidth(true) + 40);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return bar.get_mapped() && bar.get_width() > 0; }));
     if (!GSK_IS_CAIRO_RENDERER(gtk_native_get_renderer(GTK_NATIVE(window.gobj())))) {
@@ -146,7 +153,8 @@ TEST_F(SelectionBarAccessibility, IsOneGroupNamedForItsThreadsWithKeyedButtons) 
             return gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget.gobj()), property, text) == nullptr;
         };
         select({"t0", "t1", "t2"});
-        SelectionBar three(model);
+        TriageBarValues values(*model);
+        SelectionBar three(values.selectionBar());
         bool held = gtk_test_accessible_has_role(GTK_ACCESSIBLE(three.gobj()), GTK_ACCESSIBLE_ROLE_GROUP);
         held = held && has(three, GTK_ACCESSIBLE_PROPERTY_LABEL, "Actions for 3 threads");
         held = held && has(three.countNumber(), GTK_ACCESSIBLE_PROPERTY_LABEL, "3 selected");

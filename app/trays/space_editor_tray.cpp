@@ -28,6 +28,7 @@
 #include "ui/commands/key_stroke.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
+#include "ui/inbox/inbox_model.hpp"
 #include "ui/trays/space_editor_layout.hpp"
 
 namespace velmo {

@@ -12,11 +12,14 @@
 #include "app/trays/tray_room_reader.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "platform/format/number_formatter.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/triage/inbox_tray.hpp"
+#include "ui/triage/space_editor_state.hpp"
 
 namespace velmo {
 
 class ChecklistRow;
+class InboxModel;
 class ControlButton;
 class HoverHintSource;
 class IconPickerGrid;

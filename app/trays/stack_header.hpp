@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/format/number_formatter.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/list_section_header.hpp"
 #include "ui/trays/stack_header_look.hpp"
 
 namespace Gtk {
@@ -36,7 +36,7 @@ class SyncStatusText;
 class StackHeader : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
     struct Inputs {
-        InboxModel::Header header;
+        ListSectionHeader header;
         bool isSelected = false;
         bool showsFocusRing = false;
         std::function<void()> toggle{};

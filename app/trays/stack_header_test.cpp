@@ -19,6 +19,7 @@
 #include "core/store/store_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/design/motion.hpp"
+#include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/sources/store_inbox_source.hpp"

@@ -19,6 +19,7 @@
 #include "app/trays/tray_field.hpp"
 #include "app/trays/tray_option_row.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
+#include "ui/inbox/inbox_model.hpp"
 #include "ui/trays/account_keys.hpp"
 #include "ui/trays/chooser_tray.hpp"
 

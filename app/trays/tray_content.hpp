@@ -13,11 +13,14 @@
 #include "app/trays/tray_room_reader.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "platform/format/number_formatter.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/observation/observable.hpp"
+#include "ui/inbox/inbox_tray_option.hpp"
+#include "ui/triage/inbox_tray.hpp"
 
 namespace velmo {
 
 class IconPickerGrid;
+class InboxModel;
 class KeyHint;
 class TextWell;
 class TrayOptionRow;
@@ -78,7 +81,7 @@ private:
     // panel's column for senders.
     GtkWidget* rowsBox_ = nullptr;
     std::vector<std::unique_ptr<TrayOptionRow>> rows_;
-    std::vector<InboxModel::TrayOption> shown_;
+    std::vector<InboxTrayOption> shown_;
     std::unique_ptr<Gtk::Box> footer_;
     std::vector<std::unique_ptr<Gtk::Widget>> footerParts_;
     std::vector<Subscription> subscriptions_;

@@ -45,7 +45,7 @@ Measured measureOf(const Gtk::Widget& widget, Gtk::Orientation orientation, int 
 // at their natural widths, on the highlight's rounded ground.
 class TrayOptionRow::Parts : public Gtk::Widget {
 public:
-    Parts(const InboxModel::TrayOption& option, double radius, bool showsReturnHint, const NumberFormatter& numbers)
+    Parts(const InboxTrayOption& option, double radius, bool showsReturnHint, const NumberFormatter& numbers)
         : Glib::ObjectBase("VelmoTrayOptionParts"), radius_(radius), title_(option.title) {
         set_hexpand(true);
         tray_rows::styleRowText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
@@ -182,7 +182,7 @@ private:
     std::vector<Gtk::Widget*> trailing_;
 };
 
-TrayOptionRow::TrayOptionRow(InboxModel::TrayOption option, bool isHighlighted, double radius, bool showsReturnHint,
+TrayOptionRow::TrayOptionRow(InboxTrayOption option, bool isHighlighted, double radius, bool showsReturnHint,
                              std::function<void()> choose, std::function<void()> hover,
                              const NumberFormatter& numbers)
     : Glib::ObjectBase("VelmoTrayOptionRow"),

@@ -7,7 +7,7 @@
 
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/format/number_formatter.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_tray_option.hpp"
 
 namespace velmo {
 
@@ -25,7 +25,7 @@ public:
     static constexpr double gap = 12;           // between the parts, and the padding at each side
     static constexpr double leastDetailWidth = 96;
 
-    TrayOptionRow(InboxModel::TrayOption option, bool isHighlighted, double radius, bool showsReturnHint,
+    TrayOptionRow(InboxTrayOption option, bool isHighlighted, double radius, bool showsReturnHint,
                   std::function<void()> choose, std::function<void()> hover, const NumberFormatter& numbers);
     ~TrayOptionRow() override;
     TrayOptionRow(const TrayOptionRow&) = delete;
@@ -33,7 +33,7 @@ public:
 
     void setHighlighted(bool isHighlighted);
     [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
-    [[nodiscard]] const InboxModel::TrayOption& option() const noexcept { return option_; }
+    [[nodiscard]] const InboxTrayOption& option() const noexcept { return option_; }
     [[nodiscard]] const std::string& spokenLabel() const noexcept { return spoken_; }
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
 
@@ -47,7 +47,7 @@ public:
 private:
     class Parts;
 
-    InboxModel::TrayOption option_;
+    InboxTrayOption option_;
     bool isHighlighted_;
     std::string spoken_;
     std::unique_ptr<Parts> parts_;

@@ -26,7 +26,7 @@ protected:
         window.unset_child();
         window.destroy();
     }
-    TrayOptionRow& add(InboxModel::TrayOption option, bool highlighted) {
+    TrayOptionRow& add(InboxTrayOption option, bool highlighted) {
         rows.push_back(std::make_unique<TrayOptionRow>(
             std::move(option), highlighted, 18, true, [this] { chosen.push_back(isAnimationDisabled()); },
             [this] { ++hovers; }, numbers));

@@ -92,42 +92,15 @@ struct TriageBar::Slot {
 };
 
 TriageBar::TriageBar(std::shared_ptr<InboxModel> model, bool reduceMotion)
-    : Glib::ObjectBase("VelmoTriageBar"), model_(std::move(model)), reduceMotion_(reduceMotion) {
+    : Glib::ObjectBase("VelmoTriageBar"), model_(std::move(model)), reduceMotion_(reduceMotion), values_(*model_) {
     set_valign(Gtk::Align::END);
     set_hexpand(true);
-    // Everything behind the failure heading, the notices and whether triage can run.
-    const auto refreshed = [this] { refresh(); };
-    subscriptions_.push_back(model_->triageModel.failures.subscribe(refreshed));
-    subscriptions_.push_back(model_->triageModel.undoNotice.subscribe(refreshed));
-    subscriptions_.push_back(model_->triageModel.actionNotice.subscribe(refreshed));
-    subscriptions_.push_back(model_->selectedRow.subscribe(refreshed));
-    subscriptions_.push_back(model_->triageModel.extendedRows.subscribe(refreshed));
-    subscriptions_.push_back(model_->openThread.subscribe(refreshed));
-    subscriptions_.push_back(model_->layout.subscribe(refreshed));
-    subscriptions_.push_back(model_->search.session.subscribe(refreshed));
-    subscriptions_.push_back(model_->todos.subscribe([this] {
-        observeTodos();
-        refresh();
-    }));
-    observeTodos();
+    subscription_ = values_.content().subscribe([this] { refresh(); });
     refresh();
 }
 
-void TriageBar::observeTodos() {
-    todoSubscriptions_.clear();
-    const auto& list = model_->todos.get();
-    if (!list) return;
-    const auto refreshed = [this] { refresh(); };
-    todoSubscriptions_.push_back(list->undoNotice.subscribe(refreshed));
-    todoSubscriptions_.push_back(list->place.subscribe(refreshed));
-    todoSubscriptions_.push_back(list->selectedID.subscribe(refreshed));
-    todoSubscriptions_.push_back(list->failedIDs.subscribe(refreshed));
-    todoSubscriptions_.push_back(list->book.subscribe(refreshed));
-}
-
 TriageBar::~TriageBar() {
-    subscriptions_.clear();
-    todoSubscriptions_.clear();
+    subscription_.cancel();
     sweep_.disconnect();
     for (auto& slot : slots_) {
         slot->presence.reset();
@@ -189,7 +162,7 @@ SelectionBar* TriageBar::selectionBar() const {
 }
 
 void TriageBar::refresh() {
-    const TriageBarState state = TriageBarState::of(*model_);
+    const TriageBarState& state = values_.content().get().state;
     const bool reduced = reduceMotion_ || desktopReducesMotion();
     const bool changed = state != state_;
     const std::optional<Animation> animation = TriageBarLook::animation(state_, state, reduced);
@@ -215,14 +188,14 @@ void TriageBar::enter(TriageBarChild kind, const std::optional<Animation>& anima
     auto slot = std::make_unique<Slot>();
     slot->kind = kind;
     switch (kind) {
-        case TriageBarChild::failurePill: slot->widget = std::make_unique<FailurePill>(model_); break;
+        case TriageBarChild::failurePill: slot->widget = std::make_unique<FailurePill>(std::shared_ptr<InboxTrays>(model_, &model_->trays), values_.content()); break;
         case TriageBarChild::undoPill:
             slot->widget = std::make_unique<UndoPill>(inboxUndoOffer(model_, *model_->triageModel.undoNotice.get()), reduced);
             break;
         case TriageBarChild::noticePill:
             slot->widget = std::make_unique<NoticePill>(model_->triageModel.actionNotice.get().value_or(""));
             break;
-        case TriageBarChild::selectionBar: slot->widget = std::make_unique<SelectionBar>(model_); break;
+        case TriageBarChild::selectionBar: slot->widget = std::make_unique<SelectionBar>(values_.selectionBar()); break;
         case TriageBarChild::todoFailurePill: slot->widget = std::make_unique<TodoFailurePill>(model_->todos.get()); break;
         case TriageBarChild::todoUndoPill:
             slot->widget = std::make_unique<UndoPill>(todoUndoOffer(model_, *model_->todos.get()->undoNotice.get()), reduced);

@@ -69,8 +69,6 @@ private:
     struct Slot;
 
     void refresh();
-    // Follows the attached to-do list's notice, place, selection and failures.
-    void observeTodos();
     [[nodiscard]] Slot* liveSlot(TriageBarChild kind) const;
     void enter(TriageBarChild kind, const std::optional<Animation>& animation, bool reduced);
     void update(Slot& slot);
@@ -83,14 +81,15 @@ private:
 
     std::shared_ptr<InboxModel> model_;
     bool reduceMotion_;
+    // What the bar and its selection bar show; outlives the children, which follow it.
+    TriageBarValues values_;
     TriageBarState state_{};
     TriageBarLook look_{};
     std::optional<Animation> lastAnimation_{};
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::unique_ptr<Slot>> retired_;
     sigc::connection sweep_;
-    std::vector<Subscription> subscriptions_;
-    std::vector<Subscription> todoSubscriptions_;
+    Subscription subscription_;
 };
 
 }  // namespace velmo

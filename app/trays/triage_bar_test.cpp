@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,49 @@ TEST_F(TriageBarTest, StacksTheFailureAboveTheUndoOfferAboveTheSelectionBar) {
     ASSERT_NE(bar.noticePill(), nullptr);
     EXPECT_EQ(bar.noticePill()->label().get_text(), "Not now.");
     EXPECT_EQ(bar.undoPill(), nullptr);
+}
+
+// Each step changes one value the bar's content is read from, so a value the bar does not follow
+// leaves it stale at that step.
+TEST_F(TriageBarTest, FollowsEachValueItsContentIsReadFrom) {
+    select({"t0", "t1", "t2"});
+    TriageBar bar(model);
+    const auto heading = [&] { return bar.failurePill() ? std::string(bar.failurePill()->title().get_text()) : ""; };
+    const auto offer = [&] { return bar.undoPill() ? bar.undoPill()->offer().id : ""; };
+    SidebarSnapshot listingWork;
+    listingWork.spaces = {SpaceSummary{.id = "s1", .name = "Work"}};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Child> children;
+        std::string heading;
+        std::string offer;
+    } steps[] = {
+        {"a change into an unlisted space fails",
+         [&] {
+             model->triageModel.failures.set(
+                 {ThreadActionFailure{.id = "f1", .thread = {"a", "t9"}, .action = ThreadAction::addToSpace("s1")}});
+         },
+         {Child::failurePill, Child::selectionBar}, "Couldn\u2019t add to the space", ""},
+        {"the sidebar lists the space", [&] { model->applySidebarSnapshot(listingWork); },
+         {Child::failurePill, Child::selectionBar}, "Couldn\u2019t add to Work", ""},
+        {"an archive can be undone", [&] { model->triageModel.undoNotice.set(undoNoticeOf("r1")); },
+         {Child::failurePill, Child::undoPill, Child::selectionBar}, "Couldn\u2019t add to Work", "r1"},
+        {"a newer action replaces the offer", [&] { model->triageModel.undoNotice.set(undoNoticeOf("r2")); },
+         {Child::failurePill, Child::undoPill, Child::selectionBar}, "Couldn\u2019t add to Work", "r2"},
+        {"a search opens", [&] { model->search.session.set(SearchSession{}); },
+         {Child::failurePill, Child::undoPill, Child::selectionBar}, "Couldn\u2019t add to Work", "r2"},
+        {"its query turns to the drafts",
+         [&] { model->query.edit([](ThreadQuery& query) { query.search = ThreadSearch{.scope = SearchScope::drafts()}; }); },
+         {Child::failurePill, Child::undoPill}, "Couldn\u2019t add to Work", "r2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(kinds(bar), step.children);
+        EXPECT_EQ(heading(), step.heading);
+        EXPECT_EQ(offer(), step.offer);
+    }
 }
 
 TEST_F(TriageBarTest, PillsRiseOnTheRowSpringAndFadeOutInPlaceWhileTheSelectionBarSwitchesAtOnce) {

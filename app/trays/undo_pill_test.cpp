@@ -246,7 +246,8 @@ protected:
 };
 
 TEST_F(FailurePillTest, FollowsTheFailureHeadingAndShowsDetailsWithoutOne) {
-    FailurePill pill(model);
+    TriageBarValues values(*model);
+    FailurePill pill(std::shared_ptr<InboxTrays>(model, &model->trays), values.content());
     show(pill);
     EXPECT_EQ(pill.title().get_text(), "");
     EXPECT_TRUE(pill.details().get_visible());
@@ -257,7 +258,8 @@ TEST_F(FailurePillTest, FollowsTheFailureHeadingAndShowsDetailsWithoutOne) {
 }
 
 TEST_F(FailurePillTest, DetailsTogglesTheFailureTrayAndReplacesAnotherOne) {
-    FailurePill pill(model);
+    TriageBarValues values(*model);
+    FailurePill pill(std::shared_ptr<InboxTrays>(model, &model->trays), values.content());
     const InboxTray failure{InboxTray::Failure{}};
     // The tray opens anchored at the Details button.
     const auto anchors = collectTrayAnchors(pill);

@@ -18,6 +18,7 @@
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
+#include "ui/window/keyboard_monitor.hpp"
 
 namespace velmo {
 namespace {

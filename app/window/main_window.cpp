@@ -79,6 +79,7 @@
 #include "core/todos/cloud_todo_sync.hpp"
 #include "ui/todos/todo_services.hpp"
 #include "ui/window/composer_keys.hpp"
+#include "ui/window/keyboard_monitor.hpp"
 #include "ui/window/labels_key_router.hpp"
 #include "ui/window/onboarding_keys.hpp"
 #include "ui/window/search_keys.hpp"
@@ -231,6 +232,7 @@ struct MainWindow::Content {
 
 MainWindow::MainWindow()
     : Glib::ObjectBase("VelmoMainWindow"),
+      keyboard_(std::make_unique<KeyboardMonitor>()),
       listFocus_([this]() -> ThreadTableView* { return content_ && content_->list ? &content_->list->table() : nullptr; },
                  *this) {
     set_name("main");
@@ -240,13 +242,13 @@ MainWindow::MainWindow()
     add_css_class(GtkTokenSheet::backgroundClass(ColorToken::surfaceBase));
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
-    keys_ = std::make_unique<KeyboardController>(keyboard_, *this);
+    keys_ = std::make_unique<KeyboardController>(*keyboard_, *this);
     searchKeys_ = std::make_unique<SearchKeys>();
-    searchKeys_->jumps = keyboard_.jumps;
+    searchKeys_->jumps = keyboard_->jumps;
     searchKeys_->returnFocusToList = [this](InboxModel& model) {
         listFocus_.returnFocusToList(model.shared_from_this(), dynamic_cast<Gtk::Window*>(get_root()));
     };
-    keyboard_.routes.searchKeys = [this](const KeyEvent& event, InboxModel& model) {
+    keyboard_->routes.searchKeys = [this](const KeyEvent& event, InboxModel& model) {
         return searchKeys_->handleSearchKey(event, model);
     };
     commands_ = std::make_unique<WindowCommands>();
@@ -381,7 +383,7 @@ void MainWindow::makeContent(const Models& models) {
 }
 
 void MainWindow::takeSessionSettings(const Models& models) {
-    keyboard_.settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
+    keyboard_->settings = models.settings ? std::make_shared<SettingsModelKeys>(models.settings) : nullptr;
     if (models.accounts) content_->signInSetup = models.accounts->signInSetup();
     if (const auto session = models.session.lock()) {
         content_->settingsEnvironment.defaults = session->defaults();
@@ -410,7 +412,7 @@ void MainWindow::routeInboxKeys(const Models& models) {
     // The first run's keys come before the window's own, once its host is on screen; they ask the
     // Gmail labels' keys first, which otherwise come first alone. The review card is the first
     // run's on its structure step, else the window's own labels host's.
-    keyboard_.interceptor = [this, labels = std::weak_ptr<GmailLabelsModel>(models.labels), weakSettings,
+    keyboard_->interceptor = [this, labels = std::weak_ptr<GmailLabelsModel>(models.labels), weakSettings,
                              session = models.session](const KeyEvent& event) {
         const LabelsCardHandling labelKeys = [&](const KeyEvent& asked, bool showsReviewCard) {
             LabelsKeySession keys{.labels = labels.lock(),
@@ -432,24 +434,24 @@ void MainWindow::routeInboxKeys(const Models& models) {
     };
     content_->undoRegistrar = std::make_unique<ActionUndoRegistrar>(models.model, &undoManager_);
     if (models.model) content_->spaceEditors = std::make_shared<SpaceEditors>(models.model, &undoManager_);
-    keyboard_.undoManager = &undoManager_;
-    keyboard_.model = models.model;
-    keyboard_.quickSwitch = models.quickSwitch;
+    keyboard_->undoManager = &undoManager_;
+    keyboard_->model = models.model;
+    keyboard_->quickSwitch = models.quickSwitch;
     // Off until the new generation's columns arrange; without an inbox model they never offer it.
     canToggleSidebar_ = false;
     if (models.model) {
         bindWindowCommands(models.model, models.settings);
-        content_->subscriptions.push_back(keyboard_.bindCommands());
+        content_->subscriptions.push_back(keyboard_->bindCommands());
         content_->subscriptions.push_back(searchKeys_->bindCommands(*models.model));
     }
     commands_->follow(models.model ? &models.model->commands : nullptr);
-    keyboard_.routes.todoKeys = [weakModel](const InboxKey& key, bool shift) {
+    keyboard_->routes.todoKeys = [weakModel](const InboxKey& key, bool shift) {
         const auto model = weakModel.lock();
         return model && model->handleTodoKey(key, shift);
     };
-    keyboard_.routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
+    keyboard_->routes.attachmentChips = [weak = std::weak_ptr<InboxModel>(models.model)](const KeyEvent& event) {
         const auto model = weak.lock();
-        return model && handleAttachmentKey(event, *model);
+        return model && handleAttachmentKey(event, model->threadPane);
     };
 }
 
@@ -469,7 +471,7 @@ void MainWindow::addComposerTrays(const Models& models) {
 
 void MainWindow::addPaletteAndQuickSwitch(const Models& models) {
     // The palette and the quick switch stand over every other overlay, the quick switch on top.
-    keyboard_.palette = models.palette ? std::make_shared<CommandPaletteKeys>(models.palette) : nullptr;
+    keyboard_->palette = models.palette ? std::make_shared<CommandPaletteKeys>(models.palette) : nullptr;
     if (models.palette) {
         content_->paletteHost = std::make_unique<CommandPaletteHost>(models.palette, models.model);
         content_->hosts.add_overlay(*content_->paletteHost);
@@ -514,21 +516,21 @@ void MainWindow::routeComposerKeys(const Models& models) {
     std::weak_ptr<InboxModel> weakModel = models.model;
     // The composer's own keys, before the inbox's.
     std::weak_ptr<ComposerModel> weakComposer = models.composer;
-    keyboard_.routes.composerKeys = [weakComposer, weakModel](const KeyEvent& event) {
+    keyboard_->routes.composerKeys = [weakComposer, weakModel](const KeyEvent& event) {
         const auto composer = weakComposer.lock();
         const auto model = weakModel.lock();
         return composer && model && ComposerKeys::handle(event, *composer, *model);
     };
-    keyboard_.routes.composerIsOpen = [weakComposer] {
+    keyboard_->routes.composerIsOpen = [weakComposer] {
         const auto composer = weakComposer.lock();
         return composer && composer->isComposing();
     };
-    keyboard_.routes.composerCanUndo = [weakComposer, weakModel] {
+    keyboard_->routes.composerCanUndo = [weakComposer, weakModel] {
         const auto composer = weakComposer.lock();
         const auto model = weakModel.lock();
         return composer && model && ComposerKeys::canUndo(*composer, *model);
     };
-    keyboard_.routes.composerUndo = [weakComposer, weakModel] {
+    keyboard_->routes.composerUndo = [weakComposer, weakModel] {
         const auto composer = weakComposer.lock();
         const auto model = weakModel.lock();
         return composer && model && ComposerKeys::undo(KeyEvent{}, *composer, *model);
@@ -647,7 +649,7 @@ void MainWindow::addSearchAndTodoViews(const Models& models) {
     shown.list->todoSlot().append(*shown.todoList);
     shown.todoPane = std::make_unique<TodoPane>(models.model);
     shown.pane->todoSlot().append(*shown.todoPane);
-    shown.searchChip = std::make_unique<SearchChip>(models.model);
+    shown.searchChip = std::make_unique<SearchChip>(std::shared_ptr<InboxSearch>(models.model, &models.model->search));
     shown.chips->leadingSlot().append(*shown.searchChip);
     shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
     shown.chips->leadingSlot().append(*shown.scopeChip);
@@ -722,7 +724,7 @@ void MainWindow::runWindowTaskFor(const Models& models) {
                                                           },
                                                       .palette = models.palette,
                                                       .quickSwitch = models.quickSwitch,
-                                                      .jumps = keyboard_.jumps},
+                                                      .jumps = keyboard_->jumps},
                                                      state_);
     for (Subscription& each : linked) content_->subscriptions.push_back(std::move(each));
 }

@@ -12,7 +12,6 @@
 #include "ui/commands/command_table.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
-#include "ui/window/keyboard_monitor.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace Gio {
@@ -44,6 +43,7 @@ class PaneRendering;
 class SidebarView;
 class ThreadListColumn;
 class SettingsModel;
+class KeyboardMonitor;
 class SearchKeys;
 class SettingsView;
 class WhatsNewModel;
@@ -147,7 +147,7 @@ public:
     [[nodiscard]] std::optional<int> generation() const noexcept;
     // Decides every key and primary click of the window before its views; installed while the
     // window is mapped.
-    [[nodiscard]] KeyboardMonitor& keyboardMonitor() noexcept { return keyboard_; }
+    [[nodiscard]] KeyboardMonitor& keyboardMonitor() noexcept { return *keyboard_; }
     // The adapter that hands the window's keys to the monitor; the scripted-run driver types through it.
     [[nodiscard]] KeyboardController& keyboardController() noexcept { return *keys_; }
     // The window's undo actions, which its Undo menu item offers.
@@ -198,7 +198,7 @@ private:
 
     WindowState state_;
     UndoManager undoManager_;
-    KeyboardMonitor keyboard_;
+    std::unique_ptr<KeyboardMonitor> keyboard_;
     std::unique_ptr<SearchKeys> searchKeys_;
     ListFocus listFocus_;
     std::unique_ptr<KeyboardController> keys_;

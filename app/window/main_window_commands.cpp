@@ -9,11 +9,13 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/main_window.hpp"
+#include "app/window/window_commands.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_place.hpp"
+#include "ui/window/keyboard_monitor.hpp"
 
 namespace velmo {
 namespace {
@@ -25,16 +27,16 @@ constexpr std::string_view kWindowCommands[] = {"toggle-sidebar", "settings", "s
 bool MainWindow::placesTakeKeys() const {
     const auto model = boundModel_.lock();
     return model && !model->trays.tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
-           !(keyboard_.quickSwitch && keyboard_.quickSwitch->isActive.get());
+           !(keyboard_->quickSwitch && keyboard_->quickSwitch->isActive.get());
 }
 
 // Where the keyboard monitor hands a chord to the inbox's rooms: not to the settings, an input
 // method that composes, a running quick switch or an open palette, which keep their own keys.
 bool MainWindow::keysReachInbox() const {
     const auto model = boundModel_.lock();
-    const auto* palette = keyboard_.palette.get();
+    const auto* palette = keyboard_->palette.get();
     return model && !isSettingsOpen_ && !keys_->isComposing() &&
-           !(keyboard_.quickSwitch && keyboard_.quickSwitch->isActive.get()) && !(palette && palette->isOpen());
+           !(keyboard_->quickSwitch && keyboard_->quickSwitch->isActive.get()) && !(palette && palette->isOpen());
 }
 
 void MainWindow::gateWindowCommands() {
@@ -47,12 +49,12 @@ void MainWindow::gateWindowCommands() {
         // A key the first run let pass to its own field is no command's: its accelerator runs next.
         model->commands.bind(id, {.isAvailable =
                                       [this, reaches, own](int number) {
-                                          return reaches() && !keyboard_.interceptorPassedKey() && own->isAvailable(number);
+                                          return reaches() && !keyboard_->interceptorPassedKey() && own->isAvailable(number);
                                       },
                                   .perform = [this, own, jump](int number) {
                                       // A pick in the palette keeps the palette's own jump.
-                                      if (jump && keyboard_.jumps->openKind() != JumpTimer::Kind::paletteSwitch) {
-                                          keyboard_.jumps->begin(*jump);
+                                      if (jump && keyboard_->jumps->openKind() != JumpTimer::Kind::paletteSwitch) {
+                                          keyboard_->jumps->begin(*jump);
                                       }
                                       withoutAnimation([&] { own->perform(number); });
                                   }});

@@ -50,6 +50,7 @@
 #include "ui/settings/defaults_settings_storage.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
+#include "ui/window/keyboard_monitor.hpp"
 
 namespace velmo {
 namespace {

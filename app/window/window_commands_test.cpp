@@ -18,6 +18,7 @@
 #include "app/trays/triage_bar_fixture.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/commands/shortcuts.hpp"
+#include "ui/trays/triage_bar_look.hpp"
 
 namespace velmo {
 namespace {
@@ -131,7 +132,8 @@ TEST_F(WindowCommandsTest, EveryActionRunsItsOwnCommand) {
 TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
     select({"t0", "t1"});
     model->todos.set(storedTodoList(main.executor()));
-    SelectionBar bar(model);
+    TriageBarValues values(*model);
+    SelectionBar bar(values.selectionBar());
     commands.follow(&model->commands);
     auto group = Gio::SimpleActionGroup::create();
     for (const auto& action : commands.windowActions()) group->add_action(action);

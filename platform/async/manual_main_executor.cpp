@@ -5,8 +5,14 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace velmo {
+
+ManualMainExecutor::~ManualMainExecutor() {
+    // A post is a few instructions past its lock: this waits out the tail, not the work.
+    while (posting_->load(std::memory_order_acquire) != 0) std::this_thread::yield();
+}
 
 void ManualMainExecutor::run(asio::awaitable<void> work) {
     // Owned by the completion too: work given up on below may still end later, on a later run of
@@ -16,7 +22,7 @@ void ManualMainExecutor::run(asio::awaitable<void> work) {
         bool done = false;
     };
     const auto outcome = std::make_shared<Outcome>();
-    asio::co_spawn(context_, std::move(work), [outcome](std::exception_ptr e) {
+    asio::co_spawn(executor(), std::move(work), [outcome](std::exception_ptr e) {
         outcome->error = e;
         outcome->done = true;
     });

@@ -1,11 +1,16 @@
 #pragma once
 #include <asio/awaitable.hpp>
+#include <asio/execution.hpp>
 #include <asio/io_context.hpp>
+#include <asio/query.hpp>
+#include <asio/require.hpp>
+#include <atomic>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/async/async_runtime.hpp"
@@ -13,10 +18,56 @@
 
 namespace velmo {
 
+namespace detail {
+
+// An executor of a context that counts the hand-overs under way through it. Asio wakes a waiting
+// run() only after it has let go of the context's lock, so a thread posting from elsewhere can
+// still be inside the post when the handler it posted has run and the waiting thread goes on to
+// destroy the context; the count lets the owner wait until every post has left.
+template <class Inner>
+class CountedExecutor {
+public:
+    CountedExecutor(Inner inner, std::shared_ptr<std::atomic<long>> posting) noexcept
+        : inner_(std::move(inner)), posting_(std::move(posting)) {}
+
+    template <class Function>
+    void execute(Function&& function) const {
+        posting_->fetch_add(1, std::memory_order_relaxed);
+        asio::execution::execute(inner_, std::forward<Function>(function));
+        posting_->fetch_sub(1, std::memory_order_release);
+    }
+
+    template <class Property>
+    auto query(const Property& property) const -> decltype(asio::query(std::declval<const Inner&>(), property)) {
+        return asio::query(inner_, property);
+    }
+
+    template <class Property>
+    auto require(const Property& property) const
+        -> CountedExecutor<std::decay_t<decltype(asio::require(std::declval<const Inner&>(), property))>> {
+        return {asio::require(inner_, property), posting_};
+    }
+
+    friend bool operator==(const CountedExecutor& a, const CountedExecutor& b) noexcept { return a.inner_ == b.inner_; }
+    friend bool operator!=(const CountedExecutor& a, const CountedExecutor& b) noexcept { return !(a == b); }
+
+private:
+    Inner inner_;
+    std::shared_ptr<std::atomic<long>> posting_;
+};
+
+}  // namespace detail
+
 // A main executor that runs only when the test says so, on the test's own thread.
 class ManualMainExecutor final : public MainExecutor {
 public:
-    asio::any_io_executor executor() override { return context_.get_executor(); }
+    ManualMainExecutor() = default;
+    ManualMainExecutor(const ManualMainExecutor&) = delete;
+    ManualMainExecutor& operator=(const ManualMainExecutor&) = delete;
+    // Waits for posts from other threads still inside the context before it goes.
+    ~ManualMainExecutor() override;
+
+    asio::any_io_executor executor() override { return detail::CountedExecutor(context_.get_executor(), posting_); }
     asio::io_context& context() noexcept { return context_; }
 
     // Runs every handler that is ready, including those that become ready meanwhile; never waits.
@@ -54,6 +105,7 @@ public:
     }
 
 private:
+    std::shared_ptr<std::atomic<long>> posting_ = std::make_shared<std::atomic<long>>(0);
     asio::io_context context_;
 };
 

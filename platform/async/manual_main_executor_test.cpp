@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
 
 #include <atomic>
 #include <memory>
@@ -52,6 +54,50 @@ TEST(ManualMainExecutor, WorkAGivenUpRunLeftBehindEndsLaterWithoutTouchingThatRu
     EXPECT_TRUE(held->resume(std::string(64, 'x')));
     EXPECT_GT(main.runUntilIdle(), 0u) << "the abandoned work's resumption and its completion";
     EXPECT_EQ(main.run(answered("after")), "after");
+}
+
+asio::awaitable<int> hopThrough(asio::any_io_executor pool) {
+    co_await asio::post(pool, asio::use_awaitable);
+    co_return 7;
+}
+
+// A thread of a pool hands a handler over and is still inside asio's post, which wakes the waiting
+// loop after letting go of its lock, when the test's loop has run the handler and ends the
+// executor: ThreadSanitizer reported each such teardown as a race on the context's wake-up.
+TEST(ManualMainExecutor, EndsOnlyOnceEveryPostFromAnotherThreadHasLeftIt) {
+    asio::thread_pool pool(2);
+    for (int round = 0; round < 3000; ++round) {
+        auto main = std::make_unique<ManualMainExecutor>();
+        std::atomic<bool> handled = false;
+        asio::post(pool, [executor = main->executor(), &handled] { asio::post(executor, [&handled] { handled = true; }); });
+        ASSERT_TRUE(main->runUntil([&handled] { return handled.load(); }, 10s));
+        main->runUntilNoWork();
+        main.reset();
+    }
+    pool.join();
+}
+
+// What the test's executor hands out keeps the context's own: copies compare equal, tracked work
+// holds the loop until it is released.
+TEST(ManualMainExecutor, ItsExecutorIsTheContextsWithItsWorkTracked) {
+    ManualMainExecutor main;
+    EXPECT_EQ(main.executor(), main.executor());
+    EXPECT_EQ(&asio::query(main.executor(), asio::execution::context), &static_cast<asio::execution_context&>(main.context()));
+    auto tracked = asio::prefer(main.executor(), asio::execution::outstanding_work.tracked);
+    std::atomic<bool> posted = false;
+    std::thread holder([tracked = std::move(tracked), &posted]() mutable {
+        asio::post(tracked, [&posted] { posted = true; });
+        tracked = asio::any_io_executor();
+    });
+    main.runUntilNoWork();
+    EXPECT_TRUE(posted.load()) << "the loop ended while the other thread still held work";
+    holder.join();
+
+    // A coroutine of the loop resumed from a pool, as a store read hands its answer back.
+    asio::thread_pool pool(1);
+    EXPECT_EQ(main.run(hopThrough(pool.get_executor())), 7);
+    main.runUntilNoWork();
+    pool.join();
 }
 
 }  // namespace

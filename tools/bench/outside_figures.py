@@ -33,7 +33,12 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
   the fake Gmail delivers a mail every `--deliver-every-ms` that the application syncs, against
   runs of the same account with nothing delivered, alternating (one arrival in fifteen is "Just
   arrived: invoice for october", which a search for "invoice" lists as it comes, as a user sees it;
-  `--sync-query` takes a word no arrival holds);
+  `--sync-query` takes a word no arrival holds). A key that leaves the results as they were changes
+  no pixel of its own, so the first change the probe sees after it may be an arrival's row: a sample
+  whose paint came after a delivery made since its key (the fake Gmail's "delivered" lines) is set
+  aside and printed apart, since from outside it cannot be told from the key's. Beside them, each
+  run's own figure from inside, the jump timer's "SearchQuery" line at quit (from the key's handler
+  to the paint after that query's first answer, whatever else was drawn);
 - memory `--memory-after` seconds after the first row (Geary: after its window painted): resident
   (VmRSS) of the main process and of it with all its descendants (the web processes), and
   proportional (Pss of /proc/PID/smaps_rollup) of them all;
@@ -50,6 +55,7 @@ Prints each run, then per figure the median and p95 (nearest rank) over the samp
 the ratio; exits 1 when a figure could not be taken.
 """
 import argparse
+import calendar
 import os
 import re
 import shutil
@@ -293,14 +299,38 @@ def start_figures(probe, pid, since, region, settle_ms=2000):
                               "stall_ms": float(values["stall"]), "stall_at_ms": float(values["stall_at"])}
 
 
-def type_keys(probe, window, query, box, pace, timeout_ms):
+def type_keys(probe, window, query, box, pace, timeout_ms, pressed=None):
+    """The keys' samples; with `pressed`, each sample's press time (wall clock, s) is appended to it."""
     samples = []
     for character in query:
+        at = time.time()
         figure = probe.key(window, "space" if character == " " else character, box, timeout_ms)
         if figure is not None:
             samples.append(figure)
+            if pressed is not None:
+                pressed.append(at)
         time.sleep(pace)
     return samples
+
+
+DELIVERED = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+)Z .*fake \S+ delivered \S+", re.MULTILINE)
+SEARCH_QUERY_LINE = re.compile(r"SearchQuery: .*")
+
+
+def delivery_times(text):
+    """The wall-clock times (s) of the fake Gmail's deliveries in the application's log."""
+    return [calendar.timegm(time.strptime(m.group(1)[:19], "%Y-%m-%dT%H:%M:%S")) + float("0" + m.group(1)[19:])
+            for m in DELIVERED.finditer(text)]
+
+
+def split_arrival_paints(samples, pressed, deliveries):
+    """The samples whose paint came before any delivery made since their key, and the others: those
+    may be an arrival's row drawn after a key that changed nothing (wall-clock times in s)."""
+    kept, aside = [], []
+    for sample, at in zip(samples, pressed):
+        painted = at + sample / 1000.0
+        (aside if any(at < d <= painted for d in deliveries) else kept).append(sample)
+    return kept, aside
 
 
 def velmo_run(options, regions):
@@ -412,6 +442,8 @@ def geary_run(options):
 def sync_search_run(options, regions, delivering):
     """A fake account's search keystrokes, with the fake Gmail delivering mail to sync or not."""
     home, env = window_figures.fresh_home(runtime=True)
+    # For the jump timer's report at quit; the stall watch it also starts runs on both sides.
+    env["VELMO_DEBUG_TIMING"] = "1"
     arguments = [f"--window-size={WINDOW_SIZE}", "--fake-account=one", f"--fake-threads={options.fake_threads}"]
     # Both runs play a script, so that the driver's own cost is on both sides: the quiet one waits.
     deliveries = int(options.sync_seconds * 1000 / options.deliver_every_ms)
@@ -431,16 +463,26 @@ def sync_search_run(options, regions, delivering):
             window_figures.wait_for(lambda: "delivered" in text(), 10)
         probe.tap("slash")
         time.sleep(pace)
-        samples, keys = [], 0
+        samples, pressed, keys = [], [], 0
         for _ in range(options.sync_searches):
-            samples += type_keys(probe, window, options.sync_query, regions["rows"], pace, options.search_timeout_ms)
+            samples += type_keys(probe, window, options.sync_query, regions["rows"], pace, options.search_timeout_ms,
+                                 pressed)
             keys += len(options.sync_query)
             probe.tap("Escape")
             time.sleep(pace * 3)
-        delivered = len(re.findall(r"fake \S+ delivered", text()))
-        if delivering and not delivered:
+        # SIGTERM quits as the menu's Quit does, which logs the timers' reports.
+        process.terminate()
+        try:
+            process.wait(20)
+        except subprocess.TimeoutExpired:
+            pass  # stop() below kills it; the run only lacks the figure from inside
+        deliveries = delivery_times(text())
+        if delivering and not deliveries:
             raise RuntimeError("the fake Gmail delivered nothing while the search was typed")
-        return {"samples": samples, "keys": keys, "delivered": delivered}
+        kept, aside = split_arrival_paints(samples, pressed, deliveries)
+        inside = SEARCH_QUERY_LINE.search(text())
+        return {"samples": kept, "aside": aside, "keys": keys, "delivered": len(deliveries),
+                "inside": inside.group(0) if inside else "no SearchQuery line at quit"}
     finally:
         probe.close()
         window_figures.stop(process, home)
@@ -488,10 +530,15 @@ def report(runs, peers, alone, syncing, peer_absent, sync_query):
     quiet = [v for r in alone for v in r["samples"]]
     busy = [v for r in syncing for v in r["samples"]]
     if quiet and busy:
+        aside = sorted(v for r in syncing for v in r["aside"])
         print(f"a search ({sync_query!r}) while a sync writes: {shown(busy, 'ms')} "
               f"({sum(r['delivered'] for r in syncing)} mails delivered); alone {shown(quiet, 'ms')}; "
               f"ratio of medians {statistics.median(busy) / statistics.median(quiet):.2f}x, "
-              f"of p95s {percentile(busy, 0.95) / percentile(quiet, 0.95):.2f}x")
+              f"of p95s {percentile(busy, 0.95) / percentile(quiet, 0.95):.2f}x; set aside as painted after a "
+              f"delivery: {len(aside)} ({', '.join(f'{v:.0f}' for v in aside) or 'none'} ms)")
+        every = busy + aside
+        print(f"  with those counted as the keys': {shown(every, 'ms')}, "
+              f"ratio of p95s {percentile(every, 0.95) / percentile(quiet, 0.95):.2f}x")
     elif alone or syncing:
         print("a search while a sync writes: no samples")
         complete = False
@@ -586,7 +633,9 @@ def measure(options):
                 (syncing if delivering else alone).append(found)
                 print(f"sync run {number} {'while delivering' if delivering else 'alone'}: search key "
                       f"{statistics.median(found['samples']) if found['samples'] else float('nan'):.1f} ms "
-                      f"({len(found['samples'])} of {found['keys']} keys, {found['delivered']} delivered)", flush=True)
+                      f"({len(found['samples'])} of {found['keys']} keys, {len(found['aside'])} set aside, "
+                      f"{found['delivered']} delivered); inside: {found['inside']}; "
+                      f"load {os.getloadavg()[0]:.1f}", flush=True)
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print(f"FAILED: {error}")
         return 1

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/actions/action_clock.hpp"
+#include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "ui/practice/simulated_mail_provider.hpp"
@@ -49,7 +50,7 @@ protected:
         return ActionClock{.now = [this] { return Timestamp::fromDate(clock.now()); }, .sleep = clock.sleep()};
     }
     std::shared_ptr<SyntheticEngine> makeEngine(std::optional<Store> shared = std::nullopt) {
-        engine = std::make_shared<SyntheticEngine>(io.get_executor(), provider, mailbox, std::move(shared),
+        engine = std::make_shared<SyntheticEngine>(main.executor(), provider, mailbox, std::move(shared),
                                                    actionClock());
         return engine;
     }
@@ -64,7 +65,7 @@ protected:
         auto body = [&value, work = std::move(work)]() mutable -> asio::awaitable<void> {
             value.emplace(co_await std::move(work));
         };
-        asio::co_spawn(io, std::move(body), [&error, &done](std::exception_ptr thrown) {
+        asio::co_spawn(main.executor(), std::move(body), [&error, &done](std::exception_ptr thrown) {
             error = thrown;
             done = true;
         });
@@ -111,7 +112,10 @@ protected:
         return read([sql](Connection& db) { return db.fetchInt64(sql).value_or(0); });
     }
 
-    asio::io_context io;
+    // The engine's work hands their answers back from the blocking pool: the executor waits out those
+    // hand-overs before its context goes.
+    ManualMainExecutor main;
+    asio::io_context& io = main.context();
     VirtualClock clock{io, WallTime(kEngineNow)};
     std::shared_ptr<SimulatedMailProvider> provider =
         std::make_shared<SimulatedMailProvider>(std::chrono::milliseconds(250), clock.sleep());

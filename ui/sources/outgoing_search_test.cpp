@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/async/manual_main_executor.hpp"
 #include "platform/async/task.hpp"
 
 namespace velmo {
@@ -31,7 +32,10 @@ ComposeSendStatus outgoingStreamSend(std::string id, std::chrono::system_clock::
 // One outgoing search over a hand-fed status list, started as a source starts it: its task is
 // cancelled when the consumer stops listening.
 struct OutgoingSearchStreamTest : ::testing::Test {
-    asio::io_context io;
+    // Store reads hand their answers back from the blocking pool: the executor waits out those
+    // hand-overs before its context goes.
+    ManualMainExecutor main;
+    asio::io_context& io = main.context();
     std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1'800'000'000s);
     std::vector<ComposeDraft> drafts;
     std::atomic<int> draftReads = 0;
@@ -72,14 +76,14 @@ struct OutgoingSearchStreamTest : ::testing::Test {
             ended = true;
             snapshots.finish();
         };
-        const Task task = Task::spawn(io.get_executor(), std::move(body));
+        const Task task = Task::spawn(main.executor(), std::move(body));
         snapshots.onTermination([task] { task.cancel(); });
         return std::move(pair.first);
     }
 
     std::optional<ThreadListSnapshot> next(InboxStream<ThreadListSnapshot>& stream) {
         std::optional<std::optional<ThreadListSnapshot>> result;
-        Task::spawn(io.get_executor(), [&]() -> asio::awaitable<void> { result.emplace(co_await stream.next()); });
+        Task::spawn(main.executor(), [&]() -> asio::awaitable<void> { result.emplace(co_await stream.next()); });
         io.restart();
         while (!result && io.run_one() > 0) {
         }

@@ -27,6 +27,7 @@
 #include "core/sending/in_memory_signatures.hpp"
 #include "core/sending/signature_relay.hpp"
 #include "core/store/store_fixture.hpp"
+#include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/defaults/user_defaults.hpp"
@@ -70,7 +71,7 @@ protected:
     std::shared_ptr<StoreInboxSource> makeSource(StoreInboxSource::Options options = {},
                                                  std::shared_ptr<UserDefaults> kept = nullptr) {
         options.icons = SpaceIconSettings::defaults(kept ? kept : defaults, kSpaceIconsDefaultsKey);
-        options.executor = io.get_executor();
+        options.executor = main.executor();
         if (!options.clock) options.clock = clock.clock();
         if (!options.sleep) options.sleep = clock.sleep();
         return StoreInboxSource::make(store, std::move(options));
@@ -81,7 +82,7 @@ protected:
     std::optional<T> nextSourceValue(InboxStream<T>& stream) {
         std::optional<std::optional<T>> result;
         auto next = [&stream, &result]() -> asio::awaitable<void> { result.emplace(co_await stream.next()); };
-        asio::co_spawn(io, std::move(next), [](std::exception_ptr error) {
+        asio::co_spawn(main.executor(), std::move(next), [](std::exception_ptr error) {
             if (error) std::rethrow_exception(error);
         });
         while (!result) runSourceContext();
@@ -93,7 +94,7 @@ protected:
             co_await std::move(work);
             done = true;
         };
-        asio::co_spawn(io, std::move(body), [](std::exception_ptr error) {
+        asio::co_spawn(main.executor(), std::move(body), [](std::exception_ptr error) {
             if (error) std::rethrow_exception(error);
         });
         while (!done) runSourceContext();
@@ -107,7 +108,7 @@ protected:
         auto body = [&value, work = std::move(work)]() mutable -> asio::awaitable<void> {
             value.emplace(co_await std::move(work));
         };
-        asio::co_spawn(io, std::move(body), [&error, &done](std::exception_ptr thrown) {
+        asio::co_spawn(main.executor(), std::move(body), [&error, &done](std::exception_ptr thrown) {
             error = thrown;
             done = true;
         });
@@ -126,7 +127,10 @@ protected:
 
     TemporaryDirectory folder;
     std::shared_ptr<UserDefaults> defaults = std::make_shared<DefaultsFile>(folder.file("defaults.json"));
-    asio::io_context io;
+    // Store reads hand their answers back from the blocking pool: the executor waits out those
+    // hand-overs before its context goes.
+    ManualMainExecutor main;
+    asio::io_context& io = main.context();
     VirtualClock clock{io, kSourceNowDate};
 };
 
@@ -231,7 +235,7 @@ TEST_F(StoreInboxSourceTest, DraftsOutlastTheRunOnlyOverADatabaseFile) {
     TemporaryDirectory folder;
     const Store onDisk(folder.file("mail.sqlite").string());
     StoreInboxSource::Options options;
-    options.executor = io.get_executor();
+    options.executor = main.executor();
     EXPECT_TRUE(StoreInboxSource::make(onDisk, std::move(options))->keepsDrafts());
 }
 
@@ -574,7 +578,7 @@ TEST_F(StoreInboxSourceTest, ToDoLookupsReadNothingForNoThreadsAndGiveNothingWhe
     auto counting = std::make_shared<ReadCountingWriter>(store.writer());
     StoreInboxSource::Options options;
     options.icons = SpaceIconSettings::defaults(defaults, kSpaceIconsDefaultsKey);
-    options.executor = io.get_executor();
+    options.executor = main.executor();
     options.clock = clock.clock();
     options.sleep = clock.sleep();
     auto source = StoreInboxSource::make(Store(counting, AsyncRuntime::shared()), std::move(options));

@@ -5,7 +5,7 @@
 
 #include "ui/design/geometry.hpp"
 #include "ui/design/layout.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/list_section_header.hpp"
 #include "ui/listlayout/thread_row_presentation.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
@@ -35,7 +35,7 @@ struct ThreadRowState {
 
 // A section header row's stack header and its two actions.
 struct SectionHeaderContent {
-    InboxModel::Header header;
+    ListSectionHeader header;
     bool isSelected = false;
     bool showsFocusRing = false;
     std::function<void()> toggle{};

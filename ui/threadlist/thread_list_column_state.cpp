@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "ui/todos/todo_list_model.hpp"
+
 namespace velmo {
 
 ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
@@ -21,7 +23,34 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     facts.emptyInboxMoment = model.emptyInboxMoment.get();
     if (auto status = model.status.syncStatus()) facts.syncStatusText = std::move(status->line);
     facts.syncLine = model.status.syncLine();
+    facts.hasSuggestions = facts.isSearching && !model.search.searchSuggestions().empty();
+    facts.isRetrying = model.isRetrying.get();
     return facts;
+}
+
+// The layout's version moves with every new layout, and after the names of spaces and accounts
+// change once a list shows.
+ThreadListColumnValues::ThreadListColumnValues(const InboxModel& model, const Observable<bool>* signingIn)
+    : model_(model),
+      facts_(
+          [&model, signingIn] {
+              ThreadListColumnFacts facts = ThreadListColumnFacts::read(model);
+              facts.isSigningIn = signingIn && signingIn->get();
+              return facts;
+          },
+          model.layoutVersion, model.phase, model.search.session, model.search.searchSenders, model.query,
+          model.sidebar, model.hasSidebar, model.hasEmptiedInbox, model.emptyInboxMoment, model.isListAtTop,
+          model.trays.tray, model.todos, model.isRetrying, model.status.isShowingUpToDate,
+          model.status.isProgressLineDue, model.status.liveSyncCount, model.threadPane->showsBodyLoading),
+      todosChange_(model.todos.subscribe([this] { followTodos(); })) {
+    if (signingIn) signingIn_ = signingIn->subscribe([this] { facts_.refresh(); });
+    followTodos();
+}
+
+void ThreadListColumnValues::followTodos() {
+    const auto& list = model_.todos.get();
+    todoPlace_ = list ? list->place.subscribe([this] { facts_.refresh(); }) : Subscription();
+    facts_.refresh();
 }
 
 bool showsFilterChips(const ThreadListColumnFacts& facts) noexcept {

@@ -1,9 +1,11 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/sync_status.hpp"
+#include "ui/observation/derived.hpp"
 
 namespace velmo {
 
@@ -26,9 +28,40 @@ struct ThreadListColumnFacts {
     // The sync status's line: over the skeleton and the empty state, and the table's stack status.
     std::optional<std::string> syncStatusText{};
     std::optional<SyncLine> syncLine{};
+    // The open search has completions to offer.
+    bool hasSuggestions = false;
+    bool isRetrying = false;
+    // An account's sign-in runs: the add-account offer waits for it.
+    bool isSigningIn = false;
 
+    // The sign-in is the accounts' own, not the model's: `isSigningIn` stays false here.
     [[nodiscard]] static ThreadListColumnFacts read(const InboxModel& model);
     bool operator==(const ThreadListColumnFacts&) const = default;
+};
+
+// The column's facts, computed again whenever a value they are read from announces a change: the
+// model's, the attached to-do list's place and the sign-in (none: no sign-in runs). The model and
+// the sign-in must outlive it; main thread only.
+class ThreadListColumnValues {
+public:
+    ThreadListColumnValues(const InboxModel& model, const Observable<bool>* signingIn);
+    ThreadListColumnValues(const ThreadListColumnValues&) = delete;
+    ThreadListColumnValues& operator=(const ThreadListColumnValues&) = delete;
+
+    [[nodiscard]] const Derived<ThreadListColumnFacts>& facts() const noexcept { return facts_; }
+    // Reads them again now, for what announces nothing: the list on its way back from a search and
+    // the scroll offset to restore are plain fields, and the empty inbox's title turns with the day.
+    void refresh() { facts_.refresh(); }
+
+private:
+    // A to-do list is attached after the model is made: its place is followed from then on.
+    void followTodos();
+
+    const InboxModel& model_;
+    Derived<ThreadListColumnFacts> facts_;
+    Subscription todosChange_;
+    Subscription todoPlace_;
+    Subscription signingIn_;
 };
 
 // The filter chips show while a search is open, a filter is on, one account is chosen or the From

@@ -11,7 +11,7 @@ double ChooserTray::accountListHeight(int rows, double roomBelow) noexcept {
     return std::max(0.0, std::min(whole, std::max(roomBelow - accountListReserve, leastAccountListHeight)));
 }
 
-std::string ChooserTray::spokenLabel(const InboxModel::TrayOption& option, const NumberFormatter& numbers) {
+std::string ChooserTray::spokenLabel(const InboxTrayOption& option, const NumberFormatter& numbers) {
     std::string spoken = option.title;
     const auto add = [&spoken](const std::string& part) { spoken += ", " + part; };
     if (option.detail) add(*option.detail);

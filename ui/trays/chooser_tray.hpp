@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/design/icon.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_tray_option.hpp"
 
 namespace velmo {
 
@@ -25,7 +25,7 @@ struct ChooserTray {
     [[nodiscard]] static double accountListHeight(int rows, double roomBelow) noexcept;
     // What assistive technologies read for an option row: its title, detail, unread count and
     // whether it is the current one, joined with ", " ("Ann, ann@example.com, 3 unread, current").
-    [[nodiscard]] static std::string spokenLabel(const InboxModel::TrayOption& option, const NumberFormatter& numbers);
+    [[nodiscard]] static std::string spokenLabel(const InboxTrayOption& option, const NumberFormatter& numbers);
     // What Return does in the icon grid: "Use " and the highlighted icon's name, or "Choose" while
     // the highlight is on no icon.
     [[nodiscard]] static std::string iconFooterText(std::span<const Icon> icons, int highlight);

@@ -37,7 +37,7 @@ TEST(ChooserTray, ARowSaysItsPartsAndLeavesOutAZeroCount) {
     const auto numbers = NumberFormatter::integer(*Locale::named("en_US"));
     const struct {
         const char* name;
-        InboxModel::TrayOption option;
+        InboxTrayOption option;
         const char* spoken;
     } cases[] = {
         {"current with a count", {"a", "Ann", "ann@example.com", 3, true}, "Ann, ann@example.com, 3 unread, current"},

@@ -8,7 +8,7 @@
 
 namespace velmo {
 
-StackHeaderLook StackHeaderLook::of(const InboxModel::Header& header, bool isSelected, bool showsFocusRing,
+StackHeaderLook StackHeaderLook::of(const ListSectionHeader& header, bool isSelected, bool showsFocusRing,
                                     bool hasArchiveAll, bool isPointerOver) {
     StackHeaderLook look;
     if (const auto* stack = std::get_if<ThreadSection::ID::OneStack>(&header.id.value)) {
@@ -27,7 +27,7 @@ StackHeaderLook StackHeaderLook::of(const InboxModel::Header& header, bool isSel
     return look;
 }
 
-std::string StackHeaderLook::accessibleLabelOf(const InboxModel::Header& header) {
+std::string StackHeaderLook::accessibleLabelOf(const ListSectionHeader& header) {
     // Spoken without grouping separators: a screen reader reads "1,234" as two numbers.
     std::string label = header.title + ", " +
                         (header.count == 1 ? std::string("1 thread") : std::to_string(header.count) + " threads");

@@ -6,7 +6,7 @@
 #include "ui/design/animation.hpp"
 #include "ui/design/color_token.hpp"
 #include "ui/design/morph_icon.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/list_section_header.hpp"
 #include "ui/mailbox/thread_list_snapshot.hpp"
 #include "ui/mailbox/thread_query.hpp"
 
@@ -18,7 +18,7 @@ struct CountIdentity {
     ThreadSection::ID section;
     std::optional<ThreadQuery> place{};
 
-    [[nodiscard]] static CountIdentity of(const InboxModel::Header& header) { return {header.id, header.place}; }
+    [[nodiscard]] static CountIdentity of(const ListSectionHeader& header) { return {header.id, header.place}; }
 
     bool operator==(const CountIdentity&) const = default;
 };
@@ -53,12 +53,12 @@ struct StackHeaderLook {
     std::string accessibleLabel;
 
     // `hasArchiveAll`: the host passed its archive action.
-    [[nodiscard]] static StackHeaderLook of(const InboxModel::Header& header, bool isSelected, bool showsFocusRing,
+    [[nodiscard]] static StackHeaderLook of(const ListSectionHeader& header, bool isSelected, bool showsFocusRing,
                                             bool hasArchiveAll, bool isPointerOver);
 
     // "Must see, 1234 threads. Unread. Up to date. Expanded": the title and the ungrouped count,
     // the filters, the status and the fold, joined with ". ".
-    [[nodiscard]] static std::string accessibleLabelOf(const InboxModel::Header& header);
+    [[nodiscard]] static std::string accessibleLabelOf(const ListSectionHeader& header);
     // How the count changes from what the row showed: the row spring within one identity, at once
     // for a new identity, an unchanged count or under reduced motion.
     [[nodiscard]] static std::optional<Animation> countAnimation(const CountIdentity& shown, std::int64_t shownCount,

@@ -9,8 +9,8 @@
 namespace velmo {
 namespace {
 
-InboxModel::Header mustSeeHeader(ThreadSlice::Index count) {
-    InboxModel::Header header{.id = ThreadSection::ID::stack(StackKind::mustSee), .title = "Must see"};
+ListSectionHeader mustSeeHeader(ThreadSlice::Index count) {
+    ListSectionHeader header{.id = ThreadSection::ID::stack(StackKind::mustSee), .title = "Must see"};
     header.count = count;
     header.isCollapsible = true;
     header.place = ThreadQuery{};
@@ -27,7 +27,7 @@ TEST(StackHeaderLook, SpeaksTitleUngroupedCountFiltersStatusAndFold) {
     auto empty = mustSeeHeader(0);
     const struct {
         const char* name;
-        InboxModel::Header header;
+        ListSectionHeader header;
         const char* label;
     } cases[] = {
         {"every part", full, "Must see, 1234 threads. Unread, From Ann. Up to date. Collapsed"},

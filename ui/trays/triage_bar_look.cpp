@@ -23,6 +23,45 @@ TriageBarState TriageBarState::of(const InboxModel& model) {
     return state;
 }
 
+TriageBarContent TriageBarContent::of(const InboxModel& model) {
+    const auto& list = model.todos.get();
+    return {.state = TriageBarState::of(model),
+            .undoNotice = model.triageModel.undoNotice.get(),
+            .todoUndoNotice = list ? list->undoNotice.get() : std::nullopt};
+}
+
+// The space names of the failure heading are plain maps, told through the layout's version once a
+// list shows; the search's scope is read from the open search, else from the query, with the
+// sidebar's spaces.
+TriageBarValues::TriageBarValues(const InboxModel& model)
+    : model_(model),
+      content_([&model] { return TriageBarContent::of(model); }, model.triageModel.failures, model.triageModel.undoNotice,
+             model.triageModel.actionNotice, model.selectedRow, model.triageModel.extendedRows, model.openThread,
+             model.layout, model.layoutVersion, model.search.session, model.query, model.sidebar, model.todos),
+      selectionBar_([&model] { return SelectionBarLook::of(model); }, model.selectedRow,
+                    model.triageModel.extendedRows, model.openThread, model.layout, model.search.session, model.query,
+                    model.sidebar, model.todos),
+      todosChange_(model.todos.subscribe([this] { followTodos(); })) {
+    followTodos();
+}
+
+void TriageBarValues::followTodos() {
+    todoFields_.clear();
+    const auto& list = model_.todos.get();
+    if (!list) return;
+    // The place makes the open thread the one target; the rest are the to-do bars' own.
+    const auto refreshed = [this] {
+        content_.refresh();
+        selectionBar_.refresh();
+    };
+    todoFields_.push_back(list->undoNotice.subscribe(refreshed));
+    todoFields_.push_back(list->place.subscribe(refreshed));
+    todoFields_.push_back(list->selectedID.subscribe(refreshed));
+    todoFields_.push_back(list->failedIDs.subscribe(refreshed));
+    todoFields_.push_back(list->book.subscribe(refreshed));
+    refreshed();
+}
+
 TriageBarLook TriageBarLook::of(const TriageBarState& state) {
     TriageBarLook look;
     if (state.failureTitle) look.children.push_back(TriageBarChild::failurePill);

@@ -5,6 +5,11 @@
 
 #include "ui/design/animation.hpp"
 #include "ui/design/motion.hpp"
+#include "ui/observation/derived.hpp"
+#include "ui/observation/observer_list.hpp"
+#include "ui/todos/todo_undo_notice.hpp"
+#include "ui/trays/selection_bar_look.hpp"
+#include "ui/triage/undo_notice.hpp"
 
 namespace velmo {
 
@@ -65,6 +70,41 @@ struct TriageBarLook {
     [[nodiscard]] static std::optional<Transition> transition(TriageBarChild child, bool reduced);
 
     bool operator==(const TriageBarLook&) const = default;
+};
+
+// What the triage bar draws: its state, and the offers its undo pills show, which a newer notice
+// replaces under the same state.
+struct TriageBarContent {
+    TriageBarState state{};
+    std::optional<UndoNotice> undoNotice{};
+    std::optional<TodoUndoNotice> todoUndoNotice{};
+
+    [[nodiscard]] static TriageBarContent of(const InboxModel& model);
+
+    bool operator==(const TriageBarContent&) const = default;
+};
+
+// The triage bar's content and the selection bar's look, each computed again whenever a value it is
+// read from changes, the attached to-do list's own among them: what the two bars follow in place
+// of the model's fields. The model must outlive it; main thread only.
+class TriageBarValues {
+public:
+    explicit TriageBarValues(const InboxModel& model);
+    TriageBarValues(const TriageBarValues&) = delete;
+    TriageBarValues& operator=(const TriageBarValues&) = delete;
+
+    [[nodiscard]] const Derived<TriageBarContent>& content() const noexcept { return content_; }
+    [[nodiscard]] const Derived<SelectionBarLook>& selectionBar() const noexcept { return selectionBar_; }
+
+private:
+    // A to-do list is attached after the model is made: its fields are followed from then on.
+    void followTodos();
+
+    const InboxModel& model_;
+    Derived<TriageBarContent> content_;
+    Derived<SelectionBarLook> selectionBar_;
+    Subscription todosChange_;
+    std::vector<Subscription> todoFields_;
 };
 
 }  // namespace velmo
