@@ -198,7 +198,7 @@ Subscription ComposerKeys::bindCommands(InboxModel& inbox, const std::shared_ptr
                                                     if (const auto held = weak.lock()) perform(*held);
                                                 }});
     };
-    // New mail waits for no keyboard of its own: while one opens, every key is its text.
+    // Not while a new mail opens: every key is that draft's text until its field takes the keyboard.
     bind(ShortcutAction::newMail,
          [](const ComposerModel& held) { return held.composeAccountID().has_value() && !held.awaitsKeyboard.get(); },
          [](ComposerModel& held) { held.newMail(); });
