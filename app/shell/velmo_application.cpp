@@ -299,7 +299,8 @@ Gtk::Window* VelmoApplication::buildWindow() {
     window->set_child(*onboardingHost_);
     for (const auto& action : content->windowActions()) window->add_action(action);
     for (const auto& action : content->applicationActions()) add_action(action);
-    undoItem_ = std::make_unique<UndoMenuItem>(*window, edit, content->undoManager());
+    undoItem_ = std::make_unique<UndoMenuItem>(edit, content->undoManager(), content->commandAction("undo"),
+                                               content->commandAction("redo"));
     timing_ = std::make_unique<DebugTiming>(*window);
     window->set_size_request(kMinimumWidth, kMinimumHeight);
     launchSession(*content);

@@ -61,6 +61,7 @@
 #include "ui/reading/address_copy.hpp"
 #include "ui/practice/inbox_scenario.hpp"
 #include "ui/session/app_session.hpp"
+#include "ui/palette/command_palette_model.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/accounts/accounts_controller.hpp"
@@ -278,6 +279,8 @@ std::vector<Glib::RefPtr<Gio::SimpleAction>> MainWindow::applicationActions() co
 
 Glib::RefPtr<Gio::SimpleAction> MainWindow::sidebarToggleAction() const { return commands_->action("toggle-sidebar"); }
 
+Glib::RefPtr<Gio::SimpleAction> MainWindow::commandAction(std::string_view id) const { return commands_->action(id); }
+
 MainWindow* MainWindow::of(Gtk::Window& window) {
     Gtk::Widget* child = window.get_child();
     if (auto* shown = dynamic_cast<MainWindow*>(child)) return shown;
@@ -336,6 +339,7 @@ void MainWindow::show(Models models) {
 
     followSettingsModel(models);
     followSettings();
+    gateWindowCommands();
     enablePlaceActions();
     runWindowTaskFor(models);
     queue_resize();
@@ -435,7 +439,11 @@ void MainWindow::routeInboxKeys(const Models& models) {
     keyboard_->quickSwitch = models.quickSwitch;
     // Off until the new generation's columns arrange; without an inbox model they never offer it.
     canToggleSidebar_ = false;
-    if (models.model) bindWindowCommands(models.model, models.settings);
+    if (models.model) {
+        bindWindowCommands(models.model, models.settings);
+        content_->subscriptions.push_back(keyboard_->bindCommands());
+        content_->subscriptions.push_back(searchKeys_->bindCommands(*models.model));
+    }
     commands_->follow(models.model ? &models.model->commands : nullptr);
     keyboard_->routes.todoKeys = [weakModel](const InboxKey& key, bool shift) {
         const auto model = weakModel.lock();
@@ -471,11 +479,22 @@ void MainWindow::addPaletteAndQuickSwitch(const Models& models) {
     }
     // The settings' commands follow the settings this window shows; the registry outlives the
     // model, so the provider holds it weakly.
+    // Its entries run through the shown inbox's command table, where the window binds them.
     if (const auto session = models.session.lock(); session && session->commandRegistry() && models.settings) {
         session->commandRegistry()->registerProvider(
-            "settings", [weak = std::weak_ptr<SettingsModel>(models.settings)](const CommandContext&) {
+            "settings", [weak = std::weak_ptr<SettingsModel>(models.settings),
+                         weakModel = std::weak_ptr<InboxModel>(models.model)](const CommandContext&) {
                 const auto settings = weak.lock();
-                return settings ? settings->paletteCommands() : std::vector<PaletteCommand>{};
+                if (!settings) return std::vector<PaletteCommand>{};
+                std::vector<PaletteCommand> commands = settings->paletteCommands();
+                if (weakModel.expired()) return commands;
+                for (PaletteCommand& command : commands) {
+                    if (!command.command) continue;
+                    command.run = [weakModel, call = *command.command] {
+                        if (const auto model = weakModel.lock()) model->commands.perform(call);
+                    };
+                }
+                return commands;
             });
     }
     // The window's undo and redo; the provider reads the editors of the generation shown.
@@ -486,6 +505,8 @@ void MainWindow::addPaletteAndQuickSwitch(const Models& models) {
                 return editors ? editors->icons().undoCommands() : std::vector<PaletteCommand>{};
             });
     }
+    // An open palette keeps the chords of the rooms behind it.
+    if (models.palette) content_->subscriptions.push_back(models.palette->isOpen.subscribe([this] { enablePlaceActions(); }));
     if (models.quickSwitch && models.model) {
         content_->quickSwitchHost = std::make_unique<AccountQuickSwitchHost>(models.quickSwitch, models.model->locale);
         content_->hosts.add_overlay(*content_->quickSwitchHost);
@@ -504,6 +525,16 @@ void MainWindow::routeComposerKeys(const Models& models) {
     keyboard_->routes.composerIsOpen = [weakComposer] {
         const auto composer = weakComposer.lock();
         return composer && composer->isComposing();
+    };
+    keyboard_->routes.composerCanUndo = [weakComposer, weakModel] {
+        const auto composer = weakComposer.lock();
+        const auto model = weakModel.lock();
+        return composer && model && ComposerKeys::canUndo(*composer, *model);
+    };
+    keyboard_->routes.composerUndo = [weakComposer, weakModel] {
+        const auto composer = weakComposer.lock();
+        const auto model = weakModel.lock();
+        return composer && model && ComposerKeys::undo(KeyEvent{}, *composer, *model);
     };
 }
 

@@ -4,9 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/window/list_focus.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/session/window_state.hpp"
 #include "ui/window/undo_manager.hpp"
@@ -110,6 +113,8 @@ public:
     // F9): enabled while the layout can toggle the sidebar and the settings leave the window
     // uncovered; it does nothing while a tray is open.
     [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> sidebarToggleAction() const;
+    // The toolkit action of a command of the table ("undo"); none for an id it lacks.
+    [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> commandAction(std::string_view id) const;
     // The actions of the command table, for the application window that holds this content to add,
     // which names them "win.<id>", and for the application ("app.<id>"). The window binds its own
     // commands in the shown inbox's table: "toggle-sidebar", "show-space" (the space's number, 0
@@ -185,6 +190,11 @@ private:
     void bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings);
     void unbindWindowCommands();
     [[nodiscard]] bool placesTakeKeys() const;
+    // The rooms' commands whose chords are accelerators, limited to while the window's keys would
+    // reach them (main_window_commands.cpp); their own performers come back at the unbinding.
+    void gateWindowCommands();
+    [[nodiscard]] bool keysReachInbox() const;
+    std::vector<std::pair<std::string_view, CommandTable::Performer>> gatedCommands_;
 
     WindowState state_;
     UndoManager undoManager_;

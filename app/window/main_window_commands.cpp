@@ -1,6 +1,10 @@
-// The window's own commands in the shown inbox's command table: the sidebar, the place keys and
-// the settings. Their toolkit actions come from the table (WindowCommands).
+// The window's own commands in the shown inbox's command table: the sidebar and the settings, and
+// the window's conditions around the rooms' commands whose chords are accelerators. Their toolkit
+// actions come from the table (WindowCommands).
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/gtk/frame_animator.hpp"
 #include "app/window/keyboard_controller.hpp"
@@ -16,7 +20,7 @@
 namespace velmo {
 namespace {
 
-constexpr std::string_view kWindowCommands[] = {"toggle-sidebar", "show-space", "show-today", "settings"};
+constexpr std::string_view kWindowCommands[] = {"toggle-sidebar", "settings", "settings-section"};
 
 }  // namespace
 
@@ -24,6 +28,46 @@ bool MainWindow::placesTakeKeys() const {
     const auto model = boundModel_.lock();
     return model && !model->trays.tray.get() && !isSettingsOpen_ && !keys_->isComposing() &&
            !(keyboard_->quickSwitch && keyboard_->quickSwitch->isActive.get());
+}
+
+// Where the keyboard monitor hands a chord to the inbox's rooms: not to the settings, an input
+// method that composes, a running quick switch or an open palette, which keep their own keys.
+bool MainWindow::keysReachInbox() const {
+    const auto model = boundModel_.lock();
+    const auto* palette = keyboard_->palette.get();
+    return model && !isSettingsOpen_ && !keys_->isComposing() &&
+           !(keyboard_->quickSwitch && keyboard_->quickSwitch->isActive.get()) && !(palette && palette->isOpen());
+}
+
+void MainWindow::gateWindowCommands() {
+    const auto model = boundModel_.lock();
+    if (!model) return;
+    const auto gate = [this, &model](std::string_view id, std::function<bool()> reaches, std::optional<JumpTimer::Kind> jump) {
+        const auto own = model->commands.performer(id);
+        if (!own) return;
+        gatedCommands_.emplace_back(id, *own);
+        // A key the first run let pass to its own field is no command's: its accelerator runs next.
+        model->commands.bind(id, {.isAvailable =
+                                      [this, reaches, own](int number) {
+                                          return reaches() && !keyboard_->interceptorPassedKey() && own->isAvailable(number);
+                                      },
+                                  .perform = [this, own, jump](int number) {
+                                      // A pick in the palette keeps the palette's own jump.
+                                      if (jump && keyboard_->jumps->openKind() != JumpTimer::Kind::paletteSwitch) {
+                                          keyboard_->jumps->begin(*jump);
+                                      }
+                                      withoutAnimation([&] { own->perform(number); });
+                                  }});
+    };
+    // The place keys, as the monitor sent them before they were actions.
+    gate("show-space", [this] { return placesTakeKeys(); }, JumpTimer::Kind::space);
+    gate("show-today", [this] { return placesTakeKeys(); }, JumpTimer::Kind::space);
+    for (const ShortcutAction& action : {ShortcutAction::search, ShortcutAction::searchProvider, ShortcutAction::rewrite,
+                                         ShortcutAction::dictate, ShortcutAction::remindMe}) {
+        gate(CommandCall::of(action).id, [this] { return keysReachInbox(); }, std::nullopt);
+    }
+    // The palette's chord also reaches it over the settings and an open palette.
+    gate(CommandCall::of(ShortcutAction::commandPalette).id, [this] { return !keys_->isComposing(); }, std::nullopt);
 }
 
 void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings) {
@@ -37,35 +81,31 @@ void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, co
                               if (shown && shown->trays.tray.get()) return;
                               toggleSidebar();
                           }});
-    model->commands.bind("show-space", {.isAvailable = [this](int) { return placesTakeKeys(); },
-                                        .perform = [this, weak](int number) {
-                                            const auto shown = weak.lock();
-                                            if (!shown) return;
-                                            keyboard_->jumps->begin(JumpTimer::Kind::space);
-                                            withoutAnimation([&] { shown->showSpace(number); });
-                                        }});
-    model->commands.bind("show-today", {.isAvailable =
-                                            [this, weak](int) {
-                                                const auto shown = weak.lock();
-                                                return placesTakeKeys() && shown && shown->todos.get();
-                                            },
-                                        .perform = [this, weak](int) {
-                                            const auto shown = weak.lock();
-                                            if (!shown) return;
-                                            keyboard_->jumps->begin(JumpTimer::Kind::space);
-                                            withoutAnimation([&] { shown->showTodoPlace(TodoPlace::today); });
-                                        }});
-    // "Settings…" and Ctrl+, open the settings at the section shown last.
+    // "Settings…" and Ctrl+, open the settings at the section shown last; the palette's section
+    // entries open one by its place in the settings' list.
     model->commands.bind("settings", {.isAvailable = [settings](int) { return !settings.expired(); },
                                       .perform = [settings](int) {
                                           if (const auto shown = settings.lock()) withoutAnimation([&] { shown->open(); });
                                       }});
+    model->commands.bind("settings-section",
+                         {.isAvailable =
+                              [settings](int index) {
+                                  return !settings.expired() && index >= 0 &&
+                                         static_cast<std::size_t>(index) < SettingsModel::kSections.size();
+                              },
+                          .perform = [settings](int index) {
+                              if (const auto shown = settings.lock()) {
+                                  withoutAnimation([&] { shown->open(SettingsModel::kSections[static_cast<std::size_t>(index)]); });
+                              }
+                          }});
 }
 
 void MainWindow::unbindWindowCommands() {
     if (const auto model = boundModel_.lock()) {
         for (const auto id : kWindowCommands) model->commands.unbind(id);
+        for (auto& [id, own] : gatedCommands_) model->commands.bind(id, std::move(own));
     }
+    gatedCommands_.clear();
     boundModel_.reset();
     if (commands_) commands_->follow(nullptr);
 }

@@ -40,6 +40,8 @@
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/palette/command_palette_model.hpp"
+#include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/sources/space_editing.hpp"
 #include "ui/window/keyboard_targets.hpp"
@@ -424,6 +426,48 @@ TEST_F(MainWindowTest, TheComposersTraysStandOverTheInboxsAndTakeTheirKeys) {
     EXPECT_FALSE(composer->tray.get());
 }
 
+// Once the window shows an inbox with its composer, palette, quick switch and settings, every
+// command of the table has its owner's performer, so no toolkit action stays off for want of one;
+// a generation without the inbox takes the rooms' commands away with the content that held them.
+TEST_F(MainWindowTest, EveryCommandOfTheTableIsBoundWhileTheWindowShowsAnInbox) {
+    auto composer = ComposerModel::make(
+        {.calendar = *Calendar::gregorian("UTC"), .locale = *Locale::named("en_US"), .mainExecutor = main.executor()});
+    present({}, composer);
+    auto quickSwitch = AccountQuickSwitch::make({
+        .inbox = model,
+        .recents = std::make_shared<PaletteRecents>(nullptr, "recents", 16),
+        .mainExecutor = main.executor(),
+    });
+    auto palette = std::make_shared<CommandPaletteModel>(CommandPaletteModel::Options{
+        .inbox = model,
+        .registry = std::make_shared<CommandRegistry>(),
+        .recents = std::make_shared<PaletteRecents>(nullptr, "recents", 16),
+    });
+    MainWindow::Models models{.generation = 1, .model = model, .settings = settings, .whatsNew = nullptr};
+    models.quickSwitch = quickSwitch;
+    models.composer = composer;
+    models.palette = palette;
+    view->show(std::move(models));
+    for (const Command& command : CommandTable::all()) {
+        EXPECT_TRUE(model->commands.isBound(command.id)) << command.id;
+    }
+    // The palette's settings entries open the section at their place in the list.
+    EXPECT_TRUE(model->commands.perform({"settings-section", 3}));
+    EXPECT_TRUE(settings->isOpen().get());
+    EXPECT_EQ(settings->section().get(), SettingsModel::kSections[3]);
+    EXPECT_FALSE(model->commands.perform({"settings-section", static_cast<int>(SettingsModel::kSections.size())}));
+    settings->close();
+
+    view->show({.generation = 2, .model = nullptr, .settings = nullptr, .whatsNew = nullptr});
+    for (const std::string_view id : {"send", "rewrite", "search", "command-palette", "undo", "settings", "settings-section"}) {
+        EXPECT_FALSE(model->commands.isBound(id)) << id;
+    }
+    // The inbox's own commands stay, with the window's conditions taken off again.
+    EXPECT_TRUE(model->commands.isAvailable({"show-space", 0}));
+    EXPECT_TRUE(model->commands.isBound("archive"));
+    main.runUntilIdle();
+}
+
 TEST_F(MainWindowTest, ANewGenerationRebuildsTheContentAndKeepsTheLayoutInUse) {
     DeviceSettings device;
     device.columns = {300, std::nullopt};
@@ -660,6 +704,8 @@ protected:
             settings.reset();
         }
         quickSwitch->cancelIfActive();
+        view->keyboardMonitor().interceptor = nullptr;
+        model->search.closeSearch();
         model->trays.closeTray();
         model->todos.set(nullptr);
         model->showSpace(2);
@@ -677,6 +723,12 @@ protected:
         field->grab_focus();
         return gtk_root_get_focus(GTK_ROOT(window->gobj()));
     }
+    // As a first-run card does for its text field: every key press passes, finally, to the focus.
+    void letKeysPass() {
+        view->keyboardMonitor().interceptor = [](const KeyEvent& event) -> std::optional<bool> {
+            return event.type == KeyEvent::Type::keyDown ? std::optional(false) : std::nullopt;
+        };
+    }
     void coverWithSettings() {
         settings = std::make_shared<OpenSettings>();
         view->keyboardMonitor().settings = settings;
@@ -688,6 +740,7 @@ protected:
         return list;
     }
     [[nodiscard]] bool shows(const Place& place) const { return model->currentPlace() == place; }
+    [[nodiscard]] bool isSearching() const { return model->search.session.get().has_value(); }
 
     GtkStarted started;
     ManualMainExecutor main;
@@ -766,6 +819,23 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
         {"nothing open: F9 collapses the sidebar", [] {}, "F9", isCompact},
         {"a tray open keeps the sidebar", [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "F9",
          [&] { return !isCompact() && model->trays.tray.get(); }},
+        {"nothing open: Ctrl+F opens the search", [] {}, "ctrl+f", [&] { return isSearching(); }},
+        {"a tray open keeps the search closed", [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "ctrl+f",
+         [&] { return !isSearching() && model->trays.tray.get(); }},
+        {"a text field with the keyboard still opens the search", [&] { focusField(); }, "ctrl+f",
+         [&] { return isSearching() && field->get_text().empty(); }},
+        {"the settings covering the window keep the search closed", [&] { coverWithSettings(); }, "ctrl+f",
+         [&] { return !isSearching(); }},
+        {"a first-run card passing the key to its field keeps the search closed", [&] { letKeysPass(); }, "ctrl+f",
+         [&] { return !isSearching(); }},
+        {"a first-run card passing the key to its field keeps the place", [&] { letKeysPass(); }, "ctrl+1",
+         [&] { return shows(Place::space("s2")); }},
+        {"an input method composing keeps Ctrl+F",
+         [&] {
+             GtkWidget* text = focusField();
+             g_signal_emit_by_name(text, "preedit-changed", "ж");
+         },
+         "ctrl+f", [&] { return !isSearching(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

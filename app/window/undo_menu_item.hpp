@@ -6,22 +6,19 @@
 
 #include "ui/observation/observer_list.hpp"
 
-namespace Gtk {
-class ApplicationWindow;
-}
-
 namespace velmo {
 
 class UndoManager;
 
-// The window actions "win.undo" and "win.redo" and their items in a menu section: "Undo" and the
+// The items of the command table's "win.undo" and "win.redo" in a menu section: "Undo" and the
 // newest undo's name while the undo manager holds one ("Undo Archive"), then "Redo" and the newest
-// redo's name ("Redo New Space"), each disabled while there is nothing to do. They have no
-// accelerators of their own: the keyboard monitor routes Ctrl+Z and Ctrl+Shift+Z, leaving them to a
-// text field that has the keyboard.
+// redo's name ("Redo New Space"). The actions are the table's, enabled while the undo and redo
+// commands can run and running them as Ctrl+Z and Ctrl+Shift+Z do; they have no accelerators, as
+// the keyboard monitor routes those keys, leaving them to a text field that has the keyboard.
 class UndoMenuItem {
 public:
-    UndoMenuItem(Gtk::ApplicationWindow& window, Glib::RefPtr<Gio::Menu> section, UndoManager& manager);
+    UndoMenuItem(Glib::RefPtr<Gio::Menu> section, UndoManager& manager, Glib::RefPtr<Gio::SimpleAction> undo,
+                 Glib::RefPtr<Gio::SimpleAction> redo);
     UndoMenuItem(const UndoMenuItem&) = delete;
     UndoMenuItem& operator=(const UndoMenuItem&) = delete;
 

@@ -4,17 +4,33 @@
 #include <gtkmm/applicationwindow.h>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/window/window_commands.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/window/keyboard_monitor.hpp"
 #include "ui/window/undo_manager.hpp"
 
 namespace velmo {
 namespace {
 
+// The items over the command table's undo and redo, as the window binds them: the keyboard
+// monitor's commands over the window's undo manager.
 TEST(UndoMenuItem, NamesTheNewestUndoAndRedoWhileThereAreAnyAndRunsThemOnce) {
     GtkStarted started;
-    Gtk::ApplicationWindow window;
-    auto section = Gio::Menu::create();
+    ManualMainExecutor main;
+    const auto inbox = scriptedInboxModel(main.executor());
     UndoManager manager;
-    UndoMenuItem item(window, section, manager);
+    KeyboardMonitor monitor;
+    monitor.model = inbox;
+    monitor.undoManager = &manager;
+    const Subscription bound = monitor.bindCommands();
+    WindowCommands commands;
+    commands.follow(&inbox->commands);
+    Gtk::ApplicationWindow window;
+    for (const auto& action : commands.windowActions()) window.add_action(action);
+    auto section = Gio::Menu::create();
+    UndoMenuItem item(section, manager, commands.action("undo"), commands.action("redo"));
     EXPECT_EQ(item.label(), "Undo");
     EXPECT_FALSE(item.isEnabled());
 
@@ -51,7 +67,10 @@ TEST(UndoMenuItem, NamesTheNewestUndoAndRedoWhileThereAreAnyAndRunsThemOnce) {
     window.activate_action("win.redo");
     EXPECT_EQ(redone, 1);
     EXPECT_FALSE(item.isRedoEnabled());
+    for (const auto& action : commands.windowActions()) window.remove_action(action->get_name());
     window.destroy();
+    commands.follow(nullptr);
+    main.runUntilNoWork();
 }
 
 }  // namespace

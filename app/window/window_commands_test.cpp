@@ -362,6 +362,37 @@ TEST_F(WindowCommandsTest, TheStepsAndTheExpandingLandWithoutAnimation) {
     commands.follow(nullptr);
 }
 
+// Every command's action, activated, runs that command's performer with the action's number, and
+// only that one: the action and the keys, which run the same performer, do the same thing.
+TEST_F(WindowCommandsTest, EveryActionRunsItsOwnCommand) {
+    CommandTable table;
+    std::vector<CommandCall> heard;
+    for (const Command& command : CommandTable::all()) {
+        table.bind(command.id, {.isAvailable = [](int) { return true; },
+                                .perform = [&heard, id = command.id](int number) { heard.push_back({id, number}); }});
+    }
+    commands.follow(&table);
+    for (const Command& command : CommandTable::all()) {
+        SCOPED_TRACE(std::string(command.id));
+        heard.clear();
+        const auto action = commands.action(command.id);
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->get_enabled());
+        if (command.takesNumber) {
+            action->activate(Glib::Variant<int>::create(2));
+            EXPECT_EQ(heard, (std::vector<CommandCall>{{command.id, 2}}));
+        } else if (command.takesRow()) {
+            // A row command's -1 is the keys' own targets, which its one performer acts on.
+            action->activate(Glib::Variant<int>::create(-1));
+            EXPECT_EQ(heard, (std::vector<CommandCall>{{command.id, 0}}));
+        } else {
+            action->activate();
+            EXPECT_EQ(heard, (std::vector<CommandCall>{{command.id, 0}}));
+        }
+    }
+    commands.follow(nullptr);
+}
+
 // The selection bar's command buttons name the actions of their commands, whose first key is the
 // key cap they show, and pressing one runs the command as its key does.
 TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {

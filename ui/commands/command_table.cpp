@@ -65,6 +65,15 @@ const std::vector<Command> kCommands = {
     {"unsubscribe", Scope::window},
     {"copy-sender-address", Scope::window},
     {"copy-subject", Scope::window},
+    // The palette's families that no key reaches: a list section folded or unfolded by its index,
+    // a settings section opened by its index, and the list's filters.
+    {"toggle-fold", Scope::window, std::nullopt, true},
+    {"settings-section", Scope::application, std::nullopt, true},
+    {"filter-unread", Scope::window},
+    {"filter-attachment", Scope::window},
+    {"filter-from", Scope::window},
+    {"filter-needs-reply", Scope::window},
+    {"clear-filters", Scope::window},
 };
 
 // The commands a context menu names for its row: the thread list's opening, replies, triage and
@@ -228,6 +237,12 @@ void CommandTable::bindRow(std::string_view id, RowPerformer performer) {
 
 void CommandTable::unbindRow(std::string_view id) {
     if (rowPerformers_.erase(id) > 0) availabilityMayHaveChanged();
+}
+
+std::optional<CommandTable::Performer> CommandTable::performer(std::string_view id) const {
+    const auto found = performers_.find(id);
+    if (found == performers_.end()) return std::nullopt;
+    return found->second;
 }
 
 bool CommandTable::isAvailable(const CommandCall& call) const {

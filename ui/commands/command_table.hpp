@@ -62,7 +62,8 @@ public:
         std::function<void(int number)> perform;
     };
 
-    // Every command, in the shortcut table's order, then those with keys of their own.
+    // Every command, in the shortcut table's order, then those with keys of their own, then the
+    // palette's that no key reaches.
     [[nodiscard]] static const std::vector<Command>& all();
     [[nodiscard]] static const Command* find(std::string_view id);
     // The strokes the shortcut table binds to the call, in its order; empty for a command whose
@@ -88,6 +89,8 @@ public:
     void unbind(std::string_view id);
     // False for a command no owner has bound.
     [[nodiscard]] bool isBound(std::string_view id) const;
+    // The performer bound to an id, so a room above its owner can add its own conditions around it.
+    [[nodiscard]] std::optional<Performer> performer(std::string_view id) const;
     [[nodiscard]] bool isAvailable(const CommandCall& call) const;
     // Runs the call when it is available; false when it is not (nothing ran).
     bool perform(const CommandCall& call);

@@ -1,9 +1,15 @@
 // Whether each of the inbox's commands can run now, and its entries of the command table: keys,
 // buttons, menus and the palette ask here, so a command is allowed by one rule wherever it starts.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "ui/commands/thread_command.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/todos/todo_place.hpp"
 
 namespace velmo {
 
@@ -60,6 +66,8 @@ void InboxModel::bindCommands() {
     // The selection bar's To-do button: the to-do tray on the targets, while there is a list.
     commands.bind(CommandCall::of(ShortcutAction::addTodo).id,
                   {.isAvailable = [this](int) { return todos.get() != nullptr; }, .perform = [this](int) { addTodo(); }});
+    bindListCommands();
+    bindTodoCommands();
     // What the rules above read; the toolkit's actions take their enabled state from them.
     const auto changed = [this] { commands.availabilityMayHaveChanged(); };
     commandFollowers_.push_back(selectedRow.subscribe(changed));
@@ -71,7 +79,18 @@ void InboxModel::bindCommands() {
     commandFollowers_.push_back(trays.tray.subscribe(changed));
     commandFollowers_.push_back(search.session.subscribe(changed));
     commandFollowers_.push_back(sidebar.subscribe(changed));
-    commandFollowers_.push_back(todos.subscribe(changed));
+    commandFollowers_.push_back(todos.subscribe([this, changed] {
+        todoCommandFollowers_.clear();
+        if (const auto& list = todos.get()) {
+            todoCommandFollowers_.push_back(list->place.subscribe(changed));
+            todoCommandFollowers_.push_back(list->selectedID.subscribe(changed));
+            todoCommandFollowers_.push_back(list->pane.subscribe(changed));
+            todoCommandFollowers_.push_back(list->book.subscribe(changed));
+        }
+        changed();
+    }));
+    commandFollowers_.push_back(query.subscribe(changed));
+    commandFollowers_.push_back(collapsed.subscribe(changed));
     // The replies are the reading pane's, while it shows a thread and no tray covers it.
     for (const ThreadPaneAction action : {ThreadPaneAction::reply, ThreadPaneAction::replyAll, ThreadPaneAction::forward}) {
         const auto shortcut = ThreadCommand::shortcutAction(action);
@@ -79,6 +98,81 @@ void InboxModel::bindCommands() {
                       {.isAvailable = [this](int) { return openThread.get().has_value() && !trays.tray.get(); },
                        .perform = [this, action](int) { threadPane->perform(action, std::nullopt); }});
     }
+}
+
+void InboxModel::bindListCommands() {
+    // The places by number as the place keys count them: 0 is All, then the sidebar's spaces.
+    commands.bind("show-space", {.isAvailable =
+                                     [this](int number) {
+                                         return !trays.tray.get() && number >= 0 &&
+                                                static_cast<std::size_t>(number) <= sidebar->spaces.size();
+                                     },
+                                 .perform = [this](int number) { showSpace(number); }});
+    commands.bind("show-today", {.isAvailable = [this](int) { return todos.get() != nullptr && !trays.tray.get(); },
+                                 .perform = [this](int) { showTodoPlace(TodoPlace::today); }});
+    commands.bind("toggle-fold", {.isAvailable =
+                                      [this](int section) {
+                                          return content() == Content::threads() && layout->isCollapsible() &&
+                                                 section >= 0 &&
+                                                 static_cast<std::size_t>(section) < layout->sections().size();
+                                      },
+                                  .perform = [this](int section) { toggleFold(section); }});
+    // Away from a list of threads a filter is only turned off: an empty list may be empty because of it.
+    const auto filtersApply = [this] { return content() == Content::threads() || search.activeFilters().isActive(); };
+    const struct {
+        std::string_view id;
+        void (InboxSearch::*toggle)();
+    } filters[] = {{"filter-unread", &InboxSearch::toggleUnreadOnly},
+                   {"filter-attachment", &InboxSearch::toggleHasAttachment},
+                   {"filter-from", &InboxSearch::toggleFromFilter}};
+    for (const auto& filter : filters) {
+        commands.bind(filter.id, {.isAvailable = [filtersApply](int) { return filtersApply(); },
+                                  .perform = [this, toggle = filter.toggle](int) { (search.*toggle)(); }});
+    }
+    // The search text has no term for needs reply, so a search cannot turn it on or off.
+    commands.bind("filter-needs-reply", {.isAvailable = [this, filtersApply](int) { return filtersApply() && !isSearching(); },
+                                         .perform = [this](int) { search.toggleNeedsReply(); }});
+    commands.bind("clear-filters", {.isAvailable = [this](int) { return search.activeFilters().isActive(); },
+                                    .perform = [this](int) { search.clearFilters(); }});
+}
+
+std::optional<std::string> InboxModel::todoKeyTarget() const {
+    const auto& list = todos.get();
+    if (!list || trays.tray.get()) return std::nullopt;
+    if (list->place.get()) {
+        const auto selected = list->selectedEntry();
+        return selected ? std::optional(selected->todo.id) : std::nullopt;
+    }
+    const std::optional<ThreadSummary> thread = openThread.get() ? openThread.get() : selectedRowThread();
+    if (!thread) return std::nullopt;
+    const auto entry = list->openEntry(thread->id);
+    return entry ? std::optional(entry->todo.id) : std::nullopt;
+}
+
+std::optional<std::string> InboxModel::movableTodoStep() const {
+    const auto& list = todos.get();
+    if (!list || trays.tray.get() || !list->place.get() || !showsTodoPane() || !list->pane->hasKeyboard ||
+        !list->paneEntry()) {
+        return std::nullopt;
+    }
+    return list->pane->stepID;
+}
+
+void InboxModel::bindTodoCommands() {
+    commands.bind("toggle-todo-done", {.isAvailable = [this](int) { return todoKeyTarget().has_value(); },
+                                       .perform = [this](int) { todos.get()->toggleDone(*todoKeyTarget()); }});
+    commands.bind("todo-when", {.isAvailable = [this](int) { return todoKeyTarget().has_value(); },
+                                .perform = [this](int) { openTodoTray({TodoTrayState::Existing{*todoKeyTarget()}}); }});
+    // A new step of the to-do the pane shows, in a to-do place.
+    commands.bind("add-todo-step", {.isAvailable =
+                                        [this](int) {
+                                            const auto& list = todos.get();
+                                            return list && !trays.tray.get() && list->place.get() && showsTodoPane();
+                                        },
+                                    .perform = [this](int) { todos.get()->beginNewStep(); }});
+    // The number is 1 for up, as the shortcut table's two strokes of the move.
+    commands.bind("move-todo-step", {.isAvailable = [this](int) { return movableTodoStep().has_value(); },
+                                     .perform = [this](int up) { todos.get()->moveStepBy(*movableTodoStep(), up != 0 ? -1 : 1); }});
 }
 
 }  // namespace velmo

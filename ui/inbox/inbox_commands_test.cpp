@@ -498,13 +498,22 @@ TEST_F(InboxCommandsTest, UpcomingThreadsAndTheToolbarFollowTheListFromTheSelect
 
 // The palette's entries that are commands of the table show the table's first key and run that
 // command, each key of it reaches the same command, and each is available where the palette
-// offers it: the key and the palette agree for every command the palette lists.
+// offers it: the key and the palette agree for every command the palette lists. Running an entry
+// reaches the table's performer of its call and nothing else.
 TEST_F(InboxCommandsTest, ThePalettesCommandsAreTheTablesWithItsKeys) {
-    showSidebar({accountWithID("a"), accountWithID("b")}, {spaceWithID("s1")});
-    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2", true)})});
+    showSidebar({accountWithID("a"), accountWithID("b")}, {spaceWithID("s1"), spaceWithID("s2")});
+    model->phase.set(ListPhase::ready(false));
+    showRows({stackSection(StackKind::mustSee, {threadNamed("t1"), threadNamed("t2", true)}),
+              stackSection(StackKind::low, {threadNamed("t3")})});
     model->selectRow(threadRow(0), true);
+    ThreadQuery filtered = model->query.get();
+    filtered.filters.unreadOnly = true;
+    filtered.filters.hasAttachment = true;
+    model->query.set(filtered);
+    const std::vector<PaletteCommand> palette = model->paletteCommands();
+
     std::set<std::string_view> listed;
-    for (const PaletteCommand& command : model->paletteCommands()) {
+    for (const PaletteCommand& command : palette) {
         if (!command.command) continue;
         SCOPED_TRACE(command.id);
         const CommandCall call = *command.command;
@@ -512,15 +521,33 @@ TEST_F(InboxCommandsTest, ThePalettesCommandsAreTheTablesWithItsKeys) {
         ASSERT_NE(CommandTable::find(call.id), nullptr);
         EXPECT_TRUE(model->commands.isAvailable(call));
         const auto keys = CommandTable::keys(call);
-        ASSERT_FALSE(keys.empty());
-        EXPECT_EQ(command.key, keys.front().hint());
+        // The list's own arrows show on the fold of the selection's section; the table lists them
+        // with no stroke of the shortcut table.
+        if (keys.empty()) {
+            if (call.id != "fold-section" && call.id != "unfold-section") EXPECT_EQ(command.key, std::nullopt);
+        } else if (call.id != "show-space" || call.number <= 9) {
+            EXPECT_EQ(command.key, keys.front().hint());
+        }
         for (const auto& key : keys) EXPECT_EQ(CommandCall::of(*Shortcuts::action(key)), call) << key.hint();
     }
-    // The families the palette runs through the table: the thread, triage, stacks and accounts.
-    for (const std::string_view id : {"close-thread", "expand-thread", "reply",
-                                      "reply-all", "forward", "archive", "trash", "snooze", "add-to-space",
-                                      "toggle-read", "show-stack", "choose-account", "next-account"}) {
+    // The families the palette runs through the table: the thread, triage, stacks, accounts,
+    // spaces, filters and folds.
+    for (const std::string_view id : {"close-thread", "expand-thread", "reply", "reply-all", "forward", "archive",
+                                      "trash", "snooze", "add-to-space", "toggle-read", "show-stack", "choose-account",
+                                      "next-account", "show-space", "filter-unread", "filter-attachment", "filter-from",
+                                      "filter-needs-reply", "clear-filters", "fold-section", "toggle-fold"}) {
         EXPECT_TRUE(listed.contains(id)) << id;
+    }
+    // Each entry runs exactly its call: the table's performer hears it with its number.
+    for (const PaletteCommand& command : palette) {
+        if (!command.command) continue;
+        SCOPED_TRACE(command.id);
+        std::vector<CommandCall> heard;
+        const std::string_view id = command.command->id;
+        model->commands.bind(id, {.isAvailable = [](int) { return true; },
+                                  .perform = [&heard, id](int number) { heard.push_back({id, number}); }});
+        command.run();
+        EXPECT_EQ(heard, std::vector<CommandCall>{*command.command});
     }
 }
 

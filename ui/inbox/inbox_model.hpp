@@ -516,8 +516,20 @@ private:
     void wireTodoTray();
     void openThreadDidStore(const std::optional<ThreadSummary>& old);
     void bindCommands();
+    // The palette's families and the to-do keys that the table runs by id.
+    void bindListCommands();
+    // A palette entry that runs the table's call, so it goes where the call's keys and action go.
+    [[nodiscard]] PaletteCommand runningThroughTable(PaletteCommand command, CommandCall call);
+    void bindTodoCommands();
+    // The to-do the to-do keys act on: the selected one in a to-do place, else the open or
+    // selected thread's; none while a tray is open.
+    [[nodiscard]] std::optional<std::string> todoKeyTarget() const;
+    // The step a step move acts on, while the to-do pane has the keyboard.
+    [[nodiscard]] std::optional<std::string> movableTodoStep() const;
     // Tells the command table when a value its availability reads changed.
     std::vector<Subscription> commandFollowers_;
+    // The attached to-do list's values the to-do commands read, followed anew when it changes.
+    std::vector<Subscription> todoCommandFollowers_;
     void listStreamFailed(const ThreadQuery& requested);
     // The rest of a reveal once the thread's section and position are known.
     bool showRevealed(int section, ThreadSlice::Index index);

@@ -71,26 +71,28 @@ std::vector<PaletteCommand> InboxModel::placeCommands() {
 
     std::vector<PaletteCommand> commands;
     commands.reserve(1 + spaces.size() + accounts.size());
-    commands.push_back({.id = "place.all",
-                        .title = "All",
-                        .keywords = {"Everything", "Spaces", "Accounts", "Show", "Clear account", "Mail"},
-                        .key = placeKey(0),
-                        .group = PaletteGroup::spaces,
-                        .place = Place::all(),
-                        .isCurrent = current == Place::all(),
-                        .run = show(Place::all())});
+    // All and the spaces are the place keys' command, numbered as those keys count them.
+    commands.push_back(runningThroughTable({.id = "place.all",
+                                            .title = "All",
+                                            .keywords = {"Everything", "Spaces", "Accounts", "Show", "Clear account", "Mail"},
+                                            .key = placeKey(0),
+                                            .group = PaletteGroup::spaces,
+                                            .place = Place::all(),
+                                            .isCurrent = current == Place::all()},
+                                           CommandCall::of(ShortcutAction::showSpace(0))));
     for (std::size_t index = 0; index < spaces.size(); ++index) {
         const SpaceSummary& space = spaces[index];
         Place place = Place::space(space.id);
         const bool isCurrent = current == place;
-        commands.push_back({.id = "place.space." + space.id,
-                            .title = space.name,
-                            .keywords = {"Space", "Go to"},
-                            .key = index < 9 ? std::optional(placeKey(static_cast<int>(index) + 1)) : std::nullopt,
-                            .group = PaletteGroup::spaces,
-                            .place = place,
-                            .isCurrent = isCurrent,
-                            .run = show(std::move(place))});
+        const int number = static_cast<int>(index) + 1;
+        commands.push_back(runningThroughTable({.id = "place.space." + space.id,
+                                                .title = space.name,
+                                                .keywords = {"Space", "Go to"},
+                                                .key = index < 9 ? std::optional(placeKey(number)) : std::nullopt,
+                                                .group = PaletteGroup::spaces,
+                                                .place = std::move(place),
+                                                .isCurrent = isCurrent},
+                                               CommandCall::of(ShortcutAction::showSpace(number))));
     }
     if (accounts.size() < 2) return commands;
     for (const AccountSummary& account : accounts) {
@@ -135,9 +137,7 @@ std::vector<PaletteCommand> InboxModel::goToCommands() {
                                       {"Go to", "Stack"}, detail::paletteKey(ShortcutAction::showStack(stack.stack), stack.key),
                                       Destination::stack(stack.stack));
         // The stack keys' command, so the palette and the keys go the same way.
-        command.command = CommandCall::of(InboxCommand::showStack(stack.stack));
-        command.run = [self, call = *command.command] { self->commands.perform(call); };
-        commands.push_back(std::move(command));
+        commands.push_back(runningThroughTable(std::move(command), CommandCall::of(InboxCommand::showStack(stack.stack))));
     }
     commands.push_back(goTo("goTo.later", "Later", {"Go to", "Snoozed"}, std::nullopt, Destination::later()));
     commands.push_back({.id = "goTo.needsReply",
@@ -208,6 +208,14 @@ std::vector<PaletteCommand> InboxModel::accountCommands() {
                             .run = [self] { self->commands.perform(CommandCall::of(InboxCommand::previousAccount)); }});
     }
     return commands;
+}
+
+PaletteCommand InboxModel::runningThroughTable(PaletteCommand command, CommandCall call) {
+    command.command = call;
+    command.run = [weak = weak_from_this(), call] {
+        if (const auto self = weak.lock()) self->commands.perform(call);
+    };
+    return command;
 }
 
 void InboxModel::performListCommand(const InboxCommand& command) {

@@ -27,17 +27,9 @@ bool InboxModel::handleTodoKey(const InboxKey& key, bool shift) {
     if (!list->place.get()) {
         if (shift || !action) return false;
         if (*action == ShortcutAction::addTodo) return addTodo();
+        // The thread's own to-do, through the same commands as in the to-do places.
         if (*action != ShortcutAction::toggleTodoDone && *action != ShortcutAction::todoWhen) return false;
-        const std::optional<ThreadSummary> thread = openThread.get() ? openThread.get() : selectedRowThread();
-        if (!thread) return false;
-        const std::optional<TodoEntry> entry = list->openEntry(thread->id);
-        if (!entry) return false;
-        if (*action == ShortcutAction::toggleTodoDone) {
-            list->toggleDone(entry->todo.id);
-        } else {
-            openTodoTray({TodoTrayState::Existing{entry->todo.id}});
-        }
-        return true;
+        return commands.perform(CommandCall::of(*action));
     }
 
     if (showsTodoPane() && list->pane->hasKeyboard && handleTodoPaneKey(key, shift, action)) return true;
@@ -49,10 +41,7 @@ bool InboxModel::handleTodoKey(const InboxKey& key, bool shift) {
             if (showsMail || !selected || !selected->todo.threadID) return false;
             return list->openSelectedThread();
         }
-        if (action == ShortcutAction::addTodoStep && showsTodoPane()) {
-            list->beginNewStep();
-            return true;
-        }
+        if (action == ShortcutAction::addTodoStep) return commands.perform(CommandCall::of(*action));
         return false;
     }
 
@@ -82,14 +71,8 @@ bool InboxModel::handleTodoKey(const InboxKey& key, bool shift) {
         openTodoTray({TodoTrayState::Typed{}});
         return true;
     }
-    if (!selected) return false;
-    if (action == ShortcutAction::toggleTodoDone) {
-        list->toggleDone(selected->todo.id);
-        return true;
-    }
-    if (action == ShortcutAction::todoWhen) {
-        openTodoTray({TodoTrayState::Existing{selected->todo.id}});
-        return true;
+    if (action == ShortcutAction::toggleTodoDone || action == ShortcutAction::todoWhen) {
+        return commands.perform(CommandCall::of(*action));
     }
     return false;
 }
@@ -102,15 +85,13 @@ bool InboxModel::handleTodoPaneKey(const InboxKey& key, bool shift, const std::o
     const std::optional<std::string> step = list->pane->stepID;
 
     if (shift) {
-        if (const std::optional<bool> movesUp = action ? action->movesUp() : std::nullopt) {
-            if (step) list->moveStepBy(*step, *movesUp ? -1 : 1);
+        // A move without a focused step still keeps Shift and the arrow from the list behind.
+        if (action && action->movesUp()) {
+            commands.perform(CommandCall::of(*action));
             return true;
         }
         if (action == ShortcutAction::expandThread) return entry->todo.threadID && list->openSelectedThread();
-        if (action == ShortcutAction::addTodoStep) {
-            list->beginNewStep();
-            return true;
-        }
+        if (action == ShortcutAction::addTodoStep) return commands.perform(CommandCall::of(*action));
         return false;
     }
 

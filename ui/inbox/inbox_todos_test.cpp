@@ -247,6 +247,51 @@ TEST_F(InboxTodosTest, TheListsKeysActOnTheSelectedTodoAndItsMail) {
     EXPECT_FALSE(model->handleTodoKey(InboxKey::character("t"), true));
 }
 
+// The to-do commands of the table are available exactly where their keys act, and run as they do:
+// `d` and `w` on the open thread's to-do or the selected one, a new step and a step's move in the
+// pane, and none while a tray is open.
+TEST_F(InboxTodosTest, TheTodoCommandsRunWhereTheirKeysAct) {
+    storeTodos({fixtureTodo("t1", 1), fixtureStep("t1", "s1", 1), fixtureStep("t1", "s2", 2), linked("mail", "m1")});
+    const CommandCall done = CommandCall::of(ShortcutAction::toggleTodoDone);
+    const CommandCall when = CommandCall::of(ShortcutAction::todoWhen);
+    const CommandCall newStep = CommandCall::of(ShortcutAction::addTodoStep);
+    const CommandCall stepDown = CommandCall::of(ShortcutAction::moveTodoStep(false));
+    const auto available = [this](const std::vector<CommandCall>& calls) {
+        std::vector<std::string_view> on;
+        for (const auto& call : calls) {
+            if (model->commands.isAvailable(call)) on.push_back(call.id);
+        }
+        return on;
+    };
+    const std::vector<CommandCall> all = {done, when, newStep, stepDown};
+    EXPECT_TRUE(available(all).empty()) << "no thread and no to-do place";
+
+    model->openThread.set(thread("m1", now));
+    EXPECT_EQ(available(all), (std::vector<std::string_view>{"toggle-todo-done", "todo-when"}));
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    EXPECT_TRUE(available(all).empty()) << "a tray has the keys";
+    model->trays.closeTray();
+    EXPECT_TRUE(model->commands.perform(done));
+    EXPECT_TRUE(list->entry("mail")->todo.completedAt);
+    EXPECT_TRUE(available(all).empty()) << "the thread's to-do is done";
+
+    model->openThread.set(std::nullopt);
+    model->showTodoPlace(TodoPlace::todos);
+    list->selectedID.set("t1");
+    EXPECT_EQ(available(all), (std::vector<std::string_view>{"toggle-todo-done", "todo-when", "add-todo-step"}));
+    // In the pane, on its first step, the step moves down as Shift and the down arrow move it.
+    EXPECT_TRUE(model->handleTodoKey(InboxKey::special(InboxKey::Special::return_), false));
+    EXPECT_TRUE(model->handleTodoKey(InboxKey::character("j"), false));
+    ASSERT_EQ(list->pane->stepID, "s1");
+    EXPECT_TRUE(model->commands.isAvailable(stepDown));
+    EXPECT_TRUE(model->commands.perform(stepDown));
+    const auto steps = list->steps("t1");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps.front().id, "s2");
+    EXPECT_TRUE(model->handleTodoKey(InboxKey::special(InboxKey::Special::up), true));
+    EXPECT_EQ(list->steps("t1").front().id, "s1");
+}
+
 TEST_F(InboxTodosTest, UndoTakesTheNewerNotice) {
     storeTodos({fixtureTodo("t1", 1), fixtureTodo("t2", 2)});
     show({stack(StackKind::mustSee, {"m1"})});
@@ -289,6 +334,7 @@ TEST_F(InboxTodosTest, CtrlZAndTheEditMenuUndoTheNewerNoticeToo) {
     monitor.model = model;
     UndoManager undo;
     ActionUndoRegistrar registrar(model, &undo);
+    const Subscription bound = monitor.bindCommands();
     KeyEvent ctrlZ;
     ctrlZ.characters = "z";
     ctrlZ.text = "z";

@@ -205,6 +205,7 @@ TEST_F(SettingsEditsTest, ThePaletteOpensTheWindowOnEachSection) {
     EXPECT_EQ(commands.front().key, "Ctrl+,");
     EXPECT_EQ(commands.front().keywords, (std::vector<std::string>{"Preferences", "Options"}));
     EXPECT_EQ(commands.front().detail, std::nullopt);
+    EXPECT_EQ(commands.front().command, CommandCall::of(ShortcutAction::settings));
     EXPECT_EQ(commands.back().id, "settings.view");
     for (std::size_t index = 1; index < commands.size(); ++index) {
         const PaletteCommand& command = commands[index];
@@ -214,6 +215,8 @@ TEST_F(SettingsEditsTest, ThePaletteOpensTheWindowOnEachSection) {
         EXPECT_EQ(command.detail, "Settings");
         EXPECT_EQ(command.key, std::nullopt) << command.id;
         EXPECT_EQ(command.keywords, (std::vector<std::string>{"Settings", "Preferences"}));
+        // The window runs it through the table, by the section's place in the list.
+        EXPECT_EQ(command.command, (CommandCall{"settings-section", static_cast<int>(index - 1)}));
     }
     for (const PaletteCommand& command : commands) {
         EXPECT_EQ(command.group, PaletteGroup::app);

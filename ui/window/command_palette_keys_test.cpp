@@ -54,6 +54,7 @@ TEST(CommandPaletteKeys, TypingMovingAndReturnReachThePaletteModel) {
     KeyboardMonitor monitor;
     monitor.model = inbox;
     monitor.palette = std::make_shared<CommandPaletteKeys>(palette);
+    const Subscription bound = monitor.bindCommands();
 
     EXPECT_TRUE(monitor.handle(paletteCharacter("k", {.control = true})));
     ASSERT_TRUE(palette->isOpen.get());

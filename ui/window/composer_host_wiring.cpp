@@ -10,6 +10,7 @@
 #include "ui/session/app_session.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/window/composer_commands.hpp"
+#include "ui/window/composer_keys.hpp"
 #include "ui/writinghelp/writing_help_model.hpp"
 
 namespace velmo {
@@ -68,6 +69,7 @@ std::vector<Subscription> ComposerHostWiring::follow(InboxModel& inbox, const st
         *lastNotice = id;
         if (const auto held = weakComposer.lock(); held && id) held->outbox.clearLastSend();
     }));
+    subscriptions.push_back(ComposerKeys::bindCommands(inbox, composer));
     return subscriptions;
 }
 

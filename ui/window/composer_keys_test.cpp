@@ -283,6 +283,51 @@ TEST(ComposerKeys, CtrlReturnSendsAndCtrlShiftReturnSchedules) {
     EXPECT_EQ(f.back->sends, std::vector<std::string>{"d1"});
 }
 
+// The composer's commands in the inbox's table are available where their keys act, the table
+// hears when that turns, and performing one does what its key does; unfollowed, none is bound.
+TEST(ComposerKeys, TheComposersCommandsRunWhereTheirKeysActAndAsTheyDo) {
+    ComposerKeysFixture f;
+    const CommandCall newMail = CommandCall::of(ShortcutAction::newMail);
+    const std::vector<CommandCall> drafting = {CommandCall::of(ShortcutAction::send), CommandCall::of(ShortcutAction::sendLater),
+                                               CommandCall::of(ShortcutAction::remindMe), CommandCall::of(ShortcutAction::rewrite),
+                                               CommandCall::of(ShortcutAction::dictate)};
+    const auto available = [&f](const std::vector<CommandCall>& calls) {
+        std::vector<std::string_view> on;
+        for (const auto& call : calls) {
+            if (f.inbox->commands.isAvailable(call)) on.push_back(call.id);
+        }
+        return on;
+    };
+    EXPECT_TRUE(available(drafting).empty()) << "no draft open";
+    EXPECT_FALSE(f.inbox->commands.isAvailable(newMail)) << "no account to write from";
+    int told = 0;
+    const Subscription heard = f.inbox->commands.onAvailabilityChanged([&told] { ++told; });
+    f.model->accounts.set({listedAccount("a1", "me@example.com")});
+    EXPECT_TRUE(f.inbox->commands.isAvailable(newMail));
+    EXPECT_GT(told, 0);
+
+    f.model->writingHelp.set(std::make_shared<ScriptedWritingHelpModel>());
+    f.model->dictation.set(std::make_shared<ScriptedDictationModel>());
+    told = 0;
+    f.openSession(composerDraft("d1", std::nullopt, "words"));
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(available(drafting), (std::vector<std::string_view>{"send", "send-later", "remind-me", "rewrite", "dictate"}));
+
+    // Ctrl+J and the command toggle the same tray.
+    EXPECT_TRUE(f.inbox->commands.perform(CommandCall::of(ShortcutAction::rewrite)));
+    ASSERT_TRUE(f.model->tray.get());
+    EXPECT_TRUE(f.model->tray.get()->isRewrite());
+    EXPECT_TRUE(f.press(ComposerKey::other, "j", kComposerCtrl));
+    EXPECT_FALSE(f.model->tray.get());
+    EXPECT_TRUE(f.inbox->commands.perform(CommandCall::of(ShortcutAction::sendLater)));
+    ASSERT_TRUE(f.model->tray.get());
+    EXPECT_TRUE(f.model->tray.get()->isTimeTray());
+
+    f.followed.clear();
+    for (const auto& call : drafting) EXPECT_FALSE(f.inbox->commands.isBound(call.id)) << call.id;
+    EXPECT_FALSE(f.inbox->commands.isBound(newMail.id));
+}
+
 TEST(ComposerKeys, ReturnStopsAListeningDictationAndPolishesIt) {
     ComposerKeysFixture f;
     auto dictation = std::make_shared<ScriptedDictationModel>();

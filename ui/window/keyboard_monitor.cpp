@@ -2,13 +2,16 @@
 
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/text/control_characters.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/commands/shortcuts.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
@@ -54,6 +57,81 @@ std::optional<ShortcutAction> controlShortcut(const std::string& character) {
 
 KeyboardMonitor::KeyboardMonitor() : jumps(&JumpTimer::shared()) {}
 
+Subscription KeyboardMonitor::bindCommands() {
+    if (!model) return {};
+    CommandTable& table = model->commands;
+    table.bind(CommandCall::of(ShortcutAction::commandPalette).id,
+               {.isAvailable = [this](int) { return palette && !(quickSwitch && quickSwitch->isActive.get()); },
+                .perform = [this](int) { quietly([this] { togglePalette(); }); }});
+    table.bind(CommandCall::of(ShortcutAction::undo).id,
+               {.isAvailable = [this](int) { return canUndo(); }, .perform = [this](int) { quietly([this] { undo(); }); }});
+    table.bind(CommandCall::of(ShortcutAction::redo).id,
+               {.isAvailable = [this](int) { return canRedo(); }, .perform = [this](int) { quietly([this] { redo(); }); }});
+    // The number is 1 forward, as the shortcut table's two strokes of the switch.
+    table.bind(CommandCall::of(ShortcutAction::quickSwitchAccount(true)).id,
+               {.isAvailable = [this](int) { return quickSwitch && model && model->hasSeveralAccounts(); },
+                .perform = [this](int forward) {
+                    if (palette) palette->close();
+                    quickSwitch->advance(forward != 0);
+                }});
+    std::vector<Subscription> followed;
+    const auto changed = [weak = model->weak_from_this()] {
+        if (const auto held = weak.lock()) held->commands.availabilityMayHaveChanged();
+    };
+    followed.push_back(model->triageModel.undoNotice.subscribe(changed));
+    followed.push_back(model->triageModel.redoable.subscribe(changed));
+    if (quickSwitch) followed.push_back(quickSwitch->isActive.subscribe(changed));
+    if (undoManager) followed.push_back(undoManager->onChange.subscribe(changed));
+    auto kept = std::make_shared<std::vector<Subscription>>(std::move(followed));
+    return Subscription([weak = model->weak_from_this(), kept]() mutable {
+        kept.reset();
+        const auto held = weak.lock();
+        if (!held) return;
+        for (const auto& action : {ShortcutAction::commandPalette, ShortcutAction::undo, ShortcutAction::redo,
+                                   ShortcutAction::quickSwitchAccount(true)}) {
+            held->commands.unbind(CommandCall::of(action).id);
+        }
+    });
+}
+
+bool KeyboardMonitor::canUndo() const {
+    if (routes.composerCanUndo && routes.composerCanUndo()) return true;
+    return (model && model->hasUndoNotice()) || (undoManager && undoManager->canUndo());
+}
+
+void KeyboardMonitor::undo() {
+    if (routes.composerUndo && routes.composerUndo()) return;
+    if (model && model->hasUndoNotice()) {
+        model->undoLatest();
+    } else if (undoManager && undoManager->canUndo()) {
+        undoManager->undo();
+    }
+}
+
+bool KeyboardMonitor::canRedo() const {
+    return (model && model->triageModel.canRedo()) || (undoManager && undoManager->canRedo());
+}
+
+void KeyboardMonitor::redo() {
+    if (model && model->triageModel.canRedo()) {
+        model->triageModel.redo();
+    } else if (undoManager && undoManager->canRedo()) {
+        undoManager->redo();
+    }
+}
+
+void KeyboardMonitor::togglePalette() {
+    // From the settings the palette opens in their place.
+    if (settings && settings->isOpen()) {
+        settings->close();
+        jumps->begin(Kind::paletteOpen);
+        palette->open();
+        return;
+    }
+    if (!palette->isOpen()) jumps->begin(Kind::paletteOpen);
+    palette->toggle();
+}
+
 void KeyboardMonitor::quietly(const std::function<void()>& changes) {
     if (withoutAnimation) {
         withoutAnimation(changes);
@@ -63,8 +141,12 @@ void KeyboardMonitor::quietly(const std::function<void()>& changes) {
 }
 
 bool KeyboardMonitor::handle(const KeyEvent& event) {
+    interceptorPassedKey_ = false;
     if (interceptor) {
-        if (const auto answer = interceptor(event)) return *answer;
+        if (const auto answer = interceptor(event)) {
+            interceptorPassedKey_ = !*answer && event.type == KeyEvent::Type::keyDown;
+            return *answer;
+        }
     }
     if (!model) return false;
     switch (event.type) {
@@ -118,13 +200,8 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
             const auto action =
                 Shortcuts::action(KeyStroke{.key = InboxKey::special(KeySpecial::tab), .command = true, .shift = held.shift});
             if (action && action->which() == ShortcutAction::Case::quickSwitchAccount) {
-                if (!inbox.hasSeveralAccounts()) {
-                    switchKeyWithOneAccount = true;
-                } else {
-                    if (palette) palette->close();
-                    quickSwitch->advance(action->switchesForward().value_or(true));
-                    return true;
-                }
+                if (inbox.commands.perform(CommandCall::of(*action))) return true;
+                switchKeyWithOneAccount = true;
             }
         }
         if (!switchKeyWithOneAccount && quickSwitch->isActive.get()) {
@@ -134,9 +211,8 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
     }
 
     if (palette) {
-        if (held.controlOnly() && controlShortcut(firstKeyCharacter(event)) == ShortcutAction::commandPalette) {
-            if (!palette->isOpen()) jumps->begin(Kind::paletteOpen);
-            palette->toggle();
+        if (held.controlOnly() && controlShortcut(firstKeyCharacter(event)) == ShortcutAction::commandPalette &&
+            inbox.commands.perform(CommandCall::of(ShortcutAction::commandPalette))) {
             return true;
         }
         if (palette->isOpen()) return handlePaletteKey(event);
@@ -162,13 +238,7 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
         if (lowercased(event.characters) != "z") return false;
         // A text field redoes its own typing.
         if (event.hasTextFocus) return false;
-        if (inbox.triageModel.canRedo()) {
-            inbox.triageModel.redo();
-            return true;
-        }
-        if (!undoManager || !undoManager->canRedo()) return false;
-        undoManager->redo();
-        return true;
+        return inbox.commands.perform(CommandCall::of(ShortcutAction::redo));
     }
     if (held.controlOnly()) return handleControlKey(event, inbox);
     if (held.control || held.alt || held.super) return false;
@@ -185,15 +255,9 @@ bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox)
     }
     // Under text focus Ctrl+Z is the field's own undo, notice or not. Otherwise it takes the newer
     // of the inbox's and the to-do list's notices.
-    if (lowercased(event.characters) == "z" && !event.hasTextFocus) {
-        if (inbox.hasUndoNotice()) {
-            inbox.undoLatest();
-            return true;
-        }
-        if (undoManager && undoManager->canUndo()) {
-            undoManager->undo();
-            return true;
-        }
+    if (lowercased(event.characters) == "z" && !event.hasTextFocus &&
+        inbox.commands.perform(CommandCall::of(ShortcutAction::undo))) {
+        return true;
     }
     return !character.empty() && inbox.triageModel.handleSpaceEditorCommandKey(character);
 }
@@ -306,11 +370,7 @@ bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
                 case ShortcutAction::Case::showSpace:
                 case ShortcutAction::Case::settings: return true;
                 case ShortcutAction::Case::commandPalette:
-                    if (!palette) return false;
-                    settings->close();
-                    jumps->begin(Kind::paletteOpen);
-                    palette->open();
-                    return true;
+                    return inbox.commands.perform(CommandCall::of(ShortcutAction::commandPalette));
                 default: return false;
             }
         }
@@ -363,7 +423,8 @@ bool KeyboardMonitor::handlePaletteKey(const KeyEvent& event) {
         if (character.size() != 1 || !std::isdigit(static_cast<unsigned char>(character[0]))) return false;
         palette->close();
         jumps->begin(Kind::space);
-        inbox.showSpace(character[0] - '0');
+        // The place keys' command, as without the palette; a number with no space does nothing.
+        (void)inbox.commands.perform(CommandCall::of(ShortcutAction::showSpace(character[0] - '0')));
         return true;
     }
     if (!held.atMostShift()) return false;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/commands/inbox_command.hpp"
+#include "ui/observation/observer_list.hpp"
 #include "ui/window/key_event.hpp"
 
 namespace velmo {
@@ -38,12 +39,22 @@ public:
         std::function<bool()> composerIsOpen{};
         // The to-do list's keys, with the shift flag.
         std::function<bool(const InboxKey&, bool shift)> todoKeys{};
+        // The composer's share of undo as the undo command runs it, with no text field's own typing
+        // to leave it to: whether it has something to undo, and undoing it (true when it did).
+        std::function<bool()> composerCanUndo{};
+        std::function<bool()> composerUndo{};
     };
 
     KeyboardMonitor();
 
+    // The palette's toggle, undo, redo and the account quick switch as commands of the model's
+    // table, which the keys here run; the subscription unbinds them. This must outlive it.
+    [[nodiscard]] Subscription bindCommands();
     // True when the event is consumed.
     bool handle(const KeyEvent& event);
+    // The interceptor's final "pass" on the latest key press: the focused widget has the key and
+    // the window's accelerators must not act on it either. Forgotten at the next event.
+    [[nodiscard]] bool interceptorPassedKey() const noexcept { return interceptorPassedKey_; }
     // The application lost the focus: a running quick switch ends without switching.
     void applicationDidResignActive();
 
@@ -76,6 +87,14 @@ private:
     bool handleInboxTrayKey(const InboxKey& key, bool hasTextFocus, bool sideKeys, InboxModel& inbox);
     bool performGated(const InboxCommand& command, const KeyEvent& event, InboxModel& inbox);
     void quietly(const std::function<void()>& changes);
+    // What the undo and redo commands would take back or do again, newest first.
+    [[nodiscard]] bool canUndo() const;
+    void undo();
+    [[nodiscard]] bool canRedo() const;
+    void redo();
+    void togglePalette();
+
+    bool interceptorPassedKey_ = false;
 };
 
 }  // namespace velmo

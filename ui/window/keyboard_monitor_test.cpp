@@ -161,10 +161,12 @@ protected:
         });
         actions->deadline = clock.now() + 10s;
         monitor.model = model;
+        bound = monitor.bindCommands();
         show({stack(StackKind::mustSee, {"t1", "t2", "t3"})});
         model->selectRow(rowOf("t1"), false);
     }
     void TearDown() override {
+        bound.cancel();
         quickSwitch.reset();
         monitor = KeyboardMonitor();
         ListRebuildFixture::TearDown();
@@ -198,6 +200,8 @@ protected:
     std::shared_ptr<PromptActions> actions = std::make_shared<PromptActions>();
     VirtualClock clock{main.context(), now};
     KeyboardMonitor monitor;
+    // The monitor's commands in the model's table, as the window binds them.
+    Subscription bound;
     std::shared_ptr<AccountQuickSwitch> quickSwitch;
 };
 
@@ -362,6 +366,35 @@ TEST_F(KeyboardMonitorTest, CtrlZUndoesTheNoticeButLeavesATextFieldItsOwnUndo) {
     EXPECT_TRUE(monitor.handle(typing("z", {.control = true, .shift = true})));
     main.runUntilIdle();
     EXPECT_EQ(actions->performed.size(), 2u);
+}
+
+// The monitor's commands in the table are available where their keys act and do what they do:
+// undo and redo the archive Ctrl+Z and Ctrl+Shift+Z take back and do again, the quick switch only
+// with several accounts, the palette's toggle only with a palette.
+TEST_F(KeyboardMonitorTest, TheMonitorsCommandsRunWhereItsKeysDo) {
+    const CommandCall undo = CommandCall::of(ShortcutAction::undo);
+    const CommandCall redo = CommandCall::of(ShortcutAction::redo);
+    const CommandCall quickSwitchCall = CommandCall::of(ShortcutAction::quickSwitchAccount(true));
+    EXPECT_FALSE(model->commands.isAvailable(undo));
+    EXPECT_FALSE(model->commands.isAvailable(redo));
+    EXPECT_FALSE(model->commands.isAvailable(CommandCall::of(ShortcutAction::commandPalette)));
+    int told = 0;
+    const Subscription heard = model->commands.onAvailabilityChanged([&told] { ++told; });
+    archiveByKey();
+    EXPECT_GT(told, 0);
+    EXPECT_TRUE(model->commands.perform(undo));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->undone, std::vector<std::string>{"r1"});
+    EXPECT_TRUE(model->commands.perform(redo));
+    main.runUntilIdle();
+    EXPECT_EQ(actions->performed.size(), 2u);
+
+    addQuickSwitch();
+    EXPECT_FALSE(model->commands.isAvailable(quickSwitchCall)) << "one account";
+    listAccounts(2);
+    EXPECT_TRUE(model->commands.perform(quickSwitchCall));
+    EXPECT_TRUE(quickSwitch->isActive.get());
+    quickSwitch->cancel();
 }
 
 TEST_F(KeyboardMonitorTest, WithoutANoticeCtrlZAndCtrlShiftZReachTheWindowsUndoManager) {
@@ -561,6 +594,19 @@ TEST_F(PaletteKeysTest, PrintableTextIsAppendedAndKeysThatTypeNothingAreNot) {
     }
     // Nothing of it reached the list.
     EXPECT_EQ(selected(), "t1");
+}
+
+// Ctrl with a digit leaves the palette for that place through the place keys' command.
+TEST_F(PaletteKeysTest, CtrlWithADigitClosesItAndRunsThePlaceKey) {
+    SidebarSnapshot snapshot;
+    snapshot.spaces = {{"s1", "Home"}, {"s2", "Work"}};
+    model->sidebar.set(std::move(snapshot));
+    std::vector<int> shown;
+    model->commands.bind("show-space", {.isAvailable = [](int) { return true; },
+                                        .perform = [&shown](int number) { shown.push_back(number); }});
+    EXPECT_TRUE(monitor.handle(typing("2", kCtrl)));
+    EXPECT_FALSE(palette->opened);
+    EXPECT_EQ(shown, std::vector<int>{2});
 }
 
 TEST_F(PaletteKeysTest, DeleteOnAnEmptyQueryAndTabAreConsumedWithoutEffect) {

@@ -6,6 +6,7 @@
 #include "platform/text/control_characters.hpp"
 #include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/commands/shortcuts.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -34,6 +35,26 @@ std::optional<ShortcutAction> searchShortcut(const std::string& character, bool 
 
 SearchKeys::SearchKeys() : jumps(&JumpTimer::shared()) {}
 
+Subscription SearchKeys::bindCommands(InboxModel& model) {
+    // The keys above reach these only while no tray has the keyboard; the actions keep that rule.
+    model.commands.bind(CommandCall::of(ShortcutAction::search).id,
+                        {.isAvailable = [&model](int) { return !model.trays.tray.get(); },
+                         .perform = [this, &model](int) {
+                             jumps->begin(SearchJump::searchOpen);
+                             model.search.openSearch();
+                         }});
+    model.commands.bind(CommandCall::of(ShortcutAction::searchProvider).id,
+                        {.isAvailable = [&model](int) { return !model.trays.tray.get() && model.search.session.get(); },
+                         .perform = [&model](int) { model.search.searchProvider(); }});
+    return Subscription([weak = model.weak_from_this()] {
+        const auto held = weak.lock();
+        if (!held) return;
+        for (const auto& action : {ShortcutAction::search, ShortcutAction::searchProvider}) {
+            held->commands.unbind(CommandCall::of(action).id);
+        }
+    });
+}
+
 bool SearchKeys::handleSearchKey(const KeyEvent& event, InboxModel& model) {
     if (event.type != KeyEvent::Type::keyDown) return false;
     if (model.trays.tray.get()) return false;
@@ -46,19 +67,13 @@ bool SearchKeys::handleSearchKey(const KeyEvent& event, InboxModel& model) {
     std::optional<ShortcutAction> commandAction;
     if (held.controlOnly() && !character.empty()) {
         commandAction = searchShortcut(character, true);
-        if (commandAction == ShortcutAction::search) {
-            jumps->begin(SearchJump::searchOpen);
-            model.search.openSearch();
-            return true;
-        }
+        if (commandAction == ShortcutAction::search) return model.commands.perform(CommandCall::of(*commandAction));
     }
 
     if (!model.search.session.get()) {
         if (!held.none() || hasEditor || character.empty()) return false;
         if (searchShortcut(character, false) != ShortcutAction::search) return false;
-        jumps->begin(SearchJump::searchOpen);
-        model.search.openSearch();
-        return true;
+        return model.commands.perform(CommandCall::of(ShortcutAction::search));
     }
 
     if (commandAction) {
@@ -67,10 +82,7 @@ bool SearchKeys::handleSearchKey(const KeyEvent& event, InboxModel& model) {
             model.search.chooseSearchScope(*number);
             return true;
         }
-        if (*commandAction == ShortcutAction::searchProvider) {
-            model.search.searchProvider();
-            return true;
-        }
+        if (*commandAction == ShortcutAction::searchProvider) return model.commands.perform(CommandCall::of(*commandAction));
     }
     if (!held.atMostShift()) return false;
     if (model.search.session.get()->keyboardInField) return handleSearchFieldKey(event, model, hasEditor, held.shift);

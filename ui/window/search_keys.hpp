@@ -6,6 +6,7 @@
 // the inbox model's search, and nothing is kept here. Main thread only.
 #include <functional>
 
+#include "ui/observation/observer_list.hpp"
 #include "ui/window/key_event.hpp"
 
 namespace velmo {
@@ -17,6 +18,9 @@ class SearchKeys {
 public:
     SearchKeys();
 
+    // Opening the search and asking Gmail as commands of the inbox's table, which the keys here run;
+    // the subscription unbinds them. This must outlive the subscription.
+    [[nodiscard]] Subscription bindCommands(InboxModel& model);
     // True when the event is consumed.
     bool handleSearchKey(const KeyEvent& event, InboxModel& model);
     // The keys of the search field while the search keyboard is in it. `hasEditor`: a text field

@@ -46,11 +46,14 @@ public:
         keys.returnFocusToList = [this](InboxModel&) { ++focusReturns; };
         monitor.model = model;
         monitor.jumps = &timer;
+        bound.push_back(keys.bindCommands(*model));
+        bound.push_back(monitor.bindCommands());
         monitor.routes.searchKeys = [this](const KeyEvent& event, InboxModel& inbox) {
             return keys.handleSearchKey(event, inbox);
         };
     }
     void TearDown() override {
+        bound.clear();
         monitor = KeyboardMonitor();
         InboxSearchTest::TearDown();
     }
@@ -80,6 +83,7 @@ public:
     std::map<JumpTimer::Kind, std::string> reported;
     SearchKeys keys;
     KeyboardMonitor monitor;
+    std::vector<Subscription> bound;
     int focusReturns = 0;
 };
 
