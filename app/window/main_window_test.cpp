@@ -449,6 +449,8 @@ TEST_F(MainWindowTest, EveryCommandOfTheTableIsBoundWhileTheWindowShowsAnInbox) 
     models.palette = palette;
     view->show(std::move(models));
     for (const Command& command : CommandTable::all()) {
+        // The thread menu's own commands run only on its rows, which the menu binds as it opens.
+        if (command.takesRow() && !command.shortcut) continue;
         EXPECT_TRUE(model->commands.isBound(command.id)) << command.id;
     }
     // The palette's settings entries open the section at their place in the list.

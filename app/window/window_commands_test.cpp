@@ -274,7 +274,13 @@ TEST_F(CommandAgreementTest, ThePalettesEntriesRunTheCommandsOfTheirKeys) {
         if (!command.command) continue;
         SCOPED_TRACE(command.id);
         ++listed;
-        ASSERT_TRUE(command.key);
+        if (!command.key) {
+            // A family no key reaches (the filters, the folds, the settings' sections) runs its
+            // command by id, through the same action.
+            EXPECT_NE(commands.action(command.command->id), nullptr);
+            EXPECT_EQ(runs(command.run), *command.command);
+            continue;
+        }
         const auto key = callOfKey(*command.key);
         ASSERT_TRUE(key) << *command.key;
         EXPECT_EQ(*command.command, *key);
