@@ -425,7 +425,9 @@ int runVelmo(int argc, char** argv) {
     for (const std::string& line : complaints) std::cerr << "velmo: " << line << '\n';
     // Measured until the first thread rows show.
     beginColdStartInterval();
+    const ProcessorOnlyGL processorGL;  // before GTK starts
     auto application = VelmoApplication::create(std::move(options));
+    processorGL.displayOpened(gdk_display_get_default());
     char* programOnly[] = {argv[0], nullptr};
     return application->run(1, programOnly);
 }
