@@ -17,7 +17,11 @@ RendererEnvironment::RendererEnvironment(std::shared_ptr<InlineImageProviding> i
       dataStore_(WEBKIT_NETWORK_SESSION(g_object_ref(dataStore))),
       store_(store ? std::move(store) : std::make_shared<WebKitContentRuleListStore>()),
       compilation_(std::move(mainExecutor), [store = store_] { return ContentRules::compile(store.get()); },
-                   sleep ? std::move(sleep) : systemUptimeSleep()) {}
+                   sleep ? std::move(sleep) : systemUptimeSleep()) {
+    // Each view shows one page, loaded from its HTML and never gone back to: no back-forward
+    // cache, and no memory cache sized for a browser, which grows with the machine's memory.
+    webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+}
 
 RendererEnvironment::~RendererEnvironment() {
     // A view a container still holds may outlive the environment.

@@ -24,7 +24,8 @@ public:
     // A network session that keeps nothing on disk, for `dataStore`.
     [[nodiscard]] static WebKitNetworkSession* makeEphemeralDataStore();
 
-    // Takes a reference to `dataStore`. The rule lists come from `store` (WebKit's filter store
+    // Takes a reference to `dataStore`, and gives the views' web context (the default one) the
+    // document viewer's cache model. The rule lists come from `store` (WebKit's filter store
     // under the cache folder unless given), raced against a wait on the clock that counts
     // through suspend.
     RendererEnvironment(std::shared_ptr<InlineImageProviding> inlineImages, WebKitNetworkSession* dataStore,

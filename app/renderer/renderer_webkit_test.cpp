@@ -84,6 +84,17 @@ public:
     std::vector<std::string> asked;
 };
 
+TEST_F(RendererWebKitTest, MakesTheViewsWebContextADocumentViewer) {
+    WebKitNetworkSession* session = RendererEnvironment::makeEphemeralDataStore();
+    {
+        const RendererEnvironment environment(nullptr, session, loop.io.get_executor(),
+                                              std::make_shared<WebKitContentRuleListStore>(folder.file("rules").string()));
+        EXPECT_EQ(webkit_web_context_get_cache_model(webkit_web_context_get_default()),
+                  WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
+    g_object_unref(session);
+}
+
 class RulePagesTest : public RendererWebKitTest {
 protected:
     void SetUp() override {
