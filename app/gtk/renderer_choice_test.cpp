@@ -1,7 +1,6 @@
 #include "app/gtk/renderer_choice.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "platform/files/temporary_directory.hpp"
 
 namespace velmo {
 namespace {
@@ -70,15 +70,13 @@ TEST(ProcessorOnlyGL, TurnsGLOffOnlyWithoutARenderNodeAndNeverAgainstTheUsersRen
 }
 
 TEST(ProcessorOnlyGL, FindsARenderNodeAmongTheDeviceNodes) {
-    const auto folder = std::filesystem::temp_directory_path() / ("velmo-dri-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    EXPECT_FALSE(hasRenderNode(folder)) << "no folder";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "card0") << "";
-    EXPECT_FALSE(hasRenderNode(folder)) << "a card node only";
-    std::ofstream(folder / "renderD128") << "";
-    EXPECT_TRUE(hasRenderNode(folder));
-    std::filesystem::remove_all(folder);
+    const TemporaryDirectory folder;
+    EXPECT_FALSE(hasRenderNode(folder.file("dri"))) << "no folder";
+    std::filesystem::create_directories(folder.file("dri"));
+    std::ofstream(folder.file("dri/card0")) << "";
+    EXPECT_FALSE(hasRenderNode(folder.file("dri"))) << "a card node only";
+    std::ofstream(folder.file("dri/renderD128")) << "";
+    EXPECT_TRUE(hasRenderNode(folder.file("dri")));
 }
 
 // The variable as it was, back when the test ends.
