@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <system_error>
 
 #include "platform/log/logger.hpp"
 
@@ -47,6 +48,11 @@ std::optional<std::string> displayGLRenderer(GdkDisplay* display) {
     return renderer;
 }
 
+std::optional<std::string> variable(const char* name) {
+    const char* value = g_getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
 }  // namespace
 
 bool isSoftwareRasterizer(std::string_view glRenderer) {
@@ -64,6 +70,7 @@ std::optional<std::string> chosenRenderer(std::optional<std::string_view> userRe
 void chooseDisplayRenderer(GdkDisplay* display) {
     const char* user = g_getenv("GSK_RENDERER");
     if (user && *user) return;
+    if (g_object_get_data(G_OBJECT(display), "gsk-renderer") != nullptr) return;
     const auto gl = displayGLRenderer(display);
     const auto chosen = chosenRenderer(std::nullopt, gl);
     if (!chosen) return;
@@ -71,6 +78,42 @@ void chooseDisplayRenderer(GdkDisplay* display) {
                                std::string_view(*gl), std::string_view(*chosen));
     // GTK asks the display's "gsk-renderer" before its own choice; GSK_RENDERER was found unset.
     g_object_set_data_full(G_OBJECT(display), "gsk-renderer", g_strdup(chosen->c_str()), g_free);
+}
+
+bool hasRenderNode(const std::filesystem::path& driFolder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(driFolder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;  // no folder: no DRM device at all
+}
+
+std::optional<std::string> gdkDebugWithoutGL(std::optional<std::string_view> userRenderer,
+                                             std::optional<std::string_view> gdkDebug, bool renderNode) {
+    if (renderNode || (userRenderer && !userRenderer->empty())) return std::nullopt;
+    const std::string_view flags = gdkDebug.value_or("");
+    std::string_view rest = flags;
+    while (!rest.empty()) {
+        const auto end = rest.find_first_of(",: ");
+        if (rest.substr(0, end) == "gl-disable") return std::nullopt;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return flags.empty() ? std::string("gl-disable") : std::string(flags) + ",gl-disable";
+}
+
+ProcessorOnlyGL::ProcessorOnlyGL(const std::filesystem::path& driFolder) {
+    const auto debug = gdkDebugWithoutGL(variable("GSK_RENDERER"), variable("GDK_DEBUG"), hasRenderNode(driFolder));
+    if (!debug) return;
+    // Before GTK starts: no other thread reads the environment yet.
+    g_setenv("GDK_DEBUG", debug->c_str(), TRUE);
+    turnedOff_ = true;
+}
+
+void ProcessorOnlyGL::displayOpened(GdkDisplay* display) const {
+    if (!turnedOff_ || display == nullptr) return;
+    rendererChoiceLog().notice("No GPU render node: GL is off, drawing with cairo");
+    g_object_set_data_full(G_OBJECT(display), "gsk-renderer", g_strdup("cairo"), g_free);
 }
 
 }  // namespace velmo

@@ -1,6 +1,7 @@
 #pragma once
 #include <gdk/gdk.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,37 @@ namespace velmo {
 [[nodiscard]] std::optional<std::string> chosenRenderer(std::optional<std::string_view> userRenderer,
                                                         std::optional<std::string_view> glRenderer);
 
-// Asks the display's GL for its renderer string, only while GSK_RENDERER is unset, and hands GTK
-// the choice as the display's renderer. Before GTK makes the renderer of any window on it.
+// Asks the display's GL for its renderer string, only while GSK_RENDERER is unset and the display
+// has no renderer handed to it yet, and hands GTK the choice as the display's renderer. Before GTK
+// makes the renderer of any window on it.
 void chooseDisplayRenderer(GdkDisplay* display);
+
+// Whether `driFolder` holds a GPU render node (renderD*). Without one, Mesa's GL can only be one of
+// the rasterisers above.
+[[nodiscard]] bool hasRenderNode(const std::filesystem::path& driFolder);
+
+// The GDK_DEBUG that turns GDK's GL off, given the user's GSK_RENDERER and GDK_DEBUG (none when
+// unset): the user's flags with "gl-disable" added, only where no render node exists and the user
+// named no renderer; none where GL is left as it is.
+[[nodiscard]] std::optional<std::string> gdkDebugWithoutGL(std::optional<std::string_view> userRenderer,
+                                                           std::optional<std::string_view> gdkDebug,
+                                                           bool renderNode);
+
+// GL that could only draw on the processor, turned off before GTK opens its display: GTK draws with
+// cairo, as the choice above would after paying for its probe at start, and WebKit, finding no GL,
+// composites mail pages on the processor. GTK reads GDK_DEBUG once at its start, in this process and
+// in each of WebKit's web processes, so the variable stays set for the run; programs the run starts
+// inherit it, and where no render node exists their GL could only be software as well.
+class ProcessorOnlyGL {
+public:
+    explicit ProcessorOnlyGL(const std::filesystem::path& driFolder = "/dev/dri");
+
+    // Cairo for `display`, once GTK has opened it (none: none was opened), where GL was turned off.
+    void displayOpened(GdkDisplay* display) const;
+    [[nodiscard]] bool turnedOff() const noexcept { return turnedOff_; }
+
+private:
+    bool turnedOff_ = false;
+};
 
 }  // namespace velmo

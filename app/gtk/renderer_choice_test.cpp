@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/gtk/main_loop_fixture.hpp"
+#include "platform/files/temporary_directory.hpp"
 
 namespace velmo {
 namespace {
@@ -42,6 +45,70 @@ TEST(RendererChoice, LeavesTheDisplayAloneWhileTheUsersVariableIsSet) {
     GdkDisplay* display = gdk_display_get_default();
     chooseDisplayRenderer(display);
     EXPECT_EQ(g_object_get_data(G_OBJECT(display), "gsk-renderer"), nullptr);
+}
+
+TEST(ProcessorOnlyGL, TurnsGLOffOnlyWithoutARenderNodeAndNeverAgainstTheUsersRenderer) {
+    const struct {
+        const char* name;
+        std::optional<std::string_view> renderer;
+        std::optional<std::string_view> debug;
+        bool renderNode;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"no render node", std::nullopt, std::nullopt, false, "gl-disable"},
+        {"the user's flags kept", std::nullopt, "misc,events", false, "misc,events,gl-disable"},
+        {"already off", std::nullopt, "misc,gl-disable", false, std::nullopt},
+        {"a flag that only begins alike", std::nullopt, "gl-disable-foo", false, "gl-disable-foo,gl-disable"},
+        {"a render node: GTK's own probe decides", std::nullopt, std::nullopt, true, std::nullopt},
+        {"the user's renderer", "gl", std::nullopt, false, std::nullopt},
+        {"an empty renderer counts as unset", "", std::nullopt, false, "gl-disable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gdkDebugWithoutGL(c.renderer, c.debug, c.renderNode), c.expected);
+    }
+}
+
+TEST(ProcessorOnlyGL, FindsARenderNodeAmongTheDeviceNodes) {
+    const TemporaryDirectory folder;
+    EXPECT_FALSE(hasRenderNode(folder.file("dri"))) << "no folder";
+    std::filesystem::create_directories(folder.file("dri"));
+    std::ofstream(folder.file("dri/card0")) << "";
+    EXPECT_FALSE(hasRenderNode(folder.file("dri"))) << "a card node only";
+    std::ofstream(folder.file("dri/renderD128")) << "";
+    EXPECT_TRUE(hasRenderNode(folder.file("dri")));
+}
+
+// The variable as it was, back when the test ends.
+struct KeptVariable {
+    explicit KeptVariable(const char* name) : name(name) {
+        if (const char* value = g_getenv(name)) kept = value;
+    }
+    ~KeptVariable() {
+        if (kept) {
+            g_setenv(name, kept->c_str(), TRUE);
+        } else {
+            g_unsetenv(name);
+        }
+    }
+    const char* name;
+    std::optional<std::string> kept;
+};
+
+TEST(ProcessorOnlyGL, KeepsTheUsersFlagsAndHandsTheOpenedDisplayCairo) {
+    GtkStarted gtk;
+    const KeptVariable renderer("GSK_RENDERER");
+    const KeptVariable debug("GDK_DEBUG");
+    g_unsetenv("GSK_RENDERER");
+    g_setenv("GDK_DEBUG", "misc", TRUE);
+    GdkDisplay* display = gdk_display_open(gdk_display_get_name(gdk_display_get_default()));
+    ASSERT_NE(display, nullptr);
+    ProcessorOnlyGL gl(std::filesystem::path("/nonexistent/dri"));
+    EXPECT_TRUE(gl.turnedOff());
+    EXPECT_STREQ(g_getenv("GDK_DEBUG"), "misc,gl-disable");
+    gl.displayOpened(display);
+    EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(display), "gsk-renderer")), "cairo");
+    gdk_display_close(display);
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ RendererEnvironment::~RendererEnvironment() {
 WebKitWebView* RendererEnvironment::relatedView() const noexcept { return views_.empty() ? nullptr : views_.front(); }
 
 void RendererEnvironment::noteView(WebKitWebView* view) {
+    // Each view shows one page, loaded from its HTML and never gone back to: no back-forward
+    // cache, and no memory cache sized for a browser, which grows with the machine's memory. Set
+    // with the first view, since making the web context starts WebKit (its GL display among it).
+    if (views_.empty()) {
+        webkit_web_context_set_cache_model(webkit_web_view_get_context(view), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
     views_.push_back(view);
     g_object_weak_ref(G_OBJECT(view), &RendererEnvironment::forgetView, this);
 }

@@ -41,7 +41,8 @@ public:
     // so one process serves them all. A live view of this environment for a new one to be made
     // related to; none while no view lives.
     [[nodiscard]] WebKitWebView* relatedView() const noexcept;
-    // Each view made over this environment, so later ones can relate to it while it lives.
+    // Each view made over this environment, so later ones can relate to it while it lives. The
+    // first gives the views' web context the document viewer's cache model.
     void noteView(WebKitWebView* view);
     // Read by each view when it is made and at every load.
     std::shared_ptr<InlineImageProviding> inlineImages;

@@ -84,6 +84,20 @@ public:
     std::vector<std::string> asked;
 };
 
+TEST_F(RendererWebKitTest, MakesTheViewsWebContextADocumentViewer) {
+    WebKitNetworkSession* session = RendererEnvironment::makeEphemeralDataStore();
+    auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr)));
+    {
+        RendererEnvironment environment(nullptr, session, loop.io.get_executor(),
+                                        std::make_shared<WebKitContentRuleListStore>(folder.file("rules").string()));
+        environment.noteView(view);
+        EXPECT_EQ(webkit_web_context_get_cache_model(webkit_web_view_get_context(view)),
+                  WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
+    g_object_unref(view);
+    g_object_unref(session);
+}
+
 class RulePagesTest : public RendererWebKitTest {
 protected:
     void SetUp() override {

@@ -1,6 +1,7 @@
 #include "app/shell/velmo_application.hpp"
 
 #include <glib-unix.h>
+#include <malloc.h>
 #include <gtkmm/aboutdialog.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
@@ -12,6 +13,7 @@
 #include <glibmm/main.h>
 
 #include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
 #include <algorithm>
 #include <csignal>
 #include <exception>
@@ -119,6 +121,16 @@ void emptyDatabaseLogs(const AppSession& session) {
 // for a tenth of a second on the main loop.
 void settleAfterFirstRow(std::function<void()> registration) {
     afterFirstRowOr(std::chrono::seconds(2), std::move(registration));
+}
+
+// The start's burst (the inbox's first pages, the window's widgets, the web views' warm-up) leaves
+// freed chunks across malloc's arenas, which glibc hands back to the system only from an arena's
+// top. Once the start has settled their pages go back, off the main thread.
+void returnTheStartsFreedHeap() {
+    settleAfterFirstRow([] {
+        Glib::signal_timeout().connect_seconds_once(
+            [] { asio::post(AsyncRuntime::shared().blocking(), [] { (void)malloc_trim(0); }); }, 2);
+    });
 }
 
 }  // namespace
@@ -316,6 +328,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
 }
 
 void VelmoApplication::launchSession(MainWindow& content) {
+    returnTheStartsFreedHeap();
     FeedbackLaunch::Desktop desktop;
     desktop.makeLivePlayer = []() -> std::shared_ptr<FeedbackSoundPlaying> {
         const auto folder = diagnosticsFolder();
@@ -426,7 +439,9 @@ int runVelmo(int argc, char** argv) {
     for (const std::string& line : complaints) std::cerr << "velmo: " << line << '\n';
     // Measured until the first thread rows show.
     beginColdStartInterval();
+    const ProcessorOnlyGL processorGL;  // before GTK starts
     auto application = VelmoApplication::create(std::move(options));
+    processorGL.displayOpened(gdk_display_get_default());
     char* programOnly[] = {argv[0], nullptr};
     return application->run(1, programOnly);
 }

@@ -2,7 +2,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/thread_pool.hpp>
-#include <asio/use_future.hpp>
 #include <openssl/crypto.h>
 #include <sched.h>
 
@@ -120,7 +119,18 @@ std::optional<AsyncRuntime::WorkerLoan> AsyncRuntime::borrowWorker() {
 }
 
 void blockOn(const asio::any_io_executor& executor, asio::awaitable<void> work) {
-    asio::co_spawn(executor, std::move(work), asio::use_future).get();
+    // Not asio::use_future: it completes through asio's system executor, whose first use starts
+    // twice as many threads as the machine has cores, kept idle for the rest of the process.
+    std::promise<void> ended;
+    std::future<void> waited = ended.get_future();
+    asio::co_spawn(executor, std::move(work), [ended = std::move(ended)](std::exception_ptr error) mutable {
+        if (error) {
+            ended.set_exception(std::move(error));
+        } else {
+            ended.set_value();
+        }
+    });
+    waited.get();
 }
 
 }  // namespace velmo

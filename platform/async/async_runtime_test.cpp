@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -606,6 +609,34 @@ TEST(AsyncRuntime, RunsBlockingWorkOffTheCallersThread) {
     auto workThread = main.run(runtime.runBlocking([] { return std::this_thread::get_id(); }));
     EXPECT_NE(workThread, std::this_thread::get_id());
     EXPECT_THROW(main.run(runtime.runBlocking([]() -> int { throw std::runtime_error("disk"); })), std::runtime_error);
+}
+
+// A fresh process, so that no earlier test has started a thread this one would miss.
+TEST(AsyncRuntime, BlockingOnWorkStartsNoThreadsOfItsOwnAndGivesTheWorksError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto threads = [] {
+                return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                     std::filesystem::directory_iterator());
+            };
+            AsyncRuntime runtime(2, 1);
+            const auto before = threads();
+            blockOn(runtime.workers(), []() -> asio::awaitable<void> { co_return; }());
+            bool thrown = false;
+            try {
+                blockOn(runtime.workers(), []() -> asio::awaitable<void> {
+                    throw std::runtime_error("disk");
+                    co_return;
+                }());
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
+            const auto after = threads();
+            std::fprintf(stderr, "threads: %td before, %td after; thrown: %d\n", before, after, thrown);
+            std::_Exit(after == before && thrown ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AsyncRuntime, LendsAtMostHalfItsWorkersAndOnlyOnAWorkerThread) {

@@ -41,7 +41,10 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
   to the paint after that query's first answer, whatever else was drawn);
 - memory `--memory-after` seconds after the first row (Geary: after its window painted): resident
   (VmRSS) of the main process and of it with all its descendants (the web processes), and
-  proportional (Pss of /proc/PID/smaps_rollup) of them all;
+  proportional (Pss of /proc/PID/smaps_rollup) of them all; as the machine's other processes
+  share those libraries that Pss moves with them (on a shared machine by a third between starts of
+  one build), so beside it the same pages are divided among the tree's own processes only (from
+  /proc/PID/pagemap, as root), which two builds compare by on a busy machine;
 - idle, `--idle-after` seconds after the first row: the context switches of every thread of every
   one of those processes over `--idle-seconds` (wake-ups a second) and their CPU time (% of a core;
   the kernel counts it in clock ticks of 10 ms, so over 10 s the figure moves in steps of 0.1 %).
@@ -139,9 +142,11 @@ def status_kib(pid, field):
 
 def memory(pid):
     tree = descendants(pid)
+    own = whole_figures.own_proportional_kib(tree)
     return {"rss_main_mib": status_kib(pid, "VmRSS") / 1024.0,
             "rss_all_mib": sum(status_kib(p, "VmRSS") for p in tree) / 1024.0,
-            "pss_all_mib": sum(whole_figures.proportional_kib(p) for p in tree) / 1024.0, "processes": len(tree)}
+            "pss_all_mib": sum(whole_figures.proportional_kib(p) for p in tree) / 1024.0,
+            "pss_own_mib": own / 1024.0 if own is not None else -1, "processes": len(tree)}
 
 
 def activity(pid):
@@ -545,6 +550,10 @@ def report(runs, peers, alone, syncing, peer_absent, sync_query):
     row("resident memory after start, main process", "rss_main_mib", "MiB")
     row("resident memory after start, all processes", "rss_all_mib", "MiB")
     row("proportional memory (PSS) of all processes", "pss_all_mib", "MiB")
+    if any(r.get("pss_own_mib", -1) >= 0 for r in runs):
+        row("proportional memory among their own processes only", "pss_own_mib", "MiB")
+    else:
+        print("proportional memory among their own processes only: skipped (page frames need root)")
     row("idle wake-ups a second", "wakeups_per_s", "/s")
     row("idle CPU", "cpu_percent", "% of a core")
     return complete
@@ -616,7 +625,8 @@ def measure(options):
                           f"{statistics.median(figures['searches_ms']) if figures['searches_ms'] else float('nan'):.1f}"
                           f" ms ({len(figures['searches_ms'])} of {figures['search_keys']} keys), RSS "
                           f"{figures['rss_main_mib']:.0f} / {figures['rss_all_mib']:.0f} MiB in "
-                          f"{figures['processes']} processes, PSS {figures['pss_all_mib']:.0f} MiB, idle "
+                          f"{figures['processes']} processes, PSS {figures['pss_all_mib']:.0f} MiB ("
+                          f"{figures['pss_own_mib']:.0f} among them), idle "
                           f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
                           f"load {os.getloadavg()[0]:.1f}", flush=True)
                 elif options.geary:
@@ -625,8 +635,9 @@ def measure(options):
                     print(f"run {number} Geary: painted {figures['painted_ms']:.0f} ms, stall "
                           f"{figures['stall_ms']:.0f} ms, RSS {figures['rss_main_mib']:.0f} / "
                           f"{figures['rss_all_mib']:.0f} MiB in {figures['processes']} processes, PSS "
-                          f"{figures['pss_all_mib']:.0f} MiB, idle {figures['wakeups_per_s']:.1f} wake-ups/s, "
-                          f"{figures['cpu_percent']:.2f} % CPU; load {os.getloadavg()[0]:.1f}", flush=True)
+                          f"{figures['pss_all_mib']:.0f} MiB ({figures['pss_own_mib']:.0f} among them), idle "
+                          f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; load "
+                          f"{os.getloadavg()[0]:.1f}", flush=True)
         for number in range(1, options.sync_runs + 1):
             for delivering in ([False, True] if number % 2 else [True, False]):
                 found = sync_search_run(options, regions, delivering)

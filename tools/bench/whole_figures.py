@@ -40,6 +40,7 @@ import os
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tarfile
@@ -99,6 +100,55 @@ def proportional_kib(pid):
     except OSError:
         pass  # gone, or not ours to read: counted as nothing
     return 0
+
+
+PAGE_PRESENT = 1 << 63
+PAGE_FRAME = (1 << 55) - 1
+
+
+def resident_frames(pid):
+    """The page frames resident in the process's mappings, from /proc/PID/pagemap; none where the
+    kernel hides frame numbers (they read 0 without CAP_SYS_ADMIN) or the process is gone."""
+    frames, hidden = [], False
+    try:
+        with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+            for line in maps:
+                span = line.split(None, 1)[0]
+                if line.rstrip().endswith("[vsyscall]"):
+                    continue
+                low, high = (int(x, 16) // 4096 for x in span.split("-"))
+                # A reserved range's untouched pages read as zeros: skipped a chunk at a time.
+                for start in range(low, high, 1 << 16):
+                    count = min(1 << 16, high - start)
+                    pagemap.seek(start * 8)
+                    raw = pagemap.read(count * 8)
+                    if raw.count(0) == len(raw):
+                        continue
+                    for (entry,) in struct.iter_unpack("Q", raw):
+                        if entry & PAGE_PRESENT:
+                            frame = entry & PAGE_FRAME
+                            hidden = hidden or frame == 0
+                            frames.append(frame)
+    except OSError:
+        return None  # gone, or not ours to read
+    return None if hidden else frames
+
+
+def own_proportional_kib(pids):
+    """The processes' proportional set size counted among themselves only: each resident page
+    divided by how many of these processes map it. Unlike smaps' Pss it does not move with what else
+    on the machine maps the same libraries (another client's processes, a parallel test), so two
+    builds compare on a shared machine. None without the frame numbers (not root)."""
+    counts, mapped = {}, []
+    for pid in pids:
+        frames = resident_frames(pid)
+        if frames is None:
+            return None
+        unique = set(frames)
+        mapped.append(frames)
+        for frame in unique:
+            counts[frame] = counts.get(frame, 0) + 1
+    return sum(4.0 / counts[frame] for frames in mapped for frame in frames)
 
 
 def cpu_seconds(pid):

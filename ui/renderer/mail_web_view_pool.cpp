@@ -1,5 +1,9 @@
 #include "ui/renderer/mail_web_view_pool.hpp"
 
+#include <asio/post.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <algorithm>
 #include <exception>
 #include <set>
@@ -121,10 +125,15 @@ asio::awaitable<void> MailWebViewPool::warmUp() {
         // A failed compilation leaves every load to ask for the lists again.
         if (isCancellation(std::current_exception())) throw;
     }
+    const auto main = co_await asio::this_coro::executor;
     while (spareCount() < static_cast<std::size_t>(capacity_)) {
         auto view = makeSizedView();
+        // The first view starts the engine and its first load starts the web process, tens of
+        // milliseconds each: a turn apiece, so the window reads its input between them.
+        co_await asio::post(main, asio::use_awaitable);
         view->reset();
         idle_.push_back(std::move(view));
+        co_await asio::post(main, asio::use_awaitable);
     }
 }
 

@@ -92,6 +92,26 @@ TEST_F(MailWebViewPoolTest, WarmUpFillsTheIdleViewsEvenWhenTheRuleListsFail) {
     EXPECT_EQ(pool->makeView(), nullptr);
 }
 
+// Making the first view starts the engine and its first load the web process: no turn of the main
+// loop does more than one of them.
+TEST_F(MailWebViewPoolTest, WarmUpMakesAndFirstLoadsEachViewInATurnOfItsOwn) {
+    const auto pool = makePool(3);
+    // Views made plus first loads begun: one step each.
+    const auto steps = [this] {
+        std::size_t done = made.size();
+        for (const auto& view : made) done += static_cast<std::size_t>(view->resets);
+        return done;
+    };
+    spawn(pool->warmUp());
+    std::size_t before = steps();
+    while (main.context().poll_one() != 0) {
+        EXPECT_LE(steps(), before + 1) << "one turn took two steps";
+        before = steps();
+    }
+    EXPECT_EQ(pool->idle().size(), 3u);
+    EXPECT_EQ(steps(), 6u);
+}
+
 TEST_F(MailWebViewPoolTest, APrerenderedMatchIsHandedOutWithoutASecondLoad) {
     const auto pool = makePool(3);
     main.run(pool->prerender({pooledPage(1), pooledPage(2)}));
