@@ -107,6 +107,9 @@ ProcessorOnlyGL::ProcessorOnlyGL(const std::filesystem::path& driFolder) {
     if (!debug) return;
     // Before GTK starts: no other thread reads the environment yet.
     g_setenv("GDK_DEBUG", debug->c_str(), TRUE);
+    // WebKit would otherwise ask GTK for GL at its first view, find it off and warn on every start;
+    // without GL its pages are composited on the processor anyway. A user's own choice stays.
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
     turnedOff_ = true;
 }
 

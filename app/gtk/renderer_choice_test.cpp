@@ -99,13 +99,17 @@ TEST(ProcessorOnlyGL, KeepsTheUsersFlagsAndHandsTheOpenedDisplayCairo) {
     GtkStarted gtk;
     const KeptVariable renderer("GSK_RENDERER");
     const KeptVariable debug("GDK_DEBUG");
+    const KeptVariable compositing("WEBKIT_DISABLE_COMPOSITING_MODE");
     g_unsetenv("GSK_RENDERER");
+    g_unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
     g_setenv("GDK_DEBUG", "misc", TRUE);
     GdkDisplay* display = gdk_display_open(gdk_display_get_name(gdk_display_get_default()));
     ASSERT_NE(display, nullptr);
     ProcessorOnlyGL gl(std::filesystem::path("/nonexistent/dri"));
     EXPECT_TRUE(gl.turnedOff());
     EXPECT_STREQ(g_getenv("GDK_DEBUG"), "misc,gl-disable");
+    // WebKit is told too, so that it does not ask GTK for the GL that is off and warn.
+    EXPECT_STREQ(g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "1");
     gl.displayOpened(display);
     EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(display), "gsk-renderer")), "cairo");
     gdk_display_close(display);
