@@ -10,9 +10,11 @@ void measureNow(GtkTextView* view) {
     GtkWidget* widget = GTK_WIDGET(view);
     if (!gtk_widget_get_mapped(widget)) return;
     // Where it stands: the allocation runs the view's own measuring of its changed lines, and the
-    // new height or scroll limits it finds queue the window's next layout.
+    // new height or scroll limits it finds queue the window's next layout. A view not laid out yet
+    // is measured in its first layout.
     GtkAllocation allocation;
     gtk_widget_get_allocation(widget, &allocation);
+    if (allocation.width <= 0 || allocation.height <= 0) return;
     gtk_widget_queue_allocate(widget);
     gtk_widget_size_allocate(widget, &allocation, gtk_widget_get_allocated_baseline(widget));
 }
