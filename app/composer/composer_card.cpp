@@ -24,6 +24,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/keyboard_form.hpp"
+#include "app/gtk/edit_measuring.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/trays/drop_well.hpp"
 #include "app/trays/file_drop.hpp"
@@ -374,6 +375,8 @@ void ComposerCard::buildBody() {
     body_.set_left_margin(kCardBodyTextInset);
     body_.set_right_margin(kCardBodyTextInset);
     body_.set_accepts_tab(false);
+    // Its scroll bar follows the height an edit gives the text before the next frame draws it.
+    measureEditsAtOnce(body_);
     const std::string message(ComposerWording::fieldName(ComposerField::body));
     gtk_accessible_update_property(GTK_ACCESSIBLE(body_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, message.c_str(), -1);
     auto buffer = body_.get_buffer();

@@ -28,6 +28,7 @@
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/file_drag_fixture.hpp"
+#include "app/gtk/edit_measuring_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/trays/drop_well.hpp"
 #include "platform/files/temporary_directory.hpp"
@@ -283,6 +284,19 @@ TEST_F(ComposerCardTest, DrawsAOneDevicePixelHairlineAndABodyFrom72To260High) {
     ASSERT_TRUE(until([&] { return card->bodyScroller().get_height() == ComposerCard::bodyMaxHeight; }));
     EXPECT_GT(card->bodyScroller().get_vadjustment()->get_upper(), ComposerCard::bodyMaxHeight) << "beyond it scrolls";
     EXPECT_FALSE(composerCardShows(card->placeholder()));
+}
+
+// Edits made inside a frame, as a key typed while a frame is due is, are measured before the frame
+// draws the body: its scroll limits never change while it is drawn, and GTK never draws its scroll
+// bar without a current allocation.
+TEST_F(ComposerCardTest, BodyEditsAreMeasuredBeforeTheFrameDrawsTheScrollBar) {
+    ComposeDraft draft = composerDraftOfKind("d1", DraftKind::forward);
+    draft.body = wrappingParagraphs(12);
+    show(draft);
+    ASSERT_TRUE(until([&] { return card->bodyScroller().get_height() == ComposerCard::bodyMaxHeight; }));
+    const EditsInsideFrames edited = editInsideFrames(card->body());
+    EXPECT_EQ(edited.changesWhileDrawing, 0) << "the scroll limits changed while the body was drawn";
+    EXPECT_EQ(edited.complaints, 0) << "GTK warned";
 }
 
 TEST_F(ComposerCardTest, TypingKeepsTheEditorsOwnUndoAndCaret) {

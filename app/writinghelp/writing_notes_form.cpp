@@ -20,6 +20,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/edit_measuring.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/writinghelp/detail/help_text.hpp"
@@ -169,6 +170,8 @@ WritingNotesForm::WritingNotesForm(std::shared_ptr<WritingNotesEditor> editor, b
     brief_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     brief_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
     brief_.set_accepts_tab(false);
+    // Its scroll bar follows the height an edit gives the text before the next frame draws it.
+    measureEditsAtOnce(brief_);
     brief_.set_left_margin(kNotesFormBriefPaddingX);
     brief_.set_right_margin(kNotesFormBriefPaddingX);
     brief_.set_top_margin(kNotesFormBriefPaddingY);

@@ -11,6 +11,7 @@
 #include "app/composer/remove_button.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/edit_measuring_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/gtk/widget_bounds_fixture.hpp"
 #include "core/assist/note_rows_fixture.hpp"
@@ -226,6 +227,20 @@ bool holdsFocusableScroller(Gtk::Widget& widget) {
         }
     }
     return false;
+}
+
+// The brief grows to six lines and then scrolls, as the composer's body does: an edit made inside a
+// frame is measured before the frame draws it.
+TEST_F(WritingNotesFormTest, BriefEditsAreMeasuredBeforeTheFrameDrawsTheScrollBar) {
+    target({{kFormThread, "This thread"}});
+    editor->notes.set({{kFormThread, WritingNote(wrappingParagraphs(12), {})}});
+    auto& shown = show(false);
+    const auto scroll = shown.briefField().get_vadjustment();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return scroll->get_page_size() > 0 && scroll->get_upper() > scroll->get_page_size(); }))
+        << "the brief scrolls";
+    const EditsInsideFrames edited = editInsideFrames(shown.briefField());
+    EXPECT_EQ(edited.changesWhileDrawing, 0) << "the scroll limits changed while the brief was drawn";
+    EXPECT_EQ(edited.complaints, 0) << "GTK warned";
 }
 
 TEST_F(WritingNotesFormTest, TheBriefTakesTheKeyboardWithoutItsScrollerAsAStopOfItsOwn) {
