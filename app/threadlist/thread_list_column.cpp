@@ -166,7 +166,10 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     progressFade_ = std::make_unique<FrameAnimator>(progressLayer_, 0.0, [this](double value) {
         progressLayer_.set_opacity(value);
         // A line that faded out goes at the next turn, which nothing else may ask for.
-        if (value <= 0 && progress_) refresh_.request();
+        if (value <= 0 && progress_) {
+            drawn_.reset();
+            refresh_.request();
+        }
     });
 
     ThreadContextMenu::Services services;
@@ -184,10 +187,9 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     });
 
     values_ = std::make_unique<ThreadListColumnValues>(*model_, accounts_ ? &accounts_->signingIn() : nullptr);
-    // Drawn on the next idle turn or frame start, with whatever else changed by then.
-    facts_ = values_->facts().subscribe([this] {
-        if (!refreshing_) refresh_.request();
-    });
+    // Drawn on the next idle turn or frame start, with whatever else changed by then: the facts
+    // are read once for all of it.
+    facts_ = values_->facts().subscribe([this] { refresh_.request(); });
     refresh();
 }
 
@@ -199,6 +201,12 @@ ThreadListColumn::~ThreadListColumn() {
     clearBox(statusLayer_);
     clearBox(progressLayer_);
     if (bottomStack_) remove_overlay(*bottomStack_);
+}
+
+void ThreadListColumn::refreshChanged() {
+    // A change of a followed value that left the facts as they were draws nothing.
+    if (drawn_ && *drawn_ == values_->facts().get()) return;
+    refresh();
 }
 
 bool ThreadListColumn::reduced() const { return Motion::isReduced(reduceMotion_); }
@@ -215,11 +223,8 @@ void ThreadListColumn::setStatusLine(std::optional<std::string> line) {
 }
 
 void ThreadListColumn::refresh() {
-    // Read again first: what announces nothing may have changed since the last announcement.
-    refreshing_ = true;
-    values_->refresh();
-    refreshing_ = false;
     const ThreadListColumnFacts facts = values_->facts().get();
+    drawn_ = facts;
     applyChips(facts);
     applyListArea(facts);
     applyProgress(facts);

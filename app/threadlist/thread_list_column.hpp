@@ -65,7 +65,7 @@ public:
     void setReachable(bool reachable);
     // The window's status text under the list, at most two lines; none leaves no row.
     void setStatusLine(std::optional<std::string> line);
-    // Evaluates the column again now; the model's changes do it on the next idle turn by themselves.
+    // Draws the column's facts now; the model's changes do it on the next idle turn by themselves.
     void refresh();
 
     // Opens the row's context menu pointing at `rect` (the row's rectangle in the column's
@@ -102,12 +102,15 @@ public:
     [[nodiscard]] Gtk::Widget& progressLayer() noexcept { return progressLayer_; }
     [[nodiscard]] Gtk::Label& statusLabel() noexcept { return statusLine_; }
     [[nodiscard]] const LandedMoment& landedMoment() const noexcept { return landed_; }
+    [[nodiscard]] const ThreadListColumnValues& values() const noexcept { return *values_; }
 
     // Adds an account from the connect-account offer: nothing while a sign-in runs; otherwise the
     // last failure goes and a sign-in starts.
     void addAccount();
 
 private:
+    // The deferred turn: draws the facts unless they are those drawn last.
+    void refreshChanged();
     void applyChips(const ThreadListColumnFacts& facts);
     void applyListArea(const ThreadListColumnFacts& facts);
     void applyProgress(const ThreadListColumnFacts& facts);
@@ -128,6 +131,8 @@ private:
     ListArea area_{};
     LandedMoment landed_{};
     std::optional<ListStateView> shownState_{};
+    // The facts the column was last drawn from; none while a drawing is due whatever they are.
+    std::optional<ThreadListColumnFacts> drawn_{};
 
     Gtk::Box column_{Gtk::Orientation::VERTICAL};
     Gtk::Box searchFieldRow_;
@@ -165,11 +170,10 @@ private:
     // the table and the rows above it land in one frame. A restored list laid out under a search
     // field that goes only in the next frame would keep its anchor row at the same fraction of a
     // taller view and stand a few pixels off its offset.
-    FrameStartCall refresh_{*this, [this] { refresh(); }};
+    FrameStartCall refresh_{*this, [this] { refreshChanged(); }};
     // What the column shows, read from the model; declared after the frame call its change requests.
     std::unique_ptr<ThreadListColumnValues> values_;
     Subscription facts_;
-    bool refreshing_ = false;
 };
 
 }  // namespace velmo

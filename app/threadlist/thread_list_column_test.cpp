@@ -55,7 +55,7 @@ struct ListColumnRig {
             .source = std::make_shared<ActingInboxSource>(),
             .calendar = kListColumnYork,
             .locale = *Locale::named("en_US"),
-            .clock = [] { return kListColumnNow; },
+            .clock = [this] { return now; },
             .actionClock = [] { return kListColumnNow; },
             .mainExecutor = main.executor(),
         });
@@ -85,6 +85,7 @@ struct ListColumnRig {
         column->refresh();
     }
 
+    InboxModel::Date now = kListColumnNow;
     ManualMainExecutor main;
     VirtualClock clock{main.context()};
     std::shared_ptr<InboxModel> model;
@@ -329,6 +330,71 @@ TEST_F(ThreadListColumnTest, ASearchsDrawnRowsCarryTheRangesOfItsWords) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return drawnMatches().size() == 3; }));
     for (const auto& match : drawnMatches()) EXPECT_EQ(match, "0-7");
     column->searchFieldSlot().remove(field);
+}
+
+// Runs what the main loop has ready now: the column's deferred turn among it.
+void runReadyWork() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// A typed key moves several of the values the column follows; the column reads its facts once for
+// all of them when it draws, so the completions they include are worked out once for the key.
+TEST_F(ThreadListColumnTest, ASearchKeystrokeReadsTheColumnsFactsOnce) {
+    SearchField field(model);
+    column->searchFieldSlot().append(field);
+    show(30);
+    model->search.openSearch("fro");
+    runReadyWork();
+    ASSERT_TRUE(column->completionsSlot().get_visible());
+    const int before = column->values().facts().computations();
+
+    field.entry().set_text("from");
+    ASSERT_EQ(model->search.searchText(), "from");
+    runReadyWork();
+    EXPECT_TRUE(column->completionsSlot().get_visible());
+    EXPECT_EQ(column->values().facts().computations() - before, 1);
+    column->searchFieldSlot().remove(field);
+}
+
+// The way back from a search, the offset to restore and the day each change what the column
+// shows, and each alone brings the column's next drawing.
+TEST_F(ThreadListColumnTest, EachValueOfTheReturnAndTheDayRedrawsTheColumnAlone) {
+    // The title the shown empty state was made with; "-" without one.
+    const auto emptyTitle = [this] { return column->emptyState() ? column->listArea().title : std::string("-"); };
+    const struct {
+        const char* name;
+        std::function<void(InboxModel&, InboxModel::Date&)> change;
+        std::function<bool()> drawn;
+    } cases[] = {
+        {"the list on its way back from a search waits for its rows",
+         [](InboxModel& inbox, InboxModel::Date&) { inbox.search.searchReturn.set(SearchSession::Origin{}); },
+         [this] { return column->stateView() == nullptr && column->table().get_visible(); }},
+        {"an offset to restore keeps the table built",
+         [](InboxModel& inbox, InboxModel::Date&) { inbox.pendingScrollRestore.set(40); },
+         [this] { return column->table().get_visible(); }},
+        {"the next day's title",
+         [](InboxModel& inbox, InboxModel::Date& clock) {
+             clock += std::chrono::hours(24);
+             inbox.refreshDay();
+         },
+         [&] { return emptyTitle() == model->titleOfTheDay(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(0);
+        runReadyWork();
+        ASSERT_NE(column->emptyState(), nullptr);
+        ASSERT_FALSE(column->table().get_visible());
+
+        c.change(*model, now);
+        ASSERT_FALSE(c.drawn());
+        runReadyWork();
+        EXPECT_TRUE(c.drawn());
+
+        model->search.searchReturn.set(std::nullopt);
+        model->pendingScrollRestore.set(std::nullopt);
+    }
 }
 
 TEST_F(ThreadListColumnTest, TheProgressLineNeverTakesClicksAndStaysOutOfSearches) {

@@ -38,7 +38,7 @@ InboxModel::Content InboxModel::content() const {
     if (const auto& open = search.session.get()) {
         if (query->search && search.isSearchBlank()) return Content::searchPrompt();
         if (!layoutHoldsThreads() && open->isPending) return Content::waiting();
-    } else if (search.searchReturn && !layoutHoldsThreads()) {
+    } else if (search.searchReturn.get() && !layoutHoldsThreads()) {
         // The origin's rows are on their way back; no empty text flashes meanwhile.
         return Content::waiting();
     }
@@ -80,10 +80,12 @@ InboxModel::EmptyTexts InboxModel::emptyContent() const {
 }
 
 std::string InboxModel::titleOfTheDay() const {
-    const auto day = calendar.dayOfEra(clock());
-    const auto index = day ? static_cast<std::size_t>(((*day % 4) + 4) % 4) : 0;
+    const auto& today = day.get();
+    const auto index = today ? static_cast<std::size_t>(((*today % 4) + 4) % 4) : 0;
     return std::string(kTitlesOfTheDay[index]);
 }
+
+void InboxModel::refreshDay() { day.set(calendar.dayOfEra(clock())); }
 
 bool InboxModel::offersAllMail() const {
     return !search.session.get() && isPlainInbox(query.get()) && sidebar->inboxCount() == 0 &&

@@ -80,7 +80,7 @@ protected:
         session.isPending = pending;
         session.origin.query = model->query.get();
         model->search.session.set(session);
-        model->search.searchReturn = session.origin;
+        model->search.searchReturn.set(session.origin);
         ThreadQuery searching = model->query.get();
         searching.search = ThreadSearch{std::move(text)};
         setQuery(std::move(searching));
@@ -106,9 +106,9 @@ TEST_F(InboxContentTest, ThePhaseAndTheRowsDecideUnlessASearchWaits) {
 
     // Back from a search, the origin's rows are awaited rather than an empty text shown.
     showRows({});
-    model->search.searchReturn = SearchSession::Origin{};
+    model->search.searchReturn.set(SearchSession::Origin{});
     EXPECT_EQ(model->content(), Content::waiting());
-    model->search.searchReturn.reset();
+    model->search.searchReturn.set(std::nullopt);
     EXPECT_TRUE(std::holds_alternative<Content::Empty>(model->content().value));
 }
 
@@ -206,7 +206,7 @@ TEST_F(InboxContentTest, ShowAllMailOpensTheSearchOfAllMail) {
     EXPECT_TRUE(model->search.session.get()->isPending);
     ASSERT_TRUE(model->query->search);
     EXPECT_EQ(model->query->search->text, "in:all");
-    EXPECT_EQ(model->search.searchReturn->query, ThreadQuery{});
+    EXPECT_EQ(model->search.searchReturn.get()->query, ThreadQuery{});
     EXPECT_EQ(announced, std::vector<std::string>{"Search"});
     EXPECT_FALSE(model->offersAllMail());
     EXPECT_EQ(model->content(), Content::waiting());
@@ -215,6 +215,7 @@ TEST_F(InboxContentTest, ShowAllMailOpensTheSearchOfAllMail) {
 TEST_F(InboxContentTest, TheTitleOfTheDayTurnsDailyAndRepeatsEveryFourDays) {
     const auto titleOn = [this](int days) {
         now = *kContentYork.dateByAdding(Calendar::Component::day, days, kContentNow);
+        model->refreshDay();
         return model->titleOfTheDay();
     };
     const auto today = titleOn(0);

@@ -229,6 +229,7 @@ InboxModel::InboxModel(Private, Options options)
                                             })),
       opensThreadAt(firstRowToOpen(options)),
       time(RowTimeFormatter(clock(), calendar, locale)),
+      day(calendar.dayOfEra(clock())),
       status({.sidebar = sidebar,
               .accountNames = accountNames,
               .phase = phase,

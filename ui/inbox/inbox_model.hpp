@@ -243,8 +243,10 @@ public:
     void performEmptyStateAction(EmptyStateAction action);
     [[nodiscard]] bool offersAddAccount() const;
     [[nodiscard]] bool showsEmptyInboxStamp() const;
-    // The empty inbox's title for today; it changes with the calendar day and repeats every four.
+    // The empty inbox's title for `day`; it changes with the calendar day and repeats every four.
     [[nodiscard]] std::string titleOfTheDay() const;
+    // Reads `day` from the clock again: at every rebuild of the list, and when the day turns.
+    void refreshDay();
     // The sections of the layout hold at least one thread.
     [[nodiscard]] bool layoutHoldsThreads() const;
 
@@ -444,7 +446,8 @@ public:
     InboxTrays trays;
     int rebuildCount = 0;
     double listScrollOffset = 0;
-    std::optional<double> pendingScrollRestore{};
+    // The offset the list goes back to once a closed search's list is shown, until the table takes it.
+    Observable<std::optional<double>> pendingScrollRestore;
     std::function<void(std::string outgoingID)> onOpenOutgoing{};
     Observable<bool> isListAtTop;
     Observable<bool> showsFocusRing;
@@ -463,6 +466,8 @@ public:
     const WaitForAction waitForAction;
     Observable<std::optional<int>> opensThreadAt;
     Observable<RowTimeFormatter, Announce::always> time;
+    // The calendar's day of the clock's date, as last read; moved only by refreshDay().
+    Observable<std::optional<std::int64_t>> day;
     Observable<std::optional<Task>> listTask;
     Observable<std::optional<Task>> sidebarTask;
     Observable<bool> hasStarted;

@@ -100,7 +100,7 @@ void InboxSearch::openSearch(std::optional<std::string> text, std::optional<Sear
     opened.scope = scope ? *scope : spaceID ? SearchScope::space(*spaceID) : SearchScope::allMail();
     opened.origin = origin;
     session.set(std::move(opened));
-    searchReturn = std::move(origin);
+    searchReturn.set(std::move(origin));
     recentSearches.set(recentSearchStore_.texts());
 
     // The search's text is where filters live now; the place, destination and account stay.

@@ -96,7 +96,7 @@ public:
         Observable<std::optional<Task>>& listTask;
         const Observable<bool>& hasStarted;
         const double& listScrollOffset;
-        std::optional<double>& pendingScrollRestore;
+        Observable<std::optional<double>>& pendingScrollRestore;
         const std::map<std::string, std::string>& spaceNames;  // by space id
         TriageModel& triageModel;                              // its extended rows and anchor
         InboxTrays& trays;
@@ -256,7 +256,7 @@ public:
     Observable<std::vector<std::string>> recentSearches;
     Observable<std::vector<Participant>> searchSenders;
     std::optional<Task> searchSenderTask{};
-    std::optional<SearchSession::Origin> searchReturn{};
+    Observable<std::optional<SearchSession::Origin>> searchReturn;
 
 private:
     [[nodiscard]] std::weak_ptr<InboxSearch> weakSelf();

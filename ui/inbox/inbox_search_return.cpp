@@ -42,25 +42,25 @@ void InboxSearch::dismissSearch() {
     fields_.openThread.set(origin.openThread);
 
     // The selection comes back once the origin's list has arrived (`restoreSearchReturn`).
-    fields_.pendingScrollRestore = origin.scrollOffset;
+    fields_.pendingScrollRestore.set(origin.scrollOffset);
     fields_.isListAtTop.set(origin.scrollOffset <= kSearchReturnTopSlack);
     // The list the user goes back to is not read out over "Search closed": they knew it before.
     fields_.announcedQuery.set(origin.query);
-    searchReturn = std::move(origin);
+    searchReturn.set(std::move(origin));
     if (fields_.hasStarted.get()) host_.startListObservation();
     if (fields_.announce) fields_.announce(std::string(SearchWording::closed));
 }
 
 bool InboxSearch::closeSearch() {
     if (!session.get()) {
-        searchReturn.reset();
-        fields_.pendingScrollRestore.reset();
+        searchReturn.set(std::nullopt);
+        fields_.pendingScrollRestore.set(std::nullopt);
         return false;
     }
     SearchSession::Origin origin = session.get()->origin;
     endSession();
-    searchReturn.reset();
-    fields_.pendingScrollRestore.reset();
+    searchReturn.set(std::nullopt);
+    fields_.pendingScrollRestore.set(std::nullopt);
     fields_.collapsed.set(std::move(origin.collapsed));
     ThreadQuery ended = fields_.query.get();
     ended.search.reset();
@@ -72,11 +72,11 @@ bool InboxSearch::closeSearch() {
 }
 
 void InboxSearch::restoreSearchReturn() {
-    if (session.get() || !searchReturn || fields_.query.get() != searchReturn->query) return;
-    const SearchSession::Origin origin = std::move(*searchReturn);
-    searchReturn.reset();
+    if (session.get() || !searchReturn.get() || fields_.query.get() != searchReturn.get()->query) return;
+    const SearchSession::Origin origin = *searchReturn.get();
+    searchReturn.set(std::nullopt);
     const auto& layout = fields_.layout.get();
-    if (layout.count() == 0) fields_.pendingScrollRestore.reset();
+    if (layout.count() == 0) fields_.pendingScrollRestore.set(std::nullopt);
 
     const auto found = origin.selectedThread ? row(origin.selectedThread.value(), origin.selectedRow) : std::nullopt;
     if (found) {
@@ -129,9 +129,13 @@ std::optional<ThreadListLayout::Row> InboxSearch::row(const ThreadID& id, std::o
 
 std::optional<double> InboxSearch::takeScrollRestore() {
     if (session.get()) return std::nullopt;
-    return std::exchange(fields_.pendingScrollRestore, std::nullopt);
+    const std::optional<double> taken = fields_.pendingScrollRestore.get();
+    fields_.pendingScrollRestore.set(std::nullopt);
+    return taken;
 }
 
-bool InboxSearch::isRestoringList() const { return searchReturn.has_value() || fields_.pendingScrollRestore.has_value(); }
+bool InboxSearch::isRestoringList() const {
+    return searchReturn.get().has_value() || fields_.pendingScrollRestore.get().has_value();
+}
 
 }  // namespace velmo

@@ -63,13 +63,13 @@ TEST_F(InboxSearchReturnTest, TheSelectionComesBackOnlyWithTheOriginsListAndWith
         // The search's own list, arriving late, is not the origin's: the return still waits.
         model->applyListSnapshot(ThreadListSnapshot{ThreadQuery{.search = ThreadSearch{"invoice"}},
                                                     resultSections(2), ListPhase::ready(false), std::nullopt});
-        EXPECT_TRUE(model->search.searchReturn);
+        EXPECT_TRUE(model->search.searchReturn.get());
 
         // The same thread, `moved` rows further down.
         std::vector<ThreadSummary> shifted = numberedThreads(100, moved);
         for (auto& thread : numberedThreads(0, 10)) shifted.push_back(std::move(thread));
         deliverInbox(std::move(shifted));
-        EXPECT_FALSE(model->search.searchReturn);
+        EXPECT_FALSE(model->search.searchReturn.get());
         // The list that came back is not read out over the close.
         EXPECT_EQ(announced.back(), "Search closed");
         ASSERT_EQ(rowOf(3), saved + moved);
@@ -120,9 +120,9 @@ TEST_F(InboxSearchReturnTest, TheScrollOffsetIsGivenOnceAndNeverDuringASearch) {
     deliverInbox(numberedThreads(0, 3));
     model->listScrollOffset = 240;
     model->search.openSearch("invoice");
-    model->pendingScrollRestore = 12;
+    model->pendingScrollRestore.set(12);
     EXPECT_EQ(model->search.takeScrollRestore(), std::nullopt);
-    EXPECT_EQ(model->pendingScrollRestore, 12);
+    EXPECT_EQ(model->pendingScrollRestore.get(), 12);
 
     model->search.escapeSearch();
     model->search.escapeSearch();
@@ -136,7 +136,7 @@ TEST_F(InboxSearchReturnTest, AnEmptyOriginListDropsTheOffset) {
     deliver({}, std::nullopt);
     model->listScrollOffset = 80;
     searchAndDismiss();
-    ASSERT_EQ(model->pendingScrollRestore, 80);
+    ASSERT_EQ(model->pendingScrollRestore.get(), 80);
     deliver({}, std::nullopt);
     EXPECT_FALSE(model->search.isRestoringList());
 }
@@ -160,11 +160,11 @@ TEST_F(InboxSearchReturnTest, GoingElsewhereGivesBackFoldsAndFiltersAndNothingEl
     EXPECT_FALSE(model->search.isRestoringList());
     EXPECT_TRUE(announced.empty());
 
-    model->search.searchReturn = SearchSession::Origin{};
-    model->pendingScrollRestore = 5;
+    model->search.searchReturn.set(SearchSession::Origin{});
+    model->pendingScrollRestore.set(5);
     EXPECT_FALSE(model->search.closeSearch());
-    EXPECT_FALSE(model->search.searchReturn);
-    EXPECT_FALSE(model->pendingScrollRestore);
+    EXPECT_FALSE(model->search.searchReturn.get());
+    EXPECT_FALSE(model->pendingScrollRestore.get());
 }
 
 }  // namespace

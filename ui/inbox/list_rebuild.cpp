@@ -59,6 +59,7 @@ void InboxModel::rebuildLayout() {
     // locale's formatters stay, made once for the model's calendar and locale.
     const auto now = clock();
     time.set(time.get().at(now));
+    refreshDay();
 
     const auto& current = sections.get();
     std::optional<ThreadListLayout::Footer> footer;

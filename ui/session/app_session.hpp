@@ -329,8 +329,8 @@ public:
     // Once: the "todos" palette commands, the day, zone and clock changes, and the notification
     // settings' changes, each asking the to-do services for a round.
     void wireTodos();
-    // A change of the day, the zone or the clock: the to-do list takes today anew and the to-do
-    // services the calendar of now, and a round is asked for, with or without a list.
+    // A change of the day, the zone or the clock: the inbox and the to-do list take today anew and
+    // the to-do services the calendar of now, and a round is asked for, with or without a list.
     void todosDateChanged(const Calendar& calendar);
 
     // A new practice mailbox of `scenario` over the practice database and new models over it; the

@@ -220,6 +220,7 @@ void AppSession::wireTodos() {
 void AppSession::todosDateChanged(const Calendar& calendar) {
     checkMainThread();
     if (const auto& inbox = model.get()) {
+        inbox->refreshDay();
         if (const auto& list = inbox->todos.get()) list->refreshToday();
     }
     if (!todoServices_) return;

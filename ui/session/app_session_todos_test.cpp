@@ -116,6 +116,9 @@ TEST_F(AppSessionTest, EachDayZoneAndClockChangeRefreshesTodayAndAsksOneRound) {
     // asks a round through the list's change hook at any later time: only the time changes count.
     list->onChange = nullptr;
     const TodoDay first = list->today.get();
+    const auto& inbox = *session->model.get();
+    const auto firstDay = inbox.day.get();
+    ASSERT_TRUE(firstDay);
     using Report = void (ScriptedTimeChanges::*)(Calendar);
     for (const Report report : {&ScriptedTimeChanges::passMidnight, &ScriptedTimeChanges::changeZone,
                                 &ScriptedTimeChanges::stepClock}) {
@@ -127,6 +130,7 @@ TEST_F(AppSessionTest, EachDayZoneAndClockChangeRefreshesTodayAndAsksOneRound) {
         EXPECT_NE(list->today.get(), first);
     }
     EXPECT_EQ(list->today.get(), first.adding(3, Calendar::current()));
+    EXPECT_EQ(inbox.day.get(), *firstDay + 3);
 }
 
 TEST_F(AppSessionTest, ADateChangeWithoutAToDoListStillAsksForARound) {

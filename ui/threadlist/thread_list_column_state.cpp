@@ -29,7 +29,8 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
 }
 
 // The layout's version moves with every new layout, and after the names of spaces and accounts
-// change once a list shows.
+// change once a list shows; the empty texts read those names only once a list shows. The hooks
+// (adding an account, choosing the inbox's labels) are set before the first list arrives.
 ThreadListColumnValues::ThreadListColumnValues(const InboxModel& model, const Observable<bool>* signingIn)
     : model_(model),
       facts_(
@@ -38,19 +39,19 @@ ThreadListColumnValues::ThreadListColumnValues(const InboxModel& model, const Ob
               facts.isSigningIn = signingIn && signingIn->get();
               return facts;
           },
-          model.layoutVersion, model.phase, model.search.session, model.search.searchSenders, model.query,
-          model.sidebar, model.hasSidebar, model.hasEmptiedInbox, model.emptyInboxMoment, model.isListAtTop,
-          model.trays.tray, model.todos, model.isRetrying, model.status.isShowingUpToDate,
-          model.status.isProgressLineDue, model.status.liveSyncCount, model.threadPane->showsBodyLoading),
+          model.layoutVersion, model.phase, model.search.session, model.search.searchSenders,
+          model.search.searchReturn, model.pendingScrollRestore, model.query, model.sidebar, model.hasSidebar,
+          model.hasEmptiedInbox, model.emptyInboxMoment, model.day, model.isListAtTop, model.trays.tray,
+          model.todos, model.isRetrying, model.status.isShowingUpToDate, model.status.isProgressLineDue,
+          model.status.liveSyncCount, model.threadPane->showsBodyLoading),
       todosChange_(model.todos.subscribe([this] { followTodos(); })) {
-    if (signingIn) signingIn_ = signingIn->subscribe([this] { facts_.refresh(); });
+    if (signingIn) signingIn_ = facts_.follow(*signingIn);
     followTodos();
 }
 
 void ThreadListColumnValues::followTodos() {
     const auto& list = model_.todos.get();
-    todoPlace_ = list ? list->place.subscribe([this] { facts_.refresh(); }) : Subscription();
-    facts_.refresh();
+    todoPlace_ = list ? facts_.follow(list->place) : Subscription();
 }
 
 bool showsFilterChips(const ThreadListColumnFacts& facts) noexcept {

@@ -5,7 +5,7 @@
 
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/sync_status.hpp"
-#include "ui/observation/derived.hpp"
+#include "ui/observation/lazy_derived.hpp"
 
 namespace velmo {
 
@@ -39,26 +39,24 @@ struct ThreadListColumnFacts {
     bool operator==(const ThreadListColumnFacts&) const = default;
 };
 
-// The column's facts, computed again whenever a value they are read from announces a change: the
-// model's, the attached to-do list's place and the sign-in (none: no sign-in runs). The model and
-// the sign-in must outlive it; main thread only.
+// The column's facts, read again when the column draws after a value they are read from announced
+// a change: the model's, the attached to-do list's place and the sign-in (none: no sign-in runs).
+// Every value the reading depends on announces, so what the column draws is never older than the
+// model. The model and the sign-in must outlive it; main thread only.
 class ThreadListColumnValues {
 public:
     ThreadListColumnValues(const InboxModel& model, const Observable<bool>* signingIn);
     ThreadListColumnValues(const ThreadListColumnValues&) = delete;
     ThreadListColumnValues& operator=(const ThreadListColumnValues&) = delete;
 
-    [[nodiscard]] const Derived<ThreadListColumnFacts>& facts() const noexcept { return facts_; }
-    // Reads them again now, for what announces nothing: the list on its way back from a search and
-    // the scroll offset to restore are plain fields, and the empty inbox's title turns with the day.
-    void refresh() { facts_.refresh(); }
+    [[nodiscard]] const LazyDerived<ThreadListColumnFacts>& facts() const noexcept { return facts_; }
 
 private:
     // A to-do list is attached after the model is made: its place is followed from then on.
     void followTodos();
 
     const InboxModel& model_;
-    Derived<ThreadListColumnFacts> facts_;
+    LazyDerived<ThreadListColumnFacts> facts_;
     Subscription todosChange_;
     Subscription todoPlace_;
     Subscription signingIn_;

@@ -281,19 +281,19 @@ TEST_F(ThreadTableControllerTest, RevealKeepsRowsClearOfTheFloatingHeaderAndTheB
 
 TEST_F(ThreadTableControllerTest, ClosingASearchRestoresTheStoredOffsetClamped) {
     settle();
-    model->pendingScrollRestore = 500;
+    model->pendingScrollRestore.set(500);
     show(1, tableLayout(30));
     EXPECT_DOUBLE_EQ(host->top, 500);
-    EXPECT_FALSE(model->pendingScrollRestore);
+    EXPECT_FALSE(model->pendingScrollRestore.get());
 
-    model->pendingScrollRestore = 1e6;
+    model->pendingScrollRestore.set(1e6);
     show(2, tableLayout(30));
     EXPECT_DOUBLE_EQ(host->top, host->contentHeight() + ThreadTableController::kBottomInset - 400);
 
     // An empty layout keeps the restore for the list that follows.
-    model->pendingScrollRestore = 100;
+    model->pendingScrollRestore.set(100);
     show(3, ThreadListLayout::empty());
-    EXPECT_EQ(model->pendingScrollRestore, 100);
+    EXPECT_EQ(model->pendingScrollRestore.get(), 100);
 }
 
 TEST_F(ThreadTableControllerTest, ADensitySwitchKeepsTheAnchorRowInPlace) {
@@ -403,7 +403,7 @@ TEST_F(ThreadTableControllerTest, ScrollingClearsHoverAndItSettlesUnderThePointe
     EXPECT_EQ(controller->hoveredRow(), host->rowAt({10, 310}));
 
     // Near the top counts as the top; a pending restore keeps the stored offset.
-    model->pendingScrollRestore = 40;
+    model->pendingScrollRestore.set(40);
     host->userScrolls(0.4);
     EXPECT_TRUE(model->isListAtTop.get());
     EXPECT_DOUBLE_EQ(model->listScrollOffset, 310);
