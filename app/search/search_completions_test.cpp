@@ -71,7 +71,7 @@ TEST_F(SearchCompletionsTest, TheStripShowsOnlySuggestionsThatFitWholeAndAlwaysT
 
 TEST_F(SearchCompletionsTest, AClickCompletesAndLeavesTheKeyboardInTheField) {
     Gtk::Box column(Gtk::Orientation::VERTICAL);
-    SearchField field(model);
+    SearchField field(inboxSearch());
     SearchCompletions strip(inboxSearch());
     column.append(field);
     column.append(strip);

@@ -632,7 +632,7 @@ void MainWindow::addSearchAndTodoViews(const Models& models) {
     // The search's views in the column's slots and in the chips' leading place.
     auto& shown = *content_;
     const std::shared_ptr<InboxSearch> search(models.model, &models.model->search);
-    shown.searchField = std::make_unique<SearchField>(models.model);
+    shown.searchField = std::make_unique<SearchField>(search);
     shown.list->searchFieldSlot().append(*shown.searchField);
     shown.completions = std::make_unique<SearchCompletions>(search);
     shown.list->completionsSlot().append(*shown.completions);
