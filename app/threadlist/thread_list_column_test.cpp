@@ -293,7 +293,7 @@ TEST_F(ThreadListColumnTest, TheStampLandsOncePerEmptying) {
 }
 
 TEST_F(ThreadListColumnTest, ASearchsDrawnRowsCarryTheRangesOfItsWords) {
-    SearchField field(model);
+    SearchField field(std::shared_ptr<InboxSearch>(model, &model->search));
     column->searchFieldSlot().append(field);
     model->search.openSearch();
     window.present();
@@ -341,7 +341,7 @@ void runReadyWork() {
 // A typed key moves several of the values the column follows; the column reads its facts once for
 // all of them when it draws, so the completions they include are worked out once for the key.
 TEST_F(ThreadListColumnTest, ASearchKeystrokeReadsTheColumnsFactsOnce) {
-    SearchField field(model);
+    SearchField field(std::shared_ptr<InboxSearch>(model, &model->search));
     column->searchFieldSlot().append(field);
     show(30);
     model->search.openSearch("fro");
