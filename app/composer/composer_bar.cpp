@@ -12,6 +12,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/design/text_style.hpp"
@@ -58,6 +59,10 @@ int barChildNatural(const Gtk::Widget& child, Gtk::Orientation orientation, int 
 }
 
 }  // namespace
+
+void nameComposerCommand(StyledButton& control, const ShortcutAction& action) {
+    control.button().set_action_name(CommandTable::find(CommandCall::of(action).id)->actionName());
+}
 
 void composerControlSpeech(StyledButton& control, const std::string& label, const std::optional<std::string>& hint) {
     auto* spoken = GTK_ACCESSIBLE(control.button().gobj());
@@ -135,15 +140,11 @@ ComposerBar::ComposerBar(std::shared_ptr<ComposerModel> model, std::function<voi
 
     remindMe_ = iconButton(look_.remindMe);
     composerAnchor(*remindMe_, ComposerAnchor::remindMe());
-    remindMe_->signalClicked().connect([this] {
-        if (model_->session.get() && model_->isEditing()) model_->openTray(ComposerTray::remindMe());
-    });
+    nameComposerCommand(*remindMe_, ShortcutAction::remindMe);
     remindMeHint_ = hintFor(*remindMe_, look_.remindMe.hint);
     sendLater_ = iconButton(look_.sendLater);
     composerAnchor(*sendLater_, ComposerAnchor::sendLater());
-    sendLater_->signalClicked().connect([this] {
-        if (model_->session.get() && model_->isEditing()) model_->openTray(ComposerTray::sendLater());
-    });
+    nameComposerCommand(*sendLater_, ShortcutAction::sendLater);
     sendLaterHint_ = hintFor(*sendLater_, look_.sendLater.hint);
     later_.append(*remindMeHint_);
     later_.append(*sendLaterHint_);
@@ -225,7 +226,7 @@ void ComposerBar::buildRow(std::size_t index, const MakeDictateButton& makeDicta
         row.rewriteHint = hintFor(*row.rewrite, look_.rewriteHint(layout));
     }
     composerAnchor(*row.rewrite, ComposerAnchor::rewrite());
-    row.rewrite->signalClicked().connect([this] { rewrite(); });
+    nameComposerCommand(*row.rewrite, ShortcutAction::rewrite);
     row.box.append(*row.rewriteHint);
     if (makeDictateButton) {
         row.dictate = makeDictateButton();
@@ -243,15 +244,6 @@ void ComposerBar::buildRow(std::size_t index, const MakeDictateButton& makeDicta
     }
     row.discard->signalClicked().connect([this] { withoutAnimation([this] { model_->discardDraft(); }); });
     row.box.append(*row.discardHint);
-}
-
-void ComposerBar::rewrite() {
-    const auto& tray = model_->tray.get();
-    if (tray && tray->isRewrite()) {
-        model_->closeTray();
-    } else {
-        model_->openWritingHelp(false);
-    }
 }
 
 void ComposerBar::refresh() {

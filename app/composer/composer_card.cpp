@@ -454,7 +454,8 @@ void ComposerCard::buildFooter() {
     undoRewrite_ = std::make_unique<StyledButton>(QuietTextButtonStyle{}, undoLabel_);
     undoRewrite_->set_valign(Gtk::Align::CENTER);
     composerControlSpeech(*undoRewrite_, std::string(ComposerWording::undoRewrite), bar.undoRewriteSpoken);
-    undoRewrite_->signalClicked().connect([this] { model_->undoRewrite(); });
+    // The window's undo undoes the composer's rewrite first, as the key it shows does.
+    nameComposerCommand(*undoRewrite_, ShortcutAction::undo);
     rewriteUndo_.append(rewriteText_);
     rewriteUndo_.append(*undoRewrite_);
     cardSpacerAtEnd(rewriteUndo_);

@@ -31,10 +31,7 @@ DictateButton::DictateButton(std::shared_ptr<ComposerModel> model, ComposerBarLo
     spokenHint_ = stroke ? stroke->spoken() + ". " + kOnThisComputer : std::string(kOnThisComputer);
     button_ = std::make_unique<StyledButton>(microphoneStyle(false), std::string(DictationWording::dictate));
     button_->set_valign(Gtk::Align::CENTER);
-    button_->signalClicked().connect([this] {
-        const std::shared_ptr<ComposerModel> model = model_;
-        model->toggleDictation();
-    });
+    nameComposerCommand(*button_, ShortcutAction::dictate);
     hint_ = std::make_unique<InlineHintSource>(*button_, InlineHintLabel{DictationWording::dictate, key_, std::nullopt},
                                                InlineHintEdge::aboveLeading, false, true);
     append(*hint_);

@@ -13,6 +13,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/composer/composer_bar.hpp"
+#include "app/composer/composer_card.hpp"
+#include "app/composer/dictate_button.hpp"
+#include "app/composer/send_button.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/design/styled_button.hpp"
@@ -26,10 +30,14 @@
 #include "app/window/sidebar_view.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/composer/composer_model_fixture.hpp"
 #include "ui/commands/shortcuts.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/trays/triage_bar_look.hpp"
+#include "ui/writinghelp/scripted_dictation_model_fixture.hpp"
+#include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -221,6 +229,47 @@ TEST_F(CommandAgreementTest, TheThreadMenusItemsRunTheCommandsOfTheirKeysOnTheir
     }
     EXPECT_EQ(reached,
               (std::set<std::string_view>{"open-thread", "archive", "trash", "toggle-read", "snooze", "copy-subject"}));
+}
+
+// The composer card's bar: Remind me, Send later and Send, Rewrite and Dictate in each of the
+// layouts it picks from by width, and the rewrite's Undo, each named by the key it shows inline or
+// in its hint.
+TEST_F(CommandAgreementTest, TheComposersButtonsRunTheCommandsOfTheirKeys) {
+    ComposerFixture composer;
+    composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
+    composer.model->writingHelp.set(std::make_shared<ScriptedWritingHelpModel>());
+    composer.model->offersWritingHelp = [] { return true; };
+    composer.model->dictation.set(std::make_shared<ScriptedDictationModel>());
+    ComposerCard card(composer.model, *composer.model->session.get(),
+                      {.makeDictateButton = DictateButton::maker(composer.model)});
+    present(card, 900, 600);
+    ComposerBar& bar = card.bar();
+    const ComposerBarLook& look = bar.look();
+    std::vector<std::pair<StyledButton*, std::optional<std::string>>> controls = {
+        {&bar.remindMeButton(), look.remindMe.hint.label.key},
+        {&bar.sendLaterButton(), look.sendLater.hint.label.key},
+        {&bar.sendButton().button(), bar.sendButton().sendHint().key()},
+        {&card.undoRewriteButton(), look.undoRewriteKey}};
+    for (std::size_t index = 0; index < ComposerBarLook::layouts.size(); ++index) {
+        auto& row = bar.tools().rows()[index];
+        const ComposerBarLayout& layout = ComposerBarLook::layouts[index];
+        const auto rewriteKey = row.rewriteKey ? std::optional(row.rewriteKey->key())
+                                : layout.rewrite == ComposerBarLayout::Rewrite::icon ? look.rewriteIcon.hint.label.key
+                                                                                     : look.rewriteHint(layout).label.key;
+        controls.emplace_back(row.rewrite.get(), rewriteKey);
+        auto* dictate = dynamic_cast<DictateButton*>(row.dictate.get());
+        ASSERT_NE(dictate, nullptr);
+        controls.emplace_back(&dictate->button(), dictate->key());
+    }
+    for (const auto& [control, shown] : controls) {
+        ASSERT_TRUE(shown);
+        SCOPED_TRACE(*shown);
+        const auto key = callOfKey(*shown);
+        ASSERT_TRUE(key);
+        Gtk::Button& raw = control->button();
+        EXPECT_EQ(raw.get_action_name().raw(), CommandTable::find(key->id)->actionName());
+        EXPECT_EQ(runs([&] { click(raw); }), key);
+    }
 }
 
 // The thread menu's items reach its own rows through the table's actions: Archive on a row outside
