@@ -11,8 +11,8 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/command_button.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "ui/commands/command_table.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/design/text_style.hpp"
@@ -61,7 +61,7 @@ int barChildNatural(const Gtk::Widget& child, Gtk::Orientation orientation, int 
 }  // namespace
 
 void nameComposerCommand(StyledButton& control, const ShortcutAction& action) {
-    control.button().set_action_name(CommandTable::find(CommandCall::of(action).id)->actionName());
+    nameCommand(control.button(), CommandCall::of(action));
 }
 
 void composerControlSpeech(StyledButton& control, const std::string& label, const std::optional<std::string>& hint) {

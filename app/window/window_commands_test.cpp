@@ -22,6 +22,8 @@
 #include "app/design/styled_button.hpp"
 #include "app/reading/thread_toolbar_view.hpp"
 #include "app/threadlist/thread_context_menu_view.hpp"
+#include "app/todos/todo_pane.hpp"
+#include "app/todos/todo_pane_steps.hpp"
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/selection_bar.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
@@ -35,6 +37,9 @@
 #include "ui/commands/shortcuts.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/reading/thread_pane_model.hpp"
+#include "ui/todos/todo_keys.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/todos/todo_place.hpp"
 #include "ui/trays/triage_bar_look.hpp"
 #include "ui/writinghelp/scripted_dictation_model_fixture.hpp"
 #include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
@@ -125,6 +130,15 @@ protected:
         return ran.front();
     }
     void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+    // The button names the action of the command of the key it shows, and a click runs its call.
+    void expectRunsTheCommandOfItsKey(Gtk::Button& button, const std::optional<std::string>& shown) {
+        ASSERT_TRUE(shown);
+        SCOPED_TRACE(*shown);
+        const auto key = callOfKey(*shown);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(button.get_action_name().raw(), CommandTable::find(key->id)->actionName());
+        EXPECT_EQ(runs([&] { click(button); }), key);
+    }
 
     std::vector<CommandCall> ran;
 };
@@ -261,15 +275,27 @@ TEST_F(CommandAgreementTest, TheComposersButtonsRunTheCommandsOfTheirKeys) {
         ASSERT_NE(dictate, nullptr);
         controls.emplace_back(&dictate->button(), dictate->key());
     }
-    for (const auto& [control, shown] : controls) {
-        ASSERT_TRUE(shown);
-        SCOPED_TRACE(*shown);
-        const auto key = callOfKey(*shown);
-        ASSERT_TRUE(key);
-        Gtk::Button& raw = control->button();
-        EXPECT_EQ(raw.get_action_name().raw(), CommandTable::find(key->id)->actionName());
-        EXPECT_EQ(runs([&] { click(raw); }), key);
-    }
+    for (const auto& [control, shown] : controls) expectRunsTheCommandOfItsKey(control->button(), shown);
+}
+
+// The to-do pane's Done and When chips and its "Add a step", whose hints and caps show the to-do
+// keys; they act on the pane's to-do, the selected one, which is the one the keys act on.
+TEST_F(CommandAgreementTest, TheTodoPanesButtonsRunTheCommandsOfTheirKeys) {
+    auto list = storedTodoList(main.executor());
+    showLocalTodos(*list, {listedTodo("t1")});
+    model->todos.set(list);
+    model->showTodoPlace(TodoPlace::todos);
+    model->selectTodoRow("t1", true);
+    ASSERT_TRUE(list->paneEntry());
+    TodoPane pane(model);
+    present(pane, 640, 700);
+    ASSERT_NE(pane.content(), nullptr);
+    TodoPaneContent& content = *pane.content();
+    ASSERT_NE(content.steps().addStepRow(), nullptr);
+    const TodoKeys& keys = TodoKeys::shared();
+    expectRunsTheCommandOfItsKey(content.doneChip().button(), keys.toggleDone);
+    expectRunsTheCommandOfItsKey(content.whenChip().button(), keys.when);
+    expectRunsTheCommandOfItsKey(content.steps().addStepRow()->button().button(), keys.addStep);
 }
 
 // The thread menu's items reach its own rows through the table's actions: Archive on a row outside
