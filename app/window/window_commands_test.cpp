@@ -30,6 +30,7 @@
 #include "app/window/sidebar_context_menu.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
+#include "app/window/window_actions_fixture.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/composer/composer_model.hpp"
@@ -107,13 +108,7 @@ protected:
                                               .perform = [this, id = command.id](int number) { ran.push_back({id, number}); }});
         }
         bindRecordingRows();
-        commands.follow(&model->commands);
-        auto windowGroup = Gio::SimpleActionGroup::create();
-        for (const auto& action : commands.windowActions()) windowGroup->add_action(action);
-        auto applicationGroup = Gio::SimpleActionGroup::create();
-        for (const auto& action : commands.applicationActions()) applicationGroup->add_action(action);
-        window.insert_action_group("win", windowGroup);
-        window.insert_action_group("app", applicationGroup);
+        actions.emplace(window, model->commands);
     }
     // A menu binds the rows it offers as it opens; the test's record them instead.
     void bindRecordingRows() {
@@ -141,6 +136,7 @@ protected:
     }
 
     std::vector<CommandCall> ran;
+    std::optional<WindowActionsFixture> actions;
 };
 
 TEST_F(CommandAgreementTest, TheToolbarsButtonsRunTheCommandsOfTheirKeys) {
@@ -154,13 +150,8 @@ TEST_F(CommandAgreementTest, TheToolbarsButtonsRunTheCommandsOfTheirKeys) {
     present(toolbar, 900);
     ASSERT_EQ(toolbar.buttons().size(), 12u);
     for (ToolbarButton* button : toolbar.buttons()) {
-        const ThreadToolbarItem& item = button->item();
-        SCOPED_TRACE(item.label);
-        const auto key = callOfKey(item.key);
-        ASSERT_TRUE(key) << item.key;
-        Gtk::Button& raw = button->button().button();
-        EXPECT_EQ(raw.get_action_name().raw(), CommandTable::find(key->id)->actionName());
-        EXPECT_EQ(runs([&] { click(raw); }), key);
+        SCOPED_TRACE(button->item().label);
+        expectRunsTheCommandOfItsKey(button->button().button(), button->item().key);
     }
 }
 
@@ -170,12 +161,7 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
     present(sidebar, 232, 700);
     for (SidebarLabel* button : {&sidebar.settingsButton(), &sidebar.toggleButton()}) {
         SCOPED_TRACE(button->accessibleLabel());
-        const auto shown = sidebar.hoverHintOf(*button).first.key;
-        ASSERT_TRUE(shown);
-        const auto key = callOfKey(*shown);
-        ASSERT_TRUE(key) << *shown;
-        EXPECT_EQ(button->button().get_action_name().raw(), CommandTable::find(key->id)->actionName());
-        EXPECT_EQ(runs([&] { click(button->button()); }), key);
+        expectRunsTheCommandOfItsKey(button->button(), sidebar.hoverHintOf(*button).first.key);
     }
 
     // "Open" on a stack and on all mail are the place keys' commands; the menu's other items are
@@ -302,10 +288,7 @@ TEST_F(CommandAgreementTest, TheTodoPanesButtonsRunTheCommandsOfTheirKeys) {
 // the selection archives that row alone, and Snooze opens its tray beside the row.
 TEST_F(WindowCommandsTest, AThreadMenusItemActsOnItsRowThroughTheTablesAction) {
     select({"t0", "t1"});
-    commands.follow(&model->commands);
-    auto group = Gio::SimpleActionGroup::create();
-    for (const auto& action : commands.windowActions()) group->add_action(action);
-    window.insert_action_group("win", group);
+    WindowActionsFixture windowActions(window, model->commands);
     Gtk::Box host;
     present(host, 600);
     const auto clipboard = std::make_shared<InMemoryClipboard>();
@@ -352,14 +335,14 @@ TEST_F(CommandAgreementTest, ThePalettesEntriesRunTheCommandsOfTheirKeys) {
         if (!command.key) {
             // A family no key reaches (the filters, the folds, the settings' sections) runs its
             // command by id, through the same action.
-            EXPECT_NE(commands.action(command.command->id), nullptr);
+            EXPECT_NE(actions->commands.action(command.command->id), nullptr);
             EXPECT_EQ(runs(command.run), *command.command);
             continue;
         }
         const auto key = callOfKey(*command.key);
         ASSERT_TRUE(key) << *command.key;
         EXPECT_EQ(*command.command, *key);
-        EXPECT_NE(commands.action(key->id), nullptr);
+        EXPECT_NE(actions->commands.action(key->id), nullptr);
         EXPECT_EQ(runs(command.run), key);
     }
     EXPECT_GT(listed, 0u);
@@ -481,11 +464,8 @@ TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
     model->todos.set(storedTodoList(main.executor()));
     TriageBarValues values(*model);
     SelectionBar bar(values.selectionBar());
-    commands.follow(&model->commands);
-    auto group = Gio::SimpleActionGroup::create();
-    for (const auto& action : commands.windowActions()) group->add_action(action);
     // As in the application window, which holds the actions before any bar is made.
-    window.insert_action_group("win", group);
+    WindowActionsFixture windowActions(window, model->commands);
     window.set_child(bar);
 
     std::vector<std::string> named;
