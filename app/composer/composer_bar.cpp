@@ -11,7 +11,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
-#include "app/gtk/command_button.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -59,10 +59,6 @@ int barChildNatural(const Gtk::Widget& child, Gtk::Orientation orientation, int 
 }
 
 }  // namespace
-
-void nameComposerCommand(StyledButton& control, const ShortcutAction& action) {
-    nameCommand(control.button(), CommandCall::of(action));
-}
 
 void composerControlSpeech(StyledButton& control, const std::string& label, const std::optional<std::string>& hint) {
     auto* spoken = GTK_ACCESSIBLE(control.button().gobj());
@@ -140,11 +136,11 @@ ComposerBar::ComposerBar(std::shared_ptr<ComposerModel> model, std::function<voi
 
     remindMe_ = iconButton(look_.remindMe);
     composerAnchor(*remindMe_, ComposerAnchor::remindMe());
-    nameComposerCommand(*remindMe_, ShortcutAction::remindMe);
+    remindMe_->button().set_action_name(commandActionName(ShortcutAction::remindMe));
     remindMeHint_ = hintFor(*remindMe_, look_.remindMe.hint);
     sendLater_ = iconButton(look_.sendLater);
     composerAnchor(*sendLater_, ComposerAnchor::sendLater());
-    nameComposerCommand(*sendLater_, ShortcutAction::sendLater);
+    sendLater_->button().set_action_name(commandActionName(ShortcutAction::sendLater));
     sendLaterHint_ = hintFor(*sendLater_, look_.sendLater.hint);
     later_.append(*remindMeHint_);
     later_.append(*sendLaterHint_);
@@ -226,7 +222,7 @@ void ComposerBar::buildRow(std::size_t index, const MakeDictateButton& makeDicta
         row.rewriteHint = hintFor(*row.rewrite, look_.rewriteHint(layout));
     }
     composerAnchor(*row.rewrite, ComposerAnchor::rewrite());
-    nameComposerCommand(*row.rewrite, ShortcutAction::rewrite);
+    row.rewrite->button().set_action_name(commandActionName(ShortcutAction::rewrite));
     row.box.append(*row.rewriteHint);
     if (makeDictateButton) {
         row.dictate = makeDictateButton();

@@ -119,7 +119,5 @@ private:
 // Names a styled button (its toolkit button, which assistive technologies meet) and says its hint;
 // no hint clears it.
 void composerControlSpeech(StyledButton& control, const std::string& label, const std::optional<std::string>& hint);
-// Makes a press of the control run the window's action of the command of `action`, as its key does.
-void nameComposerCommand(StyledButton& control, const ShortcutAction& action);
 
 }  // namespace velmo

@@ -14,9 +14,9 @@
 #include "app/trays/countdown_tick.hpp"
 #include "app/trays/rolling_text.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/design/text_fonts.hpp"
-#include "ui/commands/command_table.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -191,7 +191,7 @@ std::unique_ptr<SendButton> SendButton::forComposer(const std::shared_ptr<Compos
         },
         std::move(now));
     // A send is the window's send command, which its key runs too.
-    button->sendAction_ = CommandTable::find(CommandCall::of(ShortcutAction::send).id)->actionName();
+    button->sendAction_ = commandActionName(ShortcutAction::send);
     SendButton* shown = button.get();
     const auto follow = [shown, weak] {
         const auto held = weak.lock();

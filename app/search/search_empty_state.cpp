@@ -8,7 +8,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
-#include "app/gtk/command_button.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -123,7 +123,7 @@ void SearchEmptyState::showOffers(std::vector<SearchOffer> offers) {
         button->button().set_focus_on_click(false);
         if (offer.kind == SearchOffer::Kind::provider) {
             // Asking Gmail is the search's command, which its key runs too.
-            nameCommand(button->button(), CommandCall::of(ShortcutAction::searchProvider));
+            button->button().set_action_name(commandActionName(ShortcutAction::searchProvider));
         } else {
             button->signalClicked().connect([this, kind = offer.kind] {
                 // The model checks again: widening a search that is not narrowed does nothing.
