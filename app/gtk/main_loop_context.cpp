@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/async/hooked_executor.hpp"
 #include "platform/async/resumer.hpp"
 
 namespace velmo {
@@ -138,45 +139,13 @@ struct MainLoopContext::Loop {
 
 namespace {
 
-// The io_context's own executor, with every submission waking the loop. Properties pass through to
-// the wrapped executor, so blocking, work tracking and allocators behave as the io_context's do.
-template <class Inner>
-class WakingExecutor {
-public:
-    WakingExecutor(Inner inner, std::shared_ptr<MainLoopContext::Loop> loop)
-        : inner_(std::move(inner)), loop_(std::move(loop)) {}
+// Every submission to the io_context's own executor wakes the loop.
+struct WakeAfter {
+    std::shared_ptr<MainLoopContext::Loop> loop;
 
-    template <class Function>
-    void execute(Function&& function) const {
-        asio::execution::execute(inner_, std::forward<Function>(function));
-        loop_->wake();
-    }
-
-    template <class Property>
-    auto query(const Property& property) const -> decltype(asio::query(std::declval<const Inner&>(), property)) {
-        return asio::query(inner_, property);
-    }
-
-    template <class Property>
-    auto require(const Property& property) const
-        -> WakingExecutor<std::decay_t<decltype(asio::require(std::declval<const Inner&>(), property))>> {
-        return {asio::require(inner_, property), loop_};
-    }
-
-    template <class Property>
-    auto prefer(const Property& property) const
-        -> WakingExecutor<std::decay_t<decltype(asio::prefer(std::declval<const Inner&>(), property))>> {
-        return {asio::prefer(inner_, property), loop_};
-    }
-
-    friend bool operator==(const WakingExecutor& a, const WakingExecutor& b) noexcept {
-        return a.inner_ == b.inner_ && a.loop_ == b.loop_;
-    }
-    friend bool operator!=(const WakingExecutor& a, const WakingExecutor& b) noexcept { return !(a == b); }
-
-private:
-    Inner inner_;
-    std::shared_ptr<MainLoopContext::Loop> loop_;
+    void before() const noexcept {}
+    void after() const noexcept { loop->wake(); }
+    bool operator==(const WakeAfter&) const = default;
 };
 
 }  // namespace
@@ -193,7 +162,7 @@ MainLoopContext::~MainLoopContext() {
 }
 
 asio::any_io_executor MainLoopContext::executor() {
-    return asio::any_io_executor(WakingExecutor<asio::io_context::executor_type>(io_.get_executor(), loop_));
+    return asio::any_io_executor(detail::HookedExecutor<asio::io_context::executor_type, WakeAfter>(io_.get_executor(), {loop_}));
 }
 
 asio::io_context& MainLoopContext::context() noexcept { return io_; }

@@ -16,7 +16,7 @@ TEST_F(SearchViewsTest, TheGmailOfferRunsTheCommandOfItsKey) {
     SearchKeys keys;
     const Subscription bound = keys.bindCommands(*model);
     WindowActionsFixture actions(window, model->commands);
-    SearchEmptyState empty(model);
+    SearchEmptyState empty(inboxSearch());
     model->search.openSearch("zebra");
     main.runUntilIdle();
     deliver({}, summaryWith(SearchSummary::Provider::available));

@@ -1,60 +1,36 @@
 #pragma once
 #include <asio/awaitable.hpp>
-#include <asio/execution.hpp>
 #include <asio/io_context.hpp>
-#include <asio/query.hpp>
-#include <asio/require.hpp>
 #include <atomic>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/hooked_executor.hpp"
 #include "platform/async/main_executor.hpp"
 
 namespace velmo {
 
 namespace detail {
 
-// An executor of a context that counts the hand-overs under way through it. Asio wakes a waiting
-// run() only after it has let go of the context's lock, so a thread posting from elsewhere can
-// still be inside the post when the handler it posted has run and the waiting thread goes on to
-// destroy the context; the count lets the owner wait until every post has left.
-template <class Inner>
-class CountedExecutor {
-public:
-    CountedExecutor(Inner inner, std::shared_ptr<std::atomic<long>> posting) noexcept
-        : inner_(std::move(inner)), posting_(std::move(posting)) {}
+// Counts the hand-overs under way through an executor. Asio wakes a waiting run() only after it has
+// let go of the context's lock, so a thread posting from elsewhere can still be inside the post when
+// the handler it posted has run and the waiting thread goes on to destroy the context; the count
+// lets the owner wait until every post has left.
+struct PostCount {
+    std::shared_ptr<std::atomic<long>> posting;
 
-    template <class Function>
-    void execute(Function&& function) const {
-        posting_->fetch_add(1, std::memory_order_relaxed);
-        asio::execution::execute(inner_, std::forward<Function>(function));
-        posting_->fetch_sub(1, std::memory_order_release);
-    }
-
-    template <class Property>
-    auto query(const Property& property) const -> decltype(asio::query(std::declval<const Inner&>(), property)) {
-        return asio::query(inner_, property);
-    }
-
-    template <class Property>
-    auto require(const Property& property) const
-        -> CountedExecutor<std::decay_t<decltype(asio::require(std::declval<const Inner&>(), property))>> {
-        return {asio::require(inner_, property), posting_};
-    }
-
-    friend bool operator==(const CountedExecutor& a, const CountedExecutor& b) noexcept { return a.inner_ == b.inner_; }
-    friend bool operator!=(const CountedExecutor& a, const CountedExecutor& b) noexcept { return !(a == b); }
-
-private:
-    Inner inner_;
-    std::shared_ptr<std::atomic<long>> posting_;
+    void before() const noexcept { posting->fetch_add(1, std::memory_order_relaxed); }
+    void after() const noexcept { posting->fetch_sub(1, std::memory_order_release); }
+    bool operator==(const PostCount&) const = default;
 };
+
+template <class Inner>
+using CountedExecutor = HookedExecutor<Inner, PostCount>;
 
 }  // namespace detail
 
@@ -67,7 +43,7 @@ public:
     // Waits for posts from other threads still inside the context before it goes.
     ~ManualMainExecutor() override;
 
-    asio::any_io_executor executor() override { return detail::CountedExecutor(context_.get_executor(), posting_); }
+    asio::any_io_executor executor() override { return detail::CountedExecutor<asio::io_context::executor_type>(context_.get_executor(), {posting_}); }
     asio::io_context& context() noexcept { return context_; }
 
     // Runs every handler that is ready, including those that become ready meanwhile; never waits.
