@@ -8,6 +8,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -126,10 +127,15 @@ void SearchEmptyState::showOffers(std::vector<SearchOffer> offers) {
         auto label = std::make_unique<OfferLabel>(offer);
         auto button = std::make_unique<StyledButton>(ContentButtonStyle{true}, label->row);
         button->button().set_focus_on_click(false);
-        button->signalClicked().connect([this, kind = offer.kind] {
-            // The search checks again: widening a search that is not narrowed does nothing.
-            withoutAnimation([&] { search_->performSearchOffer(kind); });
-        });
+        if (offer.kind == SearchOffer::Kind::provider) {
+            // Asking Gmail is the search's command, which its key runs too.
+            button->button().set_action_name(commandActionName(ShortcutAction::searchProvider));
+        } else {
+            button->signalClicked().connect([this, kind = offer.kind] {
+                // The search checks again: widening a search that is not narrowed does nothing.
+                withoutAnimation([&] { search_->performSearchOffer(kind); });
+            });
+        }
         offerRow_->row.append(*button);
         offerRow_->labels.push_back(std::move(label));
         offerRow_->buttons.push_back(std::move(button));
