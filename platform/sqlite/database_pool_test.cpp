@@ -38,6 +38,13 @@ struct Gate {
     bool waitOpen() const { return future.wait_for(30s) == std::future_status::ready; }
 };
 
+// The thread a coroutine reads from and the thread its read ran on.
+using Threads = std::pair<std::thread::id, std::thread::id>;
+asio::awaitable<Threads> readThreads(DatabaseWriter& writer) {
+    const auto caller = std::this_thread::get_id();
+    co_return Threads{caller, co_await writer.read([](Connection&) { return std::this_thread::get_id(); })};
+}
+
 class DatabasePoolTest : public ::testing::Test {
 protected:
     DatabasePool makePool() {
@@ -223,11 +230,7 @@ TEST_F(DatabasePoolTest, ASynchronousReadRunsOnItsCallersThreadWhileAReaderIsFre
 
 TEST_F(DatabasePoolTest, AReadFromAWorkerRunsInPlaceWhileTheRuntimeCanLendIt) {
     auto pool = makePool();
-    using Threads = std::pair<std::thread::id, std::thread::id>;
-    auto readOn = [&pool]() -> asio::awaitable<Threads> {
-        const auto caller = std::this_thread::get_id();
-        co_return Threads{caller, co_await pool.read([](Connection&) { return std::this_thread::get_id(); })};
-    };
+    auto readOn = [&pool] { return readThreads(pool); };
     const auto [worker, workerRead] = blockOn(runtime.workers(), readOn());
     EXPECT_EQ(workerRead, worker);
 
@@ -264,7 +267,6 @@ TEST_F(DatabasePoolTest, AReadThatWaitedForAReaderRunsInPlaceOnItsWorker) {
     }),
                                   asio::use_future);
     ASSERT_TRUE(held.waitOpen());
-    using Threads = std::pair<std::thread::id, std::thread::id>;
     auto readOn = [&pool]() -> asio::awaitable<Threads> {
         const auto readThread = co_await pool.read([](Connection&) { return std::this_thread::get_id(); });
         co_return Threads{readThread, std::this_thread::get_id()};
@@ -399,12 +401,7 @@ TEST(DatabaseQueue, InMemoryQueuesShareNothingAndReadsCannotWrite) {
 TEST_F(DatabasePoolTest, AQueueReadFromAWorkerRunsInPlaceWhileNobodyUsesTheConnection) {
     DatabaseQueue queue(runtime);
     blockOn(runtime.workers(), queue.write([](Connection& db) { db.execute("CREATE TABLE t (x)"); }));
-    using Threads = std::pair<std::thread::id, std::thread::id>;
-    auto readOn = [&queue]() -> asio::awaitable<Threads> {
-        const auto caller = std::this_thread::get_id();
-        co_return Threads{caller, co_await queue.read([](Connection&) { return std::this_thread::get_id(); })};
-    };
-    const auto [worker, workerRead] = blockOn(runtime.workers(), readOn());
+    const auto [worker, workerRead] = blockOn(runtime.workers(), readThreads(queue));
     EXPECT_EQ(workerRead, worker);
 
     // While a write holds the connection, a read waits for its turn behind it and sees its row.
