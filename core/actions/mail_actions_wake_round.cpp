@@ -27,6 +27,7 @@ asio::awaitable<void> wakePart(Body body) {
     try {
         co_await body();
     } catch (const std::exception&) {
+        // Dropped: the next round tries again.
         if (cancellationArrived(cancellation)) throw;
     }
 }
@@ -36,15 +37,17 @@ asio::awaitable<void> wakePart(Body body) {
 asio::awaitable<MailActions::WakeTimes> MailActions::wakeRound() {
     const asio::cancellation_state cancellation = co_await asio::this_coro::cancellation_state;
     const Timestamp now = clock_.now();
+    const auto readLook = [now](Connection& db) {
+        return WakeLook{.dueSnoozes = SnoozeRecord::due(db, now),
+                        .anyFollowUp = hasFollowUps(db),
+                        .next = {.nextSnooze = SnoozeRecord::nextWakeAt(db),
+                                 .nextFollowUp = FollowUpRecord::nextRemindAt(db)}};
+    };
     std::optional<WakeLook> look;
     try {
-        look = co_await store_.read([now](Connection& db) {
-            return WakeLook{.dueSnoozes = SnoozeRecord::due(db, now),
-                            .anyFollowUp = hasFollowUps(db),
-                            .next = {.nextSnooze = SnoozeRecord::nextWakeAt(db),
-                                     .nextFollowUp = FollowUpRecord::nextRemindAt(db)}};
-        });
+        look = co_await store_.read(readLook);
     } catch (const std::exception&) {
+        // Tried again below one part at a time, each with its own error dropped.
         if (cancellationArrived(cancellation)) throw;
     }
     if (!look) {
@@ -58,7 +61,8 @@ asio::awaitable<MailActions::WakeTimes> MailActions::wakeRound() {
         (void)co_await releaseSnoozes(std::move(look->dueSnoozes));
     });
     if (look->anyFollowUp) {
-        co_await wakePart([this, now]() -> asio::awaitable<void> { (void)co_await fireFollowUps(now); });
+        const auto fire = [this, now]() -> asio::awaitable<void> { (void)co_await fireFollowUps(now); };
+        co_await wakePart(fire);
     }
     // What the round did moved the due times: they are read after it.
     co_return co_await nextWakeTimes();
@@ -71,6 +75,7 @@ asio::awaitable<MailActions::WakeTimes> MailActions::nextWakeTimes() {
             return WakeTimes{.nextSnooze = SnoozeRecord::nextWakeAt(db), .nextFollowUp = FollowUpRecord::nextRemindAt(db)};
         });
     } catch (const std::exception&) {
+        // Read again below one kind at a time: a kind that fails counts as nothing due.
         if (cancellationArrived(cancellation)) throw;
     }
     WakeTimes times;
