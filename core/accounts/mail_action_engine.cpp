@@ -177,28 +177,14 @@ asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> ac
     std::optional<Timestamp> stalledAt;
     int stalledRounds = 0;
     while (!cancellationArrived(co_await asio::this_coro::cancellation_state)) {
+        MailActions::WakeTimes next;
         try {
-            (void)co_await actions->wakeDueSnoozes();
+            next = co_await actions->wakeRound();
         } catch (const std::exception&) {
-        }
-        try {
-            (void)co_await actions->wakeDueFollowUps();
-        } catch (const std::exception&) {
-        }
-        std::optional<Timestamp> nextSnooze;
-        std::optional<Timestamp> nextFollowUp;
-        try {
-            nextSnooze = co_await actions->nextSnoozeWake();
-        } catch (const std::exception&) {
-            nextSnooze.reset();
-        }
-        try {
-            nextFollowUp = co_await actions->nextFollowUpWake();
-        } catch (const std::exception&) {
-            nextFollowUp.reset();
+            // Cancellation: the check above ends the loop.
         }
         const Timestamp now = clock.now();
-        const std::optional<Timestamp> earliest = engineEarliest(nextSnooze, nextFollowUp);
+        const std::optional<Timestamp> earliest = engineEarliest(next.nextSnooze, next.nextFollowUp);
         if (earliest && earliest->milliseconds <= now.milliseconds) {
             stalledRounds = stalledAt == earliest ? stalledRounds + 1 : 0;
             stalledAt = earliest;
@@ -207,7 +193,7 @@ asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> ac
             stalledRounds = 0;
         }
         try {
-            co_await clock.sleep(wakePause(nextSnooze, nextFollowUp, now, stalledRounds));
+            co_await clock.sleep(wakePause(next.nextSnooze, next.nextFollowUp, now, stalledRounds));
         } catch (const std::exception&) {
             // Cancellation: the check above ends the loop.
         }

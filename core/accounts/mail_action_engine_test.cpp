@@ -84,6 +84,29 @@ asio::awaitable<void> engineRecordingSleep(std::shared_ptr<EngineTestLog> log, S
     co_await inner(pause);
 }
 
+// The fixture's database, counting the read and write accesses made through it.
+class CountingWriter final : public DatabaseWriter {
+public:
+    explicit CountingWriter(std::shared_ptr<DatabaseWriter> inner) : inner_(std::move(inner)) {}
+    asio::awaitable<void> writeWork(Work work) override {
+        ++writes;
+        return inner_->writeWork(std::move(work));
+    }
+    asio::awaitable<void> readWork(Work work) override {
+        ++reads;
+        return inner_->readWork(std::move(work));
+    }
+    void readSyncWork(Work work) override { inner_->readSyncWork(std::move(work)); }
+    void exclusiveSync(Work work) override { inner_->exclusiveSync(std::move(work)); }
+    asio::awaitable<void> checkpointLog() override { return inner_->checkpointLog(); }
+
+    std::atomic<int> reads{0};
+    std::atomic<int> writes{0};
+
+private:
+    std::shared_ptr<DatabaseWriter> inner_;
+};
+
 class MailActionEngineTest : public LocalActionFixture {
 protected:
     ~MailActionEngineTest() override {
@@ -151,6 +174,21 @@ protected:
     void storeSnooze(const std::string& threadID, Timestamp wakeAt) {
         write([&](Connection& db) {
             MailRecords::insert(db, SnoozeRecord{.accountID = "a1", .threadID = threadID, .wakeAt = wakeAt});
+        });
+    }
+
+    // The engine's actions over the fixture's database, counting their accesses to it.
+    std::shared_ptr<CountingWriter> countAccesses() {
+        auto counting = std::make_shared<CountingWriter>(store.writer());
+        actions = std::make_shared<MailActions>(Store(counting, AsyncRuntime::shared()), ActionLabels::gmail(),
+                                                engineClock, 0ms, 0ms, std::make_shared<LocalSchedule>(),
+                                                SystemLabels::gmail(), DraftFiles(root / "drafts"));
+        return counting;
+    }
+    void storeFollowUp(const std::string& threadID, Timestamp remindAt) {
+        write([&](Connection& db) {
+            MailRecords::insert(db, FollowUpRecord{.accountID = "a1", .threadID = threadID, .messageID = "m1",
+                                                   .sentAt = Timestamp{1'000}, .remindAt = remindAt});
         });
     }
 
@@ -373,6 +411,42 @@ TEST_F(MailActionEngineTest, WakeLoopBacksOffWhileADueSnoozeCannotBeReleased) {
     runUntilPauses(5);
     EXPECT_FALSE(snooze("a1", "t-stuck").has_value());
     EXPECT_EQ(log->recordedPauses().back(), 15s);
+}
+
+TEST_F(MailActionEngineTest, ARoundWithNothingToActOnReadsTheStoreOnce) {
+    const std::shared_ptr<CountingWriter> accesses = countAccesses();
+    makeEngine(false);
+    engine->startWakeTask();
+    runUntilPauses(1);
+    EXPECT_EQ(accesses->reads.load(), 1);
+
+    // A snooze not due yet is only read; a follow-up, due or not, takes the firing pass's write.
+    storeSnooze("t-later", Timestamp{kLocalActionNow.milliseconds + 3'600'000});
+    clock.advance(15s);
+    runUntilPauses(2);
+    EXPECT_EQ(accesses->reads.load(), 2);
+    EXPECT_EQ(accesses->writes.load(), 0);
+    EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{15s, 15s}));
+
+    storeFollowUp("t-follow", Timestamp{kLocalActionNow.milliseconds + 3'600'000});
+    clock.advance(15s);
+    runUntilPauses(3);
+    EXPECT_EQ(accesses->writes.load(), 1);
+}
+
+TEST_F(MailActionEngineTest, ARoundWhoseSnoozesCannotBeReadStillFiresDueFollowUps) {
+    storeFollowUp("t-due", Timestamp{kLocalActionNow.milliseconds - 1'000});
+    storeFollowUp("t-soon", Timestamp{kLocalActionNow.milliseconds + 3'000});
+    write([](Connection& db) { db.execute("ALTER TABLE snooze RENAME TO engine_test_snooze"); });
+    makeEngine(false);
+
+    engine->startWakeTask();
+    runUntilPauses(1);
+    EXPECT_EQ(log->recordedPauses(), std::vector<Duration>{3s});
+    const std::optional<FollowUpRecord> fired =
+        read([](Connection& db) { return FollowUpRecord::find(db, "a1", "t-due"); });
+    ASSERT_TRUE(fired.has_value());
+    EXPECT_TRUE(fired->firedAt.has_value());
 }
 
 }  // namespace

@@ -274,7 +274,10 @@ asio::awaitable<void> MailActions::dismiss(std::vector<std::string> actionIDs) {
 asio::awaitable<std::vector<ThreadRef>> MailActions::wakeDueSnoozes() {
     const Timestamp now = clock_.now();
     const auto readDue = [now](Connection& db) { return SnoozeRecord::due(db, now); };
-    const std::vector<SnoozeRecord> due = co_await store_.read(readDue);
+    co_return co_await releaseSnoozes(co_await store_.read(readDue));
+}
+
+asio::awaitable<std::vector<ThreadRef>> MailActions::releaseSnoozes(std::vector<SnoozeRecord> due) {
     if (due.empty()) co_return std::vector<ThreadRef>{};
     std::vector<ThreadRef> targets;
     targets.reserve(due.size());

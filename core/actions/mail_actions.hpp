@@ -38,6 +38,7 @@ namespace velmo {
 
 class ActionQueue;
 class ScheduleSyncing;
+struct SnoozeRecord;
 
 // The one object through which the rest of the system changes mail. Every change is one write
 // transaction that takes effect locally at once and leaves a pending_action row behind; after the
@@ -160,11 +161,32 @@ public:
     [[nodiscard]] asio::awaitable<std::vector<FollowUp>> wakeDueFollowUps();
     // The earliest remind time of the follow-ups not fired yet.
     [[nodiscard]] asio::awaitable<std::optional<Timestamp>> nextFollowUpWake();
+
+    // The next due times of both kinds, after a wake round acted on what was due.
+    struct WakeTimes {
+        std::optional<Timestamp> nextSnooze;
+        std::optional<Timestamp> nextFollowUp;
+
+        bool operator==(const WakeTimes&) const = default;
+    };
+    // One round of the wake loop: wakeDueSnoozes, wakeDueFollowUps, nextSnoozeWake and
+    // nextFollowUpWake in that order, each error counted as nothing done or nothing due for its
+    // part. The round runs every few seconds for the life of the application, so a round with
+    // nothing to act on makes one read access of the store, which costs one hand-off to the
+    // database and one back rather than four of each. Throws only the cancellation.
+    [[nodiscard]] asio::awaitable<WakeTimes> wakeRound();
     // Every follow-up, earliest remind time first, once or after every change.
     [[nodiscard]] asio::awaitable<std::vector<FollowUp>> followUps();
     [[nodiscard]] AsyncStream<std::vector<FollowUp>> observeFollowUps() const;
 
 private:
+    // wakeDueSnoozes after its read: releases the due snoozes read.
+    asio::awaitable<std::vector<ThreadRef>> releaseSnoozes(std::vector<SnoozeRecord> due);
+    // wakeDueFollowUps after its read found follow-ups: the firing pass's write.
+    asio::awaitable<std::vector<FollowUp>> fireFollowUps(Timestamp now);
+    // nextSnoozeWake and nextFollowUpWake in one read; each alone when that read fails.
+    asio::awaitable<WakeTimes> nextWakeTimes();
+
     [[nodiscard]] asio::awaitable<SendReceipt> queueDraft(std::string draftID, std::optional<Timestamp> at,
                                                           SendLimits limits, TimeZone timeZone);
     // Hands the current scheduled sends to the schedule; a failed read is dropped.

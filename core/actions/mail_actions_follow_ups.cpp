@@ -24,6 +24,10 @@ asio::awaitable<std::vector<FollowUp>> MailActions::wakeDueFollowUps() {
     const Timestamp now = clock_.now();
     // Called on every round of the action engine: an empty table costs one read, no write.
     if (!co_await store_.read(hasFollowUps)) co_return std::vector<FollowUp>{};
+    co_return co_await fireFollowUps(now);
+}
+
+asio::awaitable<std::vector<FollowUp>> MailActions::fireFollowUps(Timestamp now) {
     const std::string receiptID = randomUpperCaseUUID();
     std::set<std::string> accounts;
     const std::vector<FollowUp> fired = co_await store_.write([&](Connection& db) {

@@ -38,6 +38,13 @@ struct Gate {
     bool waitOpen() const { return future.wait_for(30s) == std::future_status::ready; }
 };
 
+// The thread a coroutine reads from and the thread its read ran on.
+using Threads = std::pair<std::thread::id, std::thread::id>;
+asio::awaitable<Threads> readThreads(DatabaseWriter& writer) {
+    const auto caller = std::this_thread::get_id();
+    co_return Threads{caller, co_await writer.read([](Connection&) { return std::this_thread::get_id(); })};
+}
+
 class DatabasePoolTest : public ::testing::Test {
 protected:
     DatabasePool makePool() {
@@ -143,25 +150,24 @@ TEST_F(DatabasePoolTest, ASixthReadWaitsWithoutHoldingAThread) {
     EXPECT_EQ(pool.readerCount(), 5);
 }
 
-TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKeepEveryCommit) {
+// Readers and writers from eight loops of `busy`'s workers, each round in a task cancelled at
+// random: waiting for a connection or its turn, on the blocking pool, or after its work. Every
+// commit is kept and every read sees a whole snapshot.
+void expectEveryCommitKeptUnderRandomCancellation(DatabaseWriter& writer, AsyncRuntime& busy) {
     constexpr int kLoops = 8;
     constexpr int kRounds = 150;
-    AsyncRuntime busy(8, 8);
-    DatabasePool pool(directory.file("busy.sqlite").string(), {"Test.Pool", 5}, busy);
-    blockOn(busy.workers(), pool.write([](Connection& db) { db.execute("CREATE TABLE item (n INTEGER)"); }));
+    blockOn(busy.workers(), writer.write([](Connection& db) { db.execute("CREATE TABLE item (n INTEGER)"); }));
     std::atomic<int> committed = 0;
     std::atomic<int> badReads = 0;
     auto round = [&](bool writes) -> asio::awaitable<void> {
         if (writes) {
-            co_await pool.write([](Connection& db) { db.execute("INSERT INTO item (n) VALUES (1)"); });
+            co_await writer.write([](Connection& db) { db.execute("INSERT INTO item (n) VALUES (1)"); });
             ++committed;  // no await between the commit and here, so a cancellation cannot come between
         } else {
-            const auto count = co_await pool.read([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); });
+            const auto count = co_await writer.read([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); });
             if (count < 0) ++badReads;
         }
     };
-    // Readers and writers straight on the pool, each round in a task that is cancelled at random:
-    // waiting for a connection, on the blocking pool, or after its work.
     auto loop = [&](int index) -> asio::awaitable<void> {
         std::minstd_rand random(static_cast<unsigned>(index) + 7);
         for (int n = 0; n < kRounds; ++n) {
@@ -179,14 +185,25 @@ TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKee
     for (int index = 0; index < kLoops; ++index) {
         loops.push_back(asio::co_spawn(busy.workers(), loop(index), asio::use_future));
     }
-    // Every loop ends before one's failure is thrown, so that none outlives the pool.
+    // Every loop ends before one's failure is thrown, so that none outlives the writer.
     for (auto& one : loops) one.wait();
     for (auto& one : loops) one.get();
     EXPECT_EQ(badReads.load(), 0);
-    EXPECT_EQ(pool.readSync([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); }), committed.load());
+    EXPECT_EQ(writer.readSync([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM item"); }),
+              committed.load());
+}
+
+TEST_F(DatabasePoolTest, ReadsAndWritesFromEightThreadsWithRandomCancellationKeepEveryCommit) {
+    AsyncRuntime busy(8, 8);
+    DatabasePool pool(directory.file("busy.sqlite").string(), {"Test.Pool", 5}, busy);
+    expectEveryCommitKeptUnderRandomCancellation(pool, busy);
     EXPECT_LE(pool.readerCount(), 5);
     // Every connection is back: the exclusive turn waits for the writer and all five readers.
     pool.exclusiveSync([](Connection& db) { db.execute("DELETE FROM item"); });
+
+    // The queue's reads in place on lent workers and its works in their turns share one connection.
+    DatabaseQueue queue(busy);
+    expectEveryCommitKeptUnderRandomCancellation(queue, busy);
 }
 
 // A reader that re-reads a torn log header holds the write lock for a moment; a write meanwhile
@@ -213,11 +230,7 @@ TEST_F(DatabasePoolTest, ASynchronousReadRunsOnItsCallersThreadWhileAReaderIsFre
 
 TEST_F(DatabasePoolTest, AReadFromAWorkerRunsInPlaceWhileTheRuntimeCanLendIt) {
     auto pool = makePool();
-    using Threads = std::pair<std::thread::id, std::thread::id>;
-    auto readOn = [&pool]() -> asio::awaitable<Threads> {
-        const auto caller = std::this_thread::get_id();
-        co_return Threads{caller, co_await pool.read([](Connection&) { return std::this_thread::get_id(); })};
-    };
+    auto readOn = [&pool] { return readThreads(pool); };
     const auto [worker, workerRead] = blockOn(runtime.workers(), readOn());
     EXPECT_EQ(workerRead, worker);
 
@@ -254,7 +267,6 @@ TEST_F(DatabasePoolTest, AReadThatWaitedForAReaderRunsInPlaceOnItsWorker) {
     }),
                                   asio::use_future);
     ASSERT_TRUE(held.waitOpen());
-    using Threads = std::pair<std::thread::id, std::thread::id>;
     auto readOn = [&pool]() -> asio::awaitable<Threads> {
         const auto readThread = co_await pool.read([](Connection&) { return std::this_thread::get_id(); });
         co_return Threads{readThread, std::this_thread::get_id()};
@@ -384,6 +396,27 @@ TEST(DatabaseQueue, InMemoryQueuesShareNothingAndReadsCannotWrite) {
     EXPECT_THROW(first.readSync([](Connection& db) { db.execute("INSERT INTO t (x) VALUES (1)"); }), SqliteError);
     blockOn(runtime.workers(), first.write([](Connection& db) { db.execute("INSERT INTO t (x) VALUES (1)"); }));
     EXPECT_EQ(first.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t"); }), 1);
+}
+
+TEST_F(DatabasePoolTest, AQueueReadFromAWorkerRunsInPlaceWhileNobodyUsesTheConnection) {
+    DatabaseQueue queue(runtime);
+    blockOn(runtime.workers(), queue.write([](Connection& db) { db.execute("CREATE TABLE t (x)"); }));
+    const auto [worker, workerRead] = blockOn(runtime.workers(), readThreads(queue));
+    EXPECT_EQ(workerRead, worker);
+
+    // While a write holds the connection, a read waits for its turn behind it and sees its row.
+    Gate writing, release;
+    auto write = start(queue.write([&](Connection& db) {
+        db.execute("INSERT INTO t (x) VALUES (1)");
+        writing.open();
+        EXPECT_TRUE(release.waitOpen());
+    }));
+    ASSERT_TRUE(writing.waitOpen());
+    auto read = start(queue.read([](Connection& db) { return *db.fetchInt64("SELECT count(*) FROM t"); }));
+    EXPECT_EQ(read.wait_for(50ms), std::future_status::timeout);
+    release.open();
+    write.get();
+    EXPECT_EQ(read.get(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <asio/strand.hpp>
 
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include "platform/sqlite/database_writer.hpp"
@@ -30,9 +31,14 @@ private:
     template <class Body>
     auto inTurn(Body body) -> asio::awaitable<std::invoke_result_t<Body&>>;
 
+    // A read on the one connection, made read-only for its duration; the caller holds `using_`.
+    void readOnConnection(const Work& work);
+
     AsyncRuntime& runtime_;
     std::unique_ptr<Connection> connection_;
     asio::strand<asio::any_io_executor> turn_;  // one work at a time, in the order asked
+    // Held by whoever uses the connection: a turn, or a read that runs in place on a lent worker.
+    std::mutex using_;
 };
 
 }  // namespace velmo
