@@ -21,6 +21,13 @@ KeyHint::KeyHint(std::string key, Style style)
 
 KeyHint::~KeyHint() = default;
 
+void KeyHint::setKey(std::string key) {
+    if (key == key_) return;
+    key_ = std::move(key);
+    layout_->set_text(key_);
+    queue_resize();
+}
+
 Gtk::SizeRequestMode KeyHint::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }
 
 void KeyHint::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural, int& minimumBaseline,

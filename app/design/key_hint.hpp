@@ -26,6 +26,8 @@ public:
     KeyHint& operator=(const KeyHint&) = delete;
 
     [[nodiscard]] const std::string& key() const noexcept { return key_; }
+    // Shows another key in the same cap: a list that rebinds its rows keeps their caps.
+    void setKey(std::string key);
     [[nodiscard]] Style style() const noexcept { return style_; }
 
 protected:

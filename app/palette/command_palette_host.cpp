@@ -50,13 +50,14 @@ CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> pale
 
 CommandPaletteHost::~CommandPaletteHost() {
     ahead_.disconnect();
+    layOutTurn_.disconnect();
     subscriptions_.clear();
     if (view_) view_->unparent();
     view_.reset();
 }
 
 CommandPaletteView* CommandPaletteHost::view() const noexcept {
-    return view_ && view_->get_visible() ? view_.get() : nullptr;
+    return view_ && view_->get_visible() && !layingOut_ ? view_.get() : nullptr;
 }
 
 CommandPaletteHost::Settle CommandPaletteHost::afterTheStart() {
@@ -83,7 +84,32 @@ bool CommandPaletteHost::buildAheadSlice() {
     while (view_->makePlaceAhead(kPlacesAhead)) {
         if (std::chrono::steady_clock::now() >= until) return true;
     }
+    // Only a host on screen gets frames to lay out in.
+    if (!palette_->isOpen.get() && get_mapped()) {
+        layingOut_ = true;
+        view_->beginLayingOutAhead();
+        view_->set_visible(true);
+        queue_allocate();
+    }
     return false;
+}
+
+void CommandPaletteHost::layOutAheadTurn() {
+    // A turn after a frame's layout: what it showed is styled and measured; a turn that finds
+    // nothing left to show ends.
+    if (!view_->showPlacesAhead(kPlacesLaidOutPerFrame)) {
+        endLayingOutAhead();
+        return;
+    }
+    queue_allocate();
+}
+
+void CommandPaletteHost::endLayingOutAhead() {
+    if (!layingOut_) return;
+    layOutTurn_.disconnect();
+    layingOut_ = false;
+    view_->set_visible(false);
+    view_->endLayingOutAhead();
 }
 
 void CommandPaletteHost::makeView(bool shown) {
@@ -94,6 +120,8 @@ void CommandPaletteHost::makeView(bool shown) {
 
 void CommandPaletteHost::openChanged() {
     const bool open = palette_->isOpen.get();
+    // An opening ends the layout ahead, whose panel is then shown afresh.
+    if (open) endLayingOutAhead();
     if (open && !view_) {
         makeView(true);
     } else if (view_ && view_->get_visible() != open) {
@@ -108,7 +136,7 @@ void CommandPaletteHost::openChanged() {
 }
 
 void CommandPaletteHost::size_allocate_vfunc(int width, int height, int baseline) {
-    if (!view()) return;
+    if (!view_ || !view_->get_visible()) return;
     view_->setListMaxHeight(PaletteGeometry::listMaxHeight(height));
     const int panelWidth = static_cast<int>(std::floor(PaletteGeometry::panelWidth(width)));
     int minimum = 0;
@@ -118,6 +146,18 @@ void CommandPaletteHost::size_allocate_vfunc(int width, int height, int baseline
     const int x = (width - panelWidth) / 2;
     const int y = static_cast<int>(PaletteGeometry::kPanelTop);
     view_->size_allocate(Gtk::Allocation(x, y, panelWidth, natural), baseline);
+    if (layingOut_) {
+        // After the frame's drawing, below redraws, as the build's slices run.
+        if (!layOutTurn_.connected()) {
+            layOutTurn_ = Glib::signal_idle().connect(
+                [this] {
+                    layOutAheadTurn();
+                    return false;
+                },
+                Glib::PRIORITY_LOW);
+        }
+        return;
+    }
     // The host covers the window's content from its top left: the key monitor's space.
     palette_->frame = Rect{{static_cast<double>(x), static_cast<double>(y)},
                            {static_cast<double>(panelWidth), static_cast<double>(natural)}};

@@ -26,7 +26,8 @@ class InboxModel;
 // opening and kept, hidden, between openings: building its rows cost an opening many times its
 // ranking. Given a `settle`, the host builds the panel and its list's places ahead, hidden, once
 // `settle` runs what it is handed (the window: after the first thread row and the start's own
-// work), so that the first opening costs what a later one does. While open, a change of the
+// work), and lays them out once without drawing them (GTK styles a widget only once it is shown),
+// so that the first opening costs what a later one does. While open, a change of the
 // inbox's sidebar rebuilds the results quietly. Main thread only.
 class CommandPaletteHost : public TrayLayer {
 public:
@@ -37,6 +38,9 @@ public:
     static constexpr std::size_t kPlacesAhead = 128;
     // The longest one idle turn of building ahead runs: well within a frame.
     static constexpr std::chrono::microseconds kSliceBudget{3000};
+    // The places shown for each frame that lays the hidden panel out ahead: styling and measuring
+    // them costs that frame a few milliseconds.
+    static constexpr std::size_t kPlacesLaidOutPerFrame = 16;
 
     // The window's: `kSettleTime` after the frame that drew the first thread row (or two seconds
     // after the call where none is drawn), when the reading pane's web views have started.
@@ -54,10 +58,12 @@ public:
     // The panel, hidden or shown, once it is made.
     [[nodiscard]] CommandPaletteView* madeView() const noexcept { return view_.get(); }
     // Builds the panel and up to `kPlacesAhead` places of its list, hidden, on the main loop's idle
-    // turns, a slice of at most `kSliceBudget` a turn; an opening meanwhile takes over.
+    // turns, a slice of at most `kSliceBudget` a turn, then lays them out in the frames that follow,
+    // `kPlacesLaidOutPerFrame` a frame, never drawn (where the host is not on screen, the layout is
+    // left to the opening); an opening meanwhile takes over.
     void buildAhead();
-    // Whether building ahead has turns left to run.
-    [[nodiscard]] bool isBuildingAhead() const noexcept { return ahead_.connected(); }
+    // Whether building or laying out ahead has turns left to run.
+    [[nodiscard]] bool isBuildingAhead() const noexcept { return ahead_.connected() || layingOut_; }
 
 protected:
     void size_allocate_vfunc(int width, int height, int baseline) override;
@@ -68,6 +74,8 @@ private:
     void openChanged();
     void makeView(bool shown);
     bool buildAheadSlice();
+    void layOutAheadTurn();
+    void endLayingOutAhead();
 
     std::shared_ptr<CommandPaletteModel> palette_;
     std::shared_ptr<InboxModel> inbox_;
@@ -75,6 +83,9 @@ private:
     Glib::RefPtr<Gtk::GestureClick> backdrop_;
     std::vector<Subscription> subscriptions_;
     sigc::connection ahead_;
+    // Laying out ahead: the panel is visible, undrawn, and the next turn follows each frame's layout.
+    bool layingOut_ = false;
+    sigc::connection layOutTurn_;
     // Tells the settled work whether the host is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

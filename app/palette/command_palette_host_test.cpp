@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,84 @@ TEST_F(CommandPaletteHostTest, BuiltAheadWhileClosedTheFirstOpeningMakesNoPlaceO
     // The places past the results take no room: the list stands as tall as its arithmetic.
     EXPECT_EQ(placedIn(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
     EXPECT_EQ(view.footerTexts(), (std::vector<std::string>{"↑", "↓", "Move", "Enter", "Choose", "Esc", "Close"}));
+}
+
+TEST_F(CommandPaletteHostTest, LaidOutAheadTheFirstOpeningMakesNoKeyCapAndTheKeyboardStaysWhereItWas) {
+    // GTK styles and measures a widget only once it is shown: the first opening did so for every
+    // place, and made a key cap for every command with a key. Laid out ahead, undrawn, the places
+    // are allocated, and the opening puts each key into a cap made then.
+    offer(20);
+    for (std::size_t index = 0; index < commands.size(); index += 2) commands[index].key = "Ctrl+" + std::to_string(index);
+    present();
+    under.grab_focus();
+    host->buildAhead();
+    // GTK forgets a hidden widget's size, and the list lays out only the places in its view: the
+    // top one is seen while the panel is laid out.
+    std::vector<bool> laidOut;
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        if (const CommandPaletteView* made = host->madeView()) {
+            laidOut.resize(made->placesMade());
+            for (std::size_t place = 0; place < laidOut.size(); ++place) {
+                if (made->placeRow(place).get_width() > 0) laidOut[place] = true;
+            }
+        }
+        return !host->isBuildingAhead();
+    }));
+    ASSERT_EQ(laidOut.size(), CommandPaletteHost::kPlacesAhead);
+    EXPECT_TRUE(laidOut.front()) << "the list was never laid out while closed";
+    CommandPaletteView& made = *host->madeView();
+    EXPECT_FALSE(made.get_visible());
+    EXPECT_EQ(host->view(), nullptr);
+    EXPECT_EQ(window.get_focus(), &under) << "the panel laid out ahead took the keyboard";
+    EXPECT_TRUE(palette->sections->empty());
+    // Held, so that a cap made anew can never take the address of one made ahead.
+    std::set<GtkWidget*> capsAhead;
+    for (std::size_t place = 0; place < made.placesMade(); ++place) {
+        SCOPED_TRACE(place);
+        const PaletteRow& row = made.placeRow(place);
+        ASSERT_NE(row.keyCap(), nullptr);
+        capsAhead.insert(GTK_WIDGET(g_object_ref(const_cast<GtkWidget*>(row.keyCap()->gobj()))));
+    }
+
+    CommandPaletteView& view = open();
+    drain();
+    EXPECT_TRUE(view.field().hasKeyboard());
+    for (const auto& command : palette->allCommands()) {
+        SCOPED_TRACE(command.id);
+        const PaletteRow* row = view.rowOf(command.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->showsKey(), command.key.has_value());
+        EXPECT_TRUE(capsAhead.contains(const_cast<GtkWidget*>(row->keyCap()->gobj()))) << "the opening made a key cap";
+    }
+    for (GtkWidget* cap : capsAhead) g_object_unref(cap);
+    EXPECT_EQ(placedIn(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
+}
+
+TEST_F(CommandPaletteHostTest, AnOpeningWhileLayingOutAheadShowsThePanelAsAnyOpeningDoes) {
+    offer(20);
+    present();
+    host->buildAhead();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->madeView() && host->madeView()->isLayingOutAhead(); }));
+    CommandPaletteView& view = open();
+    drain();
+    EXPECT_FALSE(host->isBuildingAhead());
+    EXPECT_FALSE(view.isLayingOutAhead());
+    EXPECT_TRUE(view.field().hasKeyboard());
+    EXPECT_NE(palette->frame, Rect{});
+    for (const auto& command : palette->allCommands()) {
+        SCOPED_TRACE(command.id);
+        EXPECT_NE(view.rowOf(command.id), nullptr);
+    }
+    // The list laid out ahead stood as tall as it may grow; the opening's is its results' height,
+    // and the places past them take no room.
+    EXPECT_EQ(placedIn(view.scroller(), window).get_height(), static_cast<int>(std::lround(view.listHeight())));
+    EXPECT_FALSE(view.noMatch().get_visible());
+
+    // A query matching nothing shows the no-match line alone, as at any opening.
+    palette->query.set("zzzz");
+    drain();
+    EXPECT_TRUE(view.noMatch().get_visible());
+    EXPECT_FALSE(view.scroller().get_visible());
 }
 
 TEST_F(CommandPaletteHostTest, AnOpeningWhileBuildingAheadMakesWhatItListsAndEndsTheBuilding) {

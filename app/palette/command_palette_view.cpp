@@ -92,12 +92,21 @@ public:
         command_.reset();
         showPlace(false);
     }
+    // Ahead of any item: the place with both its parts, for a layout that styles them.
+    void showAhead() {
+        command_.reset();
+        showPlace(true);
+        header_.set_visible(true);
+        row_.set_visible(true);
+        row_.showAhead();
+    }
     void showHighlight(const std::optional<std::string>& highlight) {
         if (command_) row_.setHighlighted(highlight && *highlight == command_->id);
     }
     [[nodiscard]] const std::optional<PaletteCommand>& command() const noexcept { return command_; }
     [[nodiscard]] std::size_t position() const noexcept { return position_; }
     PaletteRow& row() noexcept { return row_; }
+    [[nodiscard]] const PaletteRow& row() const noexcept { return row_; }
 
 private:
     // The list's own widget for the place is hidden rather than the slot, so a kept place takes
@@ -206,6 +215,8 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     // moves, so where it rests now is noted for the rows. A panel shown again knows nothing of
     // where the pointer or the keyboard were at its last showing.
     signal_map().connect([this] {
+        // Laid out ahead, the panel is mapped but not shown: the keyboard stays where it is.
+        if (layingOutAhead_) return;
         hover_ = {};
         lastMotion_.reset();
         lastHighlight_.reset();
@@ -229,7 +240,9 @@ void CommandPaletteView::setListMaxHeight(double height) {
 
 void CommandPaletteView::resizeList() {
     listHeight_ = PaletteGeometry::listHeight(sections_, listMaxHeight_);
-    scroller_.set_size_request(-1, static_cast<int>(std::lround(listHeight_)));
+    // Laid out ahead, the list stands as tall as it may grow, its places placed as an opening's.
+    const double height = layingOutAhead_ ? listMaxHeight_ : listHeight_;
+    scroller_.set_size_request(-1, static_cast<int>(std::lround(height)));
 }
 
 void CommandPaletteView::sectionsChanged() {
@@ -294,6 +307,37 @@ bool CommandPaletteView::makePlaceAhead(std::size_t places) {
     items_->append("");
     return made + 1 < places;
 }
+
+void CommandPaletteView::beginLayingOutAhead() {
+    if (layingOutAhead_ || palette_->isOpen.get()) return;
+    layingOutAhead_ = true;
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    buildFooter(true);
+    shownBeforeAhead_ = {noMatch_.get_visible(), scroller_.get_visible()};
+    noMatch_.set_visible(true);
+    scroller_.set_visible(true);
+    resizeList();
+}
+
+bool CommandPaletteView::showPlacesAhead(std::size_t count) {
+    if (!layingOutAhead_) return false;
+    std::size_t shown = 0;
+    for (; placesShownAhead_ < slots_.size() && shown < count; ++placesShownAhead_, ++shown) {
+        slots_[placesShownAhead_]->showAhead();
+    }
+    return shown > 0;
+}
+
+void CommandPaletteView::endLayingOutAhead() {
+    if (!layingOutAhead_) return;
+    layingOutAhead_ = false;
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
+    noMatch_.set_visible(shownBeforeAhead_.first);
+    scroller_.set_visible(shownBeforeAhead_.second);
+    resizeList();
+}
+
+const PaletteRow& CommandPaletteView::placeRow(std::size_t place) const { return slots_.at(place)->row(); }
 
 PaletteRow* CommandPaletteView::rowOf(const std::string& commandID) const {
     for (Slot* slot : bound_) {

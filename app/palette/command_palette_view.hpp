@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/palette/hint_row.hpp"
@@ -54,8 +55,21 @@ public:
     // widget around it), out of sight, and the footer its caps, so that an opening listing up to
     // `places` headers and commands makes none; false once that many are made or while open.
     bool makePlaceAhead(std::size_t places);
+    // Ahead of the first opening, while the palette is closed: the panel shows every part it may
+    // need (the no-match line, the list as tall as it may grow, the footer's caps) for the host to
+    // lay it out but never draw it, so that GTK styles and measures its widgets before an opening
+    // must; meanwhile it is hidden from assistive technologies and takes no keyboard.
+    void beginLayingOutAhead();
+    // Shows up to `count` more of the places made in full (a header and a row with its key cap);
+    // false when every place was shown.
+    bool showPlacesAhead(std::size_t count);
+    // Back to what the panel showed before; the places stay as shown until an opening binds them.
+    void endLayingOutAhead();
+    [[nodiscard]] bool isLayingOutAhead() const noexcept { return layingOutAhead_; }
     // The places the list has made since the panel was, each a header and a row.
     [[nodiscard]] std::size_t placesMade() const noexcept { return slots_.size(); }
+    // The row of the place made `place`th, whatever it shows now.
+    [[nodiscard]] const PaletteRow& placeRow(std::size_t place) const;
     // Where the pointer is over a row, in window coordinates: real movement highlights the row.
     void pointerOverRow(const std::string& commandID, Point location);
 
@@ -103,6 +117,10 @@ private:
     std::optional<Point> lastMotion_;
     std::optional<std::string> lastHighlight_;
     std::vector<Subscription> subscriptions_;
+    bool layingOutAhead_ = false;
+    std::size_t placesShownAhead_ = 0;
+    // What the panel showed before it was laid out ahead: the no-match line and the list.
+    std::pair<bool, bool> shownBeforeAhead_{true, true};
 };
 
 }  // namespace velmo

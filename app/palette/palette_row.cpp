@@ -74,13 +74,12 @@ public:
         setText(detail_, command.detail.value_or(""), detailWidth_);
         hasDetail_ = command.detail.has_value();
         showsCurrent_ = command.isCurrent;
-        if (hint_ && (!command.key || hint_->key() != *command.key)) {
-            hint_->unparent();
-            hint_.reset();
-        }
-        if (command.key && !hint_) {
-            hint_ = std::make_unique<KeyHint>(*command.key, KeyHint::Style::chip);
-            hint_->set_parent(*this);
+        // The cap stays made for the next command with a key, hidden in between, so rebinding
+        // a row never makes a widget or has GTK style a new one.
+        if (command.key) {
+            showCap(*command.key);
+        } else if (hint_) {
+            hint_->set_visible(false);
         }
         highlighted_ = highlighted;
         // The height is fixed and the list gives the width: only the placing changes.
@@ -91,9 +90,12 @@ public:
         highlighted_ = highlighted;
         queue_draw();
     }
+    // Ahead of any command: the cap is made and shown, so that laying the row out styles it.
+    void showAhead() { showCap(hint_ ? hint_->key() : std::string()); }
     [[nodiscard]] bool showsDetail() const { return hasDetail_ && detailFits_; }
     [[nodiscard]] bool showsCurrent() const { return showsCurrent_; }
-    [[nodiscard]] bool showsKey() const { return hint_ != nullptr; }
+    [[nodiscard]] bool showsKey() const { return hasCap(); }
+    [[nodiscard]] const Gtk::Widget* keyCap() const { return hint_.get(); }
     [[nodiscard]] bool showsRing() const { return highlighted_ && currentAppearance().increasedContrast; }
 
 protected:
@@ -111,11 +113,11 @@ protected:
         natural = 2 * kPaletteRowPadding + titleWidth_ + kPaletteRowSpacing + kPaletteRowLeastGap;
         if (hasDetail_) natural += kPaletteRowSpacing + std::max(detailWidth_, kPaletteRowLeastDetail);
         if (showsCurrent_) natural += kPaletteRowSpacing + currentWidth_;
-        if (hint_) natural += kPaletteRowSpacing + paletteNaturalWidth(*hint_);
+        if (hasCap()) natural += kPaletteRowSpacing + paletteNaturalWidth(*hint_);
     }
     void size_allocate_vfunc(int width, int height, int) override {
         int trailing = width - kPaletteRowPadding;
-        if (hint_) {
+        if (hasCap()) {
             const int hintWidth = paletteNaturalWidth(*hint_);
             trailing -= hintWidth;
             placePaletteRowPart(*hint_, trailing, hintWidth, height);
@@ -152,7 +154,7 @@ protected:
         drawText(raw, title_, kPaletteRowPadding, ColorToken::textPrimary);
         if (detailFits_) drawText(raw, detail_, detailX_, ColorToken::textSecondary);
         if (showsCurrent_) drawText(raw, current_, currentX_, ColorToken::textTertiary);
-        if (hint_) snapshot_child(*hint_, snapshot);
+        if (hasCap()) snapshot_child(*hint_, snapshot);
         // In standard contrast the fill alone marks the highlight.
         if (showsRing()) {
             focusRing(snapshot, width, height, FocusRing{.radius = PaletteRow::radius, .isVisible = true, .isInside = true});
@@ -160,6 +162,16 @@ protected:
     }
 
 private:
+    [[nodiscard]] bool hasCap() const { return hint_ && hint_->get_visible(); }
+    void showCap(std::string key) {
+        if (hint_) {
+            hint_->setKey(std::move(key));
+            hint_->set_visible(true);
+            return;
+        }
+        hint_ = std::make_unique<KeyHint>(std::move(key), KeyHint::Style::chip);
+        hint_->set_parent(*this);
+    }
     Glib::RefPtr<Pango::Layout> makeText(double size) {
         auto layout = create_pango_layout("");
         Pango::FontDescription font = fontDescription(TextStyle::body);
@@ -279,7 +291,10 @@ void PaletteRow::setHighlighted(bool isHighlighted) {
 
 bool PaletteRow::showsDetail() const { return face_->showsDetail(); }
 bool PaletteRow::showsCurrent() const { return face_->showsCurrent(); }
+void PaletteRow::showAhead() { face_->showAhead(); }
+
 bool PaletteRow::showsKey() const { return face_->showsKey(); }
+const Gtk::Widget* PaletteRow::keyCap() const { return face_->keyCap(); }
 bool PaletteRow::showsRing() const { return face_->showsRing(); }
 
 }  // namespace velmo

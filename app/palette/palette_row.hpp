@@ -39,6 +39,9 @@ public:
     // follows the highlight, since a list rebound at every keystroke would lay every row out anew.
     void show(const PaletteCommand& command, bool isHighlighted);
     void setHighlighted(bool isHighlighted);
+    // Before any command: shows every part a command may need, its key cap too, for a layout
+    // ahead of the first opening; the next `show` sets what the command shows.
+    void showAhead();
     [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
 
@@ -47,6 +50,8 @@ public:
     [[nodiscard]] bool showsCurrent() const;
     [[nodiscard]] bool showsKey() const;
     [[nodiscard]] bool showsRing() const;
+    // The key cap's widget, shown or kept hidden; none until a command or `showAhead` needed one.
+    [[nodiscard]] const Gtk::Widget* keyCap() const;
 
 private:
     class Face;
