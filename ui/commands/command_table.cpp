@@ -185,6 +185,13 @@ std::vector<std::string> CommandTable::accelerators(const CommandCall& call) {
     return named;
 }
 
+std::optional<CommandCall> CommandTable::chord(const KeyStroke& stroke) {
+    if (!runsBeforeTheFocus(stroke)) return std::nullopt;
+    const auto action = Shortcuts::action(stroke);
+    if (!action) return std::nullopt;
+    return CommandCall::of(*action);
+}
+
 std::optional<int> CommandTable::actionParameter(const CommandCall& call) {
     const Command* command = find(call.id);
     if (!command) return std::nullopt;
