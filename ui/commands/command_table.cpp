@@ -208,22 +208,6 @@ std::string CommandTable::detailedActionName(const CommandCall& call) {
     return name;
 }
 
-std::vector<std::pair<std::string, std::vector<std::string>>> CommandTable::acceleratorsByAction() {
-    std::vector<std::pair<std::string, std::vector<std::string>>> named;
-    for (const auto& shortcut : Shortcuts::all()) {
-        for (const auto& binding : shortcut.bindings) {
-            const CommandCall call = CommandCall::of(binding.action);
-            std::string name = detailedActionName(call);
-            const bool listed = std::any_of(named.begin(), named.end(), [&name](const auto& entry) { return entry.first == name; });
-            if (listed) continue;
-            if (auto accelerators = CommandTable::accelerators(call); !accelerators.empty()) {
-                named.emplace_back(std::move(name), std::move(accelerators));
-            }
-        }
-    }
-    return named;
-}
-
 void CommandTable::bind(std::string_view id, Performer performer) {
     const Command* command = find(id);
     // An id the table lacks is a command no key, button or menu could reach: a slip in the code.

@@ -81,9 +81,6 @@ public:
     [[nodiscard]] static std::optional<int> actionParameter(const CommandCall& call);
     // The toolkit's detailed name of a call: "win.archive(-1)", "win.show-space(3)".
     [[nodiscard]] static std::string detailedActionName(const CommandCall& call);
-    // Each detailed action name with its accelerators, for every stroke of the shortcut table that
-    // may be one, in the table's order: the chords a menu item shows beside its action.
-    [[nodiscard]] static std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsByAction();
 
     // The owner's performer for an id of the table, in place of an earlier one; an id the table
     // lacks throws `std::invalid_argument`.
