@@ -102,8 +102,9 @@ void handToFocus(Gtk::Window& window, const ScriptKey& key) {
     }
 }
 
-// A Ctrl key the keyboard controller passes on may be one of the application's accelerators (Ctrl+T
-// shows Today), which GTK's shortcut controllers take from a real key press before any widget.
+// A Ctrl key the keyboard controller passes on may be one of the application's accelerators
+// (Ctrl+Q quits), which GTK's shortcut controllers take from a real key press before any widget.
+// The command table's chords (Ctrl+T shows Today) the controller runs itself.
 bool activateAccelerator(Gtk::Window& window, const ScriptKey& key) {
     GtkApplication* application = gtk_window_get_application(window.gobj());
     if (!key.control || !application) return false;

@@ -167,6 +167,27 @@ TEST_F(ThreadToolbarViewTest, PreviousAndNextMoveTheListSelectionAndOtherButtons
     EXPECT_FALSE(bar.button(Action::forward)->hint().isShown());
 }
 
+// A tray keeps the reply keys from the thread behind it, not the toolbar's buttons: each runs while
+// the pane can answer the thread, and stays off for an action the pane does not offer.
+TEST_F(ThreadToolbarViewTest, UnderAnOpenTrayTheReplyButtonsStillRunWhatThePaneOffers) {
+    models.openMiddle();
+    std::vector<Action> performed;
+    models.model->threadPane->hostActions.set({Action::reply, Action::replyAll});
+    models.model->threadPane->performHostAction = [&](Action action) { performed.push_back(action); };
+    auto& bar = present();
+    models.model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    for (const Action action : {Action::reply, Action::replyAll}) {
+        Gtk::Button& button = bar.button(action)->button().button();
+        EXPECT_TRUE(button.is_sensitive());
+        g_signal_emit_by_name(button.gobj(), "clicked");
+    }
+    EXPECT_EQ(performed, (std::vector<Action>{Action::reply, Action::replyAll}));
+    Gtk::Button& forward = bar.button(Action::forward)->button().button();
+    EXPECT_FALSE(forward.is_sensitive());
+    g_signal_emit_by_name(forward.gobj(), "clicked");
+    EXPECT_EQ(performed.size(), 2u);
+}
+
 TEST_F(ThreadToolbarViewTest, ALargerInsetNarrowsTheColumnAndWidensThePadding) {
     models.openMiddle();
     auto& bar = present();

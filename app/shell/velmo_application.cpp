@@ -9,6 +9,7 @@
 #include <gtkmm/windowcontrols.h>
 #include <gtkmm/windowhandle.h>
 #include <giomm/menu.h>
+#include <giomm/menuitem.h>
 #include <giomm/simpleaction.h>
 #include <glibmm/main.h>
 
@@ -53,6 +54,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/debug/cold_start_timing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -269,8 +271,6 @@ void VelmoApplication::addActions() {
     });
     add_action("quit", [this] { quitKeepingDrafts(); });
     set_accel_for_action("app.quit", "<Control>q");
-    // The command table's chords, "Settings…" (Ctrl+,) among them; its actions come with the window.
-    MainWindow::addAccelerators(*this);
 }
 
 Gtk::Window* VelmoApplication::buildWindow() {
@@ -296,7 +296,12 @@ Gtk::Window* VelmoApplication::buildWindow() {
     updateItem_ = std::make_unique<UpdateMenuItem>(*this, about, 1);
     menu->append_section(about);
     auto settings = Gio::Menu::create();
-    settings->append("Settings…", "app.settings");
+    // The window runs the table's chords itself, so the item shows its key as its own.
+    auto settingsItem = Gio::MenuItem::create("Settings…", "app.settings");
+    if (const auto keys = CommandTable::accelerators({"settings"}); !keys.empty()) {
+        settingsItem->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(keys.front()));
+    }
+    settings->append_item(settingsItem);
     menu->append_section(settings);
     auto quit = Gio::Menu::create();
     quit->append("Quit", "app.quit");

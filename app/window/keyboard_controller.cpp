@@ -128,7 +128,12 @@ void KeyboardController::fill(KeyEvent& event) const {
 bool KeyboardController::deliver(KeyEvent event) {
     if (!window_) return false;
     fill(event);
-    return monitor_.handle(event);
+    return handle(event);
+}
+
+bool KeyboardController::handle(const KeyEvent& event) {
+    if (monitor_.handle(event)) return true;
+    return event.type == KeyEvent::Type::keyDown && passedKey_ && passedKey_(event);
 }
 
 void KeyboardController::install(Gtk::Window& window) {
@@ -141,7 +146,7 @@ void KeyboardController::install(Gtk::Window& window) {
         [this](guint keyval, guint keycode, Gdk::ModifierType state) {
             KeyEvent event = keyEvent(window_->get_display()->gobj(), keyval, keycode, GdkModifierType(state));
             fill(event);
-            return monitor_.handle(event);
+            return handle(event);
         },
         false);
     keys.signal_key_released().connect([this](guint keyval, guint, Gdk::ModifierType state) {

@@ -26,7 +26,8 @@ class KeyboardMonitor;
 // while the settings cover the window. Main thread only.
 // The keys it hands on are not accelerators because GTK runs the application's accelerators
 // before the focused field: a letter, Backspace or Ctrl+Z there must stay the field's, which only
-// the monitor, knowing the text focus, can leave it. Keys no field takes are window actions.
+// the monitor, knowing the text focus, can leave it. The chords no field takes are offered to the
+// window once the monitor passed them.
 class KeyboardController {
 public:
     // `content` is the widget whose top left the click locations count from.
@@ -47,6 +48,9 @@ public:
     // to `changed` whenever that turns.
     [[nodiscard]] bool isComposing() const noexcept { return isComposing_; }
     void onComposingChanged(std::function<void()> changed) { composingChanged_ = std::move(changed); }
+    // Offered each key press the monitor passed, before the focused view has it; true consumes it.
+    // The window's chords run here, after the routing that knows where the keys are.
+    void onPassedKey(std::function<bool(const KeyEvent&)> passed) { passedKey_ = std::move(passed); }
 
     // Hands a key press or modifier change made by the scripted-run driver to the monitor, with
     // the window's text focus filled in as for a real key; whether the monitor consumed it. False
@@ -64,6 +68,7 @@ private:
     void followFocus();
     void stopFollowingPreedit();
     void setComposing(bool composing);
+    bool handle(const KeyEvent& event);
 
     KeyboardMonitor& monitor_;
     Gtk::Widget& content_;
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<Installed> installed_;
     bool isComposing_ = false;
     std::function<void()> composingChanged_;
+    std::function<bool(const KeyEvent&)> passedKey_;
     GtkWidget* parkedFocus_ = nullptr;  // a weak pointer: cleared when the widget goes
 };
 

@@ -252,7 +252,7 @@ MainWindow::MainWindow()
         return searchKeys_->handleSearchKey(event, model);
     };
     commands_ = std::make_unique<WindowCommands>();
-    keys_->onComposingChanged([this] { enablePlaceActions(); });
+    keys_->onPassedKey([this](const KeyEvent& event) { return runChord(event); });
     signal_map().connect([this] {
         if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
     });
@@ -288,12 +288,8 @@ MainWindow* MainWindow::of(Gtk::Window& window) {
     return child ? dynamic_cast<MainWindow*>(child->get_first_child()) : nullptr;
 }
 
-void MainWindow::addAccelerators(Gtk::Application& application) { WindowCommands::addAccelerators(application); }
-
-// The place keys reach the places only where the monitor used to send them there: while a tray,
-// a quick switch, an input method or the settings have the keys, the actions are off and the
-// keys stay the monitor's and the focused field's.
-void MainWindow::enablePlaceActions() {
+// The window's own availability (whether the layout can toggle the sidebar) changed.
+void MainWindow::refreshCommandAvailability() {
     if (content_ && content_->model) content_->model->commands.availabilityMayHaveChanged();
 }
 
@@ -340,7 +336,7 @@ void MainWindow::show(Models models) {
     followSettingsModel(models);
     followSettings();
     gateWindowCommands();
-    enablePlaceActions();
+    refreshCommandAvailability();
     runWindowTaskFor(models);
     queue_resize();
 }
@@ -506,7 +502,6 @@ void MainWindow::addPaletteAndQuickSwitch(const Models& models) {
             });
     }
     // An open palette keeps the chords of the rooms behind it.
-    if (models.palette) content_->subscriptions.push_back(models.palette->isOpen.subscribe([this] { enablePlaceActions(); }));
     if (models.quickSwitch && models.model) {
         content_->quickSwitchHost = std::make_unique<AccountQuickSwitchHost>(models.quickSwitch, models.model->locale);
         content_->hosts.add_overlay(*content_->quickSwitchHost);
@@ -545,7 +540,7 @@ void MainWindow::addSidebar(const Models& models) {
     followFootNotice(models);
     content_->columns.setArranged([this, sidebar = content_->sidebar.get()](const ColumnFlags& flags) {
         canToggleSidebar_ = flags.layout.canToggleSidebar;
-        enablePlaceActions();
+        refreshCommandAvailability();
         // The sidebar's gear names "Settings…" of the menu, its toggle the sidebar's key.
         sidebar->setForm({.isCompact = flags.layout.sidebar == WindowLayout::Sidebar::compact,
                           .hasSettings = content_ && content_->settings,
@@ -666,10 +661,6 @@ void MainWindow::followInbox(const Models& models) {
     content_->subscriptions.push_back(model.openThread.subscribe(refresh));
     content_->subscriptions.push_back(model.isReadingExpanded.subscribe(refresh));
     content_->subscriptions.push_back(model.todos.subscribe(refresh));
-    const auto enable = [this] { enablePlaceActions(); };
-    content_->subscriptions.push_back(model.trays.tray.subscribe(enable));
-    content_->subscriptions.push_back(model.todos.subscribe(enable));
-    if (models.quickSwitch) content_->subscriptions.push_back(models.quickSwitch->isActive.subscribe(enable));
     // The status line the compact sidebar has no room for stands under the list.
     content_->subscriptions.push_back(model.status.liveStatusLine.subscribe([this] { showListStatusLine(); }));
 }
@@ -799,7 +790,6 @@ void MainWindow::followSettings() {
 void MainWindow::setSettingsOpen(bool open) {
     if (open != isSettingsOpen_) keys_->settingsDidChange(open);
     isSettingsOpen_ = open;
-    enablePlaceActions();
     if (!content_) return;
     Gtk::Widget& main = content_->columns;
     main.set_opacity(open ? 0 : 1);

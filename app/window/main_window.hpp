@@ -37,6 +37,7 @@ class GmailLabelsModel;
 class AppSession;
 class InboxModel;
 class KeyboardController;
+struct KeyEvent;
 class LiveAnnouncer;
 class MailNotifications;
 class PaneRendering;
@@ -109,9 +110,9 @@ public:
     // The sidebar's toggle: full or compact for the window's width now, committed. Nothing on a
     // window too narrow for the full sidebar.
     void toggleSidebar();
-    // The same toggle as the action "toggle-sidebar", for the window to add (its accelerator is
-    // F9): enabled while the layout can toggle the sidebar and the settings leave the window
-    // uncovered; it does nothing while a tray is open.
+    // The same toggle as the action "toggle-sidebar", for the window to add: enabled while the
+    // layout can toggle the sidebar. Its key, F9, waits while a tray is open or the settings cover
+    // the window.
     [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> sidebarToggleAction() const;
     // The toolkit action of a command of the table ("undo"); none for an id it lacks.
     [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> commandAction(std::string_view id) const;
@@ -119,13 +120,10 @@ public:
     // which names them "win.<id>", and for the application ("app.<id>"). The window binds its own
     // commands in the shown inbox's table: "toggle-sidebar", "show-space" (the space's number, 0
     // for all; Ctrl with the number), "show-today" (Ctrl+T) and "settings". A place's action is
-    // enabled while no tray, quick switch, input method or settings screen takes its key first,
-    // and "show-today" while there is a to-do list too; a number with no space is taken and changes
-    // nothing, as the key did.
+    // enabled while its place exists, "show-today" while there is a to-do list; their keys run
+    // them only while no tray, quick switch, input method or settings screen takes the key first.
     [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions() const;
     [[nodiscard]] std::vector<Glib::RefPtr<Gio::SimpleAction>> applicationActions() const;
-    // The accelerators of the window's actions.
-    static void addAccelerators(Gtk::Application& application);
     // The main window shown in `window`: its child, or the child of the host laid around it.
     [[nodiscard]] static MainWindow* of(Gtk::Window& window);
 
@@ -185,15 +183,19 @@ private:
     // Lays the settings screen over the columns while the settings are open.
     void followSettings();
     void showListStatusLine();
-    void enablePlaceActions();
+    void refreshCommandAvailability();
     // The window's own commands in the shown inbox's command table (main_window_commands.cpp).
     void bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings);
     void unbindWindowCommands();
     [[nodiscard]] bool placesTakeKeys() const;
-    // The rooms' commands whose chords are accelerators, limited to while the window's keys would
-    // reach them (main_window_commands.cpp); their own performers come back at the unbinding.
-    void gateWindowCommands();
     [[nodiscard]] bool keysReachInbox() const;
+    // Whether the window's keys reach the command of a chord now, and running a key press's chord
+    // there once the monitor passed it (main_window_commands.cpp).
+    [[nodiscard]] bool chordReaches(const CommandCall& call) const;
+    bool runChord(const KeyEvent& event);
+    // The rooms' commands whose chords run here, made to run without animation and with their jump
+    // timers wherever they start; their own performers come back at the unbinding.
+    void gateWindowCommands();
     std::vector<std::pair<std::string_view, CommandTable::Performer>> gatedCommands_;
 
     WindowState state_;

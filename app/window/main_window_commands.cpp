@@ -1,6 +1,6 @@
-// The window's own commands in the shown inbox's command table: the sidebar and the settings, and
-// the window's conditions around the rooms' commands whose chords are accelerators. Their toolkit
-// actions come from the table (WindowCommands).
+// The window's own commands in the shown inbox's command table (the sidebar and the settings), and
+// the keys' chords, which run a command of the table only where the window's keys reach it. Their
+// toolkit actions come from the table (WindowCommands).
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -39,18 +39,38 @@ bool MainWindow::keysReachInbox() const {
            !(keyboard_->quickSwitch && keyboard_->quickSwitch->isActive.get()) && !(palette && palette->isOpen());
 }
 
+// The conditions of the keys only: a button or menu item naming the same action runs wherever the
+// command itself can.
+bool MainWindow::chordReaches(const CommandCall& call) const {
+    // The place keys, as the monitor sends them.
+    if (call.id == "show-space" || call.id == "show-today") return placesTakeKeys();
+    for (const ShortcutAction& action : {ShortcutAction::search, ShortcutAction::searchProvider, ShortcutAction::rewrite,
+                                         ShortcutAction::dictate, ShortcutAction::remindMe}) {
+        if (call.id == CommandCall::of(action).id) return keysReachInbox();
+    }
+    // An open tray keeps the window's layout as it is; the settings cover the sidebar.
+    if (call.id == CommandCall::of(ShortcutAction::toggleSidebar).id) {
+        const auto model = boundModel_.lock();
+        return model && !model->trays.tray.get() && !isSettingsOpen_;
+    }
+    return true;
+}
+
+bool MainWindow::runChord(const KeyEvent& event) {
+    const auto call = KeyboardMonitor::chordOf(event);
+    // A key the first run let pass to its own field is no command's.
+    if (!call || keyboard_->interceptorPassedKey() || !chordReaches(*call)) return false;
+    return commands_ && commands_->activate(*call);
+}
+
 void MainWindow::gateWindowCommands() {
     const auto model = boundModel_.lock();
     if (!model) return;
-    const auto gate = [this, &model](std::string_view id, std::function<bool()> reaches, std::optional<JumpTimer::Kind> jump) {
+    const auto quiet = [this, &model](std::string_view id, std::optional<JumpTimer::Kind> jump) {
         const auto own = model->commands.performer(id);
         if (!own) return;
         gatedCommands_.emplace_back(id, *own);
-        // A key the first run let pass to its own field is no command's: its accelerator runs next.
-        model->commands.bind(id, {.isAvailable =
-                                      [this, reaches, own](int number) {
-                                          return reaches() && !keyboard_->interceptorPassedKey() && own->isAvailable(number);
-                                      },
+        model->commands.bind(id, {.isAvailable = own->isAvailable,
                                   .perform = [this, own, jump](int number) {
                                       // A pick in the palette keeps the palette's own jump.
                                       if (jump && keyboard_->jumps->openKind() != JumpTimer::Kind::paletteSwitch) {
@@ -59,28 +79,19 @@ void MainWindow::gateWindowCommands() {
                                       withoutAnimation([&] { own->perform(number); });
                                   }});
     };
-    // The place keys, as the monitor sent them before they were actions.
-    gate("show-space", [this] { return placesTakeKeys(); }, JumpTimer::Kind::space);
-    gate("show-today", [this] { return placesTakeKeys(); }, JumpTimer::Kind::space);
+    quiet("show-space", JumpTimer::Kind::space);
+    quiet("show-today", JumpTimer::Kind::space);
     for (const ShortcutAction& action : {ShortcutAction::search, ShortcutAction::searchProvider, ShortcutAction::rewrite,
-                                         ShortcutAction::dictate, ShortcutAction::remindMe}) {
-        gate(CommandCall::of(action).id, [this] { return keysReachInbox(); }, std::nullopt);
+                                         ShortcutAction::dictate, ShortcutAction::remindMe, ShortcutAction::commandPalette}) {
+        quiet(CommandCall::of(action).id, std::nullopt);
     }
-    // The palette's chord also reaches it over the settings and an open palette.
-    gate(CommandCall::of(ShortcutAction::commandPalette).id, [this] { return !keys_->isComposing(); }, std::nullopt);
 }
 
 void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings) {
     boundModel_ = model;
-    const std::weak_ptr<InboxModel> weak = model;
-    model->commands.bind("toggle-sidebar",
-                         {.isAvailable = [this](int) { return canToggleSidebar_ && !isSettingsOpen_; },
-                          .perform = [this, weak](int) {
-                              // An open tray keeps the window's layout as it is.
-                              const auto shown = weak.lock();
-                              if (shown && shown->trays.tray.get()) return;
-                              toggleSidebar();
-                          }});
+    // The foot's button is always there to press; only its key waits for a tray to close.
+    model->commands.bind("toggle-sidebar", {.isAvailable = [this](int) { return canToggleSidebar_; },
+                                            .perform = [this](int) { toggleSidebar(); }});
     // "Settings…" and Ctrl+, open the settings at the section shown last; the palette's section
     // entries open one by its place in the settings' list.
     model->commands.bind("settings", {.isAvailable = [settings](int) { return !settings.expired(); },

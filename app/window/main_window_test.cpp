@@ -1,6 +1,7 @@
 #include "app/window/main_window.hpp"
 #include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/settings/settings_view.hpp"
+#include "app/window/sidebar_context_menu.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 
@@ -342,9 +343,10 @@ TEST_F(MainWindowTest, TheSidebarToggleCommitsAndACompactSidebarClosesOnlyTheIco
     EXPECT_EQ(model->trays.tray.get(), InboxTray{InboxTray::Accounts{}});
 }
 
-// The window's action behind F9: the sidebar for the window's width, committed, but not under an
-// open tray, and not while the settings cover the window.
-TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATrayOrTheSettings) {
+// The action behind the foot's collapse button: the sidebar for the window's width, committed,
+// and always there to press, an open tray and the settings included (F9 waits for them: the keys'
+// test below).
+TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthUnderATrayAndTheSettingsToo) {
     present();
     const auto& action = view->sidebarToggleAction();
     ASSERT_TRUE(settles([&] { return action->get_enabled(); }));
@@ -352,16 +354,16 @@ TEST_F(MainWindowTest, TheSidebarActionTogglesForTheWindowsWidthButNotUnderATray
     EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
     EXPECT_EQ(storage->loadDevice().sidebar, WindowSidebar::compact);
     model->trays.openTray(InboxTray{InboxTray::Accounts{}});
-    action->activate();
-    EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
-    model->trays.closeTray();
+    main.runUntilIdle();
+    EXPECT_TRUE(action->get_enabled());
     action->activate();
     EXPECT_EQ(view->windowState().sidebarPreference(), std::nullopt);
     EXPECT_EQ(storage->loadDevice().sidebar, std::nullopt);
+    model->trays.closeTray();
     view->setSettingsOpen(true);
-    ASSERT_TRUE(settles([&] { return !action->get_enabled(); }));
+    main.runUntilIdle();
+    EXPECT_TRUE(action->get_enabled());
     view->setSettingsOpen(false);
-    EXPECT_TRUE(settles([&] { return action->get_enabled(); }));
 }
 
 // Each step changes one value the line is read from, so a value the list does not follow leaves
@@ -622,15 +624,13 @@ public:
     bool opened = true;
 };
 
-// The main window in an application window of a registered application, with the window's actions
-// and their accelerators as the application sets them, over an inbox of three spaces and two
-// accounts; the second space is shown.
+// The main window in an application window, with the window's actions, over an inbox of three
+// spaces and two accounts; the second space is shown. Unregistered: the window runs the keys'
+// chords itself, and another test's application may still hold the bus name.
 class MainWindowKeysTest : public testing::Test {
 protected:
     void SetUp() override {
         application = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
-        ASSERT_TRUE(application->register_application());
-        MainWindow::addAccelerators(*application);
         window = std::make_unique<Gtk::ApplicationWindow>(application);
         for (const auto& action : view->windowActions()) window->add_action(action);
         model = InboxModel::make({
@@ -821,6 +821,8 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
         {"nothing open: F9 collapses the sidebar", [] {}, "F9", isCompact},
         {"a tray open keeps the sidebar", [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "F9",
          [&] { return !isCompact() && model->trays.tray.get(); }},
+        {"the settings covering the window keep the sidebar", [&] { coverWithSettings(); }, "F9",
+         [&] { return !isCompact(); }},
         {"nothing open: Ctrl+F opens the search", [] {}, "ctrl+f", [&] { return isSearching(); }},
         {"a tray open keeps the search closed", [&] { model->trays.openTray(InboxTray{InboxTray::Snooze{}}); }, "ctrl+f",
          [&] { return !isSearching() && model->trays.tray.get(); }},
@@ -847,6 +849,55 @@ TEST_F(MainWindowKeysTest, EachCommandKeyRunsOnlyWhereNothingOpenTakesItFirst) {
         ASSERT_TRUE(press(c.keys));
         EXPECT_TRUE(c.holds());
     }
+    reset();
+}
+
+// A tray keeps the keys from the window behind it, not the controls: the sidebar foot's collapse
+// button, the sidebar menu's "Open" on a space and the place keys' actions run under it, while
+// F9 and Ctrl+1 wait. "Open" on a stack hands the keyboard to the sidebar, as its key does not.
+TEST_F(MainWindowKeysTest, UnderATrayTheControlsRunWhileTheirKeysWait) {
+    reset();
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    main.runUntilIdle();
+    ASSERT_TRUE(press("ctrl+1 F9"));
+    EXPECT_TRUE(shows(Place::space("s2")));
+    EXPECT_EQ(view->windowState().sidebarPreference(), std::nullopt);
+
+    SidebarView& sidebar = *view->sidebar();
+    Gtk::Button& toggle = sidebar.toggleButton().button();
+    EXPECT_TRUE(toggle.is_sensitive());
+    g_signal_emit_by_name(toggle.gobj(), "clicked");
+    EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
+
+    // The item the menu draws for "Open", activated from the menu as a click on it is.
+    SidebarContextMenu& menu = sidebar.contextMenu();
+    const auto chooseOpen = [&](const SidebarMenu::Target& target) {
+        if (!menu.open(target, sidebar)) return false;
+        const auto shown = menu.popover().get_menu_model();
+        const auto items = shown->get_item_link(0, Gio::MenuModel::Link::SECTION);
+        gchar* action = nullptr;
+        g_menu_model_get_item_attribute(items->gobj(), 0, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+        GVariant* parameter = g_menu_model_get_item_attribute_value(items->gobj(), 0, G_MENU_ATTRIBUTE_TARGET, nullptr);
+        const bool ran = action && gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), action, parameter);
+        g_free(action);
+        if (parameter) g_variant_unref(parameter);
+        menu.close();
+        main.runUntilIdle();
+        return ran;
+    };
+    ASSERT_TRUE(menu.open(SidebarMenu::Target::space("s1"), sidebar));
+    ASSERT_FALSE(menu.lines().empty());
+    EXPECT_EQ(menu.lines().front().item, SidebarMenu::Item::open);
+    menu.close();
+    EXPECT_TRUE(view->commandAction("show-space")->get_enabled());
+    ASSERT_TRUE(chooseOpen(SidebarMenu::Target::space("s1")));
+    EXPECT_TRUE(shows(Place::space("s1")));
+
+    model->trays.closeTray();
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    ASSERT_TRUE(chooseOpen(SidebarMenu::Target::destination(Destination::stack(StackKind::fyi))));
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
+    EXPECT_EQ(model->query->destination, Destination::stack(StackKind::fyi));
     reset();
 }
 

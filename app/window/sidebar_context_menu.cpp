@@ -7,6 +7,7 @@
 #include <gtkmm/gestureclick.h>
 
 #include <utility>
+#include <variant>
 
 #include "app/gtk/context_menu.hpp"
 #include "app/gtk/frame_animator.hpp"
@@ -19,10 +20,11 @@ namespace {
 
 constexpr const char* kSidebarMenuAction = "choose";
 
-// The command of the table that the item's key runs ("Open" on a stack, a keyed space or all
-// mail): the item names its action, so the menu and the key run one command.
-std::optional<CommandCall> commandOf(const SidebarMenuLine& line) {
-    if (!line.key) return std::nullopt;
+// The command of the table that the item's key runs ("Open" on a keyed space or all mail): the
+// item names its action, so the menu and the key run one command. "Open" on a stack also hands the
+// keyboard to the sidebar, which its key does not, so it stays the menu's own item.
+std::optional<CommandCall> commandOf(const SidebarMenuLine& line, const SidebarMenu::Target& target) {
+    if (!line.key || std::holds_alternative<SidebarMenu::Target::OfDestination>(target.value)) return std::nullopt;
     const auto action = Shortcuts::action(KeyStroke{InboxKey::character(line.key->character), line.key->command});
     if (!action) return std::nullopt;
     return CommandCall::of(*action);
@@ -91,7 +93,7 @@ bool SidebarContextMenu::open(const SidebarMenu::Target& target, Gtk::Widget& so
             continue;
         }
         auto item = Gio::MenuItem::create(line.title, "");
-        if (const auto call = commandOf(line)) {
+        if (const auto call = commandOf(line, target)) {
             item->set_detailed_action(CommandTable::detailedActionName(*call));
         } else {
             item->set_action_and_target(std::string(actionGroupName) + "." + kSidebarMenuAction,

@@ -1,7 +1,6 @@
 #include "app/window/window_commands.hpp"
 
 #include <glibmm/variant.h>
-#include <gtkmm/application.h>
 
 #include <algorithm>
 #include <iterator>
@@ -38,15 +37,8 @@ WindowCommands::WindowCommands() {
                           ? Gio::SimpleAction::create(std::string(command.id), Glib::VARIANT_TYPE_INT32)
                           : Gio::SimpleAction::create(std::string(command.id));
         action->set_enabled(false);
-        auto activated = action->signal_activate().connect([this, &command](const Glib::VariantBase& parameter) {
-            if (!table_) return;
-            const CommandCall call = callOf(command, parameter);
-            if (actsQuietly(command)) {
-                withoutAnimation([&] { table_->perform(call); });
-            } else {
-                table_->perform(call);
-            }
-        });
+        auto activated = action->signal_activate().connect(
+            [this, &command](const Glib::VariantBase& parameter) { run(command, callOf(command, parameter)); });
         (command.scope == Command::Scope::application ? applicationActions_ : windowActions_).push_back(action);
         entries_.push_back({&command, std::move(action), std::move(activated)});
     }
@@ -61,10 +53,17 @@ WindowCommands::~WindowCommands() {
     }
 }
 
-void WindowCommands::addAccelerators(Gtk::Application& application) {
-    for (const auto& [name, accelerators] : CommandTable::acceleratorsByAction()) {
-        application.set_accels_for_action(name, std::vector<Glib::ustring>(accelerators.begin(), accelerators.end()));
-    }
+bool WindowCommands::activate(const CommandCall& call) {
+    const Command* command = CommandTable::find(call.id);
+    return command && run(*command, call);
+}
+
+bool WindowCommands::run(const Command& command, const CommandCall& call) {
+    if (!table_) return false;
+    if (!actsQuietly(command)) return table_->perform(call);
+    bool ran = false;
+    withoutAnimation([&] { ran = table_->perform(call); });
+    return ran;
 }
 
 void WindowCommands::follow(CommandTable* table) {

@@ -7,17 +7,15 @@
 
 #include "ui/commands/command_table.hpp"
 
-namespace Gtk {
-class Application;
-}
-
 namespace velmo {
 
 // Every command of the command table as one toolkit action, made once: the window's commands for
 // the application window to add (`win.<id>`), the application's for the application
 // (`app.<id>`). An action runs its command through the table it follows (the shown inbox's) and is
 // enabled while the command is available there; while it follows none every action is off.
-// Buttons and menu items name these actions, so they and the keys reach one place. The action of a
+// Buttons and menu items name these actions, so they and the keys reach one place. The keys'
+// chords are no toolkit accelerators: the window runs them through `activate` after its key
+// routing, which alone knows where the keys are (a tray, the settings, a first-run field). The action of a
 // row command takes the row a context menu's item acts on, -1 for the keys' own targets, and is
 // also on while a menu has bound its rows. Main thread only.
 class WindowCommands {
@@ -27,9 +25,6 @@ public:
     WindowCommands(const WindowCommands&) = delete;
     WindowCommands& operator=(const WindowCommands&) = delete;
 
-    // The accelerators of the table's chords, set once per application.
-    static void addAccelerators(Gtk::Application& application);
-
     // Follows `table` (none for no table), reading every enabled state now and at each change.
     void follow(CommandTable* table);
     [[nodiscard]] const std::vector<Glib::RefPtr<Gio::SimpleAction>>& windowActions() const noexcept {
@@ -38,6 +33,9 @@ public:
     [[nodiscard]] const std::vector<Glib::RefPtr<Gio::SimpleAction>>& applicationActions() const noexcept {
         return applicationActions_;
     }
+    // Runs the call through its action when its command is available now; false when it is not or
+    // no table is followed (nothing ran).
+    bool activate(const CommandCall& call);
     // The action of a command of the table; none for an id it lacks.
     [[nodiscard]] Glib::RefPtr<Gio::SimpleAction> action(std::string_view id) const;
 
@@ -49,6 +47,7 @@ private:
     };
 
     void refresh();
+    bool run(const Command& command, const CommandCall& call);
 
     std::vector<Entry> entries_;
     std::vector<Glib::RefPtr<Gio::SimpleAction>> windowActions_;

@@ -48,17 +48,6 @@
 namespace velmo {
 namespace {
 
-// The toolkit's own spelling of an accelerator, which orders the modifiers its way.
-std::string canonical(const std::string& accelerator) {
-    guint key = 0;
-    GdkModifierType modifiers{};
-    if (!gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers)) return "unparsable " + accelerator;
-    gchar* name = gtk_accelerator_name(key, modifiers);
-    std::string named = name;
-    g_free(name);
-    return named;
-}
-
 class WindowCommandsTest : public TriageBarFixture {
 protected:
     WindowCommands commands;
@@ -164,11 +153,11 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
         expectRunsTheCommandOfItsKey(button->button(), sidebar.hoverHintOf(*button).first.key);
     }
 
-    // "Open" on a stack and on all mail are the place keys' commands; the menu's other items are
-    // its own.
+    // "Open" on all mail and on a space is the place key's command; the menu's other items are its
+    // own, and so is "Open" on a stack, which also hands the keyboard to the sidebar.
     SidebarContextMenu& menu = sidebar.contextMenu();
-    for (const auto& target : {SidebarMenu::Target::destination(Destination::stack(StackKind::fyi)),
-                               SidebarMenu::Target::all()}) {
+    const auto stack = SidebarMenu::Target::destination(Destination::stack(StackKind::fyi));
+    for (const auto& target : {stack, SidebarMenu::Target::all()}) {
         ASSERT_TRUE(menu.open(target, sidebar));
         const auto named = menuActions(menu.popover().get_menu_model());
         ASSERT_EQ(named.size(), menu.lines().size() - std::count_if(menu.lines().begin(), menu.lines().end(),
@@ -178,7 +167,7 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
             if (line.isSeparator()) continue;
             const NamedAction& action = named[index++];
             SCOPED_TRACE(line.title);
-            if (line.item != SidebarMenu::Item::open) {
+            if (line.item != SidebarMenu::Item::open || target == stack) {
                 EXPECT_EQ(action.name, "sidebar-menu.choose");
                 continue;
             }
@@ -349,40 +338,48 @@ TEST_F(CommandAgreementTest, ThePalettesEntriesRunTheCommandsOfTheirKeys) {
 }
 
 // Each command of the table is one action, in its scope, and each chord of the shortcut table is
-// the accelerator of exactly the action of its command: key and action agree for every command.
-TEST_F(WindowCommandsTest, EveryCommandIsOneActionWithTheTablesAccelerators) {
-    // Unregistered: the accelerators and actions need no bus, and another test's registered
-    // application may still hold the bus name.
+// no toolkit accelerator (the window runs it after its key routing) but runs the action of its
+// command: key and action agree for every command.
+TEST_F(WindowCommandsTest, EveryCommandIsOneActionAndEachChordRunsIt) {
+    // Unregistered: the actions need no bus, and another test's registered application may still
+    // hold the bus name.
     auto application = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
-    WindowCommands::addAccelerators(*application);
     auto window = std::make_unique<Gtk::ApplicationWindow>(application);
     for (const auto& action : commands.windowActions()) window->add_action(action);
     for (const auto& action : commands.applicationActions()) application->add_action(action);
 
+    CommandTable table;
+    std::vector<CommandCall> heard;
     for (const Command& command : CommandTable::all()) {
         SCOPED_TRACE(std::string(command.id));
         const auto held = command.scope == Command::Scope::application ? application->lookup_action(std::string(command.id))
                                                                        : window->lookup_action(std::string(command.id));
         ASSERT_TRUE(held);
         EXPECT_EQ(held, commands.action(command.id));
+        table.bind(command.id, {.isAvailable = [](int) { return true; },
+                                .perform = [&heard, id = command.id](int number) { heard.push_back({id, number}); }});
     }
+    commands.follow(&table);
+    std::size_t chords = 0;
     for (const auto& shortcut : Shortcuts::all()) {
         for (const auto& binding : shortcut.bindings) {
             const CommandCall call = CommandCall::of(binding.action);
-            const std::string name = CommandTable::detailedActionName(call);
-            SCOPED_TRACE(name + " " + binding.stroke.hint());
-            std::vector<std::string> accelerators;
-            for (const auto& accelerator : CommandTable::accelerators(call)) accelerators.push_back(canonical(accelerator));
-            std::vector<std::string> set;
-            for (const auto& accelerator : application->get_accels_for_action(name)) set.push_back(canonical(accelerator));
-            EXPECT_EQ(set, accelerators);
-            for (const auto& accelerator : accelerators) {
-                std::vector<std::string> named;
-                for (const auto& action : application->get_actions_for_accel(accelerator)) named.push_back(action);
-                EXPECT_EQ(named, std::vector<std::string>{name});
-            }
+            SCOPED_TRACE(CommandTable::detailedActionName(call) + " " + binding.stroke.hint());
+            EXPECT_TRUE(application->get_accels_for_action(CommandTable::detailedActionName(call)).empty());
+            const auto accelerators = CommandTable::accelerators(call);
+            const bool isChord = std::find(accelerators.begin(), accelerators.end(), binding.stroke.accelerator()) !=
+                                 accelerators.end();
+            EXPECT_EQ(CommandTable::chord(binding.stroke), isChord ? std::optional(call) : std::nullopt);
+            if (!isChord) continue;
+            ++chords;
+            heard.clear();
+            EXPECT_TRUE(commands.activate(*CommandTable::chord(binding.stroke)));
+            EXPECT_EQ(heard, (std::vector<CommandCall>{{call.id, call.number}}));
         }
     }
+    EXPECT_GT(chords, 0u);
+    commands.follow(nullptr);
+    EXPECT_FALSE(commands.activate({"search"}));
     for (const auto& action : commands.windowActions()) window->remove_action(action->get_name());
     for (const auto& action : commands.applicationActions()) application->remove_action(action->get_name());
     window->destroy();

@@ -185,6 +185,13 @@ std::vector<std::string> CommandTable::accelerators(const CommandCall& call) {
     return named;
 }
 
+std::optional<CommandCall> CommandTable::chord(const KeyStroke& stroke) {
+    if (!runsBeforeTheFocus(stroke)) return std::nullopt;
+    const auto action = Shortcuts::action(stroke);
+    if (!action) return std::nullopt;
+    return CommandCall::of(*action);
+}
+
 std::optional<int> CommandTable::actionParameter(const CommandCall& call) {
     const Command* command = find(call.id);
     if (!command) return std::nullopt;
@@ -199,22 +206,6 @@ std::string CommandTable::detailedActionName(const CommandCall& call) {
     std::string name = command->actionName();
     if (const auto parameter = actionParameter(call)) name += "(" + std::to_string(*parameter) + ")";
     return name;
-}
-
-std::vector<std::pair<std::string, std::vector<std::string>>> CommandTable::acceleratorsByAction() {
-    std::vector<std::pair<std::string, std::vector<std::string>>> named;
-    for (const auto& shortcut : Shortcuts::all()) {
-        for (const auto& binding : shortcut.bindings) {
-            const CommandCall call = CommandCall::of(binding.action);
-            std::string name = detailedActionName(call);
-            const bool listed = std::any_of(named.begin(), named.end(), [&name](const auto& entry) { return entry.first == name; });
-            if (listed) continue;
-            if (auto accelerators = CommandTable::accelerators(call); !accelerators.empty()) {
-                named.emplace_back(std::move(name), std::move(accelerators));
-            }
-        }
-    }
-    return named;
 }
 
 void CommandTable::bind(std::string_view id, Performer performer) {

@@ -73,15 +73,14 @@ public:
     // them: chords with Ctrl and the function keys. A bare letter, Delete or an arrow belongs to
     // a focused text field first, so those stay with the window's key routing.
     [[nodiscard]] static std::vector<std::string> accelerators(const CommandCall& call);
+    // The call a stroke stands for when it is one of those chords; none for any other stroke.
+    [[nodiscard]] static std::optional<CommandCall> chord(const KeyStroke& stroke);
 
     // The number a call's action takes: the number of a command that takes one, the row (-1 for
     // none) of a row command; none for an action without a parameter.
     [[nodiscard]] static std::optional<int> actionParameter(const CommandCall& call);
     // The toolkit's detailed name of a call: "win.archive(-1)", "win.show-space(3)".
     [[nodiscard]] static std::string detailedActionName(const CommandCall& call);
-    // Each detailed action name with its accelerators, for every stroke of the shortcut table that
-    // may be one, in the table's order.
-    [[nodiscard]] static std::vector<std::pair<std::string, std::vector<std::string>>> acceleratorsByAction();
 
     // The owner's performer for an id of the table, in place of an earlier one; an id the table
     // lacks throws `std::invalid_argument`.

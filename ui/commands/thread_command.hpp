@@ -16,6 +16,10 @@ namespace ThreadCommand {
 // attachments, sending a read receipt).
 [[nodiscard]] std::optional<ShortcutAction> shortcutAction(ThreadPaneAction action);
 
+// The replies, whose keys act on the open thread as the reading pane's own keys.
+inline constexpr ThreadPaneAction kReplies[] = {ThreadPaneAction::reply, ThreadPaneAction::replyAll,
+                                                 ThreadPaneAction::forward};
+
 // The hint of the first stroke `lookup` binds to the command's action, as every view beside the
 // thread shows it ("Shift+R"); empty when it binds none.
 [[nodiscard]] std::string keyHint(ThreadPaneAction action, Shortcuts::StrokeLookup lookup = &Shortcuts::stroke);

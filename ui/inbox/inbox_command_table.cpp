@@ -91,24 +91,26 @@ void InboxModel::bindCommands() {
     }));
     commandFollowers_.push_back(query.subscribe(changed));
     commandFollowers_.push_back(collapsed.subscribe(changed));
-    // The replies are the reading pane's, while it shows a thread and no tray covers it.
-    for (const ThreadPaneAction action : {ThreadPaneAction::reply, ThreadPaneAction::replyAll, ThreadPaneAction::forward}) {
+    commandFollowers_.push_back(threadPane->hostActions.subscribe(changed));
+    // The replies are the reading pane's, while it shows a thread and can answer it; a tray keeps
+    // only their keys (the window's key routing), not the toolbar's buttons.
+    for (const ThreadPaneAction action : ThreadCommand::kReplies) {
         const auto shortcut = ThreadCommand::shortcutAction(action);
         commands.bind(CommandCall::of(*shortcut).id,
-                      {.isAvailable = [this](int) { return openThread.get().has_value() && !trays.tray.get(); },
+                      {.isAvailable = [this, action](int) { return openThread.get().has_value() && threadPane->canPerform(action); },
                        .perform = [this, action](int) { threadPane->perform(action, std::nullopt); }});
     }
 }
 
 void InboxModel::bindListCommands() {
     // The places by number as the place keys count them: 0 is All, then the sidebar's spaces.
+    // Available while the place exists: a tray refuses the place keys, not the sidebar's menu.
     commands.bind("show-space", {.isAvailable =
                                      [this](int number) {
-                                         return !trays.tray.get() && number >= 0 &&
-                                                static_cast<std::size_t>(number) <= sidebar->spaces.size();
+                                         return number >= 0 && static_cast<std::size_t>(number) <= sidebar->spaces.size();
                                      },
                                  .perform = [this](int number) { showSpace(number); }});
-    commands.bind("show-today", {.isAvailable = [this](int) { return todos.get() != nullptr && !trays.tray.get(); },
+    commands.bind("show-today", {.isAvailable = [this](int) { return todos.get() != nullptr; },
                                  .perform = [this](int) { showTodoPlace(TodoPlace::today); }});
     commands.bind("toggle-fold", {.isAvailable =
                                       [this](int section) {

@@ -567,18 +567,23 @@ TEST_F(InboxCommandsTest, TheKeyAndThePaletteRunOneCommand) {
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
-TEST_F(InboxCommandsTest, TheRepliesGoToTheReadingPaneOnlyWithAThreadOpenAndNoTray) {
+// The replies run wherever the reading pane can answer its open thread: a tray keeps their keys
+// (the window's routing) but not the toolbar's buttons, which run through the same command.
+TEST_F(InboxCommandsTest, TheRepliesGoToTheReadingPaneWhileItCanAnswerTheOpenThread) {
     showRows({stackSection(StackKind::mustSee, {threadNamed("t1")})});
     const auto forward = CommandCall::of(ShortcutAction::forward);
     EXPECT_FALSE(model->commands.perform(forward));
     model->selectRow(threadRow(0), true);
     model->trays.openTray(InboxTray{InboxTray::Snooze{}});
-    EXPECT_FALSE(model->commands.perform(forward));
-    model->trays.closeTray();
     EXPECT_TRUE(model->commands.perform(CommandCall::of(ShortcutAction::replyAll)));
+    model->trays.closeTray();
     main.runUntilIdle();
     EXPECT_EQ(composer->calls, (std::vector<ScriptedPaneActions::Call>{
                                    {ThreadPaneAction::replyAll, threadNamed("t1").id, std::nullopt}}));
+    // An action the pane does not offer stays off, as its button is.
+    composer->supported.erase(ThreadPaneAction::forward);
+    EXPECT_FALSE(model->commands.isAvailable(forward));
+    EXPECT_TRUE(model->commands.isAvailable(CommandCall::of(ShortcutAction::reply)));
 }
 
 }  // namespace

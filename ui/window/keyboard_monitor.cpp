@@ -13,10 +13,12 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/commands/command_table.hpp"
 #include "ui/commands/shortcuts.hpp"
+#include "ui/commands/thread_command.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/reading/attachment_transfers.hpp"
+#include "ui/reading/thread_pane_model.hpp"
 #include "ui/window/keyboard_targets.hpp"
 #include "ui/window/undo_manager.hpp"
 
@@ -167,6 +169,18 @@ bool KeyboardMonitor::handle(const KeyEvent& event) {
     return consumed;
 }
 
+std::optional<CommandCall> KeyboardMonitor::chordOf(const KeyEvent& event) {
+    const auto& held = event.modifiers;
+    if (event.type != KeyEvent::Type::keyDown || event.isComposing || held.alt || held.super) return std::nullopt;
+    if (event.key == Key::f9) {
+        if (!held.none()) return std::nullopt;
+        return CommandTable::chord(KeyStroke{.key = InboxKey::special(KeySpecial::f9)});
+    }
+    const std::string character = firstKeyCharacter(event);
+    if (!held.control || character.empty()) return std::nullopt;
+    return CommandTable::chord(KeyStroke{.key = InboxKey::character(character), .command = true, .shift = held.shift});
+}
+
 void KeyboardMonitor::applicationDidResignActive() {
     if (!quickSwitch) return;
     quietly([this] { quickSwitch->cancel(); });
@@ -247,8 +261,8 @@ bool KeyboardMonitor::handleKey(const KeyEvent& event) {
 
 bool KeyboardMonitor::handleControlKey(const KeyEvent& event, InboxModel& inbox) {
     const std::string character = firstKeyCharacter(event);
-    // Ctrl with a number and Ctrl+T pass on to the window's actions, whose accelerators take them
-    // while nothing open has those keys.
+    // Ctrl with a number and Ctrl+T pass on to the window, which runs their commands while nothing
+    // open has those keys.
     if (!inbox.trays.tray.get() && settings && controlShortcut(character) == ShortcutAction::settings) {
         settings->open();
         return true;
@@ -327,9 +341,23 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
         // Any other stroke of the shortcut table runs its command where one is bound and can run
         // now (the replies on the open thread).
         const auto action = Shortcuts::action(KeyStroke{*key, false, shift});
-        return action && inbox.commands.perform(CommandCall::of(*action));
+        if (!action) return false;
+        if (inbox.commands.perform(CommandCall::of(*action))) return true;
+        return performReplyKey(*action, inbox);
     }
     return performGated(*command, event, inbox);
+}
+
+// A reply key on an open thread is the reading pane's even where the pane cannot answer it (its
+// button is off then): the pane shows that action's hint.
+bool KeyboardMonitor::performReplyKey(const ShortcutAction& action, InboxModel& inbox) {
+    if (!inbox.openThread.get()) return false;
+    for (const ThreadPaneAction reply : ThreadCommand::kReplies) {
+        if (ThreadCommand::shortcutAction(reply) != action) continue;
+        inbox.threadPane->perform(reply, std::nullopt);
+        return true;
+    }
+    return false;
 }
 
 bool KeyboardMonitor::performGated(const InboxCommand& command, const KeyEvent& event, InboxModel& inbox) {

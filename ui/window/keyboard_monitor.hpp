@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/commands/command_table.hpp"
 #include "ui/commands/inbox_command.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/window/key_event.hpp"
@@ -55,6 +56,10 @@ public:
     // The interceptor's final "pass" on the latest key press: the focused widget has the key and
     // the window's accelerators must not act on it either. Forgotten at the next event.
     [[nodiscard]] bool interceptorPassedKey() const noexcept { return interceptorPassedKey_; }
+    // The table's command a key press stands for as a chord (Ctrl with a character, F9), which the
+    // window runs once the routing here passed the key and only where its keys reach; none for any
+    // other key and while an input method composes, which owns every key.
+    [[nodiscard]] static std::optional<CommandCall> chordOf(const KeyEvent& event);
     // The application lost the focus: a running quick switch ends without switching.
     void applicationDidResignActive();
 
@@ -86,6 +91,7 @@ private:
     // The inbox tray's keys, shared by both routings: the moves, Return and Escape.
     bool handleInboxTrayKey(const InboxKey& key, bool hasTextFocus, bool sideKeys, InboxModel& inbox);
     bool performGated(const InboxCommand& command, const KeyEvent& event, InboxModel& inbox);
+    bool performReplyKey(const ShortcutAction& action, InboxModel& inbox);
     void quietly(const std::function<void()>& changes);
     // What the undo and redo commands would take back or do again, newest first.
     [[nodiscard]] bool canUndo() const;

@@ -454,13 +454,16 @@ TEST_F(KeyboardMonitorTest, TheArchiveKeyArchivesTheThreadReadInATodoPlace) {
 }
 
 // The reading pane's reply keys are the shortcut table's strokes of its replies, run through the
-// command table while a thread is open and no tray covers it.
+// command table while a thread is open and no tray covers it. Where the pane cannot answer (its
+// buttons are off) the key is still the pane's, which shows the action's hint.
 TEST_F(KeyboardMonitorTest, TheReplyKeysActOnlyOnAnOpenThread) {
     EXPECT_FALSE(monitor.handle(typing("r")));
     model->openRow(rowOf("t2"));
+    ASSERT_FALSE(model->threadPane->canPerform(ThreadPaneAction::forward));
     EXPECT_TRUE(monitor.handle(typing("r")));
     EXPECT_TRUE(monitor.handle(typing("r", kShift)));
     EXPECT_TRUE(monitor.handle(typing("f")));
+    EXPECT_EQ(model->threadPane->hintedAction.get(), ThreadPaneAction::forward);
     EXPECT_FALSE(monitor.handle(typing("f", kShift)));
 }
 
