@@ -1,6 +1,7 @@
 #include "app/window/sidebar_spaces_section.hpp"
 
 #include <giomm/menumodel.h>
+#include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
@@ -16,6 +17,7 @@
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/window/sync_status_footer.hpp"
+#include "app/window/window_commands.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -56,6 +58,11 @@ protected:
         hints.setContent(view.get());
         window.set_decorated(false);
         window.set_child(hints);
+        // The menu's items name the table's actions, which the application window holds.
+        commands.follow(&model->commands);
+        auto group = Gio::SimpleActionGroup::create();
+        for (const auto& action : commands.windowActions()) group->add_action(action);
+        window.insert_action_group("win", group);
         ASSERT_TRUE(presentForInput(window, *view));
     }
     void TearDown() override {
@@ -65,6 +72,7 @@ protected:
         window.destroy();
         hints.setContent(nullptr);
         view.reset();
+        commands.follow(nullptr);
         model.reset();
         main.runUntilNoWork();
     }
@@ -85,6 +93,7 @@ protected:
     Gtk::Window window;
     HoverHintHost hints;
     std::unique_ptr<SidebarView> view;
+    WindowCommands commands;
 };
 
 TEST_F(SidebarSpacesTest, TheSectionListsAllTheSpacesAndNewSpaceAsTheModelAllows) {
@@ -181,6 +190,8 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
     // Read back from the menu the toolkit draws: titles, accelerators and sections.
     auto drawn = menu.popover().get_menu_model();
     std::vector<std::string> lines;
+    std::string removeAction;
+    GVariant* removeTarget = nullptr;
     for (int section = 0; section < drawn->get_n_items(); ++section) {
         if (section > 0) lines.emplace_back("|");
         auto items = drawn->get_item_link(section, Gio::MenuModel::Link::SECTION);
@@ -190,6 +201,13 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
             g_menu_model_get_item_attribute(items->gobj(), index, G_MENU_ATTRIBUTE_LABEL, "s", &title);
             std::string line = title ? title : "";
             if (g_menu_model_get_item_attribute(items->gobj(), index, "accel", "s", &accel)) line += std::string(" ") + accel;
+            if (line == "Remove space") {
+                gchar* action = nullptr;
+                g_menu_model_get_item_attribute(items->gobj(), index, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+                removeAction = action ? action : "";
+                g_free(action);
+                removeTarget = g_menu_model_get_item_attribute_value(items->gobj(), index, G_MENU_ATTRIBUTE_TARGET, nullptr);
+            }
             g_free(title);
             g_free(accel);
             lines.push_back(line);
@@ -198,8 +216,12 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Open <Control>1", "Rename", "Change icon", "Edit rules", "Move down",
                                                "|", "Remove space"}));
 
-    EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(view->gobj()), "sidebar-menu.choose", "s", "removeSpace"));
+    // The item the toolkit draws runs through the table's action on the real model; the toolkit
+    // closes its menu after a click on the item.
+    EXPECT_TRUE(gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), removeAction.c_str(), removeTarget));
+    if (removeTarget) g_variant_unref(removeTarget);
     EXPECT_TRUE(isOpen(InboxTray{InboxTray::RemoveSpace{"w"}}));
+    menu.close();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !menu.isOpen(); }));
     // The closed menu settles where the keyboard goes next (back to its row, or into the tray its
     // item opened) once the toolkit has moved it out of the menu; only then is it moved by hand.
