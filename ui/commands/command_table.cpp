@@ -133,6 +133,15 @@ bool runsBeforeTheFocus(const KeyStroke& stroke) {
     return stroke.command && character && *character != "z";
 }
 
+// An id the table lacks, or one of another kind, is a command no key, button or menu could reach
+// that way: a slip in the code.
+template <typename Fits>
+const Command& commandOfKind(std::string_view id, Fits fits, std::string_view kind) {
+    const Command* command = CommandTable::find(id);
+    if (!command || !fits(*command)) throw std::invalid_argument("no " + std::string(kind) + " " + std::string(id));
+    return *command;
+}
+
 }  // namespace
 
 std::string Command::actionName() const {
@@ -238,16 +247,13 @@ std::vector<std::pair<std::string, std::vector<std::string>>> CommandTable::acce
 }
 
 void CommandTable::bind(std::string_view id, Performer performer) {
-    const Command* command = find(id);
-    // An id the table lacks is a command no key, button or menu could reach: a slip in the code.
-    if (!command || command->takesText()) throw std::invalid_argument("no command of a number " + std::string(id));
-    performers_.insert_or_assign(command->id, std::move(performer));
+    const Command& command = commandOfKind(id, [](const Command& each) { return !each.takesText(); }, "command");
+    performers_.insert_or_assign(command.id, std::move(performer));
 }
 
 void CommandTable::bindText(std::string_view id, TextPerformer performer) {
-    const Command* command = find(id);
-    if (!command || !command->takesText()) throw std::invalid_argument("no command of text " + std::string(id));
-    textPerformers_.insert_or_assign(command->id, std::move(performer));
+    const Command& command = commandOfKind(id, [](const Command& each) { return each.takesText(); }, "command of text");
+    textPerformers_.insert_or_assign(command.id, std::move(performer));
     availabilityMayHaveChanged();
 }
 
@@ -261,9 +267,8 @@ bool CommandTable::isBound(std::string_view id) const {
 }
 
 void CommandTable::bindRow(std::string_view id, RowPerformer performer) {
-    const Command* command = find(id);
-    if (!command || !command->takesRow()) throw std::invalid_argument("no row command " + std::string(id));
-    rowPerformers_.insert_or_assign(command->id, std::move(performer));
+    const Command& command = commandOfKind(id, [](const Command& each) { return each.takesRow(); }, "row command");
+    rowPerformers_.insert_or_assign(command.id, std::move(performer));
     availabilityMayHaveChanged();
 }
 
