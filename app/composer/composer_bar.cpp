@@ -11,6 +11,7 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -135,15 +136,11 @@ ComposerBar::ComposerBar(std::shared_ptr<ComposerModel> model, std::function<voi
 
     remindMe_ = iconButton(look_.remindMe);
     composerAnchor(*remindMe_, ComposerAnchor::remindMe());
-    remindMe_->signalClicked().connect([this] {
-        if (model_->session.get() && model_->isEditing()) model_->openTray(ComposerTray::remindMe());
-    });
+    remindMe_->button().set_action_name(commandActionName(ShortcutAction::remindMe));
     remindMeHint_ = hintFor(*remindMe_, look_.remindMe.hint);
     sendLater_ = iconButton(look_.sendLater);
     composerAnchor(*sendLater_, ComposerAnchor::sendLater());
-    sendLater_->signalClicked().connect([this] {
-        if (model_->session.get() && model_->isEditing()) model_->openTray(ComposerTray::sendLater());
-    });
+    sendLater_->button().set_action_name(commandActionName(ShortcutAction::sendLater));
     sendLaterHint_ = hintFor(*sendLater_, look_.sendLater.hint);
     later_.append(*remindMeHint_);
     later_.append(*sendLaterHint_);
@@ -225,7 +222,7 @@ void ComposerBar::buildRow(std::size_t index, const MakeDictateButton& makeDicta
         row.rewriteHint = hintFor(*row.rewrite, look_.rewriteHint(layout));
     }
     composerAnchor(*row.rewrite, ComposerAnchor::rewrite());
-    row.rewrite->signalClicked().connect([this] { rewrite(); });
+    row.rewrite->button().set_action_name(commandActionName(ShortcutAction::rewrite));
     row.box.append(*row.rewriteHint);
     if (makeDictateButton) {
         row.dictate = makeDictateButton();
@@ -243,15 +240,6 @@ void ComposerBar::buildRow(std::size_t index, const MakeDictateButton& makeDicta
     }
     row.discard->signalClicked().connect([this] { withoutAnimation([this] { model_->discardDraft(); }); });
     row.box.append(*row.discardHint);
-}
-
-void ComposerBar::rewrite() {
-    const auto& tray = model_->tray.get();
-    if (tray && tray->isRewrite()) {
-        model_->closeTray();
-    } else {
-        model_->openWritingHelp(false);
-    }
 }
 
 void ComposerBar::refresh() {

@@ -64,10 +64,12 @@ private:
 };
 
 // The composer card's command bar: while editing, Attach files and the adaptive writing tools,
-// then Remind me and Send later; always the send button, which shows sending, undo and sent. Every
-// control names the model's operation it calls; caps, hover hints and spoken hints come from
-// `ComposerBarLook`, worked out again at each change of what it reads. Remind me, Send later,
-// Rewrite and Send mark themselves as the anchors of their trays. Main thread only.
+// then Remind me and Send later; always the send button, which shows sending, undo and sent.
+// Remind me, Send later, Rewrite, Dictate and Send name the window's actions of their commands,
+// which their keys run too, so a press and a key reach one place; the other controls call the
+// model's operation. Caps, hover hints and spoken hints come from `ComposerBarLook`, worked out
+// again at each change of what it reads. Remind me, Send later, Rewrite and Send mark themselves
+// as the anchors of their trays. Main thread only.
 class ComposerBar : public Gtk::Box {
 public:
     // Makes the dictation control of one layout; none: the bar has no dictate button.
@@ -95,7 +97,6 @@ public:
 private:
     void buildRow(std::size_t index, const MakeDictateButton& makeDictateButton);
     void refresh();
-    void rewrite();
 
     std::shared_ptr<ComposerModel> model_;
     std::function<void()> attachFiles_;

@@ -23,6 +23,7 @@
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/keyboard_form.hpp"
 #include "app/gtk/edit_measuring.hpp"
 #include "app/gtk/wrapper_role.hpp"
@@ -454,7 +455,8 @@ void ComposerCard::buildFooter() {
     undoRewrite_ = std::make_unique<StyledButton>(QuietTextButtonStyle{}, undoLabel_);
     undoRewrite_->set_valign(Gtk::Align::CENTER);
     composerControlSpeech(*undoRewrite_, std::string(ComposerWording::undoRewrite), bar.undoRewriteSpoken);
-    undoRewrite_->signalClicked().connect([this] { model_->undoRewrite(); });
+    // The window's undo undoes the composer's rewrite first, as the key it shows does.
+    undoRewrite_->button().set_action_name(commandActionName(ShortcutAction::undo));
     rewriteUndo_.append(rewriteText_);
     rewriteUndo_.append(*undoRewrite_);
     cardSpacerAtEnd(rewriteUndo_);

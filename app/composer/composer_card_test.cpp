@@ -27,6 +27,7 @@
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/composer/composer_window_actions_fixture.hpp"
 #include "app/gtk/file_drag_fixture.hpp"
 #include "app/gtk/edit_measuring_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
@@ -60,6 +61,7 @@ protected:
         window.unset_child();
         window.destroy();
         card.reset();
+        actions.reset();
         composer.main.runUntilNoWork();
     }
 
@@ -86,6 +88,7 @@ protected:
     GtkStarted started;
     ComposerFixture composer;
     Gtk::Window window;
+    std::optional<ComposerWindowActions> actions{std::in_place, window, composer.model, composer.main.executor()};
     std::unique_ptr<ComposerCard> card;
 };
 

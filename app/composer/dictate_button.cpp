@@ -5,6 +5,7 @@
 #include "app/composer/composer_bar.hpp"
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/writinghelp/dictation_model.hpp"
 #include "ui/writinghelp/dictation_wording.hpp"
@@ -31,10 +32,7 @@ DictateButton::DictateButton(std::shared_ptr<ComposerModel> model, ComposerBarLo
     spokenHint_ = stroke ? stroke->spoken() + ". " + kOnThisComputer : std::string(kOnThisComputer);
     button_ = std::make_unique<StyledButton>(microphoneStyle(false), std::string(DictationWording::dictate));
     button_->set_valign(Gtk::Align::CENTER);
-    button_->signalClicked().connect([this] {
-        const std::shared_ptr<ComposerModel> model = model_;
-        model->toggleDictation();
-    });
+    button_->button().set_action_name(commandActionName(ShortcutAction::dictate));
     hint_ = std::make_unique<InlineHintSource>(*button_, InlineHintLabel{DictationWording::dictate, key_, std::nullopt},
                                                InlineHintEdge::aboveLeading, false, true);
     append(*hint_);

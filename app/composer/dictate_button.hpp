@@ -33,6 +33,8 @@ public:
 
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
     [[nodiscard]] InlineHintSource& hint() noexcept { return *hint_; }
+    // The key its hint shows; none without a binding.
+    [[nodiscard]] const std::optional<std::string>& key() const noexcept { return key_; }
     [[nodiscard]] bool isDictating() const;
     // "Dictate" or "Stop dictating".
     [[nodiscard]] std::string spokenLabel() const;

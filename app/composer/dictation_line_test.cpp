@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/composer/composer_window_actions_fixture.hpp"
 #include "app/composer/dictate_button.hpp"
 #include "app/design/inline_hint.hpp"
 #include "app/design/styled_button.hpp"
@@ -71,6 +72,7 @@ protected:
     std::shared_ptr<ScriptedDictationModel> dictation = std::make_shared<ScriptedDictationModel>();
     ComposerBarLook::StrokeOf strokes = ComposerBarLook::defaultStrokes();
     Gtk::Window window;
+    ComposerWindowActions actions{window, composer.model, composer.main.executor()};
     Gtk::Box box{Gtk::Orientation::VERTICAL, 0};
     std::unique_ptr<DictationLine> line;
     std::unique_ptr<DictateButton> microphone;

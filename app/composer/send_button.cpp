@@ -1,5 +1,6 @@
 #include "app/composer/send_button.hpp"
 
+#include <giomm/simpleactiongroup.h>
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
 
@@ -13,6 +14,7 @@
 #include "app/trays/countdown_tick.hpp"
 #include "app/trays/rolling_text.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/design/text_fonts.hpp"
 #include "ui/composer/composer_model.hpp"
@@ -23,6 +25,11 @@
 
 namespace velmo {
 namespace {
+
+// The button's own actions, for a send given as a call and for the undo.
+constexpr const char* kPressGroup = "send-button";
+constexpr const char* kOwnSend = "send-button.send";
+constexpr const char* kUndo = "send-button.undo";
 
 ButtonStyle styleFor(SendButtonLook::Role role) {
     switch (role) {
@@ -77,18 +84,16 @@ SendButton::SendButton(std::string title, std::function<void()> send, std::funct
     countdown_->set_visible(false);
     button_ = std::make_unique<StyledButton>(PrimaryButtonStyle{}, row_);
     button_->set_size_request(width, height);
-    button_->signalClicked().connect([this] {
-        // The state the button was last drawn with decides.
-        switch (look_.press) {
-            case SendButtonLook::Press::send:
-                if (send_) send_();
-                return;
-            case SendButtonLook::Press::undo:
-                if (undo_) undo_();
-                return;
-            case SendButtonLook::Press::nothing: return;
-        }
+    // A press runs the action its state was last drawn with names, so a send that turns the
+    // button into an undo at once is never undone by the same press.
+    auto presses = Gio::SimpleActionGroup::create();
+    presses->add_action("send", [this] {
+        if (send_) send_();
     });
+    presses->add_action("undo", [this] {
+        if (undo_) undo_();
+    });
+    button_->insert_action_group(kPressGroup, presses);
     setChild(button_.get());
     redraw();
 }
@@ -152,7 +157,18 @@ void SendButton::redraw() {
         }
     }
     if (!(button_->style() == styleFor(look_.role))) button_->setStyle(styleFor(look_.role));
-    button_->button().set_sensitive(look_.isEnabled);
+    const char* named = nullptr;
+    switch (look_.press) {
+        case SendButtonLook::Press::send: named = sendAction_.empty() ? kOwnSend : sendAction_.c_str(); break;
+        case SendButtonLook::Press::undo: named = kUndo; break;
+        case SendButtonLook::Press::nothing: break;
+    }
+    Gtk::Button& raw = button_->button();
+    if (raw.get_action_name().raw() != (named ? named : "")) {
+        gtk_actionable_set_action_name(GTK_ACTIONABLE(raw.gobj()), named);
+    }
+    // After the action, whose enabled state the toolkit gives the button as it is named.
+    raw.set_sensitive(look_.isEnabled);
     GtkAccessible* spoken = GTK_ACCESSIBLE(button_->button().gobj());
     gtk_accessible_update_property(spoken, GTK_ACCESSIBLE_PROPERTY_LABEL, look_.accessibilityLabel.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, look_.accessibilityHint.c_str(), -1);
@@ -169,14 +185,13 @@ void SendButton::scheduleTick() {
 std::unique_ptr<SendButton> SendButton::forComposer(const std::shared_ptr<ComposerModel>& model, Clock now) {
     std::weak_ptr<ComposerModel> weak = model;
     auto button = std::make_unique<SendButton>(
-        std::string(ComposerWording::send),
-        [weak] {
-            if (const auto held = weak.lock()) held->sendNow();
-        },
+        std::string(ComposerWording::send), nullptr,
         [weak] {
             if (const auto held = weak.lock()) held->outbox.undoSend();
         },
         std::move(now));
+    // A send is the window's send command, which its key runs too.
+    button->sendAction_ = commandActionName(ShortcutAction::send);
     SendButton* shown = button.get();
     const auto follow = [shown, weak] {
         const auto held = weak.lock();

@@ -41,7 +41,8 @@ public:
     void setState(ComposerSendState state, bool isSubmitting = false);
     // The idle wording ("Send", or "Send now" for a scheduled draft).
     void setTitle(std::string title);
-    // Shows the model's send state for its open draft from now on, sending and undoing through it.
+    // Shows the model's send state for its open draft from now on, sending through the window's
+    // send command and undoing through the model.
     static std::unique_ptr<SendButton> forComposer(const std::shared_ptr<ComposerModel>& model,
                                                    Clock now = systemClock());
 
@@ -65,6 +66,8 @@ private:
 
     std::string title_;
     std::function<void()> send_;
+    // The window's action a send press runs instead of `send_`; empty for none.
+    std::string sendAction_;
     std::function<void()> undo_;
     Clock now_;
     ComposerSendState state_{};

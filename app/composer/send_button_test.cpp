@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/composer/composer_window_actions_fixture.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
@@ -134,6 +135,9 @@ TEST(SendButton, TwoQuickPressesOnTheComposersButtonSendOnce) {
     draft.subject = "Hi";
     composer.openSession(draft);
     auto button = SendButton::forComposer(composer.model, composer.time.clock());
+    Gtk::Window window;
+    ComposerWindowActions actions(window, composer.model, composer.main.executor());
+    window.set_child(*button);
     g_signal_emit_by_name(button->button().button().gobj(), "clicked");
     composer.main.runUntilIdle();
     EXPECT_FALSE(button->button().button().get_sensitive()) << "the draft is being submitted";
@@ -141,6 +145,8 @@ TEST(SendButton, TwoQuickPressesOnTheComposersButtonSendOnce) {
     composer.time.advance(2s);
     composer.main.runUntilIdle();
     EXPECT_EQ(std::count(composer.back->log.begin(), composer.back->log.end(), "send d1"), 1);
+    window.unset_child();
+    window.destroy();
 }
 
 TEST(SendButtonAccessibility, TheUndoButtonSaysTheSecondsLeftAndItsKey) {

@@ -17,7 +17,7 @@
 #include "app/trays/tray_choice.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
 #include "ui/search/search_row_look.hpp"
 #include "ui/search/search_wording.hpp"
 
@@ -152,8 +152,11 @@ struct SearchCompletions::Suggestion {
     std::unique_ptr<StyledButton> button;
 };
 
-SearchCompletions::SearchCompletions(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoSearchCompletions"), model_(std::move(model)) {
+SearchCompletions::SearchCompletions(std::shared_ptr<InboxSearch> search)
+    : Glib::ObjectBase("VelmoSearchCompletions"),
+      search_(std::move(search)),
+      suggestions_(search_->derive<std::vector<SearchCompletion>>(
+          [search = search_.get()] { return search->searchSuggestions(); })) {
     strip_.set_layout_manager(WholeSuggestions::create(kCompletionGap));
     strip_.set_hexpand(true);
     strip_.set_size_request(-1, static_cast<int>(height));
@@ -161,17 +164,12 @@ SearchCompletions::SearchCompletions(std::shared_ptr<InboxModel> model)
     gtk_accessible_update_property(GTK_ACCESSIBLE(strip_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Suggestions", -1);
     set_hexpand(true);
     setChild(&strip_);
-    if (model_) {
-        const auto refreshing = [this] { refresh(); };
-        subscriptions_.push_back(model_->search.session.subscribe(refreshing));
-        subscriptions_.push_back(model_->search.searchSenders.subscribe(refreshing));
-        subscriptions_.push_back(model_->sidebar.subscribe(refreshing));
-    }
+    suggestionsChange_ = suggestions_.subscribe([this] { refresh(); });
     refresh();
 }
 
 SearchCompletions::~SearchCompletions() {
-    subscriptions_.clear();
+    suggestionsChange_.cancel();
     for (auto& suggestion : buttons_) strip_.remove(*suggestion->button);
     buttons_.clear();
     leaving_.clear();
@@ -183,20 +181,19 @@ StyledButton& SearchCompletions::button(std::size_t index) noexcept { return *bu
 const KeyHint* SearchCompletions::keyHint(std::size_t index) const noexcept { return buttons_[index]->key.get(); }
 
 void SearchCompletions::refresh() {
-    std::vector<SearchCompletion> suggestions;
-    if (model_) suggestions = model_->search.searchSuggestions();
+    const std::vector<SearchCompletion>& suggestions = suggestions_.get();
     if (suggestions == shown_) return;
     for (auto& suggestion : buttons_) {
         strip_.remove(*suggestion->button);
         leaving_.release(std::move(suggestion));
     }
     buttons_.clear();
-    shown_ = std::move(suggestions);
+    shown_ = suggestions;
     for (std::size_t index = 0; index < shown_.size(); ++index) {
         auto suggestion = std::make_unique<Suggestion>(shown_[index], index == 0);
         makeTrayChoice(*suggestion->button, *suggestion->button, SearchRowLook::completionRadius,
                        [this, completion = shown_[index]] {
-                           if (model_) withoutAnimation([&] { model_->search.acceptSearchSuggestion(completion); });
+                           withoutAnimation([&] { search_->acceptSearchSuggestion(completion); });
                        },
                        {});
         strip_.append(*suggestion->button);

@@ -6,25 +6,25 @@
 
 #include "app/gtk/idle_release.hpp"
 #include "app/gtk/single_child_widget.hpp"
-#include "ui/observation/observer_list.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/search/search_input.hpp"
 
 namespace velmo {
 
-class InboxModel;
+class InboxSearch;
 class KeyHint;
 class StyledButton;
 
-// The strip of completions under the search field: one button per suggestion of the model, in its
+// The strip of completions under the search field: one button per suggestion of the search, in its
 // order, the first with the "Tab" cap, on one line that shows only the suggestions that fit whole
 // (the first always), one group "Suggestions" for assistive technologies. The buttons never take the keyboard, which
-// stays in the field; a click completes the word being typed, without animation. Follows the
-// model's search and sidebar; main thread only.
+// stays in the field; a click completes the word being typed, without animation. Follows one value
+// of the suggestions; main thread only.
 class SearchCompletions : public SingleChildWidget {
 public:
     static constexpr double height = 28;
 
-    explicit SearchCompletions(std::shared_ptr<InboxModel> model);
+    explicit SearchCompletions(std::shared_ptr<InboxSearch> search);
     ~SearchCompletions() override;
     SearchCompletions(const SearchCompletions&) = delete;
     SearchCompletions& operator=(const SearchCompletions&) = delete;
@@ -40,13 +40,14 @@ private:
     class WholeSuggestions;
     void refresh();
 
-    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<InboxSearch> search_;
+    Derived<std::vector<SearchCompletion>> suggestions_;
     Gtk::Box strip_{Gtk::Orientation::HORIZONTAL, 4};
     std::vector<SearchCompletion> shown_{};
     std::vector<std::unique_ptr<Suggestion>> buttons_;
     // A button that leaves may be the one whose click completed the text.
     IdleRelease<Suggestion> leaving_;
-    std::vector<Subscription> subscriptions_;
+    Subscription suggestionsChange_;
 };
 
 }  // namespace velmo

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(SearchCompletionsTest, OnlyTheFirstOfThreeShowsTheTabCap) {
-    SearchCompletions strip(model);
+    SearchCompletions strip(inboxSearch());
     EXPECT_TRUE(strip.suggestions().empty());
     typeFrom();
     ASSERT_EQ(strip.suggestions().size(), 3u);
@@ -39,7 +39,7 @@ TEST_F(SearchCompletionsTest, OnlyTheFirstOfThreeShowsTheTabCap) {
 }
 
 TEST_F(SearchCompletionsTest, TheStripShowsOnlySuggestionsThatFitWholeAndAlwaysTheFirst) {
-    SearchCompletions strip(model);
+    SearchCompletions strip(inboxSearch());
     window.set_default_size(300, 60);
     window.set_child(strip);
     model->search.openSearch("from:");
@@ -71,8 +71,8 @@ TEST_F(SearchCompletionsTest, TheStripShowsOnlySuggestionsThatFitWholeAndAlwaysT
 
 TEST_F(SearchCompletionsTest, AClickCompletesAndLeavesTheKeyboardInTheField) {
     Gtk::Box column(Gtk::Orientation::VERTICAL);
-    SearchField field(model);
-    SearchCompletions strip(model);
+    SearchField field(inboxSearch());
+    SearchCompletions strip(inboxSearch());
     column.append(field);
     column.append(strip);
     window.set_default_size(480, 120);

@@ -8,10 +8,11 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
 
 namespace velmo {
 namespace {
@@ -51,8 +52,13 @@ struct SearchEmptyState::OfferRow {
     std::vector<std::unique_ptr<StyledButton>> buttons;
 };
 
-SearchEmptyState::SearchEmptyState(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoSearchEmptyState"), model_(std::move(model)) {
+SearchEmptyState::SearchEmptyState(std::shared_ptr<InboxSearch> search)
+    : Glib::ObjectBase("VelmoSearchEmptyState"),
+      search_(std::move(search)),
+      look_(search_->derive<Look>([search = search_.get()] {
+          if (!search->session.get()) return Look{};
+          return Look{search->searchEmptyMessage(), search->searchOffers()};
+      })) {
     centredSearchEmptyLine(title_, TextStyle::display, ColorToken::textPrimary);
     texts_.append(title_);
     texts_.set_halign(Gtk::Align::CENTER);
@@ -66,12 +72,12 @@ SearchEmptyState::SearchEmptyState(std::shared_ptr<InboxModel> model)
     set_hexpand(true);
     set_vexpand(true);
     setChild(&outer_);
-    if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
+    lookChange_ = look_.subscribe([this] { refresh(); });
     refresh();
 }
 
 SearchEmptyState::~SearchEmptyState() {
-    subscriptions_.clear();
+    lookChange_.cancel();
     if (offerRow_) outer_.remove(offerRow_->row);
     offerRow_.reset();
     leaving_.clear();
@@ -83,11 +89,12 @@ Gtk::Box* SearchEmptyState::offerRow() noexcept { return offerRow_ ? &offerRow_-
 StyledButton& SearchEmptyState::offerButton(std::size_t index) noexcept { return *offerRow_->buttons[index]; }
 
 void SearchEmptyState::refresh() {
-    if (!model_ || !model_->isSearching()) {
+    const Look& look = look_.get();
+    if (!look.texts) {
         showOffers({});
         return;
     }
-    ListEmptyTexts texts = model_->search.searchEmptyMessage();
+    const ListEmptyTexts& texts = *look.texts;
     if (texts != shownTexts_) {
         title_.set_text(texts.title);
         if (texts.detail && !detail_) {
@@ -101,9 +108,9 @@ void SearchEmptyState::refresh() {
         if (detail_) detail_->set_text(*texts.detail);
         const std::string heard = texts.detail ? texts.title + " " + *texts.detail : texts.title;
         gtk_accessible_update_property(GTK_ACCESSIBLE(texts_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, heard.c_str(), -1);
-        shownTexts_ = std::move(texts);
+        shownTexts_ = texts;
     }
-    showOffers(model_->search.searchOffers());
+    showOffers(look.offers);
 }
 
 void SearchEmptyState::showOffers(std::vector<SearchOffer> offers) {
@@ -120,10 +127,15 @@ void SearchEmptyState::showOffers(std::vector<SearchOffer> offers) {
         auto label = std::make_unique<OfferLabel>(offer);
         auto button = std::make_unique<StyledButton>(ContentButtonStyle{true}, label->row);
         button->button().set_focus_on_click(false);
-        button->signalClicked().connect([this, kind = offer.kind] {
-            // The model checks again: widening a search that is not narrowed does nothing.
-            if (model_) withoutAnimation([&] { model_->search.performSearchOffer(kind); });
-        });
+        if (offer.kind == SearchOffer::Kind::provider) {
+            // Asking Gmail is the search's command, which its key runs too.
+            button->button().set_action_name(commandActionName(ShortcutAction::searchProvider));
+        } else {
+            button->signalClicked().connect([this, kind = offer.kind] {
+                // The search checks again: widening a search that is not narrowed does nothing.
+                withoutAnimation([&] { search_->performSearchOffer(kind); });
+            });
+        }
         offerRow_->row.append(*button);
         offerRow_->labels.push_back(std::move(label));
         offerRow_->buttons.push_back(std::move(button));

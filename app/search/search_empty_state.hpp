@@ -9,22 +9,22 @@
 #include "app/gtk/idle_release.hpp"
 #include "app/gtk/single_child_widget.hpp"
 #include "ui/inbox/list_content.hpp"
-#include "ui/observation/observer_list.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/search/search_offer.hpp"
 
 namespace velmo {
 
-class InboxModel;
+class InboxSearch;
 class StyledButton;
 
 // What the list area shows when the open search found nothing: the model's title in the display
 // face and its detail line when there is one, heard as one element, and a row of the search's
 // offers ("Search all mail", "Search Gmail too") with their key caps, absent when there are none.
-// A click acts without animation and only while the model still offers it. Follows the model's
-// search, query and sidebar; main thread only.
+// A click acts without animation and only while the search still offers it. Follows one value of
+// the search's texts and offers; main thread only.
 class SearchEmptyState : public SingleChildWidget {
 public:
-    explicit SearchEmptyState(std::shared_ptr<InboxModel> model);
+    explicit SearchEmptyState(std::shared_ptr<InboxSearch> search);
     ~SearchEmptyState() override;
     SearchEmptyState(const SearchEmptyState&) = delete;
     SearchEmptyState& operator=(const SearchEmptyState&) = delete;
@@ -41,10 +41,17 @@ public:
 private:
     struct OfferLabel;
     struct OfferRow;
+    // What it draws: no texts without an open search.
+    struct Look {
+        std::optional<ListEmptyTexts> texts;
+        std::vector<SearchOffer> offers;
+        bool operator==(const Look&) const = default;
+    };
     void refresh();
     void showOffers(std::vector<SearchOffer> offers);
 
-    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<InboxSearch> search_;
+    Derived<Look> look_;
     Gtk::Box outer_{Gtk::Orientation::VERTICAL, 16};
     Gtk::Box texts_{Gtk::Orientation::VERTICAL, 8};
     Gtk::Label title_;
@@ -54,7 +61,7 @@ private:
     IdleRelease<OfferRow> leaving_;
     std::optional<ListEmptyTexts> shownTexts_{};
     std::vector<SearchOffer> offers_{};
-    std::vector<Subscription> subscriptions_;
+    Subscription lookChange_;
 };
 
 }  // namespace velmo

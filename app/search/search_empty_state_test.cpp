@@ -9,7 +9,7 @@ namespace velmo {
 namespace {
 
 TEST_F(SearchViewsTest, AnEmptyResultWithoutDetailOrOffersShowsItsTitleAlone) {
-    SearchEmptyState empty(model);
+    SearchEmptyState empty(inboxSearch());
     model->search.openSearch("zebra");
     main.runUntilIdle();
     SearchSummary summary = summaryWith(SearchSummary::Provider::unavailable);
@@ -22,7 +22,7 @@ TEST_F(SearchViewsTest, AnEmptyResultWithoutDetailOrOffersShowsItsTitleAlone) {
 }
 
 TEST_F(SearchViewsTest, AnEmptyNarrowedResultOffersToWidenAndAskGmail) {
-    SearchEmptyState empty(model);
+    SearchEmptyState empty(inboxSearch());
     searchFromSpace(1);
     model->search.setSearchText("zebra");
     main.runUntilIdle();
@@ -47,6 +47,28 @@ TEST_F(SearchViewsTest, AnEmptyNarrowedResultOffersToWidenAndAskGmail) {
     const auto before = session();
     click(widen);
     EXPECT_EQ(session(), before);
+}
+
+TEST_F(SearchViewsTest, ASpaceRenamedDuringTheSearchIsNamedAnew) {
+    SearchEmptyState empty(inboxSearch());
+    searchFromSpace(1);
+    SearchSummary summary = summaryWith(SearchSummary::Provider::unavailable);
+    summary.scope = SearchScope::space("s1");
+    model->search.setSearchText("zebra");
+    main.runUntilIdle();
+    deliver({}, summary);
+    ASSERT_NE(empty.detail(), nullptr);
+    EXPECT_EQ(empty.detail()->get_text(), "Looked in Home.");
+
+    showSidebar(false, {{"s1", "House"}, {"s2", "Work"}});
+    ASSERT_NE(empty.detail(), nullptr);
+    EXPECT_EQ(empty.detail()->get_text(), "Looked in House.");
+    // Blank, the search is named after the space in its title too.
+    model->search.setSearchText("");
+    main.runUntilIdle();
+    deliver({}, summary);
+    showSidebar(false, {{"s1", "Hearth"}, {"s2", "Work"}});
+    EXPECT_EQ(empty.title().get_text(), "Nothing in Hearth.");
 }
 
 }  // namespace

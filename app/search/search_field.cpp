@@ -15,7 +15,7 @@
 #include "app/trays/tray_field.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/icon.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
 #include "ui/search/search_wording.hpp"
 
 namespace velmo {
@@ -37,8 +37,13 @@ bool searchFieldHoldsRootFocus(Gtk::Widget& widget) {
 
 }  // namespace
 
-SearchField::SearchField(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoSearchField"), model_(std::move(model)) {
+SearchField::SearchField(std::shared_ptr<InboxSearch> search)
+    : Glib::ObjectBase("VelmoSearchField"),
+      search_(std::move(search)),
+      prompt_(search_->derive<std::string>([search = search_.get()] {
+          return SearchWording::fieldPrompt(search->session.get() ? search->searchScopeTitle()
+                                                                  : std::string(SearchWording::allMail));
+      })) {
     markKeyboardForm(*this);
     icon_ = std::make_unique<SymbolView>(Symbol{Icon::search}, kSearchFieldIconSide, false);
     icon_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
@@ -53,11 +58,11 @@ SearchField::SearchField(std::shared_ptr<InboxModel> model)
     gtk_accessible_update_property(GTK_ACCESSIBLE(entry_.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                    kSearchFieldHint, -1);
     entry_.signal_changed().connect([this] {
-        if (showing_ || !model_) return;
+        if (showing_) return;
         std::string typed = entry_.get_text();
         // Re-committing the shown text asks the search for nothing.
-        if (typed == model_->search.searchText()) return;
-        model_->search.setSearchText(std::move(typed));
+        if (typed == search_->searchText()) return;
+        search_->setSearchText(std::move(typed));
     });
     auto focus = Gtk::EventControllerFocus::create();
     focus->signal_enter().connect([this] { entryFocusChanged(true); });
@@ -79,57 +84,50 @@ SearchField::SearchField(std::shared_ptr<InboxModel> model)
 
     // Appearing: the field takes the keyboard when the session has it there.
     signal_map().connect([this] { applyFocus(keyboardInField()); });
-    if (model_) {
-        const auto following = [this] { follow(true); };
-        subscriptions_.push_back(model_->search.session.subscribe(following));
-        subscriptions_.push_back(model_->query.subscribe([this] { follow(false); }));
-        subscriptions_.push_back(model_->sidebar.subscribe([this] { follow(false); }));
-    }
+    sessionChange_ = search_->session.subscribe([this] { follow(true); });
+    promptChange_ = prompt_.subscribe([this] { showPrompt(); });
     follow(false);
-    if (model_ && model_->search.session.get()) {
-        seen_.emplace(model_->search.session.get()->keyboardInField, model_->search.session.get()->focusRequests);
-    }
+    showPrompt();
+    if (const auto& session = search_->session.get()) seen_.emplace(session->keyboardInField, session->focusRequests);
 }
 
 SearchField::~SearchField() {
-    subscriptions_.clear();
+    sessionChange_.cancel();
+    promptChange_.cancel();
     setChild(nullptr);
     well_.reset();
 }
 
 bool SearchField::keyboardInField() const {
-    if (!model_) return false;
-    const auto& session = model_->search.session.get();
+    const auto& session = search_->session.get();
     return session && session->keyboardInField;
 }
 
 void SearchField::follow(bool focusNow) {
-    const std::optional<SearchSession>* session = model_ ? &model_->search.session.get() : nullptr;
-    const bool isOpen = session != nullptr && session->has_value();
-    const std::string text = isOpen ? (*session)->text : std::string();
+    const std::optional<SearchSession>& session = search_->session.get();
+    const bool isOpen = session.has_value();
+    const std::string text = isOpen ? session->text : std::string();
     if (std::string(entry_.get_text()) != text) {
         showing_ = true;
         entry_.set_text(text);
         entry_.set_position(-1);
         showing_ = false;
     }
-    std::string prompt = SearchWording::fieldPrompt(isOpen ? model_->search.searchScopeTitle()
-                                                          : std::string(SearchWording::allMail));
-    if (prompt != prompt_) {
-        prompt_ = std::move(prompt);
-        entry_.set_placeholder_text(prompt_);
-        gtk_accessible_update_property(GTK_ACCESSIBLE(entry_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, prompt_.c_str(),
-                                       -1);
-    }
-    const bool inField = isOpen && (*session)->keyboardInField;
+    const bool inField = isOpen && session->keyboardInField;
     well_->setRingShown(inField);
 
     std::optional<std::pair<bool, int>> now;
-    if (isOpen) now.emplace((*session)->keyboardInField, (*session)->focusRequests);
+    if (isOpen) now.emplace(session->keyboardInField, session->focusRequests);
     if (!focusNow || now == seen_) return;
     seen_ = now;
     // A new request, a move of the keyboard, or the session's end: the focus follows the session.
     applyFocus(inField);
+}
+
+void SearchField::showPrompt() {
+    const std::string& prompt = prompt_.get();
+    entry_.set_placeholder_text(prompt);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, prompt.c_str(), -1);
 }
 
 void SearchField::applyFocus(bool focused) {
@@ -145,16 +143,15 @@ void SearchField::applyFocus(bool focused) {
 }
 
 void SearchField::entryFocusChanged(bool focused) {
-    if (!model_) return;
     if (focused) {
-        model_->search.keyboardEnteredSearchField();
+        search_->keyboardEnteredSearchField();
         return;
     }
     // The window going to the background takes the focus but keeps its focus widget: the field has
     // the keyboard again when the window comes back, so nothing changes.
     const auto* window = dynamic_cast<Gtk::Window*>(get_root());
     if (window == nullptr || !window->is_active() || searchFieldHoldsRootFocus(entry_)) return;
-    model_->search.keyboardLeftSearchField();
+    search_->keyboardLeftSearchField();
 }
 
 }  // namespace velmo

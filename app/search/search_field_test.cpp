@@ -17,7 +17,7 @@ protected:
 
 TEST_F(SearchFieldTest, ShowsTheSessionTextAndSendsOnlyAChangedText) {
     searchWithResults();
-    SearchField field(model);
+    SearchField field(inboxSearch());
     present(field);
     EXPECT_EQ(field.entry().get_text(), "invoice");
 
@@ -51,12 +51,14 @@ TEST_F(SearchFieldTest, ShowsTheSessionTextAndSendsOnlyAChangedText) {
 }
 
 TEST_F(SearchFieldTest, ThePromptNamesWhereTheSearchLooks) {
-    SearchField field(model);
+    SearchField field(inboxSearch());
     EXPECT_EQ(field.prompt(), "Search all mail");
 
     searchFromSpace(1);
     EXPECT_EQ(field.prompt(), "Search Home");
     EXPECT_EQ(field.entry().get_placeholder_text(), "Search Home");
+    showSidebar(false, {{"s1", "House"}, {"s2", "Work"}});
+    EXPECT_EQ(field.prompt(), "Search House") << "a space renamed while the search looks in it";
     model->search.setSearchScope(SearchScope::allMail());
     main.runUntilIdle();
     EXPECT_EQ(field.prompt(), "Search all mail");
@@ -73,7 +75,7 @@ TEST_F(SearchFieldTest, FocusAndTheSessionFollowEachOther) {
     Gtk::Button list("List");
     model->search.openSearch();
     main.runUntilIdle();
-    SearchField field(model);
+    SearchField field(inboxSearch());
     column.append(field);
     column.append(list);
     window.set_default_size(480, 200);
@@ -126,7 +128,7 @@ TEST_F(SearchFieldTest, FocusAndTheSessionFollowEachOther) {
 TEST_F(SearchFieldTest, TheSearchKeyRightAfterAFocusedButtonWentTakesTheField) {
     Gtk::Box column(Gtk::Orientation::VERTICAL);
     auto leaving = std::make_unique<Gtk::Button>("OK");
-    SearchField field(model);
+    SearchField field(inboxSearch());
     column.append(field);
     column.append(*leaving);
     present(column);

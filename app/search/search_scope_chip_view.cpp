@@ -7,12 +7,13 @@
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
-#include "ui/inbox/inbox_model.hpp"
 
 namespace velmo {
 
-SearchScopeChipView::SearchScopeChipView(std::shared_ptr<InboxModel> model)
-    : Glib::ObjectBase("VelmoSearchScopeChipView"), model_(std::move(model)) {
+SearchScopeChipView::SearchScopeChipView(std::shared_ptr<InboxSearch> search)
+    : Glib::ObjectBase("VelmoSearchScopeChipView"),
+      search_(std::move(search)),
+      chip_(search_->derive<std::optional<SearchScopeChip>>([search = search_.get()] { return search->searchScopeChip(); })) {
     title_.set_single_line_mode(true);
     label_.append(title_);
     label_.set_valign(Gtk::Align::CENTER);
@@ -20,23 +21,22 @@ SearchScopeChipView::SearchScopeChipView(std::shared_ptr<InboxModel> model)
     // The keyboard stays in the field or the results.
     button_->button().set_focus_on_click(false);
     button_->signalClicked().connect([this] {
-        // The model asks again what the chip offers, so a click after the place went does nothing.
-        if (model_) withoutAnimation([&] { model_->search.toggleSearchScopeChip(); });
+        // The search asks again what the chip offers, so a click after the place went does nothing.
+        withoutAnimation([&] { search_->toggleSearchScopeChip(); });
     });
     setChild(button_.get());
-    if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
+    chipChange_ = chip_.subscribe([this] { refresh(); });
     refresh();
 }
 
 SearchScopeChipView::~SearchScopeChipView() {
-    subscriptions_.clear();
+    chipChange_.cancel();
     setChild(nullptr);
     button_.reset();
 }
 
 void SearchScopeChipView::refresh() {
-    std::optional<SearchScopeChip> chip;
-    if (model_) chip = model_->search.searchScopeChip();
+    const std::optional<SearchScopeChip>& chip = chip_.get();
     set_visible(chip.has_value());
     if (chip == shown_) return;
     shown_ = chip;

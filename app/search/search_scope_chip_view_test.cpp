@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(SearchScopeChipViewTest, NarrowsAndWidensTheSearchFromTheSpaceItCameFrom) {
-    SearchScopeChipView chip(model);
+    SearchScopeChipView chip(inboxSearch());
     EXPECT_EQ(shown(chip), "none");
 
     searchFromSpace(2);
@@ -46,7 +46,7 @@ TEST_F(SearchScopeChipViewTest, NarrowsAndWidensTheSearchFromTheSpaceItCameFrom)
 }
 
 TEST_F(SearchScopeChipViewTest, ASearchFromAllMailShowsNoChipUntilItIsNarrowed) {
-    SearchScopeChipView chip(model);
+    SearchScopeChipView chip(inboxSearch());
     model->search.openSearch();
     main.runUntilIdle();
     EXPECT_EQ(shown(chip), "none");
@@ -54,6 +54,24 @@ TEST_F(SearchScopeChipViewTest, ASearchFromAllMailShowsNoChipUntilItIsNarrowed) 
     model->search.chooseSearchScope(1);
     main.runUntilIdle();
     EXPECT_EQ(shown(chip), "In Home, on, Ctrl+0");
+}
+
+TEST_F(SearchScopeChipViewTest, NamesASpaceRenamedWhileTheSearchIsOpen) {
+    SearchScopeChipView chip(inboxSearch());
+    searchFromSpace(2);
+    EXPECT_EQ(shown(chip), "In Work, on, Ctrl+0");
+
+    // Before any list shows, and once results are in.
+    showSidebar(false, {{"s1", "Home"}, {"s2", "Office"}});
+    EXPECT_EQ(shown(chip), "In Office, on, Ctrl+0");
+    SearchSummary summary = summaryWith(SearchSummary::Provider::available);
+    summary.scope = SearchScope::space("s2");
+    deliver(resultSections(2), summary);
+    model->search.chooseSearchScope(0);
+    main.runUntilIdle();
+    showSidebar(false, {{"s1", "Home"}, {"s2", "Studio"}});
+    EXPECT_EQ(shown(chip), "In Studio, off, Ctrl+2");
+    EXPECT_EQ(chip.shown()->hint, "Searches Studio only");
 }
 
 }  // namespace

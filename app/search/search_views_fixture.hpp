@@ -3,6 +3,7 @@
 // show the search's views in, with clicks that reach a button as a click would.
 #include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 
 #include "app/design/styled_button.hpp"
@@ -29,6 +30,8 @@ protected:
         window.present();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return widget.get_mapped() && widget.get_width() > 0; }));
     }
+    // The inbox's search, held as long as the model.
+    [[nodiscard]] std::shared_ptr<InboxSearch> inboxSearch() const { return {model, &model->search}; }
     // A click as the button hears it, noting whether animations were off while it acted.
     void click(StyledButton& button) {
         auto watching = model->search.session.subscribe([this] { clickedAnimated |= !isAnimationDisabled(); });

@@ -73,8 +73,8 @@ void SiteSearchField::refresh() { field_->show(SiteParts::searchText(*model_), S
 
 SiteFilterChips::SiteFilterChips(std::shared_ptr<InboxModel> model)
     : model_(std::move(model)),
-      searchChip_(std::make_unique<SearchChip>(model_ ? std::shared_ptr<InboxSearch>(model_, &model_->search) : nullptr)),
-      scopeChip_(std::make_unique<SearchScopeChipView>(model_)) {
+      searchChip_(std::make_unique<SearchChip>(std::shared_ptr<InboxSearch>(model_, &model_->search))),
+      scopeChip_(std::make_unique<SearchScopeChipView>(std::shared_ptr<InboxSearch>(model_, &model_->search))) {
     searchSlot_.append(*searchChip_);
     scopeSlot_.append(*scopeChip_);
     row_.append(searchSlot_);

@@ -292,7 +292,7 @@ TEST_F(ThreadListColumnTest, TheStampLandsOncePerEmptying) {
 }
 
 TEST_F(ThreadListColumnTest, ASearchsDrawnRowsCarryTheRangesOfItsWords) {
-    SearchField field(model);
+    SearchField field(std::shared_ptr<InboxSearch>(model, &model->search));
     column->searchFieldSlot().append(field);
     model->search.openSearch();
     window.present();

@@ -12,6 +12,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/todos/pane_chip_label.hpp"
@@ -113,16 +114,15 @@ TodoPaneContent::TodoPaneContent(std::weak_ptr<InboxModel> inbox, std::shared_pt
     doneIcon_ = std::make_unique<SymbolView>(Icon::todo, kChipIconSide, false);
     doneLabel_ = std::make_unique<PaneChipLabel>(false);
     done_ = makePaneChip(*doneLabel_, *doneIcon_, doneText_);
-    done_->signalClicked().connect([this] { todos_->toggleDone(id_); });
+    // The pane's to-do is the one the keys act on: the selected one of the place.
+    done_->button().set_action_name(commandActionName(ShortcutAction::toggleTodoDone));
     doneHint_ = hoverHint(*done_, {"Done", std::nullopt, keys.toggleDone, HorizontalEdge::trailing});
     controls_.append(*done_);
 
     whenIcon_ = std::make_unique<SymbolView>(Icon::today, kChipIconSide, false);
     whenLabel_ = std::make_unique<PaneChipLabel>(false);
     when_ = makePaneChip(*whenLabel_, *whenIcon_, whenText_);
-    when_->signalClicked().connect([this] {
-        if (const auto inbox = inbox_.lock()) inbox->openTodoTray({TodoTrayState::Existing{id_}});
-    });
+    when_->button().set_action_name(commandActionName(ShortcutAction::todoWhen));
     whenHint_ = hoverHint(*when_, {"When", std::nullopt, keys.when, HorizontalEdge::trailing});
     controls_.append(*when_);
     header_.append(controls_);

@@ -15,6 +15,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/command_action_name.hpp"
 #include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
@@ -293,9 +294,7 @@ TodoPaneSteps::AddStepRow::AddStepRow(std::weak_ptr<TodoListModel> todos, const 
     content_.set_margin_end(kStepTrailing);
     content_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
     button_ = std::make_unique<StyledButton>(BareButtonStyle{8, PressSize::small, 0}, content_);
-    button_->signalClicked().connect([this] {
-        if (const auto list = todos_.lock()) list->beginNewStep();
-    });
+    button_->button().set_action_name(commandActionName(ShortcutAction::addTodoStep));
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    "Add a step", GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Key Shift T", -1);
     setChild(button_.get());

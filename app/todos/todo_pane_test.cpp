@@ -25,6 +25,7 @@
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/todos/todo_note_editor.hpp"
 #include "app/todos/todo_pane_steps.hpp"
+#include "app/window/window_actions_fixture.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_todos_fixture.hpp"
 
@@ -40,11 +41,13 @@ protected:
         host.setContent(nullptr);
         pane.reset();
         window.destroy();
+        actions.reset();
         settleFor(50ms);
         InboxTodosFixture::TearDown();
     }
     // The pane in a window that takes typed keys, under a hint host.
     void present() {
+        actions.emplace(window, model->commands);
         pane = std::make_unique<TodoPane>(model);
         host.setContent(pane.get());
         window.set_decorated(false);
@@ -103,6 +106,8 @@ protected:
 
     GtkStarted started;
     Gtk::Window window;
+    // The pane's chips and its "Add a step" run the inbox's commands through the window's actions.
+    std::optional<WindowActionsFixture> actions;
     HoverHintHost host;
     std::unique_ptr<TodoPane> pane;
 };

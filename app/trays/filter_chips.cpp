@@ -10,7 +10,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_triggers.hpp"
-#include "ui/inbox/inbox_model.hpp"
+#include "ui/inbox/inbox_search.hpp"
 
 namespace velmo {
 
@@ -44,8 +44,19 @@ struct FilterChips::Chip {
     std::optional<FilterChip> shown;
 };
 
-FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSearchScope)
-    : Glib::ObjectBase("VelmoFilterChips"), model_(std::move(model)), setSearchScope_(std::move(setSearchScope)) {
+FilterChips::FilterChips(std::shared_ptr<InboxSearch> search, ShowAllAccounts showAllAccounts)
+    : Glib::ObjectBase("VelmoFilterChips"),
+      search_(std::move(search)),
+      showAllAccounts_(std::move(showAllAccounts)),
+      faces_(search_->derive<std::vector<FilterChip>>([search = search_.get()] {
+          FilterChipInputs inputs;
+          inputs.isSearching = search->session.get().has_value();
+          inputs.isSearchNarrowed =
+              isSearchNarrowed(inputs.isSearching, search->searchScope(), search->query().accountID.has_value());
+          inputs.currentAccount = search->queryAccount();
+          inputs.activeFilters = search->activeFilters();
+          return filterChips(inputs);
+      })) {
     // The chips wrap onto a second line where the column is too narrow for them: a row that
     // scrolled sideways without scroll bars cut the last chips at the column's edge, and a
     // pointer without a sideways wheel could not reach them.
@@ -67,12 +78,12 @@ FilterChips::FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSe
     }
     trayTrigger(chip(FilterChipKind::sender), InboxTray{InboxTray::From{}});
     setChild(&row_);
-    if (model_) subscriptions_ = model_->observeSearch([this] { refresh(); });
+    facesChange_ = faces_.subscribe([this] { refresh(); });
     refresh();
 }
 
 FilterChips::~FilterChips() {
-    subscriptions_.clear();
+    facesChange_.cancel();
     setChild(nullptr);
 }
 
@@ -81,16 +92,8 @@ StyledButton& FilterChips::chip(FilterChipKind kind) noexcept {
 }
 
 void FilterChips::refresh() {
-    FilterChipInputs inputs;
-    if (model_) {
-        inputs.isSearching = model_->isSearching();
-        inputs.isSearchNarrowed =
-            isSearchNarrowed(inputs.isSearching, model_->search.searchScope(), model_->query->accountID.has_value());
-        inputs.currentAccount = model_->currentAccount();
-        inputs.activeFilters = model_->search.activeFilters();
-    }
     std::array<const FilterChip*, 5> shown{};
-    const auto chips = filterChips(inputs);
+    const auto& chips = faces_.get();
     for (const auto& shownChip : chips) shown[static_cast<std::size_t>(shownChip.kind)] = &shownChip;
     for (const auto kind : kFilterChipKinds) {
         auto& chip = *chips_[static_cast<std::size_t>(kind)];
@@ -116,20 +119,22 @@ void FilterChips::refresh() {
 }
 
 void FilterChips::perform(FilterChipAction action) {
-    if (!model_) return;
     withoutAnimation([&] {
         switch (action) {
             case FilterChipAction::nothing: break;
-            case FilterChipAction::showAllAccounts: model_->showPlace(Place::all()); break;
-            case FilterChipAction::widenSearchToAllMail:
-                if (setSearchScope_) setSearchScope_(SearchScope::allMail());
+            case FilterChipAction::showAllAccounts:
+                if (showAllAccounts_) showAllAccounts_();
                 break;
-            case FilterChipAction::toggleUnreadOnly: model_->search.toggleUnreadOnly(); break;
-            case FilterChipAction::toggleNeedsReply: model_->search.toggleNeedsReply(); break;
-            case FilterChipAction::toggleHasAttachment: model_->search.toggleHasAttachment(); break;
-            case FilterChipAction::toggleFromFilter: model_->search.toggleFromFilter(); break;
+            case FilterChipAction::widenSearchToAllMail: search_->setSearchScope(SearchScope::allMail()); break;
+            case FilterChipAction::toggleUnreadOnly: search_->toggleUnreadOnly(); break;
+            case FilterChipAction::toggleNeedsReply: search_->toggleNeedsReply(); break;
+            case FilterChipAction::toggleHasAttachment: search_->toggleHasAttachment(); break;
+            case FilterChipAction::toggleFromFilter: search_->toggleFromFilter(); break;
         }
     });
+    // A click that leaves the chips as they were (the From chip opening its tray) announces
+    // nothing, and its button is pressed back to the face's state here.
+    refresh();
 }
 
 }  // namespace velmo

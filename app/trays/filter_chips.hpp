@@ -6,29 +6,28 @@
 #include <memory>
 
 #include "app/gtk/single_child_widget.hpp"
-#include "ui/observation/observer_list.hpp"
-#include "ui/search/search_scope.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/trays/filter_chip_row.hpp"
 
 namespace velmo {
 
-class InboxModel;
+class InboxSearch;
 class StyledButton;
 
 // The row of toggle chips above the thread list: the leading (search) chip's place, then the
 // account, Unread, Needs reply, Has attachment and From chips of `filterChips`, each a toggle
 // button in the chip look, pressed while its filter is in force. It keeps no state: it follows
-// the model's search, query and sidebar, and a click calls one operation of the model, its
-// changes made without animation. The chips wrap onto another line where the row is too narrow,
-// and the row is one group "Filters" for assistive technologies. The From chip anchors the sender
-// tray. Main thread only.
+// one value of the chips the search and the query ask for, and a click calls one operation of the
+// search (or shows all accounts), its changes made without animation. The chips wrap onto another
+// line where the row is too narrow, and the row is one group "Filters" for assistive
+// technologies. The From chip anchors the sender tray. Main thread only.
 class FilterChips : public SingleChildWidget {
 public:
-    // Widens the running search to a scope; the search installs it. Without it the account chip
-    // does nothing during a search.
-    using SetSearchScope = std::function<void(const SearchScope&)>;
+    // Moves the list to all accounts; the inbox installs it. Without it the account chip does
+    // nothing outside a search.
+    using ShowAllAccounts = std::function<void()>;
 
-    explicit FilterChips(std::shared_ptr<InboxModel> model, SetSearchScope setSearchScope = {});
+    explicit FilterChips(std::shared_ptr<InboxSearch> search, ShowAllAccounts showAllAccounts = {});
     ~FilterChips() override;
 
     // Where the search chip, or the search-scope chip while a search runs, stands.
@@ -41,12 +40,13 @@ private:
     void refresh();
     void perform(FilterChipAction action);
 
-    std::shared_ptr<InboxModel> model_;
-    SetSearchScope setSearchScope_;
+    std::shared_ptr<InboxSearch> search_;
+    ShowAllAccounts showAllAccounts_;
+    Derived<std::vector<FilterChip>> faces_;
     Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Box leading_{Gtk::Orientation::HORIZONTAL, 8};
     std::array<std::unique_ptr<Chip>, 5> chips_;
-    std::vector<Subscription> subscriptions_;
+    Subscription facesChange_;
 };
 
 }  // namespace velmo

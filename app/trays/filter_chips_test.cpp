@@ -35,6 +35,7 @@ protected:
         }
         return titles;
     }
+    [[nodiscard]] std::shared_ptr<InboxSearch> inboxSearch() const { return {model, &model->search}; }
     void addAccount() {
         model->sidebar.edit([](SidebarSnapshot& sidebar) {
             sidebar.accounts.push_back(AccountSummary{.id = "a1", .email = "ann@example.com", .shortName = "Ann"});
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST_F(FilterChipsTest, FollowsTheModelWhoeverChangesIt) {
-    FilterChips chips(model);
+    FilterChips chips(inboxSearch());
     EXPECT_EQ(shown(chips), (std::vector<std::string>{"Unread", "Needs reply", "Has attachment", "From"}));
 
     addAccount();
@@ -69,7 +70,7 @@ TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
         query.accountID = "a1";
         query.filters.from = Participant{"", "olivia.hart@example.com"};
     });
-    FilterChips chips(model);
+    FilterChips chips(inboxSearch());
     present(chips, 420);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return chips.chip(FilterChipKind::sender).get_width() > 0; }));
     int lowest = 0;
@@ -90,7 +91,7 @@ TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
 }
 
 TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {
-    FilterChips chips(model);
+    FilterChips chips(inboxSearch());
     std::vector<bool> animationOff;
     auto watching = model->query.subscribe([&] { animationOff.push_back(isAnimationDisabled()); });
 
@@ -117,18 +118,30 @@ TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {
 TEST_F(FilterChipsTest, AccountChipShowsAllAccountsOrWidensANarrowedSearch) {
     addAccount();
     model->query.edit([](ThreadQuery& query) { query.accountID = "a1"; });
-    std::vector<SearchScope> widened;
-    FilterChips chips(model, [&](const SearchScope& scope) { widened.push_back(scope); });
+    int allAccounts = 0;
+    FilterChips chips(inboxSearch(), [&] { ++allAccounts; });
 
-    model->search.session.set(SearchSession{});
-    click(chips.chip(FilterChipKind::account));  // all mail of one account: narrowed
-    EXPECT_EQ(widened, std::vector<SearchScope>{SearchScope::allMail()});
-
-    model->search.session.set(std::nullopt);
-    click(chips.chip(FilterChipKind::account));
+    model->search.openSearch("invoice");
+    main.runUntilIdle();
+    ASSERT_TRUE(chips.chip(FilterChipKind::account).get_visible());
+    click(chips.chip(FilterChipKind::account));  // all mail of one account: narrowed, and widened
     EXPECT_EQ(model->query->accountID, std::nullopt);
     EXPECT_FALSE(chips.chip(FilterChipKind::account).get_visible());
-    EXPECT_EQ(widened.size(), 1u);
+    EXPECT_EQ(allAccounts, 0);
+
+    model->search.closeSearch();
+    model->query.edit([](ThreadQuery& query) { query.accountID = "a1"; });
+    click(chips.chip(FilterChipKind::account));
+    EXPECT_EQ(allAccounts, 1);
+}
+
+TEST_F(FilterChipsTest, TheSenderChipNamesASenderTheSearchFindsLater) {
+    FilterChips chips(inboxSearch());
+    model->search.session.set(SearchSession{.text = "from:ann@example.com"});
+    EXPECT_EQ(shown(chips).back(), "From ann@example.com (on)");
+
+    model->search.searchSenders.set({Participant{"Ann Lee", "ann@example.com"}});
+    EXPECT_EQ(shown(chips).back(), "From Ann Lee (on)");
 }
 
 }  // namespace

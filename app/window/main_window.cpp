@@ -603,10 +603,10 @@ void MainWindow::addList(const Models& models) {
                 return !settings || settings->swipesOnRows();
             });
     }
-    // The account chip widens a running search the way the scope chip does.
     content_->chips = std::make_unique<FilterChips>(
-        models.model, [weak = std::weak_ptr<InboxModel>(models.model)](const SearchScope& scope) {
-            if (const auto model = weak.lock()) model->search.setSearchScope(scope);
+        std::shared_ptr<InboxSearch>(models.model, &models.model->search),
+        [weak = std::weak_ptr<InboxModel>(models.model)] {
+            if (const auto model = weak.lock()) model->showPlace(Place::all());
         });
     content_->chips->set_hexpand(true);
     content_->list->filterChipsSlot().append(*content_->chips);
@@ -631,21 +631,22 @@ void MainWindow::addList(const Models& models) {
 void MainWindow::addSearchAndTodoViews(const Models& models) {
     // The search's views in the column's slots and in the chips' leading place.
     auto& shown = *content_;
-    shown.searchField = std::make_unique<SearchField>(models.model);
+    const std::shared_ptr<InboxSearch> search(models.model, &models.model->search);
+    shown.searchField = std::make_unique<SearchField>(search);
     shown.list->searchFieldSlot().append(*shown.searchField);
-    shown.completions = std::make_unique<SearchCompletions>(models.model);
+    shown.completions = std::make_unique<SearchCompletions>(search);
     shown.list->completionsSlot().append(*shown.completions);
-    shown.recentSearches = std::make_unique<RecentSearchesView>(std::shared_ptr<InboxSearch>(models.model, &models.model->search));
+    shown.recentSearches = std::make_unique<RecentSearchesView>(search);
     shown.list->recentSearchesSlot().append(*shown.recentSearches);
-    shown.searchEmpty = std::make_unique<SearchEmptyState>(models.model);
+    shown.searchEmpty = std::make_unique<SearchEmptyState>(search);
     shown.list->searchEmptySlot().append(*shown.searchEmpty);
     shown.todoList = std::make_unique<TodoListView>(models.model, desktopReducesMotion());
     shown.list->todoSlot().append(*shown.todoList);
     shown.todoPane = std::make_unique<TodoPane>(models.model);
     shown.pane->todoSlot().append(*shown.todoPane);
-    shown.searchChip = std::make_unique<SearchChip>(std::shared_ptr<InboxSearch>(models.model, &models.model->search));
+    shown.searchChip = std::make_unique<SearchChip>(search);
     shown.chips->leadingSlot().append(*shown.searchChip);
-    shown.scopeChip = std::make_unique<SearchScopeChipView>(models.model);
+    shown.scopeChip = std::make_unique<SearchScopeChipView>(search);
     shown.chips->leadingSlot().append(*shown.scopeChip);
 }
 

@@ -1,7 +1,6 @@
 #include "app/window/sidebar_spaces_section.hpp"
 
 #include <giomm/menumodel.h>
-#include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
@@ -17,7 +16,7 @@
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/window/sync_status_footer.hpp"
-#include "app/window/window_commands.hpp"
+#include "app/window/window_actions_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -59,10 +58,7 @@ protected:
         window.set_decorated(false);
         window.set_child(hints);
         // The menu's items name the table's actions, which the application window holds.
-        commands.follow(&model->commands);
-        auto group = Gio::SimpleActionGroup::create();
-        for (const auto& action : commands.windowActions()) group->add_action(action);
-        window.insert_action_group("win", group);
+        actions = std::make_unique<WindowActionsFixture>(window, model->commands);
         ASSERT_TRUE(presentForInput(window, *view));
     }
     void TearDown() override {
@@ -72,7 +68,7 @@ protected:
         window.destroy();
         hints.setContent(nullptr);
         view.reset();
-        commands.follow(nullptr);
+        actions.reset();
         model.reset();
         main.runUntilNoWork();
     }
@@ -93,7 +89,7 @@ protected:
     Gtk::Window window;
     HoverHintHost hints;
     std::unique_ptr<SidebarView> view;
-    WindowCommands commands;
+    std::unique_ptr<WindowActionsFixture> actions;
 };
 
 TEST_F(SidebarSpacesTest, TheSectionListsAllTheSpacesAndNewSpaceAsTheModelAllows) {

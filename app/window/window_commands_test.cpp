@@ -13,24 +13,38 @@
 #include <variant>
 #include <vector>
 
+#include "app/composer/composer_bar.hpp"
+#include "app/composer/composer_card.hpp"
+#include "app/composer/dictate_button.hpp"
+#include "app/composer/send_button.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/reading/thread_toolbar_view.hpp"
 #include "app/threadlist/thread_context_menu_view.hpp"
+#include "app/todos/todo_pane.hpp"
+#include "app/todos/todo_pane_steps.hpp"
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/selection_bar.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
 #include "app/window/sidebar_context_menu.hpp"
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
+#include "app/window/window_actions_fixture.hpp"
 #include "platform/clipboard/in_memory_clipboard.hpp"
 #include "platform/text/utf8_text.hpp"
+#include "ui/composer/composer_model.hpp"
+#include "ui/composer/composer_model_fixture.hpp"
 #include "ui/commands/shortcuts.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/reading/thread_pane_model.hpp"
+#include "ui/todos/todo_keys.hpp"
+#include "ui/todos/todo_list_model.hpp"
+#include "ui/todos/todo_place.hpp"
 #include "ui/trays/triage_bar_look.hpp"
+#include "ui/writinghelp/scripted_dictation_model_fixture.hpp"
+#include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -102,13 +116,7 @@ protected:
                                               .perform = [this, id = command.id](int number) { ran.push_back({id, number}); }});
         }
         bindRecordingRows();
-        commands.follow(&model->commands);
-        auto windowGroup = Gio::SimpleActionGroup::create();
-        for (const auto& action : commands.windowActions()) windowGroup->add_action(action);
-        auto applicationGroup = Gio::SimpleActionGroup::create();
-        for (const auto& action : commands.applicationActions()) applicationGroup->add_action(action);
-        window.insert_action_group("win", windowGroup);
-        window.insert_action_group("app", applicationGroup);
+        actions.emplace(window, model->commands);
     }
     // A menu binds the rows it offers as it opens; the test's record them instead.
     void bindRecordingRows() {
@@ -125,8 +133,18 @@ protected:
         return ran.front();
     }
     void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+    // The button names the action of the command of the key it shows, and a click runs its call.
+    void expectRunsTheCommandOfItsKey(Gtk::Button& button, const std::optional<std::string>& shown) {
+        ASSERT_TRUE(shown);
+        SCOPED_TRACE(*shown);
+        const auto key = callOfKey(*shown);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(button.get_action_name().raw(), CommandTable::find(key->id)->actionName());
+        EXPECT_EQ(runs([&] { click(button); }), key);
+    }
 
     std::vector<CommandCall> ran;
+    std::optional<WindowActionsFixture> actions;
 };
 
 TEST_F(CommandAgreementTest, TheToolbarsButtonsRunTheCommandsOfTheirKeys) {
@@ -140,13 +158,8 @@ TEST_F(CommandAgreementTest, TheToolbarsButtonsRunTheCommandsOfTheirKeys) {
     present(toolbar, 900);
     ASSERT_EQ(toolbar.buttons().size(), 12u);
     for (ToolbarButton* button : toolbar.buttons()) {
-        const ThreadToolbarItem& item = button->item();
-        SCOPED_TRACE(item.label);
-        const auto key = callOfKey(item.key);
-        ASSERT_TRUE(key) << item.key;
-        Gtk::Button& raw = button->button().button();
-        EXPECT_EQ(raw.get_action_name().raw(), CommandTable::find(key->id)->actionName());
-        EXPECT_EQ(runs([&] { click(raw); }), key);
+        SCOPED_TRACE(button->item().label);
+        expectRunsTheCommandOfItsKey(button->button().button(), button->item().key);
     }
 }
 
@@ -156,12 +169,7 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
     present(sidebar, 232, 700);
     for (SidebarLabel* button : {&sidebar.settingsButton(), &sidebar.toggleButton()}) {
         SCOPED_TRACE(button->accessibleLabel());
-        const auto shown = sidebar.hoverHintOf(*button).first.key;
-        ASSERT_TRUE(shown);
-        const auto key = callOfKey(*shown);
-        ASSERT_TRUE(key) << *shown;
-        EXPECT_EQ(button->button().get_action_name().raw(), CommandTable::find(key->id)->actionName());
-        EXPECT_EQ(runs([&] { click(button->button()); }), key);
+        expectRunsTheCommandOfItsKey(button->button(), sidebar.hoverHintOf(*button).first.key);
     }
 
     // "Open" on a stack, on all mail and on a keyed space are the place keys' commands; every other
@@ -245,14 +253,64 @@ TEST_F(CommandAgreementTest, TheThreadMenusItemsRunTheCommandsOfTheirKeysOnTheir
               (std::set<std::string_view>{"open-thread", "archive", "trash", "toggle-read", "snooze", "copy-subject"}));
 }
 
+// The composer card's bar: Remind me, Send later and Send, Rewrite and Dictate in each of the
+// layouts it picks from by width, and the rewrite's Undo, each named by the key it shows inline or
+// in its hint.
+TEST_F(CommandAgreementTest, TheComposersButtonsRunTheCommandsOfTheirKeys) {
+    ComposerFixture composer;
+    composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
+    composer.model->writingHelp.set(std::make_shared<ScriptedWritingHelpModel>());
+    composer.model->offersWritingHelp = [] { return true; };
+    composer.model->dictation.set(std::make_shared<ScriptedDictationModel>());
+    ComposerCard card(composer.model, *composer.model->session.get(),
+                      {.makeDictateButton = DictateButton::maker(composer.model)});
+    present(card, 900, 600);
+    ComposerBar& bar = card.bar();
+    const ComposerBarLook& look = bar.look();
+    std::vector<std::pair<StyledButton*, std::optional<std::string>>> controls = {
+        {&bar.remindMeButton(), look.remindMe.hint.label.key},
+        {&bar.sendLaterButton(), look.sendLater.hint.label.key},
+        {&bar.sendButton().button(), bar.sendButton().sendHint().key()},
+        {&card.undoRewriteButton(), look.undoRewriteKey}};
+    for (std::size_t index = 0; index < ComposerBarLook::layouts.size(); ++index) {
+        auto& row = bar.tools().rows()[index];
+        const ComposerBarLayout& layout = ComposerBarLook::layouts[index];
+        const auto rewriteKey = row.rewriteKey ? std::optional(row.rewriteKey->key())
+                                : layout.rewrite == ComposerBarLayout::Rewrite::icon ? look.rewriteIcon.hint.label.key
+                                                                                     : look.rewriteHint(layout).label.key;
+        controls.emplace_back(row.rewrite.get(), rewriteKey);
+        auto* dictate = dynamic_cast<DictateButton*>(row.dictate.get());
+        ASSERT_NE(dictate, nullptr);
+        controls.emplace_back(&dictate->button(), dictate->key());
+    }
+    for (const auto& [control, shown] : controls) expectRunsTheCommandOfItsKey(control->button(), shown);
+}
+
+// The to-do pane's Done and When chips and its "Add a step", whose hints and caps show the to-do
+// keys; they act on the pane's to-do, the selected one, which is the one the keys act on.
+TEST_F(CommandAgreementTest, TheTodoPanesButtonsRunTheCommandsOfTheirKeys) {
+    auto list = storedTodoList(main.executor());
+    showLocalTodos(*list, {listedTodo("t1")});
+    model->todos.set(list);
+    model->showTodoPlace(TodoPlace::todos);
+    model->selectTodoRow("t1", true);
+    ASSERT_TRUE(list->paneEntry());
+    TodoPane pane(model);
+    present(pane, 640, 700);
+    ASSERT_NE(pane.content(), nullptr);
+    TodoPaneContent& content = *pane.content();
+    ASSERT_NE(content.steps().addStepRow(), nullptr);
+    const TodoKeys& keys = TodoKeys::shared();
+    expectRunsTheCommandOfItsKey(content.doneChip().button(), keys.toggleDone);
+    expectRunsTheCommandOfItsKey(content.whenChip().button(), keys.when);
+    expectRunsTheCommandOfItsKey(content.steps().addStepRow()->button().button(), keys.addStep);
+}
+
 // The thread menu's items reach its own rows through the table's actions: Archive on a row outside
 // the selection archives that row alone, and Snooze opens its tray beside the row.
 TEST_F(WindowCommandsTest, AThreadMenusItemActsOnItsRowThroughTheTablesAction) {
     select({"t0", "t1"});
-    commands.follow(&model->commands);
-    auto group = Gio::SimpleActionGroup::create();
-    for (const auto& action : commands.windowActions()) group->add_action(action);
-    window.insert_action_group("win", group);
+    WindowActionsFixture windowActions(window, model->commands);
     Gtk::Box host;
     present(host, 600);
     const auto clipboard = std::make_shared<InMemoryClipboard>();
@@ -299,14 +357,14 @@ TEST_F(CommandAgreementTest, ThePalettesEntriesRunTheCommandsOfTheirKeys) {
         if (!command.key) {
             // A family no key reaches (the filters, the folds, the settings' sections) runs its
             // command by id, through the same action.
-            EXPECT_NE(commands.action(command.command->id), nullptr);
+            EXPECT_NE(actions->commands.action(command.command->id), nullptr);
             EXPECT_EQ(runs(command.run), *command.command);
             continue;
         }
         const auto key = callOfKey(*command.key);
         ASSERT_TRUE(key) << *command.key;
         EXPECT_EQ(*command.command, *key);
-        EXPECT_NE(commands.action(key->id), nullptr);
+        EXPECT_NE(actions->commands.action(key->id), nullptr);
         EXPECT_EQ(runs(command.run), key);
     }
     EXPECT_GT(listed, 0u);
@@ -493,11 +551,8 @@ TEST_F(WindowCommandsTest, TheSelectionBarsButtonsNameTheirCommandsActions) {
     model->todos.set(storedTodoList(main.executor()));
     TriageBarValues values(*model);
     SelectionBar bar(values.selectionBar());
-    commands.follow(&model->commands);
-    auto group = Gio::SimpleActionGroup::create();
-    for (const auto& action : commands.windowActions()) group->add_action(action);
     // As in the application window, which holds the actions before any bar is made.
-    window.insert_action_group("win", group);
+    WindowActionsFixture windowActions(window, model->commands);
     window.set_child(bar);
 
     std::vector<std::string> named;

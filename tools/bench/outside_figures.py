@@ -4,7 +4,7 @@ application on the practice mailbox, beside Geary 43 where a figure names the pe
 
     tools/xvfb/run_under_xvfb --as-a-user dbus-run-session \\
         --config-file=tools/xvfb/session-bus.conf -- \\
-        tools/bench/outside_figures.py BUILD/app/velmo [--runs 5] [--no-peer] ...
+        tools/bench/outside_figures.py BUILD/app/velmo [--before OTHER/app/velmo] [--runs 5] [--no-peer] ...
 
 The peer's rows run only where Geary is installed: `scripts/setup --peer` installs it
 (`apt-get install --no-install-recommends geary`), which plain `scripts/setup` and CI do not do;
@@ -56,6 +56,15 @@ breaks with any change of the window; the measured starts run without the access
 run_under_xvfb sets. Velmo and Geary starts alternate, each pair in the other order than the last.
 Prints each run, then per figure the median and p95 (nearest rank) over the samples, the peer's and
 the ratio; exits 1 when a figure could not be taken.
+
+With `--before OTHER/app/velmo` a second build is measured in the same sitting, so that a change is
+judged on one machine under one load: its starts and its sync runs take their turns with the first
+build's ("after") and Geary's, each round in the order of the last turned by one, and the summary
+prints per row the before build's median and p95, the after build's, Geary's where the row names
+the peer, and the ratios of after to Geary and of after to before. The regions, the probe and the
+accessibility reader are the after build's. A row the before build cannot give (an option it lacks,
+so that it ends at its start, a log line it never writes, keys that change nothing there) is printed
+as not taken with the reason, and fails nothing; only the after build's missing figures fail the run.
 """
 import argparse
 import calendar
@@ -338,7 +347,16 @@ def split_arrival_paints(samples, pressed, deliveries):
     return kept, aside
 
 
-def velmo_run(options, regions):
+def ended_early(process, text):
+    """Why a started build gave nothing, when it ended at once (an option it lacks): its last line."""
+    if process.poll() is None:
+        return None
+    lines = [line for line in text().splitlines() if line.strip()]
+    return f"it ended with status {process.returncode}" + (f": {lines[-1].strip()}" if lines else "")
+
+
+def velmo_run(options, regions, velmo):
+    """A start's figures, and the rows it gave no figure for, by name, with the reason."""
     home, env = window_figures.fresh_home()
     probe = Probe(options.probe)
     process = None
@@ -346,8 +364,11 @@ def velmo_run(options, regions):
     try:
         probe.ask("watch")
         since = time.monotonic_ns()
-        process, _ = window_figures.launch(options.velmo, [f"--window-size={WINDOW_SIZE}"], home, env)
-        window, figures = start_figures(probe, process.pid, since, regions["row"])
+        process, text = window_figures.launch(velmo, [f"--window-size={WINDOW_SIZE}"], home, env)
+        try:
+            window, figures = start_figures(probe, process.pid, since, regions["row"])
+        except RuntimeError as error:
+            raise RuntimeError(ended_early(process, text) or str(error)) from error
         row_at = time.monotonic()
         if figures["row_ms"] < 0:
             raise RuntimeError("no first row painted")
@@ -390,11 +411,13 @@ def velmo_run(options, regions):
             probe.tap("Escape")
             time.sleep(pace * 3)
         probe.tap("Escape")
+        missing = {}
         for name in ("moves_ms", "archives_ms", "opens_ms", "palettes_ms"):
             if None in figures[name]:
-                raise RuntimeError(f"{figures[name].count(None)} of the {name[:-3]} changed nothing in their region")
+                missing[name] = f"{figures[name].count(None)} of the {name[:-3]} changed nothing in their region"
+                figures[name] = [v for v in figures[name] if v is not None]
         figures.update(idle_figures(process.pid, row_at, options))
-        return figures
+        return figures, missing
     finally:
         probe.close()
         if process:
@@ -444,7 +467,7 @@ def geary_run(options):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def sync_search_run(options, regions, delivering):
+def sync_search_run(options, regions, delivering, velmo):
     """A fake account's search keystrokes, with the fake Gmail delivering mail to sync or not."""
     home, env = window_figures.fresh_home(runtime=True)
     # For the jump timer's report at quit; the stall watch it also starts runs on both sides.
@@ -454,12 +477,13 @@ def sync_search_run(options, regions, delivering):
     deliveries = int(options.sync_seconds * 1000 / options.deliver_every_ms)
     step = ("fake:deliver " if delivering else "") + f"wait:{options.deliver_every_ms / 1000.0:g}"
     arguments += ["--test-harness", "--script", " ".join(["wait:1"] + [step] * deliveries)]
-    process, text = window_figures.launch(options.velmo, arguments, home, env)
+    process, text = window_figures.launch(velmo, arguments, home, env)
     probe = Probe(options.probe)
     pace = options.pace_ms / 1000.0
     try:
-        if not window_figures.wait_for(lambda: FAKE_READY in text(), 120):
-            raise RuntimeError("no fake account's mailbox within 120 s")
+        if not window_figures.wait_for(lambda: FAKE_READY in text() or process.poll() is not None, 120) \
+                or FAKE_READY not in text():
+            raise RuntimeError(ended_early(process, text) or "no fake account's mailbox within 120 s")
         window = velmo_window(process)
         focus(window)
         probe.ask("watch")
@@ -498,70 +522,145 @@ def shown(values, unit):
         f" ({len(values)} samples)"
 
 
-def report(runs, peers, alone, syncing, peer_absent, sync_query):
-    complete = True
+def median_or_nan(values):
+    return statistics.median(values) if values else float("nan")
 
-    def row(title, name, unit, flat=False, peer=True):
-        nonlocal complete
-        values = [v for r in runs for v in r[name]] if flat else [r[name] for r in runs if r.get(name, -1) >= 0]
+
+def ratio(mine, theirs):
+    return f"{mine / theirs:.2f}x" if theirs else "none (the other is 0)"
+
+
+# The rows a velmo start gives: title, figure name, unit, whether the figure is a list of samples a
+# start, and whether the peer gives it too.
+START_ROWS = (
+    ("start to window painted", "painted_ms", "ms", False, True),
+    ("start to first inbox row painted", "row_ms", "ms", False, False),
+    ("main loop stalled before input is taken", "stall_ms", "ms", False, False),
+    ("a (archive) to the row redrawn", "archives_ms", "ms", True, False),
+    ("j/k to the selection moved", "moves_ms", "ms", True, False),
+    ("Return to the thread's body painted", "opens_ms", "ms", True, False),
+    ("Ctrl+K to the palette drawn", "palettes_ms", "ms", True, False),
+    ("a search keystroke to the result rows painted", "searches_ms", "ms", True, False),
+    ("resident memory after start, main process", "rss_main_mib", "MiB", False, True),
+    ("resident memory after start, all processes", "rss_all_mib", "MiB", False, True),
+    ("proportional memory (PSS) of all processes", "pss_all_mib", "MiB", False, True),
+    ("proportional memory among their own processes only", "pss_own_mib", "MiB", False, True),
+    ("idle wake-ups a second", "wakeups_per_s", "/s", False, True),
+    ("idle CPU", "cpu_percent", "% of a core", False, True),
+)
+SYNC_ROW = "sync"
+
+
+def samples_of(runs, name, flat):
+    """A row's samples over the runs; a figure below 0 is one the run could not take."""
+    if flat:
+        return [v for r in runs for v in r.get(name, [])]
+    return [r[name] for r in runs if r.get(name, -1) >= 0]
+
+
+def row_line(title, unit, after, before=None, peer=None):
+    """A row of the summary. Each side is (samples, why some or all are missing, or None); `before`
+    is None where one build is measured, `peer` None where the row does not name the peer."""
+    def side(name, values, why):
         if not values:
-            print(f"{title}: no samples")
-            complete = False
-            return
-        line = f"{title}: {shown(values, unit)}"
-        if peer and peers:
-            theirs = [r[name] for r in peers if r.get(name, -1) >= 0]
-            if theirs:
-                line += f"; Geary {shown(theirs, unit)}; ratio of medians "
-                line += f"{statistics.median(values) / statistics.median(theirs):.2f}x" if statistics.median(theirs) \
-                    else "none (Geary's is 0)"
-            else:
-                line += "; Geary gave no figure"
-        elif peer:
-            line += f"; Geary's figure skipped ({peer_absent})"
-        print(line)
+            return f"{name}not taken ({why or 'no samples'})".lstrip()
+        return f"{name}{shown(values, unit)}" + (f", with some not taken ({why})" if why else "")
 
-    print(f"over {len(runs)} starts of velmo" + (f" and {len(peers)} of Geary:" if peers else ":"))
-    row("start to window painted", "painted_ms", "ms")
-    row("start to first inbox row painted", "row_ms", "ms", peer=False)
-    row("main loop stalled before input is taken", "stall_ms", "ms", peer=False)
-    row("a (archive) to the row redrawn", "archives_ms", "ms", flat=True, peer=False)
-    row("j/k to the selection moved", "moves_ms", "ms", flat=True, peer=False)
-    row("Return to the thread's body painted", "opens_ms", "ms", flat=True, peer=False)
-    row("Ctrl+K to the palette drawn", "palettes_ms", "ms", flat=True, peer=False)
-    keys = sum(r["search_keys"] for r in runs)
-    row(f"a search keystroke to the result rows painted (of {keys} keys)", "searches_ms", "ms", flat=True,
-        peer=False)
-    quiet = [v for r in alone for v in r["samples"]]
-    busy = [v for r in syncing for v in r["samples"]]
-    if quiet and busy:
-        aside = sorted(v for r in syncing for v in r["aside"])
-        print(f"a search ({sync_query!r}) while a sync writes: {shown(busy, 'ms')} "
-              f"({sum(r['delivered'] for r in syncing)} mails delivered); alone {shown(quiet, 'ms')}; "
-              f"ratio of medians {statistics.median(busy) / statistics.median(quiet):.2f}x, "
-              f"of p95s {percentile(busy, 0.95) / percentile(quiet, 0.95):.2f}x; set aside as painted after a "
-              f"delivery: {len(aside)} ({', '.join(f'{v:.0f}' for v in aside) or 'none'} ms)")
-        every = busy + aside
-        print(f"  with those counted as the keys': {shown(every, 'ms')}, "
-              f"ratio of p95s {percentile(every, 0.95) / percentile(quiet, 0.95):.2f}x")
-    elif alone or syncing:
-        print("a search while a sync writes: no samples")
+    parts = []
+    if before is not None:
+        parts.append(side("before ", *before))
+    parts.append(side("after " if before is not None else "", *after))
+    if peer is not None:
+        theirs, why = peer
+        if theirs:
+            parts.append(f"Geary {shown(theirs, unit)}")
+        else:
+            parts.append(f"Geary's figure skipped ({why})" if why else "Geary gave no figure")
+    mine = statistics.median(after[0]) if after[0] else None
+    if peer is not None and peer[0] and mine is not None:
+        parts.append(("after to Geary " if before is not None else "ratio of medians ")
+                     + ratio(mine, statistics.median(peer[0])))
+    if before is not None and before[0] and mine is not None:
+        parts.append(f"after to before: medians {ratio(mine, statistics.median(before[0]))}, "
+                     f"p95s {ratio(percentile(after[0], 0.95), percentile(before[0], 0.95))}")
+    return f"{title}: " + "; ".join(parts)
+
+
+def sync_lines(label, side, sync_query):
+    """The search beside a sync of one build: with deliveries, alone, and the samples set aside."""
+    quiet = [v for r in side["alone"] for v in r["samples"]]
+    busy = [v for r in side["syncing"] for v in r["samples"]]
+    if not (quiet and busy):
+        return []
+    aside = sorted(v for r in side["syncing"] for v in r["aside"])
+    every = busy + aside
+    return [f"{label}a search ({sync_query!r}) while a sync writes: {shown(busy, 'ms')} "
+            f"({sum(r['delivered'] for r in side['syncing'])} mails delivered); alone {shown(quiet, 'ms')}; "
+            f"ratio of medians {statistics.median(busy) / statistics.median(quiet):.2f}x, "
+            f"of p95s {percentile(busy, 0.95) / percentile(quiet, 0.95):.2f}x; set aside as painted after a "
+            f"delivery: {len(aside)} ({', '.join(f'{v:.0f}' for v in aside) or 'none'} ms)",
+            f"  with those counted as the keys': {shown(every, 'ms')}, "
+            f"ratio of p95s {percentile(every, 0.95) / percentile(quiet, 0.95):.2f}x"]
+
+
+def new_side():
+    """One build's figures over the sitting: its starts, its sync runs, and why a row was not taken."""
+    return {"runs": [], "alone": [], "syncing": [], "reasons": {}}
+
+
+def summary(after, before, peers, peer_absent, sync_query):
+    """The summary's lines, and whether every figure of the build measured (`after`) was taken. A row
+    `before` could not give is printed as not taken, with the reason, and fails nothing."""
+    lines, complete = [], True
+    paired = before is not None
+    for title, name, unit, flat, names_peer in START_ROWS:
+        values = samples_of(after["runs"], name, flat)
+        if name == "pss_own_mib" and not values and after["runs"] and not after["reasons"].get(name):
+            lines.append(f"{title}: skipped (page frames need root)")
+            continue
+        if name == "searches_ms":
+            keys = sum(r.get("search_keys", 0) for r in after["runs"])
+            title += f" (of {keys} keys" + (f" after, {sum(r.get('search_keys', 0) for r in before['runs'])} before)"
+                                             if paired else ")")
+        if not values and not paired:
+            lines.append(f"{title}: no samples")
+            complete = False
+            continue
+        complete = complete and bool(values)
+        peer = None
+        if names_peer:
+            peer = (samples_of(peers, name, flat), None) if peers else ([], peer_absent)
+            if not peers and not peer_absent:
+                peer = None
+        lines.append(row_line(title, unit, (values, after["reasons"].get(name)),
+                              (samples_of(before["runs"], name, flat), before["reasons"].get(name)) if paired else None,
+                              peer))
+    if paired:
+        lines += sync_lines("before: ", before, sync_query)
+    mine = sync_lines("after: " if paired else "", after, sync_query)
+    lines += mine
+    if (after["alone"] or after["syncing"]) and not mine:
+        lines.append("a search while a sync writes: no samples")
         complete = False
-    row("resident memory after start, main process", "rss_main_mib", "MiB")
-    row("resident memory after start, all processes", "rss_all_mib", "MiB")
-    row("proportional memory (PSS) of all processes", "pss_all_mib", "MiB")
-    if any(r.get("pss_own_mib", -1) >= 0 for r in runs):
-        row("proportional memory among their own processes only", "pss_own_mib", "MiB")
-    else:
-        print("proportional memory among their own processes only: skipped (page frames need root)")
-    row("idle wake-ups a second", "wakeups_per_s", "/s")
-    row("idle CPU", "cpu_percent", "% of a core")
-    return complete
+    if paired and (after["alone"] or after["syncing"] or before["reasons"].get(SYNC_ROW)):
+        lines.append(row_line(f"a search ({sync_query!r}) while a sync writes", "ms",
+                              ([v for r in after["syncing"] for v in r["samples"]], after["reasons"].get(SYNC_ROW)),
+                              ([v for r in before["syncing"] for v in r["samples"]], before["reasons"].get(SYNC_ROW))))
+    return lines, complete
+
+
+def round_order(names, number):
+    """The order of the starts in round `number` (from 1): each round rotates the last one's, so no
+    side always starts first or after the same other."""
+    shift = (number - 1) % len(names)
+    return names[shift:] + names[:shift]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("velmo")
+    parser.add_argument("--before", metavar="BUILD/app/velmo",
+                        help="a second build measured in the same sitting, its starts alternating with the others")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--moves", type=int, default=20, help="j and k presses a run, alternating")
     parser.add_argument("--archives", type=int, default=10)
@@ -588,15 +687,31 @@ def main():
     build = os.path.dirname(os.path.dirname(os.path.abspath(options.velmo)))
     options.probe = options.probe or os.path.join(build, "tools", "window_probe")
     options.reader = os.path.join(os.path.dirname(os.path.abspath(options.velmo)), "accessible_reader")
-    for needed in (options.probe, options.reader):
+    for needed in (options.probe, options.reader) + ((options.before,) if options.before else ()):
         if not os.access(needed, os.X_OK):
-            print(f"no {needed}: build the window_probe and accessible_reader targets")
+            print(f"no {needed}: build the velmo, window_probe and accessible_reader targets")
             return 1
     if options.no_peer:
         options.geary = None
     elif not options.geary:
         print("Geary is not installed (scripts/setup --peer): its figures are skipped")
     return window_figures.with_window_manager(False, lambda: measure(options))
+
+
+def run_line(number, label, figures):
+    return (f"run {number} {label}: painted {figures['painted_ms']:.0f} ms, first row "
+            f"{figures['row_ms']:.0f} ms, stall {figures['stall_ms']:.0f} ms (from "
+            f"{figures['stall_at_ms']:.0f}), j/k {median_or_nan(figures['moves_ms']):.1f}, a "
+            f"{median_or_nan(figures['archives_ms']):.1f}, Return "
+            f"{median_or_nan(figures['opens_ms']):.1f}, Ctrl+K "
+            f"{median_or_nan(figures['palettes_ms']):.1f}, search key "
+            f"{median_or_nan(figures['searches_ms']):.1f}"
+            f" ms ({len(figures['searches_ms'])} of {figures['search_keys']} keys), RSS "
+            f"{figures['rss_main_mib']:.0f} / {figures['rss_all_mib']:.0f} MiB in "
+            f"{figures['processes']} processes, PSS {figures['pss_all_mib']:.0f} MiB ("
+            f"{figures['pss_own_mib']:.0f} among them), idle "
+            f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
+            f"load {os.getloadavg()[0]:.1f}")
 
 
 def measure(options):
@@ -608,28 +723,33 @@ def measure(options):
         return 1
     print(f"regions: row {regions['row']}, two rows {regions['two_rows']}, rows {regions['rows']}, "
           f"palette {regions['palette']}, {len(regions['bodies'])} bodies from {regions['bodies'][0]}", flush=True)
-    runs, peers, alone, syncing = [], [], [], []
+    # The build measured is "velmo" alone, "after" beside a --before build.
+    builds = {"before": options.before, "after": options.velmo} if options.before else {"velmo": options.velmo}
+    sides = {label: new_side() for label in builds}
+    peers = []
+
+    def not_taken(label, names, error):
+        """The before build's rows it could not give; any other build's end the sitting."""
+        if label != "before":
+            raise RuntimeError(error)
+        for name in names:
+            sides[label]["reasons"].setdefault(name, error)
+
     try:
         for number in range(1, options.runs + 1):
-            order = ["velmo", "geary"] if number % 2 else ["geary", "velmo"]
-            for which in order:
-                if which == "velmo":
-                    figures = velmo_run(options, regions)
-                    runs.append(figures)
-                    print(f"run {number} velmo: painted {figures['painted_ms']:.0f} ms, first row "
-                          f"{figures['row_ms']:.0f} ms, stall {figures['stall_ms']:.0f} ms (from "
-                          f"{figures['stall_at_ms']:.0f}), j/k {statistics.median(figures['moves_ms']):.1f}, a "
-                          f"{statistics.median(figures['archives_ms']):.1f}, Return "
-                          f"{statistics.median(figures['opens_ms']):.1f}, Ctrl+K "
-                          f"{statistics.median(figures['palettes_ms']):.1f}, search key "
-                          f"{statistics.median(figures['searches_ms']) if figures['searches_ms'] else float('nan'):.1f}"
-                          f" ms ({len(figures['searches_ms'])} of {figures['search_keys']} keys), RSS "
-                          f"{figures['rss_main_mib']:.0f} / {figures['rss_all_mib']:.0f} MiB in "
-                          f"{figures['processes']} processes, PSS {figures['pss_all_mib']:.0f} MiB ("
-                          f"{figures['pss_own_mib']:.0f} among them), idle "
-                          f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
-                          f"load {os.getloadavg()[0]:.1f}", flush=True)
-                elif options.geary:
+            for which in round_order(list(builds) + (["geary"] if options.geary else []), number):
+                if which != "geary":
+                    try:
+                        figures, missing = velmo_run(options, regions, builds[which])
+                    except (RuntimeError, subprocess.TimeoutExpired) as error:
+                        not_taken(which, [name for _, name, *_ in START_ROWS], str(error))
+                        print(f"run {number} {which}: not taken: {error}", flush=True)
+                        continue
+                    for name, why in missing.items():
+                        not_taken(which, [name], why)
+                    sides[which]["runs"].append(figures)
+                    print(run_line(number, which, figures), flush=True)
+                else:
                     figures = geary_run(options)
                     peers.append(figures)
                     print(f"run {number} Geary: painted {figures['painted_ms']:.0f} ms, stall "
@@ -639,20 +759,33 @@ def measure(options):
                           f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; load "
                           f"{os.getloadavg()[0]:.1f}", flush=True)
         for number in range(1, options.sync_runs + 1):
-            for delivering in ([False, True] if number % 2 else [True, False]):
-                found = sync_search_run(options, regions, delivering)
-                (syncing if delivering else alone).append(found)
-                print(f"sync run {number} {'while delivering' if delivering else 'alone'}: search key "
-                      f"{statistics.median(found['samples']) if found['samples'] else float('nan'):.1f} ms "
-                      f"({len(found['samples'])} of {found['keys']} keys, {len(found['aside'])} set aside, "
-                      f"{found['delivered']} delivered); inside: {found['inside']}; "
-                      f"load {os.getloadavg()[0]:.1f}", flush=True)
+            for index, which in enumerate(round_order(list(builds), number)):
+                for delivering in ([False, True] if (number + index) % 2 else [True, False]):
+                    kind = "while delivering" if delivering else "alone"
+                    try:
+                        found = sync_search_run(options, regions, delivering, builds[which])
+                    except (RuntimeError, subprocess.TimeoutExpired) as error:
+                        not_taken(which, [SYNC_ROW], str(error))
+                        print(f"sync run {number} {which} {kind}: not taken: {error}", flush=True)
+                        continue
+                    sides[which]["syncing" if delivering else "alone"].append(found)
+                    print(f"sync run {number} {which} {kind}: search key "
+                          f"{median_or_nan(found['samples']):.1f} ms "
+                          f"({len(found['samples'])} of {found['keys']} keys, {len(found['aside'])} set aside, "
+                          f"{found['delivered']} delivered); inside: {found['inside']}; "
+                          f"load {os.getloadavg()[0]:.1f}", flush=True)
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print(f"FAILED: {error}")
         return 1
     print(f"load after: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}")
-    absent = "--no-peer" if options.no_peer else "not installed: scripts/setup --peer"
-    return 0 if report(runs, peers, alone, syncing, absent, options.sync_query) else 1
+    measured = sides["after" if options.before else "velmo"]
+    print(f"over {len(measured['runs'])} starts of velmo"
+          + (f" (and {len(sides['before']['runs'])} of the build before)" if options.before else "")
+          + (f" and {len(peers)} of Geary:" if peers else ":"))
+    absent = None if options.geary else ("--no-peer" if options.no_peer else "not installed: scripts/setup --peer")
+    lines, complete = summary(measured, sides.get("before"), peers, absent, options.sync_query)
+    print("\n".join(lines))
+    return 0 if complete else 1
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The search beside a sync in outside_figures.py: a key's sample whose first changed paint came after
-a mail the fake Gmail delivered since the key is set aside, read from the application's own log."""
+"""outside_figures.py's pure parts: a search key's sample whose first changed paint came after a mail
+the fake Gmail delivered since the key is set aside, read from the application's own log; and the
+summary of a sitting that measures two builds beside the peer."""
 import calendar
 import os
 import sys
@@ -44,6 +45,85 @@ class SearchBesideASync(unittest.TestCase):
         samples = [3.8, 22.1, 140.0]
         kept, aside = outside_figures.split_arrival_paints(samples, [AT_33, AT_33 + 1, AT_33 + 2], [])
         self.assertEqual((kept, aside), (samples, []))
+
+
+def run(**figures):
+    """A start that gave every row, a figure of 1 where the case names none."""
+    whole = {name: [1.0] if flat else 1.0 for _, name, _, flat, _ in outside_figures.START_ROWS}
+    whole.update(figures)
+    return whole
+
+
+def side(runs, reasons=None):
+    found = outside_figures.new_side()
+    found["runs"], found["reasons"] = runs, reasons or {}
+    return found
+
+
+def line_of(lines, title):
+    return next(line for line in lines if line.startswith(title + ":"))
+
+
+class TwoBuildsInOneSitting(unittest.TestCase):
+    AFTER = side([run(painted_ms=200.0, archives_ms=[10.0, 12.0]), run(painted_ms=220.0, archives_ms=[14.0])])
+    BEFORE = side([run(painted_ms=400.0, archives_ms=[20.0, 30.0]), run(painted_ms=440.0, archives_ms=[24.0])])
+    PEERS = [{"painted_ms": 500.0}, {"painted_ms": 520.0}]
+
+    def test_a_row_pairs_each_side_and_gives_both_ratios(self):
+        lines, complete = outside_figures.summary(self.AFTER, self.BEFORE, self.PEERS, None, "invoice")
+        self.assertTrue(complete)
+        self.assertEqual(
+            line_of(lines, "start to window painted"),
+            "start to window painted: before median 420.0 ms, p95 440.0 ms (2 samples); "
+            "after median 210.0 ms, p95 220.0 ms (2 samples); Geary median 510.0 ms, p95 520.0 ms (2 samples); "
+            "after to Geary 0.41x; after to before: medians 0.50x, p95s 0.50x")
+        # A row of samples pools every run's; a row not naming the peer leaves Geary out.
+        self.assertEqual(
+            line_of(lines, "a (archive) to the row redrawn"),
+            "a (archive) to the row redrawn: before median 24.0 ms, p95 30.0 ms (3 samples); "
+            "after median 12.0 ms, p95 14.0 ms (3 samples); after to before: medians 0.50x, p95s 0.47x")
+
+    def test_a_row_the_before_build_cannot_give_is_not_taken_and_fails_nothing(self):
+        lacking = "it ended with status 2: unknown option --window-size"
+        before = side([], {"painted_ms": lacking, "archives_ms": lacking})
+        lines, complete = outside_figures.summary(self.AFTER, before, self.PEERS, None, "invoice")
+        self.assertTrue(complete)
+        self.assertEqual(
+            line_of(lines, "start to window painted"),
+            f"start to window painted: before not taken ({lacking}); after median 210.0 ms, p95 220.0 ms "
+            "(2 samples); Geary median 510.0 ms, p95 520.0 ms (2 samples); after to Geary 0.41x")
+        # A row some of its runs gave is printed with the reason for the rest.
+        some = side(self.BEFORE["runs"], {"archives_ms": "1 of the archives changed nothing in their region"})
+        lines, _ = outside_figures.summary(self.AFTER, some, [], "--no-peer", "invoice")
+        self.assertIn("before median 24.0 ms, p95 30.0 ms (3 samples), with some not taken (1 of the archives",
+                      line_of(lines, "a (archive) to the row redrawn"))
+
+    def test_a_figure_the_after_build_lacks_fails_the_sitting(self):
+        after = side([run(archives_ms=[])], {"archives_ms": "2 of the archives changed nothing in their region"})
+        for before in (None, self.BEFORE):
+            with self.subTest(paired=before is not None):
+                lines, complete = outside_figures.summary(after, before, [], "--no-peer", "invoice")
+                self.assertFalse(complete)
+
+    def test_one_build_keeps_the_summary_it_had(self):
+        lines, complete = outside_figures.summary(self.AFTER, None, self.PEERS, None, "invoice")
+        self.assertEqual(
+            line_of(lines, "start to window painted"),
+            "start to window painted: median 210.0 ms, p95 220.0 ms (2 samples); "
+            "Geary median 510.0 ms, p95 520.0 ms (2 samples); ratio of medians 0.41x")
+        lines, _ = outside_figures.summary(self.AFTER, None, [], "--no-peer", "invoice")
+        self.assertTrue(line_of(lines, "start to window painted").endswith("; Geary's figure skipped (--no-peer)"))
+
+    def test_each_round_starts_in_another_order_than_the_last(self):
+        for names in (["velmo", "geary"], ["before", "after", "geary"], ["before", "after"]):
+            with self.subTest(names=names):
+                rounds = [outside_figures.round_order(names, number) for number in range(1, 7)]
+                for last, this in zip(rounds, rounds[1:]):
+                    self.assertEqual(sorted(this), sorted(names))
+                    self.assertNotEqual(this, last)
+                # Over as many rounds as there are sides, each side goes first once.
+                self.assertEqual(sorted(r[0] for r in rounds[:len(names)]), sorted(names))
+        self.assertEqual(outside_figures.round_order(["velmo", "geary"], 2), ["geary", "velmo"])
 
 
 if __name__ == "__main__":

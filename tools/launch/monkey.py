@@ -20,9 +20,11 @@ the accessibility tree, it counts as reached; a door whose window never showed i
 one never tried in its scene's time, fails the run, and the summary lists the windows reached. The stalls while the tree is read are the
 reader's own load, and are not judged.
 Ctrl+Q and Ctrl+W are never sent; a run the monkey still ends (through the primary menu's Quit or
-the window's close button) is started again and counted. Every few seconds the monkey asks the
-application over the session bus for its actions, which only an answering main loop can give: no
-answer within the stall limit plus a margin is a hang.
+the window's close button) is started again and counted. So is a run whose input removed every
+account it signed in (the labels scene's one account, through its Remove button and Return on the
+question): without an account no new mail can be written, so the composer's door could only fail.
+Every few seconds the monkey asks the application over the session bus for its actions, which only
+an answering main loop can give: no answer within the stall limit plus a margin is a hang.
 
 Fails on a crash, any sanitizer report on standard error, any GLib or GTK critical there, and with
 --fail-on-warnings any warning too (those a bare X server or the test environment causes are
@@ -79,6 +81,9 @@ RESIZE_EDGE = 12
 STALL_LINE = re.compile(r"^(\S+Z) notice \[velmo/Budgets\] main loop stall: (\d+) ms"
                         r"(?: \((\d+) ms waiting for a CPU\))?", re.MULTILINE)
 FIRST_ROW = "cold start to first thread row"
+# The account stack's own lines; the practice mailbox signs in none.
+ACCOUNT_SIGNED_IN = re.compile(r"\[velmo/accounts\] Account (\S+) signed in$", re.MULTILINE)
+ACCOUNT_REMOVED = re.compile(r"\[velmo/accounts\] Account (\S+) removed$", re.MULTILINE)
 # A door reaches a window; its keys start from the list, after Escapes close what was open. A
 # window has shown once the accessibility tree holds a node of the marker's role and name (a
 # name ending in "*" is a prefix).
@@ -131,6 +136,16 @@ class Run:
                                         env=dict(os.environ, GTK_A11Y="atspi"))
         self.window = None
         self.arguments = arguments
+        self.accounts = AccountsLeft()
+        self.accounts_read = 0  # the bytes of standard error read for the accounts, whole lines only
+
+    def lost_every_account(self):
+        with open(self.stderr_path, "rb") as f:
+            f.seek(self.accounts_read)
+            grown = f.read()
+        whole = grown[:grown.rfind(b"\n") + 1]
+        self.accounts_read += len(whole)
+        return self.accounts.read(whole.decode(errors="replace")).none_left()
 
     def text(self):
         with open(self.stderr_path, errors="replace") as f:
@@ -222,6 +237,22 @@ class Run:
                 self.process.kill()
                 self.process.wait()
         self.stderr.close()
+
+
+class AccountsLeft:
+    """The accounts a run's log says it signed in and removed, read as the log grows."""
+
+    def __init__(self):
+        self.signed_in, self.removed = set(), set()
+
+    def read(self, lines):
+        self.signed_in.update(ACCOUNT_SIGNED_IN.findall(lines))
+        self.removed.update(ACCOUNT_REMOVED.findall(lines))
+        return self
+
+    def none_left(self):
+        """Whether the run signed in accounts and every one of them was removed since."""
+        return bool(self.signed_in) and self.signed_in <= self.removed
 
 
 def act(rng, run, counts, actions):
@@ -406,7 +437,7 @@ def main():
     os.environ["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", "")
 
     server = ServerWaits(os.environ.get("VELMO_X_SERVER_PID"))
-    counts = {"keys": 0, "clicks": 0, "drags": 0, "doors": 0, "restarts": 0}
+    counts = {"keys": 0, "clicks": 0, "drags": 0, "doors": 0, "restarts": 0, "accounts removed": 0}
     doors = Doors(reader)
     actions = []
     failures = []
@@ -439,6 +470,9 @@ def main():
             next_probe = time.monotonic() + probe_every
             while time.monotonic() < scene_end:
                 if run.process.poll() is not None:
+                    break
+                if run.lost_every_account():
+                    counts["accounts removed"] += 1
                     break
                 if rng.random() < options.door_share:
                     doors.open(rng, run, scene, counts, actions)
@@ -500,7 +534,8 @@ def main():
                             f"ending {end_time:%H:%M:%S.%f}, over {options.stall_limit_ms} ms, after: "
                             f"{'; '.join(before[-6:]) or 'no input'}")
     print(f"monkey: {counts['keys']} keys, {counts['clicks']} clicks, {counts['drags']} drags, "
-          f"{counts['doors']} doors, {counts['restarts']} restarts after Quit")
+          f"{counts['doors']} doors, {counts['restarts']} restarts after Quit, {counts['accounts removed']} after "
+          "every account was removed")
     reached = sorted(f"{name} ({scene})" for scene, name in doors.reached)
     print(f"monkey: windows reached: {', '.join(reached) or 'none'}")
     if read_stalls:

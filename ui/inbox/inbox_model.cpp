@@ -146,7 +146,6 @@ InboxSearch::Fields InboxModel::searchFields() {
             .hasStarted = hasStarted,
             .listScrollOffset = listScrollOffset,
             .pendingScrollRestore = pendingScrollRestore,
-            .spaceNames = spaceNames,
             .triageModel = triageModel,
             .trays = trays,
             .announce = announce,

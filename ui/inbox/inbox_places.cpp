@@ -106,14 +106,7 @@ std::string InboxModel::currentSpaceName() const {
     return spaceName(*query->spaceID).value_or("All");
 }
 
-std::optional<AccountSummary> InboxModel::currentAccount() const {
-    if (!query->accountID) return std::nullopt;
-    const auto& accounts = sidebar->accounts;
-    const auto found = std::find_if(accounts.begin(), accounts.end(),
-                                    [&](const AccountSummary& account) { return account.id == *query->accountID; });
-    if (found == accounts.end()) return std::nullopt;
-    return *found;
-}
+std::optional<AccountSummary> InboxModel::currentAccount() const { return search.queryAccount(); }
 
 std::optional<std::string> InboxModel::spaceName(const std::string& spaceID) const {
     const auto found = spaceNames.find(spaceID);

@@ -235,14 +235,27 @@ SearchScope InboxSearch::searchScope() const {
     return SearchScope::allMail();
 }
 
+// The name is read from the sidebar itself: the inbox's table of names is brought up to date only
+// after the sidebar has told its observers, who would read the name it replaces.
 std::string InboxSearch::scopeTitle(const SearchScope& scope) const {
     if (const auto title = scope.title()) return std::string(*title);
     if (const auto* space = std::get_if<SearchScope::Space>(&scope.value)) {
-        if (const auto found = fields_.spaceNames.find(space->id); found != fields_.spaceNames.end()) {
-            return found->second;
-        }
+        const auto& spaces = fields_.sidebar->spaces;
+        const auto found =
+            std::find_if(spaces.begin(), spaces.end(), [space](const SpaceSummary& each) { return each.id == space->id; });
+        if (found != spaces.end()) return found->name;
     }
     return std::string(*SearchScope::allMail().title());
+}
+
+std::optional<AccountSummary> InboxSearch::queryAccount() const {
+    const auto& accountID = fields_.query->accountID;
+    if (!accountID) return std::nullopt;
+    const auto& accounts = fields_.sidebar->accounts;
+    const auto found = std::find_if(accounts.begin(), accounts.end(),
+                                    [&accountID](const AccountSummary& account) { return account.id == *accountID; });
+    if (found == accounts.end()) return std::nullopt;
+    return *found;
 }
 
 void InboxSearch::setRecentSearchStore(RecentSearches store) {

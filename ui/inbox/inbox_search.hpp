@@ -2,7 +2,6 @@
 #include <asio/any_io_executor.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/inbox/list_content.hpp"
 #include "ui/inbox/search_session.hpp"
+#include "ui/observation/derived.hpp"
 #include "ui/observation/observable.hpp"
 #include "ui/search/participant.hpp"
 #include "ui/search/recent_searches.hpp"
@@ -23,14 +23,11 @@
 #include "ui/search/search_offer.hpp"
 #include "ui/search/search_scope.hpp"
 #include "ui/search/search_summary.hpp"
-#include "ui/commands/inbox_command.hpp"
-#include "ui/inbox/inbox_keyboard_region.hpp"
 #include "ui/listlayout/thread_list_layout.hpp"
 #include "ui/mailbox/sidebar_snapshot.hpp"
 #include "ui/mailbox/thread_list_snapshot.hpp"
 #include "ui/mailbox/thread_query.hpp"
 #include "ui/mailbox/thread_summary.hpp"
-#include "ui/search/search_input.hpp"
 
 namespace velmo {
 
@@ -97,7 +94,6 @@ public:
         const Observable<bool>& hasStarted;
         const double& listScrollOffset;
         std::optional<double>& pendingScrollRestore;
-        const std::map<std::string, std::string>& spaceNames;  // by space id
         TriageModel& triageModel;                              // its extended rows and anchor
         InboxTrays& trays;
         const std::function<void(std::string text)>& announce;  // read out by assistive technology
@@ -121,6 +117,17 @@ public:
     // The inbox model's own ownership, which the sender lookup holds weakly: an answer that lands
     // after the model went changes nothing.
     void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
+
+    // A value of the search computed again whenever the open search, its senders, the query or the
+    // sidebar changes: every input its views' values read, so a view follows the one value it
+    // draws. The search must outlive the value.
+    template <class T>
+    [[nodiscard]] Derived<T> derive(std::function<T()> compute) const {
+        return Derived<T>(std::move(compute), session, searchSenders, fields_.query, fields_.sidebar);
+    }
+    [[nodiscard]] const ThreadQuery& query() const noexcept { return fields_.query.get(); }
+    // The sidebar's account of the query; none when the sidebar does not list it.
+    [[nodiscard]] std::optional<AccountSummary> queryAccount() const;
 
     // --- The search, as far as the list's states need it (inbox_search.cpp) ---
 
