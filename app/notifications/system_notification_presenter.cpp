@@ -15,6 +15,7 @@
 #include "platform/format/locale.hpp"
 #include "platform/format/number_formatter.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/debug/jump_timer.hpp"
 #include "ui/notifications/desktop_notification.hpp"
 
@@ -32,34 +33,10 @@ std::string launcherEntryUri(GApplication* application) {
     return std::string("application://") + (id ? id : "") + ".desktop";
 }
 
-// The two actions hold the presenter weakly: the application may outlive it.
+// The daemon's signals hold the presenter weakly: the bus may outlive it.
 struct ActionData {
     std::weak_ptr<SystemNotificationPresenter> presenter;
 };
-
-void onOpen(GSimpleAction*, GVariant* parameter, gpointer data) {
-    const auto presenter = static_cast<ActionData*>(data)->presenter.lock();
-    if (!presenter || !parameter || !g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)) return;
-    presenter->activated(g_variant_get_string(parameter, nullptr), std::nullopt);
-}
-
-void onButton(GSimpleAction*, GVariant* parameter, gpointer data) {
-    const auto presenter = static_cast<ActionData*>(data)->presenter.lock();
-    if (!presenter || !parameter || !g_variant_is_of_type(parameter, G_VARIANT_TYPE("(ss)"))) return;
-    const char* identifier = nullptr;
-    const char* action = nullptr;
-    g_variant_get(parameter, "(&s&s)", &identifier, &action);
-    presenter->activated(identifier, std::string(action));
-}
-
-void addAction(GApplication* application, std::string_view name, const GVariantType* parameter,
-               void (*activate)(GSimpleAction*, GVariant*, gpointer), std::weak_ptr<SystemNotificationPresenter> owner) {
-    GSimpleAction* action = g_simple_action_new(std::string(name).c_str(), parameter);
-    g_signal_connect_data(action, "activate", G_CALLBACK(activate), new ActionData{std::move(owner)},
-                          +[](gpointer data, GClosure*) { delete static_cast<ActionData*>(data); }, GConnectFlags(0));
-    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
-    g_object_unref(action);
-}
 
 // Notifications about new mail; the window lists that mail itself while it is in front.
 bool isAboutNewMail(const NotificationPost& post) {
@@ -265,11 +242,32 @@ void SystemNotificationPresenter::activate(Handler handler) {
     }
     // GLib warns when the name is set twice; a second activation finds it set.
     if (g_strcmp0(g_get_application_name(), "Velmo") != 0) g_set_application_name("Velmo");
-    addAction(environment_.application, DesktopNotification::openActionName, G_VARIANT_TYPE_STRING, onOpen,
-              weak_from_this());
-    addAction(environment_.application, DesktopNotification::buttonActionName, G_VARIANT_TYPE("(ss)"), onButton,
-              weak_from_this());
+    bindCommands();
     attachDaemon(g_application_get_dbus_connection(environment_.application));
+}
+
+void SystemNotificationPresenter::bindCommands() {
+    if (!environment_.commands) {
+        presenterLog().error("The notifications have no command table: their clicks and buttons do nothing");
+        return;
+    }
+    // Held weakly: the application's table outlives the presenter, and a later presenter takes the
+    // commands over. The texts are checked again in `activated`, since any client of the session
+    // bus can name these actions.
+    const std::weak_ptr<SystemNotificationPresenter> weak = weak_from_this();
+    const auto bind = [this, weak](std::string_view id, std::size_t count, bool withAction) {
+        environment_.commands->bindText(
+            id, {.isAvailable = [weak, count](const std::vector<std::string>& texts) {
+                     return texts.size() == count && !weak.expired();
+                 },
+                 .perform = [weak, withAction](const std::vector<std::string>& texts) {
+                     if (const auto presenter = weak.lock()) {
+                         presenter->activated(texts[0], withAction ? std::optional(texts[1]) : std::nullopt);
+                     }
+                 }});
+    };
+    bind(DesktopNotification::openActionName, 1, false);
+    bind(DesktopNotification::buttonActionName, 2, true);
 }
 
 void SystemNotificationPresenter::attachDaemon(GDBusConnection* connection) {

@@ -31,6 +31,7 @@ typedef struct _GVariant GVariant;
 
 namespace velmo {
 
+class CommandTable;
 class UserDefaults;
 
 class SystemNotificationPresenter final : public NotificationPresenting,
@@ -43,6 +44,9 @@ public:
     struct Environment {
         // The registered application; it outlives the presenter.
         GApplication* application = nullptr;
+        // The application's command table, whose click and button commands the presenter binds;
+        // their actions are the application's own and outlive the presenter.
+        CommandTable* commands = nullptr;
         // Its main loop: every call into GLib is made there.
         asio::any_io_executor main;
         // Where the record of delivered notifications is kept.
@@ -54,8 +58,8 @@ public:
     explicit SystemNotificationPresenter(Environment environment);
     ~SystemNotificationPresenter() override;
 
-    // Main thread. Registers the click and button actions on the application (replacing the
-    // handler of an earlier activation) and names the application "Velmo" on the desktop.
+    // Main thread. Binds the click and button commands in the application's table (replacing an
+    // earlier presenter's) and names the application "Velmo" on the desktop.
     void activate(Handler handler);
 
     // Always authorised with badges: this desktop asks no permission of an application.
@@ -97,6 +101,7 @@ private:
     asio::awaitable<void> notify(const NotificationPost& post);
     void send(const NotificationPost& post);
     void withdraw(const std::string& identifier);
+    void bindCommands();
     void attachDaemon(GDBusConnection* connection);
     void announceBadge(std::int64_t count);
     void save();

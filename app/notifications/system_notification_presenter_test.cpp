@@ -17,6 +17,7 @@
 
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/window/window_commands.hpp"
 #include "core/notifications/in_memory_notification_storage.hpp"
 #include "core/notifications/local_only_thread_actions.hpp"
 #include "core/notifications/notification_engine.hpp"
@@ -260,7 +261,8 @@ protected:
     }
 
     // Not unique: other tests of this program may register the same id on this bus. Made once:
-    // GLib 2.74 crashed in the second of two applications registered one after the other.
+    // GLib 2.74 crashed in the second of two applications registered one after the other. It holds
+    // the actions of the application's commands, as the real one does from its start.
     static GApplication* sharedApplication() {
         static GApplication* const made = [] {
             GApplication* application = g_application_new("app.velmo.Velmo", G_APPLICATION_NON_UNIQUE);
@@ -268,14 +270,23 @@ protected:
                 g_object_unref(application);
                 return static_cast<GApplication*>(nullptr);
             }
+            static WindowCommands actions(Command::Lifetime::application);
+            actions.follow(&applicationCommands());
+            for (const auto& action : actions.applicationActions()) {
+                g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action->gobj()));
+            }
             return application;
         }();
         return made;
     }
+    static CommandTable& applicationCommands() {
+        static CommandTable table;
+        return table;
+    }
 
     std::shared_ptr<SystemNotificationPresenter> makePresenter() {
         auto made = std::make_shared<SystemNotificationPresenter>(SystemNotificationPresenter::Environment{
-            .application = application, .main = loop.executor(), .defaults = defaults,
+            .application = application, .commands = &applicationCommands(), .main = loop.executor(), .defaults = defaults,
             .windowIsActive = [this] { return windowIsActive; }});
         made->activate([this](NotificationResponse response, NotificationTarget target) {
             answers.emplace_back(response, target);

@@ -48,6 +48,7 @@
 #include "app/window/live_announcer.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/undo_menu_item.hpp"
+#include "app/window/window_commands.hpp"
 #include "core/accounts/mail_accounts.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
@@ -270,6 +271,9 @@ void VelmoApplication::addActions() {
         about->present();
     });
     add_action("quit", [this] { quitKeepingDrafts(); });
+    applicationCommands_ = std::make_unique<WindowCommands>(Command::Lifetime::application);
+    applicationCommands_->follow(&commands_);
+    for (const auto& action : applicationCommands_->applicationActions()) add_action(action);
     set_accel_for_action("app.quit", "<Control>q");
 }
 
@@ -392,6 +396,7 @@ AppSession::NotificationDesktop VelmoApplication::notificationDesktop() {
                                          AppSession::NotificationDesktop::Respond respond) {
         auto presenter = std::make_shared<SystemNotificationPresenter>(SystemNotificationPresenter::Environment{
             .application = G_APPLICATION(gobj()),
+            .commands = &commands_,
             .main = main,
             .defaults = std::move(defaults),
             .windowIsActive =

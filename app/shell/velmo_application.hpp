@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/accounts/application_activity.hpp"
+#include "ui/commands/command_table.hpp"
 #include "ui/session/feedback_launch.hpp"
 #include "ui/session/app_session.hpp"
 #include "ui/session/launch_options.hpp"
@@ -21,6 +22,7 @@ class MainWindow;
 class OnboardingHost;
 class UndoMenuItem;
 class UpdateMenuItem;
+class WindowCommands;
 
 // The application object: one main window, the primary menu and the process's feedback, all
 // shaped by the launch options read once at start. A second plain launch raises the running
@@ -62,6 +64,11 @@ private:
     LaunchOptions options_;
     Gtk::Window* window_ = nullptr;
     OnboardingHost* onboardingHost_ = nullptr;  // the window's child, around the main window
+    // The commands that answer for as long as the application runs, with or without an inbox shown
+    // (the desktop notifications' click and buttons), and their actions on the application. Before
+    // the session, which binds them.
+    CommandTable commands_;
+    std::unique_ptr<WindowCommands> applicationCommands_;
     std::shared_ptr<AppSession> session_;
     std::unique_ptr<UndoMenuItem> undoItem_;
     // After the session, so it stops following the session's updater first.

@@ -451,6 +451,13 @@ TEST_F(MainWindowTest, EveryCommandOfTheTableIsBoundWhileTheWindowShowsAnInbox) 
     models.palette = palette;
     view->show(std::move(models));
     for (const Command& command : CommandTable::all()) {
+        // The application's own commands are bound in its table, and the window makes no action
+        // that would stand over the application's.
+        if (command.lifetime == Command::Lifetime::application) {
+            EXPECT_FALSE(model->commands.isBound(command.id)) << command.id;
+            EXPECT_FALSE(view->commandAction(command.id)) << command.id;
+            continue;
+        }
         // The thread menu's own commands run only on its rows, which the menu binds as it opens.
         if (command.takesRow() && !command.shortcut) continue;
         EXPECT_TRUE(model->commands.isBound(command.id)) << command.id;

@@ -95,6 +95,10 @@ bool SidebarContextMenu::open(const SidebarMenu::Target& target, Gtk::Widget& so
         auto item = Gio::MenuItem::create(line.title, "");
         if (const auto call = commandOf(line, target)) {
             item->set_detailed_action(CommandTable::detailedActionName(*call));
+        } else if (const auto id = SidebarMenu::commandID(*line.item)) {
+            // The table's action, with the target the menu was opened for.
+            item->set_action_and_target(CommandTable::find(*id)->actionName(),
+                                        Glib::Variant<Glib::ustring>::create(SidebarMenu::encoded(target)));
         } else {
             item->set_action_and_target(std::string(actionGroupName) + "." + kSidebarMenuAction,
                                         Glib::Variant<Glib::ustring>::create(std::string(rawValue(*line.item))));

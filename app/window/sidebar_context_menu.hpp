@@ -47,7 +47,9 @@ public:
     [[nodiscard]] const std::vector<SidebarMenuLine>& lines() const noexcept { return lines_; }
     [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return popover_; }
 
-    // The group and action the menu's items name, "sidebar-menu.choose" with the item's raw name.
+    // The group and action that "Open" names where it has no place key (the inbox, later, a space
+    // after the ninth): "sidebar-menu.choose" with the item's raw name. The other items name their
+    // commands' actions, with the target as `SidebarMenu::encoded` writes it.
     static constexpr const char* actionGroupName = "sidebar-menu";
     // A key as a toolkit accelerator: "<Control>1", "2".
     [[nodiscard]] static std::string accelerator(const SidebarMenu::Key& key);

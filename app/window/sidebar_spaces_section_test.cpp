@@ -16,6 +16,7 @@
 #include "app/window/sidebar_row.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/window/sync_status_footer.hpp"
+#include "app/window/window_actions_fixture.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -56,6 +57,8 @@ protected:
         hints.setContent(view.get());
         window.set_decorated(false);
         window.set_child(hints);
+        // The menu's items name the table's actions, which the application window holds.
+        actions = std::make_unique<WindowActionsFixture>(window, model->commands);
         ASSERT_TRUE(presentForInput(window, *view));
     }
     void TearDown() override {
@@ -65,6 +68,7 @@ protected:
         window.destroy();
         hints.setContent(nullptr);
         view.reset();
+        actions.reset();
         model.reset();
         main.runUntilNoWork();
     }
@@ -85,6 +89,7 @@ protected:
     Gtk::Window window;
     HoverHintHost hints;
     std::unique_ptr<SidebarView> view;
+    std::unique_ptr<WindowActionsFixture> actions;
 };
 
 TEST_F(SidebarSpacesTest, TheSectionListsAllTheSpacesAndNewSpaceAsTheModelAllows) {
@@ -181,6 +186,8 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
     // Read back from the menu the toolkit draws: titles, accelerators and sections.
     auto drawn = menu.popover().get_menu_model();
     std::vector<std::string> lines;
+    std::string removeAction;
+    GVariant* removeTarget = nullptr;
     for (int section = 0; section < drawn->get_n_items(); ++section) {
         if (section > 0) lines.emplace_back("|");
         auto items = drawn->get_item_link(section, Gio::MenuModel::Link::SECTION);
@@ -190,6 +197,13 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
             g_menu_model_get_item_attribute(items->gobj(), index, G_MENU_ATTRIBUTE_LABEL, "s", &title);
             std::string line = title ? title : "";
             if (g_menu_model_get_item_attribute(items->gobj(), index, "accel", "s", &accel)) line += std::string(" ") + accel;
+            if (line == "Remove space") {
+                gchar* action = nullptr;
+                g_menu_model_get_item_attribute(items->gobj(), index, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+                removeAction = action ? action : "";
+                g_free(action);
+                removeTarget = g_menu_model_get_item_attribute_value(items->gobj(), index, G_MENU_ATTRIBUTE_TARGET, nullptr);
+            }
             g_free(title);
             g_free(accel);
             lines.push_back(line);
@@ -198,8 +212,12 @@ TEST_F(SidebarSpacesTest, ContextMenusOfferTheModelsItemsWithTheirKeys) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Open <Control>1", "Rename", "Change icon", "Edit rules", "Move down",
                                                "|", "Remove space"}));
 
-    EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(view->gobj()), "sidebar-menu.choose", "s", "removeSpace"));
+    // The item the toolkit draws runs through the table's action on the real model; the toolkit
+    // closes its menu after a click on the item.
+    EXPECT_TRUE(gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), removeAction.c_str(), removeTarget));
+    if (removeTarget) g_variant_unref(removeTarget);
     EXPECT_TRUE(isOpen(InboxTray{InboxTray::RemoveSpace{"w"}}));
+    menu.close();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !menu.isOpen(); }));
     // The closed menu settles where the keyboard goes next (back to its row, or into the tray its
     // item opened) once the toolkit has moved it out of the menu; only then is it moved by hand.

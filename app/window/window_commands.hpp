@@ -17,10 +17,12 @@ namespace velmo {
 // chords are no toolkit accelerators: the window runs them through `activate` after its key
 // routing, which alone knows where the keys are (a tray, the settings, a first-run field). The action of a
 // row command takes the row a context menu's item acts on, -1 for the keys' own targets, and is
-// also on while a menu has bound its rows. Main thread only.
+// also on while a menu has bound its rows; a command of text is on while it is bound, and asks its
+// availability with the call's texts as it runs. The commands of one lifetime are made: the shown
+// inbox's for the window, the application's for the application itself. Main thread only.
 class WindowCommands {
 public:
-    WindowCommands();
+    explicit WindowCommands(Command::Lifetime lifetime = Command::Lifetime::inbox);
     ~WindowCommands();
     WindowCommands(const WindowCommands&) = delete;
     WindowCommands& operator=(const WindowCommands&) = delete;

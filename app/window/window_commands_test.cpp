@@ -36,6 +36,7 @@
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 #include "ui/commands/shortcuts.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/palette/palette_command.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/todos/todo_keys.hpp"
@@ -91,8 +92,15 @@ class CommandAgreementTest : public WindowCommandsTest {
 protected:
     void SetUp() override {
         WindowCommandsTest::SetUp();
-        // Every command records its calls in the shown inbox's table, rows and all.
+        // Every command records its calls in the shown inbox's table, rows and texts all.
         for (const Command& command : CommandTable::all()) {
+            if (command.takesText()) {
+                model->commands.bindText(command.id, {.isAvailable = [](const auto&) { return true; },
+                                                      .perform = [this, id = command.id](const auto& texts) {
+                                                          ran.push_back({.id = id, .texts = texts});
+                                                      }});
+                continue;
+            }
             model->commands.bind(command.id, {.isAvailable = [](int) { return true; },
                                               .perform = [this, id = command.id](int number) { ran.push_back({id, number}); }});
         }
@@ -153,11 +161,19 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
         expectRunsTheCommandOfItsKey(button->button(), sidebar.hoverHintOf(*button).first.key);
     }
 
-    // "Open" on all mail and on a space is the place key's command; the menu's other items are its
-    // own, and so is "Open" on a stack, which also hands the keyboard to the sidebar.
+    // "Open" on all mail and on a keyed space are the place keys' commands, and "Open" on a stack is
+    // the menu's own, since it also hands the keyboard to the sidebar; every other item names its own
+    // command's action with the menu's target, and runs it on that target.
+    model->triageModel.spaceEditing = std::make_shared<InstantSpaceEditing>();
+    SidebarSnapshot snapshot;
+    snapshot.spaces = {{"w", "Work", Icon::mailAlt, SpaceTint::rose, 4}, {"h", "Home", Icon::label, SpaceTint::none, 0}};
+    snapshot.allUnreadCount = 7;
+    model->sidebar.set(std::move(snapshot));
     SidebarContextMenu& menu = sidebar.contextMenu();
+    std::set<SidebarMenu::Item> reached;
     const auto stack = SidebarMenu::Target::destination(Destination::stack(StackKind::fyi));
-    for (const auto& target : {stack, SidebarMenu::Target::all()}) {
+    for (const auto& target : {stack, SidebarMenu::Target::all(), SidebarMenu::Target::space("w"),
+                               SidebarMenu::Target::space("h"), SidebarMenu::Target::emptySpace()}) {
         ASSERT_TRUE(menu.open(target, sidebar));
         const auto named = menuActions(menu.popover().get_menu_model());
         ASSERT_EQ(named.size(), menu.lines().size() - std::count_if(menu.lines().begin(), menu.lines().end(),
@@ -167,7 +183,20 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
             if (line.isSeparator()) continue;
             const NamedAction& action = named[index++];
             SCOPED_TRACE(line.title);
-            if (line.item != SidebarMenu::Item::open || target == stack) {
+            const auto activate = [&] {
+                gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), action.name.c_str(),
+                                                   const_cast<GVariant*>(action.target.gobj()));
+            };
+            reached.insert(*line.item);
+            if (line.item != SidebarMenu::Item::open) {
+                const auto id = SidebarMenu::commandID(*line.item);
+                ASSERT_TRUE(id);
+                EXPECT_EQ(action.name, CommandTable::find(*id)->actionName());
+                const CommandCall expected{.id = *id, .texts = {SidebarMenu::encoded(target)}};
+                EXPECT_EQ(runs(activate), expected);
+                continue;
+            }
+            if (target == stack) {
                 EXPECT_EQ(action.name, "sidebar-menu.choose");
                 continue;
             }
@@ -175,14 +204,12 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
             const auto key = callOfKey(*line.keyLabel);
             ASSERT_TRUE(key) << *line.keyLabel;
             EXPECT_EQ(action.name, CommandTable::find(key->id)->actionName());
-            EXPECT_EQ(runs([&] {
-                          gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), action.name.c_str(),
-                                                             const_cast<GVariant*>(action.target.gobj()));
-                      }),
-                      key);
+            EXPECT_EQ(runs(activate), key);
         }
         menu.close();
     }
+    // Every item the menu offers anywhere was met ("Writing notes" it never offers).
+    EXPECT_EQ(reached.size(), std::size(RawNames<SidebarMenu::Item>::table) - 1);
 }
 
 TEST_F(CommandAgreementTest, TheThreadMenusItemsRunTheCommandsOfTheirKeysOnTheirRow) {
@@ -347,6 +374,10 @@ TEST_F(WindowCommandsTest, EveryCommandIsOneActionAndEachChordRunsIt) {
     auto window = std::make_unique<Gtk::ApplicationWindow>(application);
     for (const auto& action : commands.windowActions()) window->add_action(action);
     for (const auto& action : commands.applicationActions()) application->add_action(action);
+    // The application's own commands, as the application holds them from its start.
+    WindowCommands lasting(Command::Lifetime::application);
+    EXPECT_TRUE(lasting.windowActions().empty());
+    for (const auto& action : lasting.applicationActions()) application->add_action(action);
 
     CommandTable table;
     std::vector<CommandCall> heard;
@@ -355,7 +386,8 @@ TEST_F(WindowCommandsTest, EveryCommandIsOneActionAndEachChordRunsIt) {
         const auto held = command.scope == Command::Scope::application ? application->lookup_action(std::string(command.id))
                                                                        : window->lookup_action(std::string(command.id));
         ASSERT_TRUE(held);
-        EXPECT_EQ(held, commands.action(command.id));
+        EXPECT_EQ(held, (command.lifetime == Command::Lifetime::application ? lasting : commands).action(command.id));
+        if (command.takesText()) continue;
         table.bind(command.id, {.isAvailable = [](int) { return true; },
                                 .perform = [&heard, id = command.id](int number) { heard.push_back({id, number}); }});
     }
@@ -382,6 +414,7 @@ TEST_F(WindowCommandsTest, EveryCommandIsOneActionAndEachChordRunsIt) {
     EXPECT_FALSE(commands.activate({"search"}));
     for (const auto& action : commands.windowActions()) window->remove_action(action->get_name());
     for (const auto& action : commands.applicationActions()) application->remove_action(action->get_name());
+    for (const auto& action : lasting.applicationActions()) application->remove_action(action->get_name());
     window->destroy();
 }
 
@@ -423,23 +456,42 @@ TEST_F(WindowCommandsTest, TheStepsAndTheExpandingLandWithoutAnimation) {
     commands.follow(nullptr);
 }
 
-// Every command's action, activated, runs that command's performer with the action's number, and
-// only that one: the action and the keys, which run the same performer, do the same thing.
+// Every command's action, activated, runs that command's performer with the action's number or
+// texts, and only that one: the action and the keys, which run the same performer, do the same
+// thing. Each command is an action of the inbox's or of the application's, never of both.
 TEST_F(WindowCommandsTest, EveryActionRunsItsOwnCommand) {
     CommandTable table;
     std::vector<CommandCall> heard;
     for (const Command& command : CommandTable::all()) {
+        if (command.takesText()) {
+            table.bindText(command.id, {.isAvailable = [](const auto&) { return true; },
+                                        .perform = [&heard, id = command.id](const auto& texts) {
+                                            heard.push_back({.id = id, .texts = texts});
+                                        }});
+            continue;
+        }
         table.bind(command.id, {.isAvailable = [](int) { return true; },
                                 .perform = [&heard, id = command.id](int number) { heard.push_back({id, number}); }});
     }
+    WindowCommands application(Command::Lifetime::application);
     commands.follow(&table);
+    application.follow(&table);
     for (const Command& command : CommandTable::all()) {
         SCOPED_TRACE(std::string(command.id));
         heard.clear();
-        const auto action = commands.action(command.id);
+        const bool ofTheApplication = command.lifetime == Command::Lifetime::application;
+        const auto action = (ofTheApplication ? application : commands).action(command.id);
         ASSERT_TRUE(action);
+        EXPECT_FALSE((ofTheApplication ? commands : application).action(command.id));
         EXPECT_TRUE(action->get_enabled());
-        if (command.takesNumber) {
+        if (command.textType == "(ss)") {
+            action->activate_variant(Glib::VariantContainerBase::create_tuple(
+                {Glib::Variant<Glib::ustring>::create("thread/a/t1"), Glib::Variant<Glib::ustring>::create("velmo.archive")}));
+            EXPECT_EQ(heard, (std::vector<CommandCall>{{.id = command.id, .texts = {"thread/a/t1", "velmo.archive"}}}));
+        } else if (command.takesText()) {
+            action->activate(Glib::Variant<Glib::ustring>::create("space:w"));
+            EXPECT_EQ(heard, (std::vector<CommandCall>{{.id = command.id, .texts = {"space:w"}}}));
+        } else if (command.takesNumber) {
             action->activate(Glib::Variant<int>::create(2));
             EXPECT_EQ(heard, (std::vector<CommandCall>{{command.id, 2}}));
         } else if (command.takesRow()) {
@@ -452,6 +504,47 @@ TEST_F(WindowCommandsTest, EveryActionRunsItsOwnCommand) {
         }
     }
     commands.follow(nullptr);
+    application.follow(nullptr);
+}
+
+// A desktop notification's click and buttons are the application's commands: they answer through
+// the application's table whether a window shows an inbox or not, and the inbox's table, which a
+// window follows only while it shows one, holds none of them.
+TEST_F(WindowCommandsTest, ANotificationsResponseReachesTheApplicationsEntryWithAndWithoutAnInbox) {
+    CommandTable applicationTable;
+    WindowCommands application(Command::Lifetime::application);
+    application.follow(&applicationTable);
+    const auto open = application.action("notification-open");
+    const auto button = application.action("notification-action");
+    ASSERT_TRUE(open && button);
+    EXPECT_FALSE(open->get_enabled()) << "no presenter has bound it yet";
+    std::vector<std::vector<std::string>> answered;
+    for (const std::string_view id : {"notification-open", "notification-action"}) {
+        applicationTable.bindText(id, {.isAvailable = [](const auto&) { return true; },
+                                       .perform = [&answered](const auto& texts) { answered.push_back(texts); }});
+    }
+    EXPECT_TRUE(open->get_enabled());
+    EXPECT_EQ(open->get_parameter_type().get_string(), "s");
+    EXPECT_EQ(button->get_parameter_type().get_string(), "(ss)");
+    const auto respond = [&] {
+        open->activate(Glib::Variant<Glib::ustring>::create("thread/a/t1"));
+        button->activate_variant(Glib::VariantContainerBase::create_tuple(
+            {Glib::Variant<Glib::ustring>::create("thread/a/t1"), Glib::Variant<Glib::ustring>::create("velmo.archive")}));
+    };
+    const std::vector<std::vector<std::string>> both = {{"thread/a/t1"}, {"thread/a/t1", "velmo.archive"}};
+
+    respond();  // no window follows an inbox
+    EXPECT_EQ(answered, both);
+    answered.clear();
+    commands.follow(&model->commands);
+    EXPECT_FALSE(model->commands.isBound("notification-open"));
+    respond();
+    EXPECT_EQ(answered, both);
+    answered.clear();
+    commands.follow(nullptr);  // the inbox goes, as between the session's generations
+    respond();
+    EXPECT_EQ(answered, both);
+    application.follow(nullptr);
 }
 
 // The selection bar's command buttons name the actions of their commands, whose first key is the

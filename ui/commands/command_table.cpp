@@ -74,6 +74,26 @@ const std::vector<Command> kCommands = {
     {"filter-from", Scope::window},
     {"filter-needs-reply", Scope::window},
     {"clear-filters", Scope::window},
+    // The sidebar menu's items other than "Open", which no key reaches: each takes the menu's
+    // target as it writes it (SidebarMenu::encoded).
+    {.id = "new-space", .textType = "s"},
+    {.id = "new-space-from-my-team", .textType = "s"},
+    {.id = "new-space-from-vips", .textType = "s"},
+    {.id = "new-space-from-tools", .textType = "s"},
+    {.id = "show-all-mail", .textType = "s"},
+    {.id = "rename-space", .textType = "s"},
+    {.id = "change-space-icon", .textType = "s"},
+    {.id = "edit-space-rules", .textType = "s"},
+    {.id = "mark-all-read", .textType = "s"},
+    {.id = "move-space-up", .textType = "s"},
+    {.id = "move-space-down", .textType = "s"},
+    {.id = "remove-space", .textType = "s"},
+    // A desktop notification's click (its id) and its buttons (its id and the button's action).
+    // The notification daemon and GNotification send these names and types back, so they stay
+    // as the notifications name them.
+    {.id = "notification-open", .scope = Scope::application, .textType = "s", .lifetime = Command::Lifetime::application},
+    {.id = "notification-action", .scope = Scope::application, .textType = "(ss)",
+     .lifetime = Command::Lifetime::application},
 };
 
 // The commands a context menu names for its row: the thread list's opening, replies, triage and
@@ -111,6 +131,15 @@ bool runsBeforeTheFocus(const KeyStroke& stroke) {
     if (stroke.key == InboxKey::special(InboxKey::Special::f9)) return true;
     const auto* character = std::get_if<std::string>(&stroke.key.value);
     return stroke.command && character && *character != "z";
+}
+
+// An id the table lacks, or one of another kind, is a command no key, button or menu could reach
+// that way: a slip in the code.
+template <typename Fits>
+const Command& commandOfKind(std::string_view id, Fits fits, std::string_view kind) {
+    const Command* command = CommandTable::find(id);
+    if (!command || !fits(*command)) throw std::invalid_argument("no " + std::string(kind) + " " + std::string(id));
+    return *command;
 }
 
 }  // namespace
@@ -209,20 +238,28 @@ std::string CommandTable::detailedActionName(const CommandCall& call) {
 }
 
 void CommandTable::bind(std::string_view id, Performer performer) {
-    const Command* command = find(id);
-    // An id the table lacks is a command no key, button or menu could reach: a slip in the code.
-    if (!command) throw std::invalid_argument("no command " + std::string(id));
-    performers_.insert_or_assign(command->id, std::move(performer));
+    const Command& command = commandOfKind(id, [](const Command& each) { return !each.takesText(); }, "command");
+    performers_.insert_or_assign(command.id, std::move(performer));
 }
 
-void CommandTable::unbind(std::string_view id) { performers_.erase(id); }
+void CommandTable::bindText(std::string_view id, TextPerformer performer) {
+    const Command& command = commandOfKind(id, [](const Command& each) { return each.takesText(); }, "command of text");
+    textPerformers_.insert_or_assign(command.id, std::move(performer));
+    availabilityMayHaveChanged();
+}
 
-bool CommandTable::isBound(std::string_view id) const { return performers_.contains(id); }
+void CommandTable::unbind(std::string_view id) {
+    performers_.erase(id);
+    if (textPerformers_.erase(id) > 0) availabilityMayHaveChanged();
+}
+
+bool CommandTable::isBound(std::string_view id) const {
+    return performers_.contains(id) || textPerformers_.contains(id);
+}
 
 void CommandTable::bindRow(std::string_view id, RowPerformer performer) {
-    const Command* command = find(id);
-    if (!command || !command->takesRow()) throw std::invalid_argument("no row command " + std::string(id));
-    rowPerformers_.insert_or_assign(command->id, std::move(performer));
+    const Command& command = commandOfKind(id, [](const Command& each) { return each.takesRow(); }, "row command");
+    rowPerformers_.insert_or_assign(command.id, std::move(performer));
     availabilityMayHaveChanged();
 }
 
@@ -238,6 +275,9 @@ std::optional<CommandTable::Performer> CommandTable::performer(std::string_view 
 
 bool CommandTable::isAvailable(const CommandCall& call) const {
     if (call.row) return rowPerformers_.contains(call.id);
+    if (const auto text = textPerformers_.find(call.id); text != textPerformers_.end()) {
+        return text->second.isAvailable && text->second.isAvailable(call.texts);
+    }
     const auto found = performers_.find(call.id);
     return found != performers_.end() && found->second.isAvailable && found->second.isAvailable(call.number);
 }
@@ -250,6 +290,11 @@ bool CommandTable::perform(const CommandCall& call) {
         return true;
     }
     // Copied: a command may bind again (a window that sets itself up anew) while it runs.
+    if (const auto text = textPerformers_.find(call.id); text != textPerformers_.end()) {
+        const auto performer = text->second;
+        if (performer.perform) performer.perform(call.texts);
+        return true;
+    }
     const auto performer = performers_.at(call.id);
     if (performer.perform) performer.perform(call.number);
     return true;

@@ -23,6 +23,9 @@ class InboxCommand;
 struct Command {
     // Where its toolkit action lives: the main window's actions or the application's.
     enum class Scope { window, application };
+    // Whose table binds it: the shown inbox's, or the application's, which answers while no window
+    // shows an inbox (before the session is ready, between its generations).
+    enum class Lifetime { inbox, application };
 
     std::string_view id;
     Scope scope = Scope::window;
@@ -32,7 +35,12 @@ struct Command {
     // The cases with data (a stack, a space's number, a direction) take it as a number, the
     // action's parameter.
     bool takesNumber = false;
+    // The toolkit type of a command's parameter of text: "s" for one text, "(ss)" for two; empty
+    // for the others. Its calls carry the texts, in order.
+    std::string_view textType{};
+    Lifetime lifetime = Lifetime::inbox;
 
+    [[nodiscard]] bool takesText() const noexcept { return !textType.empty(); }
     // "win.archive", "app.settings".
     [[nodiscard]] std::string actionName() const;
     // Whether a menu may name the command for one row of a list: its action then takes the row
@@ -46,6 +54,8 @@ struct CommandCall {
     int number = 0;
     // The row a context menu's item acts on; none for the targets the keys act on.
     std::optional<int> row{};
+    // The texts of a command that takes text: a sidebar menu's target, a notification's id.
+    std::vector<std::string> texts{};
 
     // The call a shortcut-table action stands for, and an inbox command's.
     [[nodiscard]] static CommandCall of(const ShortcutAction& action);
@@ -82,9 +92,16 @@ public:
     // The toolkit's detailed name of a call: "win.archive(-1)", "win.show-space(3)".
     [[nodiscard]] static std::string detailedActionName(const CommandCall& call);
 
+    // How a room that owns a command of text runs it; the texts are the call's.
+    struct TextPerformer {
+        std::function<bool(const std::vector<std::string>& texts)> isAvailable;
+        std::function<void(const std::vector<std::string>& texts)> perform;
+    };
+
     // The owner's performer for an id of the table, in place of an earlier one; an id the table
-    // lacks throws `std::invalid_argument`.
+    // lacks, or one whose parameter is of the other kind, throws `std::invalid_argument`.
     void bind(std::string_view id, Performer performer);
+    void bindText(std::string_view id, TextPerformer performer);
     void unbind(std::string_view id);
     // False for a command no owner has bound.
     [[nodiscard]] bool isBound(std::string_view id) const;
@@ -110,6 +127,7 @@ public:
 private:
     std::unordered_map<std::string_view, Performer> performers_;
     std::unordered_map<std::string_view, RowPerformer> rowPerformers_;
+    std::unordered_map<std::string_view, TextPerformer> textPerformers_;
     ObserverList<> availabilityChanges_;
 };
 

@@ -104,6 +104,27 @@ TEST(CommandTable, RunsARowCommandThroughTheRowsPerformer) {
     EXPECT_EQ(CommandTable::actionParameter({"settings"}), std::nullopt);
 }
 
+// A command of text runs with the call's texts, by its own performer's rule; a performer of the
+// other kind is refused, so a slip in an owner's binding shows at once.
+TEST(CommandTable, RunsACommandOfTextWithTheCallsTexts) {
+    CommandTable table;
+    std::vector<std::vector<std::string>> ran;
+    table.bindText("notification-action", {.isAvailable = [](const auto& texts) { return texts.size() == 2; },
+                                           .perform = [&](const auto& texts) { ran.push_back(texts); }});
+    EXPECT_TRUE(table.isBound("notification-action"));
+    EXPECT_FALSE(table.perform({.id = "notification-action", .texts = {"thread/a/t1"}}));
+    EXPECT_TRUE(table.perform({.id = "notification-action", .texts = {"thread/a/t1", "velmo.archive"}}));
+    EXPECT_EQ(ran, (std::vector<std::vector<std::string>>{{"thread/a/t1", "velmo.archive"}}));
+    table.unbind("notification-action");
+    EXPECT_FALSE(table.isBound("notification-action"));
+    EXPECT_FALSE(table.perform({.id = "notification-action", .texts = {"thread/a/t1", "velmo.archive"}}));
+
+    EXPECT_THROW(table.bind("remove-space", {}), std::invalid_argument);
+    EXPECT_THROW(table.bindText("archive", {}), std::invalid_argument);
+    EXPECT_EQ(CommandTable::find("notification-open")->actionName(), "app.notification-open");
+    EXPECT_EQ(CommandTable::find("remove-space")->actionName(), "win.remove-space");
+}
+
 TEST(CommandTable, NamesEachActionInItsScope) {
     EXPECT_EQ(CommandTable::find("archive")->actionName(), "win.archive");
     EXPECT_EQ(CommandTable::find("settings")->actionName(), "app.settings");

@@ -41,6 +41,74 @@ std::vector<Entry> layout(const Target& target) {
     return {Entry::of(Item::open), Entry::of(Item::markAllRead)};
 }
 
+namespace {
+
+constexpr std::pair<Item, std::string_view> kCommands[] = {
+    {Item::newSpace, "new-space"},
+    {Item::newSpaceFromMyTeam, "new-space-from-my-team"},
+    {Item::newSpaceFromVIPs, "new-space-from-vips"},
+    {Item::newSpaceFromTools, "new-space-from-tools"},
+    {Item::showAllMail, "show-all-mail"},
+    {Item::rename, "rename-space"},
+    {Item::changeIcon, "change-space-icon"},
+    {Item::editRules, "edit-space-rules"},
+    {Item::markAllRead, "mark-all-read"},
+    {Item::moveUp, "move-space-up"},
+    {Item::moveDown, "move-space-down"},
+    {Item::removeSpace, "remove-space"},
+};
+
+constexpr std::string_view kSpacePrefix = "space:";
+constexpr std::string_view kStackPrefix = "stack:";
+
+}  // namespace
+
+std::optional<std::string_view> commandID(Item item) noexcept {
+    for (const auto& [each, id] : kCommands) {
+        if (each == item) return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<Item> itemOfCommand(std::string_view id) noexcept {
+    for (const auto& [item, each] : kCommands) {
+        if (each == id) return item;
+    }
+    return std::nullopt;
+}
+
+std::string encoded(const Target& target) {
+    struct Writer {
+        std::string operator()(const Target::EmptySpace&) const { return "empty"; }
+        std::string operator()(const Target::All&) const { return "all"; }
+        std::string operator()(const Target::Space& space) const { return std::string(kSpacePrefix) + space.id; }
+        std::string operator()(const Target::OfDestination& of) const {
+            if (const auto* stack = std::get_if<Destination::OneStack>(&of.destination.value)) {
+                return std::string(kStackPrefix) + std::string(rawValue(stack->stack));
+            }
+            return std::holds_alternative<Destination::Later>(of.destination.value) ? "later" : "inbox";
+        }
+    };
+    return std::visit(Writer{}, target.value);
+}
+
+std::optional<Target> decoded(std::string_view text) {
+    if (text == "empty") return Target::emptySpace();
+    if (text == "all") return Target::all();
+    if (text == "inbox") return Target::destination(Destination::inbox());
+    if (text == "later") return Target::destination(Destination::later());
+    // The rest is the space's id whole, whatever it holds.
+    if (text.starts_with(kSpacePrefix) && text.size() > kSpacePrefix.size()) {
+        return Target::space(std::string(text.substr(kSpacePrefix.size())));
+    }
+    if (text.starts_with(kStackPrefix)) {
+        if (const auto stack = fromRaw<StackKind>(text.substr(kStackPrefix.size()))) {
+            return Target::destination(Destination::stack(*stack));
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<Entry> entries(const Target& target, const std::function<bool(Item)>& canRun) {
     std::vector<Entry> kept;
     bool separatorPending = false;

@@ -87,6 +87,16 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
+// The command of the command table an item runs; none for "Open", which runs the place keys'
+// commands where it has their key, and for "Writing notes", which this menu never offers.
+[[nodiscard]] std::optional<std::string_view> commandID(Item item) noexcept;
+[[nodiscard]] std::optional<Item> itemOfCommand(std::string_view id) noexcept;
+
+// A target as the text its items' commands take ("space:<id>", "stack:fyi", "inbox", "later",
+// "all", "empty"), and back; none for a text no target writes.
+[[nodiscard]] std::string encoded(const Target& target);
+[[nodiscard]] std::optional<Target> decoded(std::string_view text);
+
 // Every entry for a target, before the model says which commands can run.
 [[nodiscard]] std::vector<Entry> layout(const Target& target);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/commands/command_table.hpp"
+
 namespace velmo {
 namespace {
 
@@ -99,6 +101,30 @@ TEST(SidebarMenu, TargetsDifferByCaseAndPayload) {
     EXPECT_NE(Target::space("s1"), Target::space("s2"));
     EXPECT_NE(Target::destination(Destination::inbox()), Target::destination(Destination::later()));
     EXPECT_NE(Target::all(), Target::emptySpace());
+}
+
+// Each item but "Open" and "Writing notes" is one command of text in the table, and the target it
+// takes reads back as written; a text no target writes names none.
+TEST(SidebarMenu, ItemsAreCommandsOfTheTableOnTheTargetsTheyWrite) {
+    for (const auto& [item, name] : RawNames<Item>::table) {
+        SCOPED_TRACE(std::string(name));
+        const auto id = SidebarMenu::commandID(item);
+        EXPECT_EQ(id.has_value(), item != Item::open && item != Item::writingNotes);
+        if (!id) continue;
+        const Command* command = CommandTable::find(*id);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->textType, "s");
+        EXPECT_EQ(SidebarMenu::itemOfCommand(*id), item);
+    }
+    for (const Target& target : {Target::emptySpace(), Target::all(), Target::space("w"), Target::space("a:b c"),
+                                 Target::destination(Destination::inbox()), Target::destination(Destination::later()),
+                                 Target::destination(Destination::stack(StackKind::fyi))}) {
+        SCOPED_TRACE(SidebarMenu::encoded(target));
+        EXPECT_EQ(SidebarMenu::decoded(SidebarMenu::encoded(target)), target);
+    }
+    for (const char* text : {"", "space:", "stack:", "stack:none", "Space:w", "everything"}) {
+        EXPECT_EQ(SidebarMenu::decoded(text), std::nullopt) << text;
+    }
 }
 
 }  // namespace

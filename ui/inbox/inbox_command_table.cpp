@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "ui/commands/sidebar_menu.hpp"
 #include "ui/commands/thread_command.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/todos/todo_list_model.hpp"
@@ -136,6 +138,23 @@ void InboxModel::bindListCommands() {
                                          .perform = [this](int) { search.toggleNeedsReply(); }});
     commands.bind("clear-filters", {.isAvailable = [this](int) { return search.activeFilters().isActive(); },
                                     .perform = [this](int) { search.clearFilters(); }});
+    // The sidebar menu's items act on the target the menu wrote into the call, by the menu's rules.
+    const auto targetOf = [](const std::vector<std::string>& texts) {
+        return texts.size() == 1 ? SidebarMenu::decoded(texts.front()) : std::nullopt;
+    };
+    for (const auto& named : RawNames<SidebarMenu::Item>::table) {
+        const SidebarMenu::Item item = named.first;
+        const auto id = SidebarMenu::commandID(item);
+        if (!id) continue;
+        commands.bindText(*id, {.isAvailable =
+                                    [this, targetOf, item](const std::vector<std::string>& texts) {
+                                        const auto target = targetOf(texts);
+                                        return target && sidebarItems.canPerformSidebarItem(item, *target);
+                                    },
+                                .perform = [this, targetOf, item](const std::vector<std::string>& texts) {
+                                    if (const auto target = targetOf(texts)) sidebarItems.performSidebarItem(item, *target);
+                                }});
+    }
 }
 
 std::optional<std::string> InboxModel::todoKeyTarget() const {
