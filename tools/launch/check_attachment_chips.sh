@@ -10,8 +10,8 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 clipboard_tool="$here/x_clipboard.py"
-# The loopback port the practice mailbox's web page points at.
-port=47613
+# The loopback port the practice mailbox's web page points at (below the ephemeral range).
+port=29613
 chip_state=', [^,]+, (Not downloaded|Downloaded|Downloading, [0-9]+%)$'
 serve=$(mktemp -d)
 server=""
@@ -43,6 +43,7 @@ for _ in $(seq 1 40); do
   (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && { listening=yes; break; }
   sleep 0.25
 done
+[[ $listening == yes ]] || cat "$serve.log" >&2
 expect "the loopback server listens on $port" yes "$listening"
 click_at "$(last_reading | nodes_in "push button" "^House rules\.html$chip_state" | head -1 | cut -f5)"
 expect "the web page's preview window" 1 "$(wait_count frame '^House rules\.html$' 1)"

@@ -166,8 +166,10 @@ private:
     AsyncSemaphore building_{1};  // one build at a time; later callers find it done
 };
 
-// The port on 127.0.0.1 that an invented web page's outside parts point at.
-inline constexpr int kSyntheticLoopbackPort = 47613;
+// The port on 127.0.0.1 that an invented web page's outside parts point at. Below the kernel's
+// ephemeral range, so no server or connection given a port of its own can be holding it when a
+// check listens there.
+inline constexpr int kSyntheticLoopbackPort = 29613;
 
 // The bytes of an invented attachment: a one-page PDF for a PDF, a gradient PNG for a picture, a
 // page whose outside parts point at the loopback port for a web page, otherwise a short text
