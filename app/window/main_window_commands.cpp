@@ -22,6 +22,11 @@ namespace {
 
 constexpr std::string_view kWindowCommands[] = {"toggle-sidebar", "settings", "settings-section"};
 
+// The inbox rooms' commands whose keys are chords: they reach only where the inbox takes the keys,
+// and run without animation.
+constexpr ShortcutAction kInboxRoomChords[] = {ShortcutAction::search, ShortcutAction::searchProvider,
+                                               ShortcutAction::rewrite, ShortcutAction::dictate, ShortcutAction::remindMe};
+
 }  // namespace
 
 bool MainWindow::placesTakeKeys() const {
@@ -44,8 +49,7 @@ bool MainWindow::keysReachInbox() const {
 bool MainWindow::chordReaches(const CommandCall& call) const {
     // The place keys, as the monitor sends them.
     if (call.id == "show-space" || call.id == "show-today") return placesTakeKeys();
-    for (const ShortcutAction& action : {ShortcutAction::search, ShortcutAction::searchProvider, ShortcutAction::rewrite,
-                                         ShortcutAction::dictate, ShortcutAction::remindMe}) {
+    for (const ShortcutAction& action : kInboxRoomChords) {
         if (call.id == CommandCall::of(action).id) return keysReachInbox();
     }
     // An open tray keeps the window's layout as it is; the settings cover the sidebar.
@@ -81,10 +85,8 @@ void MainWindow::gateWindowCommands() {
     };
     quiet("show-space", JumpTimer::Kind::space);
     quiet("show-today", JumpTimer::Kind::space);
-    for (const ShortcutAction& action : {ShortcutAction::search, ShortcutAction::searchProvider, ShortcutAction::rewrite,
-                                         ShortcutAction::dictate, ShortcutAction::remindMe, ShortcutAction::commandPalette}) {
-        quiet(CommandCall::of(action).id, std::nullopt);
-    }
+    for (const ShortcutAction& action : kInboxRoomChords) quiet(CommandCall::of(action).id, std::nullopt);
+    quiet(CommandCall::of(ShortcutAction::commandPalette).id, std::nullopt);
 }
 
 void MainWindow::bindWindowCommands(const std::shared_ptr<InboxModel>& model, const std::weak_ptr<SettingsModel>& settings) {

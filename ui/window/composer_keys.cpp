@@ -246,12 +246,16 @@ Subscription ComposerKeys::bindCommands(InboxModel& inbox, const std::shared_ptr
     });
 }
 
+namespace {
+
 // Of a send and an inbox action, the newer is undone.
 bool sendIsNewerUndo(const ComposerModel& composer, const InboxModel& inbox) {
     const auto& notice = inbox.triageModel.undoNotice.get();
     const auto& startedAt = composer.outbox.lastSendStartedAt.get();
     return composer.outbox.canUndoSend() && (!notice || (startedAt && *startedAt >= notice->startedAt));
 }
+
+}  // namespace
 
 bool ComposerKeys::canUndo(const ComposerModel& composer, const InboxModel& inbox) {
     return composer.canUndoRewrite() || (isNotesStep(composer) && composer.writingHelp.get()->notesCanUndo()) ||
