@@ -749,6 +749,20 @@ protected:
         return list;
     }
     [[nodiscard]] bool shows(const Place& place) const { return model->currentPlace() == place; }
+    // The first item of the open menu ("Open"), activated from the menu as a click on it is.
+    bool chooseFirstItem(SidebarContextMenu& menu) {
+        const auto shown = menu.popover().get_menu_model();
+        const auto items = shown->get_item_link(0, Gio::MenuModel::Link::SECTION);
+        gchar* action = nullptr;
+        g_menu_model_get_item_attribute(items->gobj(), 0, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+        GVariant* parameter = g_menu_model_get_item_attribute_value(items->gobj(), 0, G_MENU_ATTRIBUTE_TARGET, nullptr);
+        const bool ran = action && gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), action, parameter);
+        g_free(action);
+        if (parameter) g_variant_unref(parameter);
+        menu.close();
+        main.runUntilIdle();
+        return ran;
+    }
     [[nodiscard]] bool isSearching() const { return model->search.session.get().has_value(); }
 
     GtkStarted started;
@@ -876,21 +890,9 @@ TEST_F(MainWindowKeysTest, UnderATrayTheControlsRunWhileTheirKeysWait) {
     g_signal_emit_by_name(toggle.gobj(), "clicked");
     EXPECT_EQ(view->windowState().sidebarPreference(), WindowLayout::Sidebar::compact);
 
-    // The item the menu draws for "Open", activated from the menu as a click on it is.
     SidebarContextMenu& menu = sidebar.contextMenu();
     const auto chooseOpen = [&](const SidebarMenu::Target& target) {
-        if (!menu.open(target, sidebar)) return false;
-        const auto shown = menu.popover().get_menu_model();
-        const auto items = shown->get_item_link(0, Gio::MenuModel::Link::SECTION);
-        gchar* action = nullptr;
-        g_menu_model_get_item_attribute(items->gobj(), 0, G_MENU_ATTRIBUTE_ACTION, "s", &action);
-        GVariant* parameter = g_menu_model_get_item_attribute_value(items->gobj(), 0, G_MENU_ATTRIBUTE_TARGET, nullptr);
-        const bool ran = action && gtk_widget_activate_action_variant(GTK_WIDGET(menu.popover().gobj()), action, parameter);
-        g_free(action);
-        if (parameter) g_variant_unref(parameter);
-        menu.close();
-        main.runUntilIdle();
-        return ran;
+        return menu.open(target, sidebar) && chooseFirstItem(menu);
     };
     ASSERT_TRUE(menu.open(SidebarMenu::Target::space("s1"), sidebar));
     ASSERT_FALSE(menu.lines().empty());
@@ -905,6 +907,35 @@ TEST_F(MainWindowKeysTest, UnderATrayTheControlsRunWhileTheirKeysWait) {
     ASSERT_TRUE(chooseOpen(SidebarMenu::Target::destination(Destination::stack(StackKind::fyi))));
     EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
     EXPECT_EQ(model->query->destination, Destination::stack(StackKind::fyi));
+    reset();
+}
+
+// "Open" acts on the space its menu was opened on, though the spaces move before the click: the
+// place key it shows names a position, which then belongs to another space.
+TEST_F(MainWindowKeysTest, SidebarMenuOpenShowsItsOwnSpaceAfterTheSpacesMove) {
+    const std::vector<SpaceSummary> listed = model->sidebar->spaces;
+    const struct {
+        const char* name;
+        std::vector<SpaceSummary> spaces;
+    } cases[] = {
+        {"a space synced in before it", {{"s0", "Clients"}, listed[0], listed[1], listed[2]}},
+        {"a reorder", {listed[2], listed[0], listed[1]}},
+    };
+    SidebarView& sidebar = *view->sidebar();
+    SidebarContextMenu& menu = sidebar.contextMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        SidebarSnapshot snapshot = model->sidebar.get();
+        snapshot.spaces = listed;
+        model->sidebar.set(snapshot);
+        ASSERT_TRUE(menu.open(SidebarMenu::Target::space("s3"), sidebar));
+        snapshot.spaces = c.spaces;
+        model->sidebar.set(std::move(snapshot));
+        main.runUntilIdle();
+        ASSERT_TRUE(chooseFirstItem(menu));
+        EXPECT_TRUE(shows(Place::space("s3")));
+    }
     reset();
 }
 

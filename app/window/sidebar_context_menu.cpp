@@ -20,11 +20,13 @@ namespace {
 
 constexpr const char* kSidebarMenuAction = "choose";
 
-// The command of the table that the item's key runs ("Open" on a keyed space or all mail): the
-// item names its action, so the menu and the key run one command. "Open" on a stack also hands the
-// keyboard to the sidebar, which its key does not, so it stays the menu's own item.
+// The command of the table that the item's key runs ("Open" on all mail): the item names its
+// action, so the menu and the key run one command. "Open" on a stack also hands the keyboard to the
+// sidebar, which its key does not, and a space's key names its position, which a reorder or a
+// space synced in before the click gives to another space: both stay the menu's own item, which
+// acts on the target the menu was opened for.
 std::optional<CommandCall> commandOf(const SidebarMenuLine& line, const SidebarMenu::Target& target) {
-    if (!line.key || std::holds_alternative<SidebarMenu::Target::OfDestination>(target.value)) return std::nullopt;
+    if (!line.key || !std::holds_alternative<SidebarMenu::Target::All>(target.value)) return std::nullopt;
     const auto action = Shortcuts::action(KeyStroke{InboxKey::character(line.key->character), line.key->command});
     if (!action) return std::nullopt;
     return CommandCall::of(*action);

@@ -47,8 +47,8 @@ public:
     [[nodiscard]] const std::vector<SidebarMenuLine>& lines() const noexcept { return lines_; }
     [[nodiscard]] Gtk::PopoverMenu& popover() noexcept { return popover_; }
 
-    // The group and action that "Open" names where it has no place key (the inbox, later, a space
-    // after the ninth): "sidebar-menu.choose" with the item's raw name. The other items name their
+    // The group and action that "Open" names on a stack, on a space and where it has no place key
+    // (later): "sidebar-menu.choose" with the item's raw name. The other items name their
     // commands' actions, with the target as `SidebarMenu::encoded` writes it.
     static constexpr const char* actionGroupName = "sidebar-menu";
     // A key as a toolkit accelerator: "<Control>1", "2".
