@@ -17,6 +17,7 @@
 #include "ui/palette/palette_recents.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/sources/thread_actions.hpp"
+#include "ui/window/action_undo_registrar.hpp"
 #include "ui/window/keyboard_targets.hpp"
 #include "ui/window/undo_manager.hpp"
 #include "ui/window/settings_keys.hpp"
@@ -426,6 +427,51 @@ TEST_F(KeyboardMonitorTest, WithoutANoticeCtrlZAndCtrlShiftZReachTheWindowsUndoM
     EXPECT_FALSE(monitor.handle(redoKey));
     EXPECT_EQ(ran, (std::vector<std::string>{"undo", "redo"}));
     monitor.undoManager = nullptr;
+}
+
+// While a notice shows, Ctrl+Z, the Edit menu (which names the manager's newest) and the palette's
+// undo (which runs it) all take back the notice's change, whether the window's other undoable
+// changes were registered before the notice or after it (a space saved or redone meanwhile).
+TEST_F(KeyboardMonitorTest, WhileANoticeShowsEveryUndoTakesBackItsChange) {
+    for (const bool spaceChangeAfterNotice : {false, true}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(spaceChangeAfterNotice ? "a space change after" : "a space change before") +
+                         " the notice, undone by " + (byKey ? "Ctrl+Z" : "the undo manager"));
+            UndoManager undo;
+            monitor.undoManager = &undo;
+            auto list = storedTodoList(main.executor());
+            showLocalTodos(*list, {listedTodo("d1")});
+            model->todos.set(list);
+            std::vector<std::string> spacesUndone;
+            int spaces = 0;
+            const auto changeSpace = [&](const std::string& name) {
+                undo.registerUndo(&spaces, [&spacesUndone, name] { spacesUndone.push_back(name); });
+                undo.setActionName(name);
+            };
+            {
+                ActionUndoRegistrar registrar(model, &undo);
+                changeSpace("New Space");
+                list->toggleDone("d1");
+                main.runUntilIdle();
+                ASSERT_TRUE(list->undoNotice.get());
+                if (spaceChangeAfterNotice) changeSpace("Move Space");
+                EXPECT_EQ(undo.undoMenuItemTitle(), "Undo Done");
+
+                if (byKey) {
+                    EXPECT_TRUE(monitor.handle(typing("z", kCtrl)));
+                } else {
+                    undo.undo();
+                }
+                main.runUntilIdle();
+                ASSERT_TRUE(list->todo("d1"));
+                EXPECT_FALSE(list->todo("d1")->completedAt);
+                EXPECT_TRUE(spacesUndone.empty());
+                EXPECT_EQ(undo.undoMenuItemTitle(), spaceChangeAfterNotice ? "Undo Move Space" : "Undo New Space");
+            }
+            model->todos.set(nullptr);
+            monitor.undoManager = nullptr;
+        }
+    }
 }
 
 TEST_F(KeyboardMonitorTest, TriageKeysAskWhetherTheyCanRun) {

@@ -20,10 +20,12 @@ public:
     void removeAllActions(Target target);
     // Withdraws the target's undo actions and registers one named undo in their place, told as one
     // change: a menu that follows the stack rebuilds its item at most once, and not at all when the
-    // name stays. It leaves the redo stack alone: the inbox offers its own redo.
+    // name stays. It leaves the redo stack alone: the inbox offers its own redo. The action stands
+    // for a notice on show, whose key undoes it: it stays the newest undo until it is withdrawn or
+    // run, so that the menu, the palette and the key all take back the change the notice names.
     void replaceActions(Target target, std::function<void()> handler, std::string name);
     // Registers the reversal of a change just made: the redo while undoing, else an undo (outside a
-    // redo, a new change also drops every redo).
+    // redo, a new change also drops every redo). An undo goes under a standing notice's action.
     void registerUndo(Target target, std::function<void()> handler);
     // Names the action registered last, for the menu items ("Undo New Space", "Redo New Space").
     void setActionName(std::string name);
@@ -49,14 +51,16 @@ private:
         Target target;
         std::function<void()> handler;
         std::string name;
+        bool standsForNotice = false;
     };
     enum class Stack { none, undo, redo };
     void run(std::vector<Action>& actions, bool& flag);
 
     std::vector<Action> undoActions_;
     std::vector<Action> redoActions_;
-    // Where the last registration went, which `setActionName` names.
+    // Where the last registration went, which `setActionName` names: its stack and its place there.
     Stack lastRegistered_ = Stack::none;
+    std::size_t lastRegisteredIndex_ = 0;
     bool isUndoing_ = false;
     bool isRedoing_ = false;
 };
