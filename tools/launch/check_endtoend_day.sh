@@ -14,6 +14,8 @@
 #   a Must-see arrival at the fake raising one notification, whose Archive button archives it;
 #   in Settings ▸ Accounts a Gmail label renamed and merged into another, each undone by Ctrl+Z
 #   (the merge's deletion waits out the undo window, so it never reaches Gmail);
+#   a thread put in a space, in a new space, and in a new space whose own undo comes after its
+#   notice, each undone by Ctrl+Z and the space's label off the thread at Gmail;
 # and at the end no change reached Gmail twice.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_day.sh path/to/velmo path/to/fake_sign_in_services
 source "$(dirname "$0")/endtoend_session.sh"
@@ -278,6 +280,30 @@ xdotool type --delay 40 "Kitchen"
 xdotool key Return
 expect "Return makes the space" 1 "$(wait_for 1 space_named Kitchen)"
 space_and_undo "The move" t1 m1 "$lunch" Kitchen
+
+# A space named in the tray, undone after its notice has gone: Ctrl+Z is then the window's "Undo
+# New Space", which takes the space's label off the thread at Gmail as well as the space and the
+# row's chip off the screen, so Gmail and the window agree after it.
+open_thread "$invoice"
+xdotool key space
+expect "the tray opens for the invoice" "Add to a space" "$(wait_for "Add to a space" dialog)"
+xdotool key n
+expect "N names another new space" "Add to a new space" "$(wait_for "Add to a new space" dialog)"
+xdotool type --delay 40 "Clients"
+xdotool key Return
+expect "Return makes the space Clients" 1 "$(wait_for 1 space_named Clients)"
+clients=$(wait_output 80 label_made "Spaces/Clients")
+expect "the invoice carries Spaces/Clients at Gmail" yes "$(wait_for yes fake_has m4 "$clients")"
+expect "and its row the space" 1 "$(wait_for 1 rows_in_space "$invoice" Clients)"
+expect "the notice's undo time runs out" none "$(wait_slow none 30 role_named "push button" "Undo")"
+expect "the main menu offers the new space's undo" yes \
+  "$(open_main_menu | grep -qxF "Undo New Space" && echo yes || echo no)"
+close_menu
+xdotool key ctrl+z
+expect "Ctrl+Z takes the space away" 0 "$(wait_for 0 space_named Clients)"
+expect "and the label off the invoice at Gmail" no "$(wait_for no fake_has m4 "$clients")"
+expect "and in the store" 0 "$(wait_for 0 labelled_in_store t3 "$clients")"
+expect "and the row's chip" 0 "$(wait_for 0 rows_in_space "$invoice" Clients)"
 
 expect "no change reached Gmail twice" none "$(no_change_twice)"
 stop_velmo

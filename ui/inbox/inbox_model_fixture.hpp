@@ -117,7 +117,10 @@ public:
     asio::awaitable<void> setIcon(Icon, std::string) override { co_return; }
     asio::awaitable<void> setTint(SpaceTint, std::string) override { co_return; }
     asio::awaitable<void> setSpaceOrder(std::vector<std::string>) override { co_return; }
-    asio::awaitable<void> removeSpace(std::string) override { co_return; }
+    asio::awaitable<void> removeSpace(std::string spaceID) override {
+        removedSpaces.push_back(std::move(spaceID));
+        co_return;
+    }
     InboxStream<ThreadDetail> thread(ThreadID thread) override {
         details.push_back(std::move(thread));
         auto made = InboxStream<ThreadDetail>::make();
@@ -133,6 +136,7 @@ public:
     std::vector<ListRequest> lists;
     std::vector<std::pair<std::string, int>> senderLookups;
     std::vector<ThreadID> details;  // the threads whose detail was asked for
+    std::vector<std::string> removedSpaces;  // the spaces deleted, in order
 };
 
 // A source whose sender lookups wait until the test answers them, in any order. A lookup still

@@ -25,6 +25,16 @@ namespace velmo {
 namespace {
 
 using SidebarItem = SidebarMenu::Item;
+
+// Quietly, as the undo of the change that put the threads in: the window's redo puts them back.
+asio::awaitable<void> takeOutAndRemoveSpace(std::shared_ptr<InboxSource> source, std::shared_ptr<ThreadActions> actions,
+                                            std::string spaceID, std::vector<ThreadID> threads) {
+    if (actions && !threads.empty()) {
+        ThreadAction takingOut = ThreadAction::removeFromSpace(spaceID);
+        co_await actions->perform(std::move(takingOut), std::move(threads));
+    }
+    co_await source->removeSpace(std::move(spaceID));
+}
 using SidebarTarget = SidebarMenu::Target;
 using ListStream = InboxStream<ThreadListSnapshot>;
 
@@ -240,13 +250,16 @@ void SidebarItems::confirmSpaceRemoval() {
     removeSpace(spaceID);
 }
 
-void SidebarItems::removeSpace(const std::string& spaceID) {
+void SidebarItems::removeSpace(const std::string& spaceID, std::vector<ThreadID> takenOut) {
     const auto index = sidebarSpaceIndex(fields_.sidebar.get(), spaceID);
     if (!index) return;
     const std::string name = fields_.sidebar->spaces[*index].name;
     if (fields_.query->spaceID == spaceID) host_.showPlace(Place::all());
-    fields_.triageModel.removeSpaceLocally(spaceID,
-                                           [held = fields_.source, spaceID] { return held->removeSpace(spaceID); });
+    std::shared_ptr<ThreadActions> actions = takenOut.empty() ? nullptr : fields_.triageModel.actions;
+    fields_.triageModel.removeSpaceLocally(
+        spaceID, [held = fields_.source, actions = std::move(actions), spaceID, takenOut = std::move(takenOut)] {
+            return takeOutAndRemoveSpace(held, actions, spaceID, takenOut);
+        });
     if (fields_.announce) fields_.announce("Removed " + name);
 }
 

@@ -90,8 +90,10 @@ public:
     // The remove-space tray's confirmation: closes it and removes its space.
     void confirmSpaceRemoval();
     // Leaves the space for all mail when it is shown, drops it from the sidebar at once, deletes
-    // it in the source and says so.
-    void removeSpace(const std::string& spaceID);
+    // it in the source and says so. The threads given (those a new space took, when it is undone)
+    // leave the space first, its Gmail label taken off them; the space is deleted after, since the
+    // label is found through it.
+    void removeSpace(const std::string& spaceID, std::vector<ThreadID> takenOut = {});
     // Unread threads of the target's place and destination, searching nothing; none for a space
     // the sidebar does not list and for the empty area.
     [[nodiscard]] std::optional<ThreadQuery> markAllReadQuery(const SidebarMenu::Target& target) const;

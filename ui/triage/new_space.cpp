@@ -125,7 +125,7 @@ void TriageModel::finishNamedSpace(const SpaceEdit& made, std::vector<ThreadID> 
         showActionNotice("Couldn’t make " + made.name + ". Try again.");
         return;
     }
-    if (onSaveSpace) onSaveSpace(std::nullopt, made);
+    if (onSaveSpace) onSaveSpace(std::nullopt, made, threads);
     madeSpaceNames[made.id] = made.name;
     if (threads.empty() || !actions) return;
     performAction(ThreadAction::addToSpace(made.id), std::move(threads), true);

@@ -15,6 +15,7 @@
 #include "platform/text/utf8_text.hpp"
 #include "ui/triage/triage_model.hpp"
 #include "ui/sources/space_editing.hpp"
+#include "ui/sources/thread_actions.hpp"
 
 namespace velmo {
 namespace {
@@ -38,8 +39,14 @@ asio::awaitable<void> storeSpace(std::weak_ptr<TriageModel> weak, std::shared_pt
     if (const auto model = weak.lock()) model->finishSpaceSave(before, after, saved);
 }
 
-asio::awaitable<void> storeQuietly(std::shared_ptr<SpaceEditing> service, SpaceEdit edit) {
+// The threads go in once the space is stored: their label is found through it.
+asio::awaitable<void> storeQuietly(std::shared_ptr<SpaceEditing> service, SpaceEdit edit,
+                                   std::shared_ptr<ThreadActions> actions = nullptr, std::vector<ThreadID> threads = {}) {
+    const std::string spaceID = edit.id;
     co_await service->saveSpace(std::move(edit));
+    if (!actions || threads.empty()) co_return;
+    ThreadAction adding = ThreadAction::addToSpace(spaceID);
+    co_await actions->perform(std::move(adding), std::move(threads));
 }
 
 // The first space of the sidebar with that id; changeable through a changeable sidebar.
@@ -290,7 +297,7 @@ void TriageModel::saveSpace() {
 
 void TriageModel::finishSpaceSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after, bool saved) {
     if (saved) {
-        if (onSaveSpace) onSaveSpace(before, after);
+        if (onSaveSpace) onSaveSpace(before, after, {});
         if (inbox_.announce) inbox_.announce((before ? "Saved " : "Made ") + after.name);
         return;
     }
@@ -302,9 +309,11 @@ void TriageModel::finishSpaceSave(const std::optional<SpaceEdit>& before, const 
     showActionNotice("Couldn’t save " + after.name + ". Try again.");
 }
 
-void TriageModel::reapplySpaceEdit(const SpaceEdit& edit) {
+void TriageModel::reapplySpaceEdit(const SpaceEdit& edit, std::vector<ThreadID> threads) {
     if (!spaceEditing) return;
-    applySpaceEditLocally(edit, [service = spaceEditing, edit] { return storeQuietly(service, edit); });
+    applySpaceEditLocally(edit, [service = spaceEditing, edit, held = actions, threads = std::move(threads)] {
+        return storeQuietly(service, edit, held, threads);
+    });
 }
 
 void TriageModel::applySpaceEditLocally(const SpaceEdit& edit, SidebarEdits::Save save) {

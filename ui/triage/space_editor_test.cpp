@@ -82,7 +82,8 @@ protected:
         });
         model->announce = [this](std::string text) { spoken.push_back(std::move(text)); };
         model->triageModel.makeSpaceID = [] { return std::string("new"); };
-        model->triageModel.onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
+        model->triageModel.onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after,
+                                                 std::vector<ThreadID>) {
             hooked.emplace_back(std::move(before), std::move(after));
         };
         SidebarSnapshot snapshot;

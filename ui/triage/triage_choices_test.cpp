@@ -366,9 +366,12 @@ TEST_F(TriageChoices, ANameMustBeGivenAndNewToTheSidebar) {
 
 TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
     std::vector<SpaceEdit> hooked;
-    model->triageModel.onSaveSpace = [&](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
+    std::size_t hookedThreads = 0;
+    model->triageModel.onSaveSpace = [&](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after,
+                                         std::vector<ThreadID> threads) {
         EXPECT_FALSE(before);
         hooked.push_back(*after);
+        hookedThreads = threads.size();
     };
     showSpaces(1);
     selectMail(std::vector<Mail>(250, Mail{"ann@acme.io"}));
@@ -387,6 +390,7 @@ TEST_F(TriageChoices, AMadeSpaceTakesEveryTargetWithAnUndoNotice) {
                          {{SpaceRuleSummary::Kind::sender, "ann@acme.io"}}};
     EXPECT_EQ(store->saved, std::vector<SpaceEdit>{made});
     EXPECT_EQ(hooked, std::vector<SpaceEdit>{made});
+    EXPECT_EQ(hookedThreads, 250u);
     ASSERT_EQ(service->calls.size(), 1u);
     EXPECT_EQ(service->calls[0].action, ThreadAction::addToSpace("made"));
     EXPECT_EQ(service->calls[0].threads.size(), 250u);

@@ -216,8 +216,10 @@ public:
     // Validates, shows the space in the sidebar at once and saves it; a refused save puts the
     // sidebar back.
     void saveSpace();
-    // Undo and redo of a space edit: shown at once and saved, the answer unheeded.
-    void reapplySpaceEdit(const SpaceEdit& edit);
+    // Undo and redo of a space edit: shown at once and saved, the answer unheeded. The threads
+    // given go into the space once it is stored (the redo of a space made for them), quietly: the
+    // redo's own undo is the window's.
+    void reapplySpaceEdit(const SpaceEdit& edit, std::vector<ThreadID> threads = {});
     // Both show at once and hold the change over the sidebar's snapshots while `save` runs (see
     // SidebarEdits); without a save the change puts back what the source holds.
     void applySpaceEditLocally(const SpaceEdit& edit, SidebarEdits::Save save = {});
@@ -299,7 +301,10 @@ public:
     // Raised by each editor opened, so a late answer finds out whether it was asked for this one.
     std::uint64_t spaceEditorSerial = 0;
     std::shared_ptr<SpaceEditing> spaceEditing;
-    std::function<void(std::optional<SpaceEdit> before, std::optional<SpaceEdit> after)> onSaveSpace{};
+    // A space saved: `threads` are those the save put in it (a space named in the add-to-space
+    // tray), which its undo takes out again.
+    std::function<void(std::optional<SpaceEdit> before, std::optional<SpaceEdit> after, std::vector<ThreadID> threads)>
+        onSaveSpace{};
     std::function<std::string()> makeSpaceID;
     // The names of the spaces made here, by id: a sidebar read from the store before the save can
     // still arrive after it and leave the new space out for a moment, and the undo notice of its

@@ -41,27 +41,31 @@ void SpaceEditUndo::name(const std::optional<SpaceEdit>& before) {
     if (undoManager_) undoManager_->setActionName(before ? kEditSpace : kNewSpace);
 }
 
-void SpaceEditUndo::record(const std::optional<SpaceEdit>& before, const SpaceEdit& after) {
+void SpaceEditUndo::record(const std::optional<SpaceEdit>& before, const SpaceEdit& after, std::vector<ThreadID> threads) {
     if (!undoManager_) return;
-    undoManager_->registerUndo(this, [this, before, after] { undoSave(before, after); });
+    undoManager_->registerUndo(this, [this, before, after, threads = std::move(threads)] { undoSave(before, after, threads); });
     name(before);
 }
 
-void SpaceEditUndo::undoSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after) {
+void SpaceEditUndo::undoSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after,
+                             const std::vector<ThreadID>& threads) {
     if (!model_) return;
     if (before) {
         model_->triageModel.reapplySpaceEdit(*before);
     } else {
-        model_->sidebarItems.removeSpace(after.id);
+        // The removal's own path, so the sidebar, the store and Gmail end as after a removal, with
+        // the label off the threads the space took as well.
+        model_->sidebarItems.removeSpace(after.id, threads);
     }
     if (!undoManager_) return;
-    undoManager_->registerUndo(this, [this, after, before] { redoSave(after, before); });
+    undoManager_->registerUndo(this, [this, after, before, threads] { redoSave(after, before, threads); });
     name(before);
 }
 
-void SpaceEditUndo::redoSave(const SpaceEdit& after, const std::optional<SpaceEdit>& before) {
-    if (model_) model_->triageModel.reapplySpaceEdit(after);
-    record(before, after);
+void SpaceEditUndo::redoSave(const SpaceEdit& after, const std::optional<SpaceEdit>& before,
+                             const std::vector<ThreadID>& threads) {
+    if (model_) model_->triageModel.reapplySpaceEdit(after, threads);
+    record(before, after, threads);
 }
 
 SpaceIconEditor::SpaceIconEditor(std::shared_ptr<InboxModel> model, UndoManager* undoManager)
@@ -146,8 +150,9 @@ void SpaceOrderEditor::restore(const std::vector<std::string>& order) {
 SpaceEditors::SpaceEditors(const std::shared_ptr<InboxModel>& model, UndoManager* undoManager)
     : model_(model), edits_(model, undoManager), icons_(model, undoManager), order_(model, undoManager) {
     if (!model_) return;
-    model_->triageModel.onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after) {
-        if (after) edits_.record(before, *after);
+    model_->triageModel.onSaveSpace = [this](std::optional<SpaceEdit> before, std::optional<SpaceEdit> after,
+                                             std::vector<ThreadID> threads) {
+        if (after) edits_.record(before, *after, std::move(threads));
     };
     model_->onChooseIcon = [this](Icon icon, std::string spaceID) { icons_.chooseIcon(icon, spaceID); };
     model_->onChooseTint = [this](SpaceTint tint, std::string spaceID) { icons_.chooseTint(tint, spaceID); };

@@ -28,12 +28,13 @@ public:
     SpaceEditUndo& operator=(const SpaceEditUndo&) = delete;
 
     // Registers the undo of a save the model has made already: the space before (none for a new
-    // one) comes back, or the new space goes.
-    void record(const std::optional<SpaceEdit>& before, const SpaceEdit& after);
+    // one) comes back, or the new space goes with its Gmail label off the threads it took, which
+    // its redo puts back in.
+    void record(const std::optional<SpaceEdit>& before, const SpaceEdit& after, std::vector<ThreadID> threads = {});
 
 private:
-    void undoSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after);
-    void redoSave(const SpaceEdit& after, const std::optional<SpaceEdit>& before);
+    void undoSave(const std::optional<SpaceEdit>& before, const SpaceEdit& after, const std::vector<ThreadID>& threads);
+    void redoSave(const SpaceEdit& after, const std::optional<SpaceEdit>& before, const std::vector<ThreadID>& threads);
     void name(const std::optional<SpaceEdit>& before);
 
     std::shared_ptr<InboxModel> model_;

@@ -9,6 +9,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/inbox/space_editing_fixture.hpp"
 #include "ui/window/undo_manager.hpp"
 
@@ -137,12 +138,91 @@ TEST_F(SpaceEditorsTest, ANewSpaceFromTheEditorIsRemovedByUndoAndSavedAgainWhole
     EXPECT_FALSE(undo.canRedo());
 }
 
+// A space named in the add-to-space tray puts the chosen threads under its Gmail label. Undoing it
+// takes the label off them before the space goes from the store (the label is found through the
+// space), and redoing it puts them back once the space is stored again.
+class NewSpaceUndoTest : public ListRebuildFixture {
+protected:
+    void SetUp() override {
+        model = InboxModel::make(InboxModel::Options{
+            .source = source,
+            .actions = actions,
+            .calendar = calendar(),
+            .locale = *Locale::named("en_US"),
+            .clock = [this] { return now; },
+            .actionClock = [this] { return now; },
+            .spaceEditing = store,
+            .mainExecutor = main.executor(),
+        });
+        model->triageModel.makeSpaceID = [] { return std::string("made"); };
+        editors = std::make_unique<SpaceEditors>(model, &undo);
+        show({stack(StackKind::mustSee, {"t1", "t2"})});
+        model->selectRow(rowOf("t1"), false);
+    }
+    void TearDown() override {
+        actions->finishAll();
+        editors.reset();
+        ListRebuildFixture::TearDown();
+    }
+    [[nodiscard]] bool listsMade() const {
+        for (const auto& space : model->sidebar->spaces) {
+            if (space.id == "made") return true;
+        }
+        return false;
+    }
+    // Answers the call made `index`-th as done for t1.
+    void answer(std::size_t index) {
+        const ThreadAction action = actions->calls.at(index).action;
+        actions->answer(index, ThreadActionOutcome::done({"r" + std::to_string(index), action, {{"a", "t1"}}, now}));
+        main.runUntilIdle();
+    }
+
+    std::shared_ptr<ScriptedInboxSource> source = std::make_shared<ScriptedInboxSource>();
+    std::shared_ptr<ScriptedThreadActions> actions = std::make_shared<ScriptedThreadActions>();
+    std::shared_ptr<SavingSpaceEditing> store = std::make_shared<SavingSpaceEditing>();
+    UndoManager undo;
+    std::unique_ptr<SpaceEditors> editors;
+};
+
+TEST_F(NewSpaceUndoTest, UndoTakesTheLabelOffItsThreadsBeforeTheSpaceGoesAndRedoPutsItBack) {
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
+    model->triageModel.beginNamingSpace();
+    model->triageModel.newSpaceName.set("Clients");
+    model->triageModel.makeNamedSpace();
+    main.runUntilIdle();
+    ASSERT_EQ(actions->calls.size(), 1U);
+    EXPECT_EQ(actions->calls[0].action, ThreadAction::addToSpace("made"));
+    answer(0);
+    ASSERT_EQ(undo.undoMenuItemTitle(), "Undo New Space");
+
+    undo.undo();
+    main.runUntilIdle();
+    EXPECT_FALSE(listsMade());
+    ASSERT_EQ(actions->calls.size(), 2U);
+    EXPECT_EQ(actions->calls[1].action, ThreadAction::removeFromSpace("made"));
+    EXPECT_EQ(actions->calls[1].threads, (std::vector<ThreadID>{{"a", "t1"}}));
+    EXPECT_TRUE(source->removedSpaces.empty());
+    answer(1);
+    EXPECT_EQ(source->removedSpaces, std::vector<std::string>{"made"});
+    EXPECT_FALSE(model->triageModel.undoNotice.get()) << "the undo's own change offers no undo of its own";
+
+    undo.redo();
+    main.runUntilIdle();
+    EXPECT_TRUE(listsMade());
+    ASSERT_EQ(store->saved.size(), 2U);
+    ASSERT_EQ(actions->calls.size(), 3U);
+    EXPECT_EQ(actions->calls[2].action, ThreadAction::addToSpace("made"));
+    EXPECT_EQ(actions->calls[2].threads, (std::vector<ThreadID>{{"a", "t1"}}));
+    answer(2);
+    EXPECT_EQ(undo.undoMenuItemTitle(), "Undo New Space");
+}
+
 TEST_F(SpaceEditorsTest, AnEditedNameUndoneSavesTheOldSpace) {
     const SpaceEdit before{"s1", "Work", Icon::mail, SpaceTint::plum, {{SpaceRuleSummary::Kind::domain, "x.com"}}};
     SpaceEdit after = before;
     after.name = "Office";
     model->triageModel.reapplySpaceEdit(after);
-    model->triageModel.onSaveSpace(before, after);
+    model->triageModel.onSaveSpace(before, after, {});
     main.runUntilIdle();
     EXPECT_EQ(undo.undoMenuItemTitle(), "Undo Edit Space");
 
