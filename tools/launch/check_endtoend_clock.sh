@@ -3,8 +3,9 @@
 # fake_sign_in_services (tools/launch/endtoend_session.sh): the application's wall clock, and only
 # its wall clock, is moved by the preload tools/wall-shift, as when the system's time is set while
 # it runs. A new mail sent with its undo time of ten seconds, the clock put back an hour two
-# seconds in: the mail still reaches Gmail once the undo time has run out (within a margin for a
-# loaded machine), once, and its row in the store is done.
+# seconds in: the send button's countdown runs on without a jump, and the mail still reaches Gmail
+# once the undo time has run out (within a margin for a loaded machine), once, and its row in the
+# store is done.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_clock.sh path/to/velmo path/to/fake_sign_in_services path/to/wall_shift.so
 source "$(dirname "$0")/endtoend_session.sh"
 shifter=$3
@@ -44,6 +45,11 @@ expect "the send waits in the store" queued "$(wait_for queued send_state)"
 # Two seconds into the undo time the clock goes back an hour.
 sleep 2
 echo -3600 >"$shift"
+# The countdown runs on as the undo time does, rather than jumping by the hour.
+sleep 1
+seconds_left() { send_button | sed -n 's/^Undo send, sending in \([0-9]*\) s$/\1/p'; }
+left=$(seconds_left)
+expect "the countdown still reads under ten seconds" yes "$([[ -n "$left" && "$left" -lt 10 ]] && echo yes || echo "no: ${left:-no countdown}")"
 # Ten seconds of undo time and twenty for a loaded machine; before the mail went only once the
 # clock had come back to its old time, an hour later.
 expect "the mail reaches Gmail within its undo time and a margin" 1 "$(wait_long 1 120 sent_count)"
