@@ -11,12 +11,12 @@ source "$(dirname "$0")/endtoend_session.sh"
 shifter=$3
 [[ -f "$shifter" ]] || { echo "FAIL: no wall clock preload at $shifter"; exit 1; }
 
-# The application alone runs with the preload; the seconds its wall clock is off are in $shift.
-shift=$home/wall-shift
-echo 0 >"$shift"
+# The application alone runs with the preload; the seconds its wall clock is off are in $shift_file.
+shift_file=$home/wall-shift
+echo 0 >"$shift_file"
 velmo_binary=$velmo
 velmo=$home/velmo-shifted
-printf '#!/bin/sh\nLD_PRELOAD="%s" VELMO_WALL_SHIFT_FILE="%s" exec "%s" "$@"\n' "$shifter" "$shift" "$velmo_binary" >"$velmo"
+printf '#!/bin/sh\nLD_PRELOAD="%s" VELMO_WALL_SHIFT_FILE="%s" exec "%s" "$@"\n' "$shifter" "$shift_file" "$velmo_binary" >"$velmo"
 chmod +x "$velmo"
 
 add_account "Lunch on Friday?"
@@ -44,7 +44,7 @@ expect "the send waits in the store" queued "$(wait_for queued send_state)"
 
 # Two seconds into the undo time the clock goes back an hour.
 sleep 2
-echo -3600 >"$shift"
+echo -3600 >"$shift_file"
 # The countdown runs on as the undo time does, rather than jumping by the hour.
 sleep 1
 seconds_left() { send_button | sed -n 's/^Undo send, sending in \([0-9]*\) s$/\1/p'; }
@@ -54,7 +54,7 @@ expect "the countdown still reads under ten seconds" yes "$([[ -n "$left" && "$l
 # clock had come back to its old time, an hour later.
 expect "the mail reaches Gmail within its undo time and a margin" 1 "$(wait_long 1 120 sent_count)"
 expect "sent $((SECONDS - sent_at)) s after Ctrl+Return, within 30 s" yes "$([[ $((SECONDS - sent_at)) -le 30 ]] && echo yes || echo no)"
-expect "its row is done" done "$(wait_for done send_state)"
+expect "its row is done" "done" "$(wait_for "done" send_state)"
 expect "no other mail reached Gmail" 1 "$(sent_count)"
 expect "no change reached Gmail twice" none "$(no_change_twice)"
 stop_velmo
