@@ -43,12 +43,14 @@ ButtonStyle styleFor(SendButtonLook::Role role) {
 
 }  // namespace
 
-SendButton::SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now)
+SendButton::SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now,
+                       Uptime uptime)
     : Glib::ObjectBase("VelmoSendButton"),
       title_(std::move(title)),
       send_(std::move(send)),
       undo_(std::move(undo)),
       now_(std::move(now)),
+      uptime_(std::move(uptime)),
       sendHint_(std::make_unique<KeyHint>(SendButtonLook::sendKey(), KeyHint::Style::onAccent)),
       undoHint_(std::make_unique<KeyHint>(SendButtonLook::undoKey(), KeyHint::Style::chip)) {
     label_ = std::make_unique<RollingText>("");
@@ -133,7 +135,7 @@ void SendButton::redraw() {
     // The countdown reads the timeline's tick, so it changes as the window's seconds pass.
     WallTime at = now_();
     if (const auto* undoable = std::get_if<ComposerSendState::Undoable>(&state_.value)) {
-        at = UndoCountdown::tick(undoable->startedAt, at);
+        at = UndoCountdown::tick(undoable->startedAt, countdownNow(*undoable));
     }
     const SendButtonLook before = look_;
     look_ = SendButtonLook::of(state_, title_, at, isSubmitting_);
@@ -178,18 +180,29 @@ void SendButton::redraw() {
 void SendButton::scheduleTick() {
     tick_.disconnect();
     if (const auto* undoable = std::get_if<ComposerSendState::Undoable>(&state_.value)) {
-        tick_ = scheduleCountdownTick(undoable->startedAt, undoable->receipt.sendsAt, now_(), [this] { redraw(); });
+        tick_ = scheduleCountdownTick(undoable->startedAt, undoable->receipt.sendsAt, countdownNow(*undoable),
+                                      [this] { redraw(); });
     }
 }
 
-std::unique_ptr<SendButton> SendButton::forComposer(const std::shared_ptr<ComposerModel>& model, Clock now) {
+WallTime SendButton::countdownNow(const ComposerSendState::Undoable& undoable) {
+    if (!countdownStart_ || countdownStart_->receiptID != undoable.receipt.id ||
+        countdownStart_->sendsAt != undoable.receipt.sendsAt) {
+        countdownStart_ = CountdownStart{undoable.receipt.id, undoable.receipt.sendsAt, now_(), uptime_()};
+    }
+    return countdownStart_->wall +
+           std::chrono::duration_cast<WallTime::duration>(uptime_() - countdownStart_->uptime);
+}
+
+std::unique_ptr<SendButton> SendButton::forComposer(const std::shared_ptr<ComposerModel>& model, Clock now,
+                                                    Uptime uptime) {
     std::weak_ptr<ComposerModel> weak = model;
     auto button = std::make_unique<SendButton>(
         std::string(ComposerWording::send), nullptr,
         [weak] {
             if (const auto held = weak.lock()) held->outbox.undoSend();
         },
-        std::move(now));
+        std::move(now), std::move(uptime));
     // A send is the window's send command, which its key runs too.
     button->sendAction_ = commandActionName(ShortcutAction::send);
     SendButton* shown = button.get();

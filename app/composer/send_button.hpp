@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/async/clock.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "ui/composer/send_button_look.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/observation/observable.hpp"
@@ -31,7 +33,10 @@ public:
     static constexpr int width = static_cast<int>(Layout::composerSendWidth);
     static constexpr int height = 28;
 
-    SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now = systemClock());
+    // The countdown runs on `uptime` from when an undo window first shows, as the undo time itself
+    // does: a wall clock set meanwhile neither stops nor jumps it.
+    SendButton(std::string title, std::function<void()> send, std::function<void()> undo, Clock now = systemClock(),
+               Uptime uptime = systemUptime());
     ~SendButton() override;
     SendButton(const SendButton&) = delete;
     SendButton& operator=(const SendButton&) = delete;
@@ -44,7 +49,7 @@ public:
     // Shows the model's send state for its open draft from now on, sending through the window's
     // send command and undoing through the model.
     static std::unique_ptr<SendButton> forComposer(const std::shared_ptr<ComposerModel>& model,
-                                                   Clock now = systemClock());
+                                                   Clock now = systemClock(), Uptime uptime = systemUptime());
 
     [[nodiscard]] const SendButtonLook& look() const noexcept { return look_; }
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
@@ -63,6 +68,9 @@ public:
 private:
     void redraw();
     void scheduleTick();
+    // The wall time the countdown reads: the wall clock when this undo window first showed, moved
+    // on by `uptime_` since.
+    [[nodiscard]] WallTime countdownNow(const ComposerSendState::Undoable& undoable);
 
     std::string title_;
     std::function<void()> send_;
@@ -70,6 +78,14 @@ private:
     std::string sendAction_;
     std::function<void()> undo_;
     Clock now_;
+    Uptime uptime_;
+    struct CountdownStart {
+        std::string receiptID;
+        WallTime sendsAt;
+        WallTime wall;
+        Duration uptime;
+    };
+    std::optional<CountdownStart> countdownStart_{};
     ComposerSendState state_{};
     bool isSubmitting_ = false;
     SendButtonLook look_{};

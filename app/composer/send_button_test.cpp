@@ -26,9 +26,13 @@ const WallTime kSendButtonNow = WallTime{} + std::chrono::hours(2000);
 struct SendButtonFixture {
     GtkStarted started;
     WallTime now = kSendButtonNow;
+    // Wall time set without the monotonic clock moving, as when the system's time is set.
+    Duration wallShift{};
     int sends = 0;
     int undos = 0;
-    SendButton button{"Send", [this] { ++sends; }, [this] { ++undos; }, [this] { return now; }};
+    SendButton button{"Send", [this] { ++sends; }, [this] { ++undos; },
+                      [this] { return now + std::chrono::duration_cast<WallTime::duration>(wallShift); },
+                      [this] { return Duration(now - kSendButtonNow); }};
 
     void press() { g_signal_emit_by_name(button.button().button().gobj(), "clicked"); }
     static ComposerSendState undoableFor(std::chrono::milliseconds left, WallTime at) {
@@ -107,6 +111,20 @@ TEST(SendButton, TheUndoWindowCountsDownAndUndoes) {
     f.now += 10s;
     f.button.setState(SendButtonFixture::undoableFor(-1000ms, f.now));
     EXPECT_EQ(f.button.countdownText(), "0");
+}
+
+// The undo time runs on the monotonic clock, and so does its countdown.
+TEST(SendButton, TheCountdownIgnoresAWallClockSetMeanwhile) {
+    for (const Duration shift : {Duration(-1h), Duration(24h)}) {
+        SendButtonFixture f;
+        f.button.setState(SendButtonFixture::undoableFor(8000ms, f.now));
+        EXPECT_EQ(f.button.countdownText(), "9");
+        f.wallShift = shift;
+        f.now += 2s;
+        f.button.setState(SendButtonFixture::undoableFor(8000ms, kSendButtonNow));
+        EXPECT_EQ(f.button.countdownText(), "7");
+        EXPECT_EQ(f.button.look().accessibilityLabel, "Undo send, sending in 7 s");
+    }
 }
 
 TEST(SendButton, SendingSentAndASubmittedDraftTakeNoPress) {

@@ -39,7 +39,7 @@ namespace {
 // actions of the account; or a single row that waits for nothing. The first column tells the
 // kinds of line apart, so no thread id can fall into the label line or a lone row's line.
 constexpr std::string_view kQueueLineHeads = R"sql(
-SELECT id, account_id, kind, thread_id, payload, created_at, not_before, attempts, state FROM (
+SELECT id, account_id, kind, thread_id, payload, created_at, not_before, attempts, state, wait_ms FROM (
     SELECT *, rowid AS queue_order, ROW_NUMBER() OVER (
         PARTITION BY thread_id IS NULL,
                      COALESCE(thread_id, CASE WHEN kind = 'label' THEN 'labels' ELSE 'action:' || id END)
@@ -49,6 +49,11 @@ SELECT id, account_id, kind, thread_id, payload, created_at, not_before, attempt
 )
 WHERE line_place = 1
 ORDER BY created_at, queue_order
+)sql";
+
+constexpr std::string_view kQueueWaiting = R"sql(
+SELECT * FROM pending_action
+WHERE account_id = :accountID AND state IN ('queued', 'running') AND not_before IS NOT NULL AND wait_ms IS NOT NULL
 )sql";
 
 constexpr std::string_view kQueueRecoverRunning = R"sql(
@@ -143,7 +148,8 @@ ActionQueue::ActionQueue(const asio::any_io_executor& executor, std::string acco
       systemLabels_(std::move(systemLabels)),
       configuration_(std::move(configuration)),
       onDrained_(std::move(onDrained)),
-      steps_(std::move(steps)) {}
+      steps_(std::move(steps)),
+      waits_(configuration_.clock) {}
 
 std::optional<ActionQueue::Hold> ActionQueue::hold() const {
     std::lock_guard lock(mutex_);
@@ -251,12 +257,12 @@ asio::awaitable<void> ActionQueue::run() {
             const std::optional<DueBatch> batch = co_await fetchDueBatch();
             if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
             if (!batch) {
-                co_await waitForWakeOrDeadline(std::nullopt);
+                co_await waitForWakeOrTimeout(std::nullopt);
                 continue;
             }
             if (batch->rows.empty()) {
                 if (!batch->next) co_await callOnDrained();
-                co_await waitForWakeOrDeadline(batch->next);
+                co_await waitForWakeOrTimeout(batch->next);
                 continue;
             }
             co_await executeBatch(batch->rows);
@@ -266,9 +272,9 @@ asio::awaitable<void> ActionQueue::run() {
         }
         // Held: an offline queue probes the server again after a while; a queue that needs a new
         // sign-in waits for resumeAfterReauth().
-        std::optional<Timestamp> deadline;
-        if (hold() == Hold::offline) deadline = queueTimeAfter(configuration_.clock.now(), configuration_.retry.offlineProbe);
-        co_await waitForWakeOrDeadline(deadline);
+        std::optional<Duration> timeout;
+        if (hold() == Hold::offline) timeout = configuration_.retry.offlineProbe;
+        co_await waitForWakeOrTimeout(timeout);
         clearOfflineHold();
     }
 }
@@ -298,11 +304,8 @@ asio::awaitable<void> ActionQueue::drainOnStrand() {
             co_await callOnDrained();
             co_return;
         }
-        const Duration wait = std::min<Duration>(
-            longestNap, std::chrono::milliseconds(std::max<std::int64_t>(
-                            batch->next->milliseconds - configuration_.clock.now().milliseconds, 0)));
         // A nap ends early only when cancelled, which is no failure.
-        (void)co_await sleptOut(configuration_.clock.sleep, wait, WaitErrors::dropped);
+        (void)co_await sleptOut(configuration_.clock.sleep, std::min(longestNap, *batch->next), WaitErrors::dropped);
     }
 }
 
@@ -320,36 +323,43 @@ asio::awaitable<void> ActionQueue::recoverInterrupted() {
     }
 }
 
-ActionQueue::DueBatch ActionQueue::fetchDue(Connection& db, std::string_view accountID, Timestamp now,
+ActionQueue::QueueLook ActionQueue::look(Connection& db, std::string_view accountID) {
+    return QueueLook{.heads = db.fetchAll(kQueueLineHeads, {{":accountID", accountID}}, PendingAction::fromRow),
+                     .waiting = db.fetchAll(kQueueWaiting, {{":accountID", accountID}}, PendingAction::fromRow)};
+}
+
+ActionQueue::DueBatch ActionQueue::dueAmong(const std::vector<PendingAction>& heads,
+                                            const std::function<Duration(const PendingAction&)>& untilDue,
                                             int maxConcurrent, const std::vector<ActionKind>& untaken) {
     DueBatch batch;
-    const std::vector<PendingAction> heads =
-        db.fetchAll(kQueueLineHeads, {{":accountID", accountID}}, PendingAction::fromRow);
     for (const PendingAction& head : heads) {
         const bool taken = std::find(untaken.begin(), untaken.end(), head.kind) == untaken.end();
         if (head.state == ActionState::running || !taken) continue;
-        if (!head.notBefore || now >= *head.notBefore) {
+        const Duration left = untilDue(head);
+        if (left <= Duration::zero()) {
             if (std::cmp_less(batch.rows.size(), maxConcurrent)) batch.rows.push_back(head);
             continue;
         }
-        if (!batch.next || *head.notBefore < *batch.next) batch.next = head.notBefore;
+        if (!batch.next || left < *batch.next) batch.next = left;
     }
     return batch;
 }
 
 asio::awaitable<std::optional<ActionQueue::DueBatch>> ActionQueue::fetchDueBatch() {
-    const Timestamp now = configuration_.clock.now();
-    auto work = [accountID = accountID_, now, maxConcurrent = configuration_.maxConcurrentThreads,
-                 untaken = untakenKinds()](Connection& db) {
-        return fetchDue(db, accountID, now, maxConcurrent, untaken);
-    };
+    auto work = [accountID = accountID_](Connection& db) { return look(db, accountID); };
+    std::optional<QueueLook> seen;
     try {
-        co_return co_await store_.read(std::move(work));
+        seen = co_await store_.read(std::move(work));
     } catch (...) {
         // Safe: nothing changed; the loop reads again at the next wake-up, a drain at its next call.
         logDroppedStoreWork("read the due actions");
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    // Read once the rows are here: the waits that follow are measured from this moment.
+    const ActionWaits::Moment now = waits_.now();
+    waits_.track(seen->waiting, now);
+    co_return dueAmong(seen->heads, [this, now](const PendingAction& head) { return waits_.untilDue(head, now); },
+                       configuration_.maxConcurrentThreads, untakenKinds());
 }
 
 asio::awaitable<void> ActionQueue::executeBatch(const std::vector<PendingAction>& rows) {
@@ -629,11 +639,12 @@ asio::awaitable<void> ActionQueue::retryLater(PendingAction claimed, std::option
     const Duration delay = configuration_.retry.delay(static_cast<int>(std::min<std::int64_t>(claimed.attempts, 1'000)),
                                                       retryAfter);
     const Timestamp retryAt = queueTimeAfter(configuration_.clock.now(), delay);
-    auto work = [id = claimed.id, retryAt](Connection& db) {
+    auto work = [id = claimed.id, retryAt, delay](Connection& db) {
         std::optional<PendingAction> row = queueRow(db, id);
         if (!row || row->state != ActionState::running) return;
         row->state = ActionState::queued;
         row->notBefore = retryAt;
+        row->waitMs = queueMilliseconds(delay);
         MailRecords::update(db, *row);
     };
     try {
@@ -754,18 +765,16 @@ asio::awaitable<void> ActionQueue::failUndecodable(PendingAction claimed) {
     }
 }
 
-// Ends at the first of a wake-up (one buffered during a batch ends it at once) and the deadline;
-// the loser is cancelled.
-asio::awaitable<void> ActionQueue::waitForWakeOrDeadline(std::optional<Timestamp> deadline) {
+// Ends at the first of a wake-up (one buffered during a batch ends it at once) and the timeout,
+// or the longest nap; the loser is cancelled.
+asio::awaitable<void> ActionQueue::waitForWakeOrTimeout(std::optional<Duration> timeout) {
     if (takeWakeSignal()) co_return;
     auto signal = [queue = shared_from_this()] { return queue->nextWakeSignal(); };
-    if (!deadline) {
+    if (!timeout) {
         co_await asio::co_spawn(strand(), std::move(signal), asio::use_awaitable);
         co_return;
     }
-    const Duration wait = std::min<Duration>(
-        longestNap, std::chrono::milliseconds(std::max<std::int64_t>(
-                        deadline->milliseconds - configuration_.clock.now().milliseconds, 0)));
+    const Duration wait = std::clamp(*timeout, Duration::zero(), longestNap);
     auto sleeper = [sleep = configuration_.clock.sleep, wait] { return sleptOut(sleep, wait, WaitErrors::dropped); };
     auto race = asio::experimental::make_parallel_group(
         asio::co_spawn(strand(), std::move(signal), asio::experimental::deferred),

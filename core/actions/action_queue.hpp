@@ -17,6 +17,7 @@
 #include "core/actions/action_failure_reason.hpp"
 #include "core/actions/action_labels.hpp"
 #include "core/actions/action_retry_policy.hpp"
+#include "core/actions/action_waits.hpp"
 #include "core/actions/unsubscribe_method.hpp"
 #include "core/sending/send_failure_reason.hpp"
 #include "core/store/pending_action.hpp"
@@ -72,12 +73,19 @@ public:
         Step label;
     };
 
-    // The rows to execute now and the earliest time a line's head that is not due yet becomes due.
+    // The rows to execute now and how long until the first line's head that is not due yet is.
     struct DueBatch {
         std::vector<PendingAction> rows{};
-        std::optional<Timestamp> next{};
+        std::optional<Duration> next{};
 
         bool operator==(const DueBatch&) const = default;
+    };
+
+    // What the due fetch reads in one transaction: the head of every open line of the account in
+    // creation order, and every open row of the account with a wait of its own (ActionWaits).
+    struct QueueLook {
+        std::vector<PendingAction> heads{};
+        std::vector<PendingAction> waiting{};
     };
 
     using DrainedCallback = std::function<asio::awaitable<void>()>;
@@ -97,9 +105,9 @@ public:
     [[nodiscard]] std::optional<Hold> hold() const;
 
     // The longest the loop naps before it reads the clock again, however far the next due time
-    // is. Due times are wall time, but the standard clock naps on CLOCK_BOOTTIME, which counts a
-    // suspend and never follows a change of the system's time: set forward, a due action would
-    // otherwise wait out the rest of a nap sized on the old time.
+    // is. A time of day (a scheduled send) is wall time, but the standard clock naps on
+    // CLOCK_BOOTTIME, which counts a suspend and never follows a change of the system's time: set
+    // forward, a due action would otherwise wait out the rest of a nap sized on the old time.
     static constexpr Duration longestNap = std::chrono::seconds(15);
 
     // Starts the loop unless it runs. The loop keeps the queue alive until stop().
@@ -147,10 +155,12 @@ public:
     // is returned unless `keepAttempt` (a cancelled send).
     [[nodiscard]] asio::awaitable<void> giveBack(PendingAction claimed, bool keepAttempt = false);
 
-    // The due fetch in the caller's transaction: the head of every open line of the account, in
-    // creation order; running heads block their line; due heads fill the batch up to
-    // `maxConcurrent`. Kinds in `untaken` are treated like running heads.
-    [[nodiscard]] static DueBatch fetchDue(Connection& db, std::string_view accountID, Timestamp now,
+    // The due fetch's read, in the caller's transaction.
+    [[nodiscard]] static QueueLook look(Connection& db, std::string_view accountID);
+    // The batch of those heads: running heads block their line; heads `untilDue` finds due fill
+    // the batch up to `maxConcurrent`. Kinds in `untaken` are treated like running heads.
+    [[nodiscard]] static DueBatch dueAmong(const std::vector<PendingAction>& heads,
+                                           const std::function<Duration(const PendingAction&)>& untilDue,
                                            int maxConcurrent, const std::vector<ActionKind>& untaken = {});
 
 private:
@@ -177,7 +187,7 @@ private:
     asio::awaitable<void> retryLater(PendingAction claimed, std::optional<Duration> retryAfter);
     asio::awaitable<void> unsubscribe(UnsubscribeMethod method, std::string sender, std::string actionID, int attempt);
     asio::awaitable<void> markRequestSent(std::string actionID);
-    asio::awaitable<void> waitForWakeOrDeadline(std::optional<Timestamp> deadline);
+    asio::awaitable<void> waitForWakeOrTimeout(std::optional<Duration> timeout);
     asio::awaitable<void> nextWakeSignal();
     asio::awaitable<void> callOnDrained();
     [[nodiscard]] bool takeWakeSignal();
@@ -202,6 +212,7 @@ private:
     bool wakePending_ = false;  // the one buffered wake-up: newer ones fold into it
 
     // On the strand only.
+    ActionWaits waits_;
     bool sentSinceIdle_ = false;
     struct WakeWait;
     WakeWait* wakeWait_ = nullptr;  // where a waiting loop parks

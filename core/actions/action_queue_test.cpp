@@ -138,7 +138,8 @@ protected:
                       .jitter = [] { return 0.0; }},
             .maxConcurrentThreads = 4,
             .clock = {.now = [this] { return Timestamp{Timestamp::fromDate(clock.now()).milliseconds + clockJump.load()}; },
-                      .sleep = clock.sleep()}};
+                      .sleep = clock.sleep(),
+                      .uptime = clock.uptime()}};
         auto drained = [this]() -> asio::awaitable<void> {
             ++drainedCount;
             co_return;
@@ -196,15 +197,16 @@ protected:
             stored.payload = encodeActionPayloadColumn(payload);
         });
     }
-    // A draft of account a1 queued for sending a minute ago, due now; `sendAt` makes it a
-    // scheduled send. The row id.
-    std::string queueTestSend(const std::string& draftID, std::optional<Timestamp> sendAt = std::nullopt) {
+    // A draft of account a1 queued for sending with an undo time of 10 s, by default a minute ago
+    // so due now; `sendAt` makes it a scheduled send. The row id.
+    std::string queueTestSend(const std::string& draftID, std::optional<Timestamp> sendAt = std::nullopt,
+                              Timestamp queuedAt = Timestamp{kLocalActionNow.milliseconds - 60'000}) {
         write([&](Connection& db) {
             MailRecords::insert(db, Draft{.id = draftID, .accountID = "a1", .to = {{"Zoe", "zoe@example.net"}},
                                           .subject = "Lunch", .bodyText = "Noon?", .updatedAt = Timestamp{5}});
         });
         return write([&](Connection& db) {
-            return queueSend(db, draftID, Timestamp{kLocalActionNow.milliseconds - 60'000}, std::chrono::seconds(10),
+            return queueSend(db, draftID, queuedAt, std::chrono::seconds(10),
                              SendLimits::gmail, TimeZone::fixed(std::chrono::seconds(0)), std::nullopt, sendAt).id;
         });
     }
@@ -227,7 +229,7 @@ protected:
     VirtualClock clock{main.context(), kLocalActionNow.date()};
     std::shared_ptr<QueueTestScript> script = std::make_shared<QueueTestScript>();
     std::atomic<int> drainedCount = 0;
-    // Wall time gained without the timers running, as when the system's time is set forward.
+    // Wall time gained without the timers running, as when the system's time is set.
     std::atomic<std::int64_t> clockJump = 0;
     std::shared_ptr<ActionQueue> queue;
 };
@@ -258,10 +260,10 @@ TEST_F(ActionQueueTest, FetchesTheDueHeadOfEachLine) {
         {"a running head blocks its line",
          {{"a", "t1", K::archive, 1, 0, S::running}, {"b", "t1", K::trash, 2, 0, S::queued}}, {}, {}},
         {"not_before equal to now is due", {{"a", "t1", K::archive, 1, 100, S::queued}}, {"a"}, {}},
-        {"a waiting head holds back its due followers and names the next time",
+        {"a waiting head holds back its due followers and names the wait until the next",
          {{"a", "t1", K::archive, 1, 700, S::queued}, {"b", "t1", K::trash, 2, 0, S::queued},
           {"c", "t2", K::archive, 3, 400, S::queued}},
-         {}, 400},
+         {}, 300},
         {"at most four of five due threads, oldest first",
          {{"e", "t5", K::archive, 5, 0, S::queued}, {"a", "t1", K::archive, 1, 0, S::queued},
           {"b", "t2", K::archive, 2, 0, S::queued}, {"c", "t3", K::archive, 3, 0, S::queued},
@@ -295,12 +297,16 @@ TEST_F(ActionQueueTest, FetchesTheDueHeadOfEachLine) {
                                                       .state = r.state});
             }
         });
-        const ActionQueue::DueBatch batch =
-            read([&](Connection& db) { return ActionQueue::fetchDue(db, "a1", Timestamp{100}, 4, c.untaken); });
+        ActionWaits waits({.now = [] { return Timestamp{100}; }});
+        const ActionQueue::DueBatch batch = ActionQueue::dueAmong(
+            read([](Connection& db) { return ActionQueue::look(db, "a1").heads; }),
+            [&waits](const PendingAction& head) { return waits.untilDue(head, waits.now()); }, 4, c.untaken);
         std::vector<std::string> due;
         for (const PendingAction& r : batch.rows) due.push_back(r.id);
         EXPECT_EQ(due, c.due);
-        EXPECT_EQ(batch.next ? std::optional<std::int64_t>(batch.next->milliseconds) : std::nullopt, c.next);
+        EXPECT_EQ(batch.next ? std::optional<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(*batch.next).count())
+                             : std::nullopt,
+                  c.next);
     }
 }
 
@@ -315,7 +321,9 @@ TEST_F(ActionQueueTest, FetchReachesLinesBehindALongBacklog) {
         MailRecords::insert(db, PendingAction{.id = "late", .accountID = "a1", .kind = ActionKind::archive,
                                               .threadID = "other", .payload = "{}", .createdAt = Timestamp{1'000}});
     });
-    const ActionQueue::DueBatch batch = read([](Connection& db) { return ActionQueue::fetchDue(db, "a1", Timestamp{2'000}, 4); });
+    const ActionQueue::DueBatch batch = ActionQueue::dueAmong(
+        read([](Connection& db) { return ActionQueue::look(db, "a1").heads; }),
+        [](const PendingAction&) { return Duration::zero(); }, 4);
     ASSERT_EQ(batch.rows.size(), 1u);
     EXPECT_EQ(batch.rows[0].id, "late");
 }
@@ -363,6 +371,81 @@ TEST_F(ActionQueueTest, AWallClockThatJumpsPastTheDueTimeIsNoticedWithinTheLonge
     clock.advance(ActionQueue::longestNap);
     runQueueUntil([&] { return !script->recorded().empty(); });
     EXPECT_EQ(script->recorded(), std::vector<std::string>{"archive t1"});
+}
+
+// The queue's own send step, as the account runtime plugs it in.
+ActionQueue::Steps queueTestSendSteps() {
+    ActionQueue::Steps steps;
+    steps.send = &ActionQueue::performSend;
+    return steps;
+}
+
+// An undo time and a retry's back-off count on the monotonic clock: the wall clock set back an
+// hour or forward a day two seconds in neither holds them nor hurries them.
+TEST_F(ActionQueueTest, WaitsTheUserStartedRunOnTheMonotonicClock) {
+    const struct {
+        const char* name;
+        std::int64_t jump;
+        bool retry;
+    } cases[] = {
+        {"an undo time, the clock set back an hour", -3'600'000, false},
+        {"an undo time, the clock set forward a day", 86'400'000, false},
+        {"a retry's back-off, the clock set back an hour", -3'600'000, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clockJump = 0;
+        const std::string threadID = "t" + std::to_string(++round);
+        std::string id;
+        if (c.retry) {
+            id = archive({threadID}, threadID).at(0);
+            script->failures[threadID] = {ActionFailure::retryable(10s)};
+        } else {
+            id = queueTestSend("draft-" + threadID, std::nullopt, Timestamp::fromDate(clock.now()));
+        }
+        makeQueue(queueTestSendSteps())->start();
+        runQueueUntil([&] {
+            const PendingAction stored = row(id);
+            return clock.sleeperCount() == 1 && stored.state == ActionState::queued && stored.attempts == (c.retry ? 1 : 0);
+        });
+        const std::size_t calls = script->recorded().size();
+
+        clock.advance(2s);
+        clockJump = c.jump;
+        clock.advance(7'900ms);
+        runQueueUntil([&] { return clock.sleeperCount() == 1; });
+        EXPECT_EQ(script->recorded().size(), calls) << "nothing goes before its wait is over";
+        clock.advance(100ms);
+        // A done send row may be gone already: its purge reads the wall clock a day ahead.
+        runQueueUntil([&] { return script->recorded().size() == calls + 1; });
+        ASSERT_EQ(script->recorded().size(), calls + 1);
+        EXPECT_EQ(script->recorded().back().substr(0, 4), c.retry ? "arch" : "send");
+        queue->stop();
+        queue.reset();
+    }
+}
+
+// A restart loses the monotonic clock's count: an undo time begun before the clock was set back
+// still ends within its whole length after the restart, and the mail goes once.
+TEST_F(ActionQueueTest, AfterARestartABegunUndoTimeEndsWithinItsWholeLength) {
+    const std::string id = queueTestSend("draft-restart", std::nullopt, Timestamp::fromDate(clock.now()));
+    makeQueue(queueTestSendSteps())->start();
+    runQueueUntil([&] { return clock.sleeperCount() == 1; });
+    clock.advance(4s);
+    queue->stop();
+    main.runUntilNoWork();
+    queue.reset();
+
+    clockJump = -3'600'000;
+    makeQueue(queueTestSendSteps())->start();
+    runQueueUntil([&] { return clock.sleeperCount() == 1; });
+    clock.advance(9'900ms);
+    runQueueUntil([&] { return clock.sleeperCount() == 1; });
+    EXPECT_TRUE(script->recorded().empty());
+    clock.advance(100ms);
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_EQ(script->recorded().size(), 1u);
 }
 
 TEST_F(ActionQueueTest, RestartPutsInterruptedRowsBackKeepingTheirAttempts) {
@@ -746,13 +829,6 @@ TEST_F(ActionQueueTest, StoppingGivesRunningRowsBack) {
     EXPECT_EQ(row(id).attempts, 0) << "a thread action gets its attempt back";
     EXPECT_EQ(row(id).notBefore, Timestamp{kLocalActionNow.milliseconds - 5});
     EXPECT_EQ(row("send-1").attempts, 3) << "a stopped send keeps it";
-}
-
-// The queue's own send step, as the account runtime plugs it in.
-ActionQueue::Steps queueTestSendSteps() {
-    ActionQueue::Steps steps;
-    steps.send = &ActionQueue::performSend;
-    return steps;
 }
 
 TEST_F(ActionQueueTest, SendStepAsksGmailFirstOnlyWhenAnEarlierTryMayHaveReachedIt) {

@@ -74,6 +74,8 @@ LabelReceipt::Entry plannerQueueStep(Connection& db, std::string_view accountID,
                       .notBefore = notBefore,
                       .attempts = 0,
                       .state = ActionState::queued};
+    // A step waits only for the undo time, which runs on the monotonic clock.
+    if (notBefore) row.waitMs = notBefore->milliseconds - now.milliseconds;
     MailRecords::insert(db, row);
     payload.inverse = payload.forward.apply(db, accountID, systemLabels);
     row.payload = encodeLabelActionPayloadColumn(payload);

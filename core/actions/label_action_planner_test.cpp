@@ -245,6 +245,7 @@ TEST_F(LabelPlanningTest, MergeMovesThreadsAndStackAndQueuesADelayedDelete) {
     EXPECT_EQ(removal->group, merge->group);
     EXPECT_EQ(removal->labelName, "Travel");
     EXPECT_EQ(queued[1].notBefore, Timestamp{60'000});
+    EXPECT_EQ(queued[1].waitMs, 60'000 - kPlannerTestNow.milliseconds) << "the undo time runs on the monotonic clock";
 
     EXPECT_EQ(receipt.title, "Merged into Work");
     EXPECT_EQ(receipt.labelID, "L1");

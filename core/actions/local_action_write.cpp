@@ -194,7 +194,10 @@ ActionReceipt localWriteEach(Connection& db, const MailAction& action, const std
                           .createdAt = now,
                           .state = ActionState::queued};
         // Gmail cannot take an unsubscribe back, so it waits out the undo window.
-        if (unsubscribes) row.notBefore = localWriteWindowEnd(now, undoWindow);
+        if (unsubscribes) {
+            row.notBefore = localWriteWindowEnd(now, undoWindow);
+            row.waitMs = row.notBefore->milliseconds - now.milliseconds;
+        }
         MailRecords::insert(db, row);
         receipt.entries.push_back(ActionReceipt::Entry{.actionID = row.id,
                                                        .target = target,

@@ -226,6 +226,7 @@ TEST_F(LocalActionWriteTest, UnsubscribeWaitsOutTheUndoWindowAndSkipsThreadsWith
     const PendingAction row = pendingRows().at(0);
     EXPECT_EQ(row.kind, ActionKind::archive);
     EXPECT_EQ(row.notBefore, Timestamp{kLocalActionNow.milliseconds + 10'000});
+    EXPECT_EQ(row.waitMs, 10'000) << "the undo time runs on the monotonic clock";
     const ActionPayload payload = *actionPayload(row);
     EXPECT_EQ(payload.sender, "ann@example.com");
     EXPECT_EQ(payload.unsubscribe, (UnsubscribeMethod{UnsubscribeMethod::Mail{.to = "leave@list.example",

@@ -498,6 +498,7 @@ TEST_F(MailActionsAdoptionTest, AdoptsOnlyNewSendsOfKnownAccountsWithFilesFromTh
     const PendingAction adopted = *row("past");
     EXPECT_EQ(adopted.accountID, "a2");
     EXPECT_EQ(adopted.notBefore, facadeAt(-600));
+    EXPECT_EQ(adopted.waitMs, std::nullopt) << "a scheduled send waits for its time of day";
     EXPECT_EQ(adopted.createdAt, kFacadeNow);
     EXPECT_EQ(adopted.attempts, 0);
     EXPECT_EQ(adopted.state, ActionState::queued);

@@ -6,10 +6,12 @@
 
 #include "core/actions/action_labels.hpp"
 #include "core/actions/mail_action_provider.hpp"
+#include "core/sending/draft_files.hpp"
 #include "core/sending/follow_up.hpp"
 #include "core/sending/send_checks.hpp"
 #include "core/sending/send_payload.hpp"
 #include "core/sending/send_queue.hpp"
+#include "core/store/attachment.hpp"
 #include "core/store/follow_up_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
@@ -119,6 +121,18 @@ void writeSentCopy(Connection& db, const SendPayload& payload, const std::string
 
     const std::string body = mail.plainText();
     MailRecords::insert(db, MessageBody{.accountID = accountID, .messageID = messageID, .text = body});
+    // The copy is stored loaded, so no fetch from Gmail lists its attachments: it lists them as
+    // they went. Gmail's own ids are not known here; a download finds the part again by its name,
+    // type and size (AttachmentDownload::match), as for any id Gmail no longer knows.
+    for (std::size_t position = 0; position < mail.attachments.size(); ++position) {
+        const OutgoingAttachment& attachment = mail.attachments[position];
+        MailRecords::insert(db, Attachment{.accountID = accountID,
+                                           .messageID = messageID,
+                                           .attachmentID = "part-" + std::to_string(position),
+                                           .filename = attachment.filename,
+                                           .mimeType = attachment.resolvedMIMEType(),
+                                           .size = DraftFiles::size(attachment.path)});
+    }
 
     if (const std::optional<std::int64_t> rowid = messageRowID(db, accountID, messageID)) {
         SearchIndexRow::replace(db, SearchIndexRow{.rowid = *rowid,

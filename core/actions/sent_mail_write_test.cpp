@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "core/actions/action_labels.hpp"
 #include "core/actions/mail_action_provider.hpp"
 #include "core/sending/follow_up.hpp"
+#include "core/store/attachment.hpp"
 #include "core/store/follow_up_record.hpp"
 #include "core/store/json_column.hpp"
 #include "core/store/mail_records.hpp"
@@ -18,6 +21,7 @@
 #include "core/store/message_body.hpp"
 #include "core/store/pending_action.hpp"
 #include "core/store/store_fixture.hpp"
+#include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
 #include "platform/sqlite/statement.hpp"
 
@@ -163,6 +167,28 @@ TEST_F(SentMailWriteTest, SnippetIsTheFirst200CharactersAndTheThreadDateNeverMov
     EXPECT_EQ(thread.snippet, std::string(100, 'a') + " " + std::string(99, 'b'));
     EXPECT_EQ(thread.lastDate.milliseconds, kSentWriteNow.milliseconds + 5);
     EXPECT_TRUE(thread.hasAttachment);
+}
+
+// A mail sent into a thread stored here (a forward, a reply) is stored as sent, so no fetch brings
+// its attachments: its copy lists them itself, as a mail fetched from Gmail would.
+TEST_F(SentMailWriteTest, TheCopyInAStoredThreadListsTheAttachmentsItWentWith) {
+    addThread();
+    const TemporaryDirectory folder;
+    const std::filesystem::path plan = folder.file("plan.txt");
+    std::ofstream(plan) << "Monday: kick-off\n";
+    SendPayload payload = sentWritePayload();
+    payload.mail.attachments = {{"plan.txt", plan.string()},
+                                {"Budget 2027", folder.file("gone.pdf").string(), "application/pdf"}};
+    queueRow("s1", payload);
+    ASSERT_TRUE(record("s1"));
+
+    const std::vector<Attachment> rows = read([](Connection& db) { return Attachment::fetchAll(db, "a1", "g1"); });
+    EXPECT_EQ(rows, (std::vector<Attachment>{
+                        {.accountID = "a1", .messageID = "g1", .attachmentID = "part-0", .filename = "plan.txt",
+                         .mimeType = "text/plain", .size = 17},
+                        {.accountID = "a1", .messageID = "g1", .attachmentID = "part-1", .filename = "Budget 2027",
+                         .mimeType = "application/pdf"},
+                    }));
 }
 
 TEST_F(SentMailWriteTest, WithoutAMessageIDOrAThreadRowOnlyTheLocalCopyIsSkipped) {

@@ -108,8 +108,10 @@ QueuedMail::Phase sendQueuePhase(const PendingAction& row, const SendPayload& pa
     return {QueuedMail::Phase::Sent{}};
 }
 
+// `wait` is the undo time when the row waits for it rather than for a time of day.
 PendingAction newSendQueueRow(const std::string& accountID, const std::optional<std::string>& threadID,
-                         const SendPayload& payload, Timestamp now, Timestamp notBefore) {
+                         const SendPayload& payload, Timestamp now, Timestamp notBefore,
+                         std::optional<std::chrono::milliseconds> wait) {
     return PendingAction{.id = randomUpperCaseUUID(),
                          .accountID = accountID,
                          .kind = ActionKind::send,
@@ -118,7 +120,8 @@ PendingAction newSendQueueRow(const std::string& accountID, const std::optional<
                          .createdAt = now,
                          .notBefore = notBefore,
                          .attempts = 0,
-                         .state = ActionState::queued};
+                         .state = ActionState::queued,
+                         .waitMs = wait ? std::optional<std::int64_t>(wait->count()) : std::nullopt};
 }
 
 }  // namespace
@@ -167,11 +170,15 @@ SendReceipt queueSend(Connection& db, std::string_view draftID, Timestamp now, s
     clearSendQueueFailures(db, draft.id);
 
     Timestamp notBefore = sendQueueLater(now, hold);
+    std::optional<std::chrono::milliseconds> wait = hold;
     // Undo-send keeps its whole window even for a time chosen in the past.
-    if (sendAt && *sendAt > notBefore) notBefore = *sendAt;
+    if (sendAt && *sendAt > notBefore) {
+        notBefore = *sendAt;
+        wait.reset();
+    }
 
     const SendPayload payload{.mail = std::move(mail), .draft = draft, .scheduledFor = sendAt};
-    const PendingAction row = newSendQueueRow(draft.accountID, draft.threadID, payload, now, notBefore);
+    const PendingAction row = newSendQueueRow(draft.accountID, draft.threadID, payload, now, notBefore, wait);
     MailRecords::insert(db, row);
     MailRecords::deleteByKey<Draft>(db, {draft.id});
     return SendReceipt{.id = row.id,
@@ -289,7 +296,7 @@ SendReceipt queueReadReceipt(Connection& db, std::string_view accountID, std::st
                 .kind = DraftKind::new_};
     const SendPayload payload{.mail = std::move(mail), .draft = draft, .readReceiptFor = std::string(messageID)};
     const Timestamp notBefore = sendQueueLater(now, hold);
-    const PendingAction row = newSendQueueRow(account.id, message->threadID, payload, now, notBefore);
+    const PendingAction row = newSendQueueRow(account.id, message->threadID, payload, now, notBefore, hold);
     MailRecords::insert(db, row);
     MailRecords::insert(db, ReadReceiptRecord{.accountID = account.id,
                                               .messageID = std::string(messageID),

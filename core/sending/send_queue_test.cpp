@@ -147,16 +147,19 @@ TEST_F(SendQueueTest, CancellingWithinTheHoldGivesTheDraftBack) {
     }
 }
 
+// A send held for the undo window waits that long on the monotonic clock; one held for a later
+// time waits for that time of day.
 TEST_F(SendQueueTest, HoldsEverySendForTheUndoWindowAtLeast) {
     const struct {
         const char* name;
         std::optional<Timestamp> sendAt;
         Timestamp sendsAt;
+        std::optional<std::int64_t> waitMs;
     } cases[] = {
-        {"now", std::nullopt, sendQueueAfter(seconds(10))},
-        {"sooner than the hold", sendQueueAfter(seconds(5)), sendQueueAfter(seconds(10))},
-        {"in the past", sendQueueAfter(seconds(-60)), sendQueueAfter(seconds(10))},
-        {"later than the hold", sendQueueAfter(seconds(3600)), sendQueueAfter(seconds(3600))},
+        {"now", std::nullopt, sendQueueAfter(seconds(10)), 10'000},
+        {"sooner than the hold", sendQueueAfter(seconds(5)), sendQueueAfter(seconds(10)), 10'000},
+        {"in the past", sendQueueAfter(seconds(-60)), sendQueueAfter(seconds(10)), 10'000},
+        {"later than the hold", sendQueueAfter(seconds(3600)), sendQueueAfter(seconds(3600)), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +168,7 @@ TEST_F(SendQueueTest, HoldsEverySendForTheUndoWindowAtLeast) {
         EXPECT_EQ(receipt.sendsAt, c.sendsAt);
         EXPECT_EQ(receipt.scheduledFor, c.sendAt);
         EXPECT_EQ(row(receipt.id)->notBefore, c.sendsAt);
+        EXPECT_EQ(row(receipt.id)->waitMs, c.waitMs);
         EXPECT_EQ(payloadOf(receipt.id).scheduledFor, c.sendAt);
     }
 }

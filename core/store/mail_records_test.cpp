@@ -155,7 +155,8 @@ struct Samples<PendingAction> {
                 .createdAt = Timestamp{10},
                 .notBefore = Timestamp{20},
                 .attempts = 4,
-                .state = ActionState::failed};
+                .state = ActionState::failed,
+                .waitMs = 10'000};
     }
     static PendingAction bare() {
         return {.id = "p1", .accountID = "a1", .kind = ActionKind::label, .createdAt = Timestamp{10}};
@@ -486,7 +487,7 @@ TEST(RecordRows, WriteEveryFieldInItsColumnForm) {
         {"attachment of size 0", values(Samples<Attachment>::full().toRow()),
          V{"a1", "m1", "att-1", "plan.pdf", "application/pdf", std::int64_t{0}, "<logo@x>", "/tmp/plan.pdf"}},
         {"action without thread, payload or not-before time", values(Samples<PendingAction>::bare().toRow()),
-         V{"p1", "a1", "label", null, null, std::int64_t{10}, null, std::int64_t{0}, "queued"}},
+         V{"p1", "a1", "label", null, null, std::int64_t{10}, null, std::int64_t{0}, "queued", null}},
         {"follow-up not fired", values(Samples<FollowUpRecord>::bare().toRow()),
          V{"a1", "t1", "m3", std::int64_t{5}, std::int64_t{9}, null, null}},
         {"thread memory without tags or tone", values(Samples<ThreadMemoryRecord>::bare().toRow()),

@@ -39,10 +39,11 @@ std::string_view pendingActionColumn(PendingActionKey key) { return rawValue(key
 
 RecordRow PendingAction::toRow() const {
     using detail::columnValue;
-    return detail::rowOf<PendingActionKey>(std::array<SqlValue, 9>{columnValue(id), columnValue(accountID), columnValue(kind),
+    return detail::rowOf<PendingActionKey>(std::array<SqlValue, 10>{columnValue(id), columnValue(accountID), columnValue(kind),
                                                     columnValue(threadID), columnValue(payload),
                                                     columnValue(createdAt), columnValue(notBefore),
-                                                    columnValue(attempts), columnValue(state)});
+                                                    columnValue(attempts), columnValue(state),
+                                                    columnValue(waitMs)});
 }
 
 PendingAction PendingAction::fromRow(const Row& row) {
@@ -57,6 +58,7 @@ PendingAction PendingAction::fromRow(const Row& row) {
         .notBefore = read.optionalTimestamp(pendingActionColumn(PendingActionKey::notBefore)),
         .attempts = read.int64(pendingActionColumn(PendingActionKey::attempts)),
         .state = read.enumeration<ActionState>(pendingActionColumn(PendingActionKey::state)),
+        .waitMs = read.optionalInt64(pendingActionColumn(PendingActionKey::waitMs)),
     };
 }
 
@@ -78,5 +80,5 @@ std::vector<PendingAction> PendingAction::fetchFinishedSends(Connection& db) {
 
 std::size_t std::hash<velmo::PendingAction>::operator()(const velmo::PendingAction& a) const noexcept {
     return velmo::detail::hashFields(a.id, a.accountID, a.kind, a.threadID, a.payload, a.createdAt, a.notBefore,
-                                     a.attempts, a.state);
+                                     a.attempts, a.state, a.waitMs);
 }

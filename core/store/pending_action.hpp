@@ -33,9 +33,13 @@ struct PendingAction {
     std::optional<Timestamp> notBefore{};
     std::int64_t attempts = 0;
     ActionState state = ActionState::queued;
+    // With notBefore, a wait the user started (an undo time, a retry's back-off) that runs this
+    // many milliseconds on the monotonic clock, whatever the wall clock does; absent, notBefore is
+    // a time of day to wait for.
+    std::optional<std::int64_t> waitMs{};
 
     static constexpr std::string_view tableName = "pending_action";
-    enum class CodingKeys { id, accountID, kind, threadID, payload, createdAt, notBefore, attempts, state };
+    enum class CodingKeys { id, accountID, kind, threadID, payload, createdAt, notBefore, attempts, state, waitMs };
     static constexpr std::array primaryKey{CodingKeys::id};
 
     [[nodiscard]] RecordRow toRow() const;
@@ -67,6 +71,7 @@ struct RawNames<PendingAction::CodingKeys> {
         {K::notBefore, "not_before"},
         {K::attempts, "attempts"},
         {K::state, "state"},
+        {K::waitMs, "wait_ms"},
     };
 };
 

@@ -711,6 +711,13 @@ constexpr std::string_view kMessageAccountDate = R"sql(
 CREATE INDEX message_account_date ON message (account_id, date);
 )sql";
 
+// A wait the user started (an undo time, a retry's back-off) runs on the monotonic clock, so a
+// clock set back or forward neither holds nor hurries it; rows stored before keep waiting for
+// their not_before as a time of day.
+constexpr std::string_view kActionWait = R"sql(
+ALTER TABLE pending_action ADD COLUMN wait_ms INTEGER;
+)sql";
+
 const std::vector<Migration>& storeMigrations() {
     // There are no migrations 006 and 008; the names are recorded per database exactly as written.
     static const std::vector<Migration> migrations = {
@@ -751,6 +758,7 @@ const std::vector<Migration>& storeMigrations() {
         {"037_search_vocabulary", std::string(kSearchVocabulary)},
         {"038_search_vocabulary_columns", std::string(kSearchVocabularyColumns)},
         {"039_message_account_date", std::string(kMessageAccountDate)},
+        {"040_action_wait", std::string(kActionWait)},
     };
     return migrations;
 }

@@ -41,6 +41,7 @@ const std::vector<std::string> kMigrationNames = {
     "037_search_vocabulary",
     "038_search_vocabulary_columns",
     "039_message_account_date",
+    "040_action_wait",
 };
 
 // The schema as the mail database must hold it, one block per table in name order: columns in
@@ -187,6 +188,7 @@ pending_action
   attempts INTEGER NOT NULL DEFAULT 0
   state TEXT NOT NULL
   done_at INTEGER
+  wait_ms INTEGER
 planned_space
   id TEXT KEY 1
   name TEXT NOT NULL

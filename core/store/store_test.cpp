@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(StoreTest, ANewFileGetsEveryMigrationAndReopeningAppliesNothing) {
-    ASSERT_EQ(storeMigrations().size(), 37u);
+    ASSERT_EQ(storeMigrations().size(), 38u);
     EXPECT_EQ(storeMigrations().front().name, "001_initial_schema");
-    EXPECT_EQ(storeMigrations().back().name, "039_message_account_date");
+    EXPECT_EQ(storeMigrations().back().name, "040_action_wait");
     {
         Store store(path(), runtime);
         EXPECT_EQ(appliedNames(store), migrationNames());

@@ -30,8 +30,12 @@ asio::awaitable<void> leadingClockSleep(std::shared_ptr<std::atomic<std::int64_t
 }  // namespace
 
 ActionClock LeadingActionClock::clock() const {
+    // Its monotonic clock leads by as much, so that moving ahead ends short waits too.
     return ActionClock{.now = [lead = lead_] { return leadingClockNow(*lead); },
-                       .sleep = [lead = lead_](Duration duration) { return leadingClockSleep(lead, duration); }};
+                       .sleep = [lead = lead_](Duration duration) { return leadingClockSleep(lead, duration); },
+                       .uptime = [lead = lead_, uptime = systemUptime()] {
+                           return uptime() + std::chrono::milliseconds(lead->load());
+                       }};
 }
 
 Timestamp LeadingActionClock::now() const { return leadingClockNow(*lead_); }

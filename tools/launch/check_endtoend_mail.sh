@@ -9,7 +9,7 @@
 #   the reply and the forward below are written and sent in that time;
 #   the new mail's copy synced back from Gmail with its text as the snippet and its file;
 #   an inline reply to the lunch thread, answering its last message by In-Reply-To and References;
-#   a forward of the floor plan, carrying its file;
+#   a forward of the floor plan, carrying its file, and its copy in the store listing it;
 #   a mail set for later and the schedule taken back, which never reaches Gmail;
 # and at the end no mail and no change reached Gmail twice.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_mail.sh path/to/velmo path/to/fake_sign_in_services
@@ -152,6 +152,12 @@ expect "the forward goes to Dee" $'\tdee@example.com' "$(field to <<<"$mail")"
 expect "quoting the mail" yes "$([[ "$(field body <<<"$mail")" == *"The draft is attached; comments welcome."* ]] && echo yes || echo "no: $(field body <<<"$mail")")"
 expect "carrying its file" $'plan.txt\t'"$(printf 'Ground floor: kitchen, hall.\nFirst floor: two rooms.\n' | sha256sum | cut -d' ' -f1)" \
   "$(field attachment <<<"$mail")"
+# Its own copy in the thread lists the file too, beside the forwarded mail's.
+plan_files() {
+  sql "SELECT count(*) FROM attachment a JOIN message m ON m.account_id = a.account_id AND m.id = a.message_id
+       JOIN thread t ON t.account_id = m.account_id AND t.id = m.thread_id WHERE t.subject = '$plan' AND a.filename = 'plan.txt'"
+}
+expect "and its copy in the store lists the file" 2 "$(wait_for 2 plan_files)"
 
 # Send later: a new mail set for tomorrow at nine waits in the store, and taking it back from the
 # palette's "Scheduled" command opens it again as a draft; it never reaches Gmail.
