@@ -161,9 +161,10 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
         expectRunsTheCommandOfItsKey(button->button(), sidebar.hoverHintOf(*button).first.key);
     }
 
-    // "Open" on all mail and on a keyed space are the place keys' commands, and "Open" on a stack is
-    // the menu's own, since it also hands the keyboard to the sidebar; every other item names its own
-    // command's action with the menu's target, and runs it on that target.
+    // "Open" on all mail is its place key's command; "Open" on a stack (which also hands the keyboard
+    // to the sidebar) and on a space (whose key names a position another space may take before the
+    // click) are the menu's own; every other item names its own command's action with the menu's
+    // target, and runs it on that target.
     model->triageModel.spaceEditing = std::make_shared<InstantSpaceEditing>();
     SidebarSnapshot snapshot;
     snapshot.spaces = {{"w", "Work", Icon::mailAlt, SpaceTint::rose, 4}, {"h", "Home", Icon::label, SpaceTint::none, 0}};
@@ -196,7 +197,7 @@ TEST_F(CommandAgreementTest, TheSidebarsFootAndMenuRunTheCommandsOfTheirKeys) {
                 EXPECT_EQ(runs(activate), expected);
                 continue;
             }
-            if (target == stack) {
+            if (target != SidebarMenu::Target::all()) {
                 EXPECT_EQ(action.name, "sidebar-menu.choose");
                 continue;
             }
