@@ -85,14 +85,14 @@ void DatabasePool::boundLog() {
     if (logBytes < configuration_.logLimitBytes) return;
     const bool pressing = logBytes >= 2 * configuration_.logLimitBytes;
     if (!pressing) sqlite3_busy_timeout(writer_->handle(), kLogCheckpointWaitMs);
-    int frames = -1;
-    const int result = sqlite3_wal_checkpoint_v2(writer_->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, &frames, nullptr);
+    const int result = sqlite3_wal_checkpoint_v2(writer_->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     if (!pressing) sqlite3_busy_timeout(writer_->handle(), kWriterBusyTimeoutMs);
+    // Otherwise the write before stays committed, and the readers are waited for again after the
+    // next one: a moment's wait that ran out is upkeep put off, a wait as long as for a lock is
+    // worth a line.
     if (result == SQLITE_OK) {
         logFrames_ = 0;
     } else if (pressing) {
-        // The write before is committed; a reader that held the log this long is waited for
-        // again after the next one.
         databaseLog().error("%{public}s: a reader kept the write-ahead log at %lld bytes: %{public}s",
                             configuration_.label, static_cast<long long>(logBytes), sqlite3_errstr(result));
     }
