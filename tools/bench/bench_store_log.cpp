@@ -9,9 +9,12 @@
 // its size at the end, the writes and reads a second, and the longest write, which holds what the
 // writer waited for the readers. The aim: the log within twice its limit with readers, at about
 // the writes a second of the lifted case.
-// On 15 busy cores, 15 s a case, 93,000 messages: the writer alone 5.3 MiB; eight readers 20.6 MiB
-// and growing with the bound lifted, 17.2 MiB (16.0 at the end) with it, at 73 writes a second
-// against 82; paced, 11.8 MiB lifted and 11.1 MiB bound.
+// On 15 busy cores, 20 s a case, 100,193 messages: the writer alone kept 5.3 MiB. With eight
+// readers and the bound lifted the log grew to 3,287 MiB at full speed (134 writes a second) and
+// to 490 MiB at a write every 50 ms; with the bound it stayed at 18.4 MiB and 17.2 MiB (16.6 and
+// 16.0 at the end). The writer's waits for the readers cost it half its full speed (70 writes a
+// second, the longest 129 ms) and 2 of its 20 paced writes a second; the readers read faster
+// from the smaller log (143 reads a second against 96).
 // Run by hand from the build folder: ./bench_store_log [SECONDS a case, 20 unless given]
 #include <algorithm>
 #include <atomic>
@@ -52,9 +55,11 @@ constexpr std::int64_t kLifted = std::numeric_limits<std::int64_t>::max() / 4;
 constexpr std::string_view kSliceWrite =
     "UPDATE thread SET is_unread = 1 - is_unread WHERE rowid IN (SELECT rowid FROM thread WHERE rowid % 50 = :slice "
     "LIMIT 200)";
-// An inbox page and its thread count, one snapshot.
+// An inbox page, its unread count and a walk of every message (as a search without its index
+// does), one snapshot: a busy reader's few milliseconds.
 constexpr std::string_view kPageRead = "SELECT rowid, is_unread FROM thread ORDER BY rowid DESC LIMIT 50 OFFSET :offset";
 constexpr std::string_view kCountRead = "SELECT count(*) FROM thread WHERE is_unread = 1";
+constexpr std::string_view kWalkRead = "SELECT count(*) FROM message WHERE body_state = 'loaded'";
 
 double mebibytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
@@ -96,7 +101,8 @@ void measure(const std::string& path, const Case& c, std::chrono::seconds length
             for (std::int64_t page = caller; !stop; page += kReaders) {
                 blockOn(workers, pool->read([page](Connection& db) {
                     (void)db.fetchAll(kPageRead, {{":offset", (page % 200) * 50}}, [](const Row&) { return 0; });
-                    return db.fetchInt64(kCountRead);
+                    (void)db.fetchInt64(kCountRead);
+                    return db.fetchInt64(kWalkRead);
                 }));
                 ++reads;
             }
