@@ -338,6 +338,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
 
 void VelmoApplication::launchSession(MainWindow& content) {
     returnTheStartsFreedHeap();
+    if (const auto folder = diagnosticsFolder()) clearDiagnosticsFolder(*folder);
     FeedbackLaunch::Desktop desktop;
     desktop.makeLivePlayer = []() -> std::shared_ptr<FeedbackSoundPlaying> {
         const auto folder = diagnosticsFolder();

@@ -61,7 +61,7 @@ FileAccountRegistry::FileAccountRegistry(std::filesystem::path fileURL)
     : FileAccountRegistry(std::move(fileURL), AsyncRuntime::shared()) {}
 
 FileAccountRegistry::FileAccountRegistry(std::filesystem::path fileURL, AsyncRuntime& runtime)
-    : fileURL_(std::move(fileURL)), runtime_(&runtime) {}
+    : fileURL_(std::move(fileURL)), files_(ReplacedFiles::ofFile(fileURL_)), runtime_(&runtime) {}
 
 std::filesystem::path FileAccountRegistry::defaultFileURL() {
     // The XDG base directory rules: a relative XDG_DATA_HOME is invalid and ignored.
@@ -92,7 +92,7 @@ void FileAccountRegistry::writeLocked(std::vector<SignedInAccount> list) {
     if (!folder.empty()) std::filesystem::create_directories(folder);
     // nlohmann's objects keep their keys sorted.
     const std::string text = nlohmann::json(list).dump(2);
-    replacePrivateFile(fileURL_, text);
+    files_.replace(fileURL_.filename(), text);
     cache_ = std::move(list);
 }
 

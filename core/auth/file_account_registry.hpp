@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/auth/account_registry.hpp"
+#include "platform/files/private_file.hpp"
 
 namespace velmo {
 
@@ -47,6 +48,7 @@ private:
     void writeLocked(std::vector<SignedInAccount> list);
 
     std::filesystem::path fileURL_;
+    ReplacedFiles files_;  // a list a killed run was writing is cleared as the registry opens
     AsyncRuntime* runtime_;
     std::mutex mutex_;
     std::optional<std::vector<SignedInAccount>> cache_;

@@ -129,17 +129,6 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
                                      error.path1().string(), directoryRefusal(error.code()));
         return nullptr;
     }
-    // The values a killed run of this computer was writing. Another computer's are its own to
-    // clear; this one's device name is in no other computer's files.
-    const std::string ownFile = options.device + std::string(kFileSuffix);
-    const std::filesystem::path keys = folder->root() / "kv";
-    if (const int keysFolder = ::open(keys.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); keysFolder >= 0) {
-        for (const std::string& key : folderEntries(keysFolder, options.limits.files)) {
-            if (!DirectoryKeyValueFile::isSafeName(key)) continue;
-            removeStaleReplacements(keys / key, [&ownFile](std::string_view target) { return target == ownFile; });
-        }
-        ::close(keysFolder);
-    }
     std::shared_ptr<DirectoryKeyValueStore> store(new DirectoryKeyValueStore(std::move(options), std::move(*folder)));
     {
         std::lock_guard lock(store->mutex_);
@@ -160,7 +149,14 @@ std::shared_ptr<DirectoryKeyValueStore> DirectoryKeyValueStore::open(Options opt
 }
 
 DirectoryKeyValueStore::DirectoryKeyValueStore(Options options, SyncFolder folder)
-    : options_(std::move(options)), folder_(std::move(folder)), keysPath_(folder_.root() / "kv") {}
+    : options_(std::move(options)),
+      folder_(std::move(folder)),
+      keysPath_(folder_.root() / "kv"),
+      // The values a killed run of this computer was writing, one folder a key, as many folders
+      // as a scan opens. Another computer's are its own to clear; this one's device name is in
+      // no other computer's files.
+      ownFiles_(keysPath_, [own = options_.device + std::string(kFileSuffix)](std::string_view name) { return name == own; },
+                1, options_.limits.files) {}
 
 DirectoryKeyValueStore::~DirectoryKeyValueStore() {
     for (const auto& task : tasks_) task.cancel();
@@ -258,7 +254,7 @@ void DirectoryKeyValueStore::set(std::optional<std::string> data, const std::str
     try {
         makePrivateDirectory(keysPath_, true);
         makePrivateDirectory(keysPath_ / key, true);
-        PrivateFileReplacement(keysPath_ / key / (options_.device + std::string(kFileSuffix))).commit(bytes);
+        ownFiles_.replace(std::filesystem::path(key) / (options_.device + std::string(kFileSuffix)), bytes);
     } catch (const std::filesystem::filesystem_error& error) {
         detail::settingsSyncLogger().error("Settings sync could not write kv/%{public}s: %{public}s.", key,
                                      error.code().message());

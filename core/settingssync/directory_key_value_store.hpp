@@ -119,6 +119,7 @@ private:
     Options options_;
     SyncFolder folder_;
     std::filesystem::path keysPath_;
+    ReplacedFiles ownFiles_;
     mutable std::mutex mutex_;
     Winners winners_;
     std::optional<std::string> cloudID_;

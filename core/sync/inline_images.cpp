@@ -60,6 +60,12 @@ asio::awaitable<void> joinInlineImageJobs(const std::vector<Task>& tasks) {
     std::rethrow_exception(cancellationError());
 }
 
+// "<index>-<name>", as imagePath names an image; a download's files lie a folder further down.
+bool isInlineImageName(std::string_view name) {
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    return digits != 0 && digits != std::string_view::npos && name[digits] == '-';
+}
+
 struct InlineImagePath {
     std::string messageID;
     std::string attachmentID;
@@ -81,6 +87,10 @@ InlineImages InlineImages::of(const SyncEngine& engine) {
                         engine.configuration().maxInlineImageBytes, engine.source(), engine.store());
 }
 
+void InlineImages::clearLeftovers(const std::filesystem::path& accountFolder) {
+    const ReplacedFiles cleared(accountFolder, isInlineImageName, 1);
+}
+
 std::filesystem::path InlineImages::imagePath(const std::string& messageID, std::size_t index,
                                               const std::optional<std::string>& filename) const {
     const std::filesystem::path folder =
@@ -97,7 +107,7 @@ std::optional<std::string> InlineImages::writeImage(const std::string& messageID
         const std::filesystem::path file = imagePath(messageID, index, filename);
         std::filesystem::create_directories(file.parent_path());
         // Owner-only and replaced whole: a reader meets the old image or the new one.
-        replacePrivateFile(file, bytes);
+        ReplacedFiles(file.parent_path(), isInlineImageName).replace(file.filename(), bytes);
         return file.string();
     } catch (...) {
         // The part keeps no local path, as one that could not be fetched.

@@ -66,6 +66,10 @@ public:
     // The jobs fetchInlineImages would run for `stored`.
     [[nodiscard]] std::vector<Job> jobs(const std::vector<StoredBody>& stored) const;
 
+    // Removes the half-written images a killed run left in an account's attachment folder, one
+    // folder a message (the engine's first loop does, once a run).
+    static void clearLeftovers(const std::filesystem::path& accountFolder);
+
     // The file of the part at `index` of a message's attachments.
     [[nodiscard]] std::filesystem::path imagePath(const std::string& messageID, std::size_t index,
                                                   const std::optional<std::string>& filename) const;

@@ -1,4 +1,5 @@
 #include "core/sync/sync_engine.hpp"
+#include "core/sync/inline_images.hpp"
 
 #include <asio/this_coro.hpp>
 
@@ -295,6 +296,9 @@ asio::awaitable<void> SyncEngine::start(std::optional<Duration> pollInterval) {
         if (loopTask_ || isClosed_) co_return;
         if (pollInterval) pollInterval_ = pollInterval;
         const std::uint64_t loop = ++loopRun_;
+        if (loop == 1 && configuration_.attachmentsDirectory) {
+            InlineImages::clearLeftovers(attachmentFolder(accountID_, *configuration_.attachmentsDirectory));
+        }
         auto body = [self = shared_from_this(), loop] { return self->runLoop(loop); };
         loopTask_ = Task::spawn(strand(), std::move(body));
     };

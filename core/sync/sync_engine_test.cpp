@@ -445,6 +445,18 @@ TEST_F(SyncEngineTest, AnAccountWaitingForSignInEndsTheLoop) {
     EXPECT_EQ(passes, 1);
 }
 
+// A run killed as it renamed an inline image into place left the image's temporary file; the
+// account's sync clears it as it first starts, and leaves a download's own hidden file be.
+TEST_F(SyncEngineTest, TheFirstStartClearsTheInlineImagesAKilledRunWasWriting) {
+    const std::filesystem::path message = SyncEngine::attachmentFolder(kEngineAccount, attachments.path()) / "m1";
+    std::filesystem::create_directories(message);
+    for (const char* name : {"0-a.png.Xy12Ab", ".0-a.png.Xy12Ab"}) std::ofstream(message / name) << "png";
+    main.run(engine->start());
+    napUntil(1);
+    EXPECT_FALSE(std::filesystem::exists(message / "0-a.png.Xy12Ab"));
+    EXPECT_TRUE(std::filesystem::exists(message / ".0-a.png.Xy12Ab"));
+}
+
 TEST_F(SyncEngineTest, ANewIntervalCutsTheNapShortAndTheSameOneDoesNot) {
     main.run(engine->start());
     napUntil(1);

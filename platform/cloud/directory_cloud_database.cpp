@@ -53,9 +53,6 @@ std::shared_ptr<DirectoryCloudDatabase> DirectoryCloudDatabase::open(Options opt
         makePrivateDirectory(folder.root() / "todos", true);
         makePrivateDirectory(folder.root() / "todos" / "devices", true);
         makePrivateDirectory(folder.root() / "todos" / "devices" / options.device, true);
-        // Entries a killed run of this computer was writing into its own journal.
-        removeStaleReplacements(folder.root() / "todos" / "devices" / options.device,
-                                [](std::string_view target) { return sequenceOf(target).has_value(); });
         if (!folder.establishCloudID()) cloudLogger().error("To-do sync could not read or make the sync folder's cloud id.");
         std::shared_ptr<DirectoryCloudDatabase> database(new DirectoryCloudDatabase(std::move(options), std::move(folder)));
         std::lock_guard lock(database->mutex_);
@@ -69,7 +66,11 @@ std::shared_ptr<DirectoryCloudDatabase> DirectoryCloudDatabase::open(Options opt
 }
 
 DirectoryCloudDatabase::DirectoryCloudDatabase(Options options, SyncFolder folder)
-    : options_(std::move(options)), folder_(std::move(folder)), journals_(folder_.root() / "todos" / "devices") {}
+    : options_(std::move(options)),
+      folder_(std::move(folder)),
+      journals_(folder_.root() / "todos" / "devices"),
+      // Entries a killed run of this computer was writing into its own journal.
+      ownJournal_(journals_ / options_.device, [](std::string_view name) { return sequenceOf(name).has_value(); }) {}
 
 std::optional<std::string> DirectoryCloudDatabase::identity() { return folder_.cloudID(); }
 
@@ -185,7 +186,7 @@ void DirectoryCloudDatabase::appendLocked(CloudJournalEntry entry) {
     const auto folder = journals_ / options_.device;
     std::int64_t seq = own.empty() ? 1 : own.back().seq + 1;
     while (std::filesystem::exists(std::filesystem::symlink_status(folder / (std::to_string(seq) + ".json")))) ++seq;
-    replacePrivateFile(folder / (std::to_string(seq) + ".json"), entry.encoded());
+    ownJournal_.replace(std::to_string(seq) + ".json", entry.encoded());
     own.push_back(Entry{.device = options_.device, .seq = seq, .value = std::move(entry)});
 }
 

@@ -67,6 +67,7 @@ private:
     Options options_;
     SyncFolder folder_;
     std::filesystem::path journals_;
+    ReplacedFiles ownJournal_;
     mutable std::mutex mutex_;
     // Each computer's readable entries up to its first gap, in sequence order.
     std::map<std::string, std::vector<Entry>> journalsRead_;

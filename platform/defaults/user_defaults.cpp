@@ -68,10 +68,7 @@ std::string fileText(const nlohmann::ordered_json& all) {
 }  // namespace
 
 // A replacement a killed run was writing is cleared as the file is opened.
-DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)) {
-    const std::string name = path_.filename().string();
-    removeStaleReplacements(path_.parent_path(), [&name](std::string_view target) { return target == name; });
-}
+DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)), files_(ReplacedFiles::ofFile(path_)) {}
 
 std::optional<std::filesystem::path> DefaultsFile::standardPath() {
     std::filesystem::path base;
@@ -134,7 +131,7 @@ void DefaultsFile::writeAll(const nlohmann::ordered_json& all) const {
         return;
     }
     try {
-        replacePrivateFile(path_, fileText(all));
+        files_.replace(path_.filename(), fileText(all));
     } catch (const std::filesystem::filesystem_error& error) {
         defaultsLogger().error("The settings could not replace %{private}s: %{public}s", path_.string(),
                                error.code().message());

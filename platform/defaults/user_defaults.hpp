@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/private_file.hpp"
+
 namespace velmo {
 
 // Any thread may use an implementation.
@@ -49,6 +51,7 @@ private:
     void writeAll(const nlohmann::ordered_json& all) const;
 
     std::filesystem::path path_;
+    ReplacedFiles files_;
     mutable std::mutex mutex_;
 };
 

@@ -58,12 +58,17 @@ bool writeDiagnosticsBytes(std::string_view bytes, std::string_view name, const 
         // The user's own folder that an earlier version or the user left open to others is theirs:
         // narrowed, not refused.
         makePrivateDirectory(folder, true);
-        replacePrivateFile(folder / std::string(name), bytes);
+        ReplacedFiles::ofFile(folder / std::string(name)).replace(std::string(name), bytes);
         return true;
     } catch (const std::filesystem::filesystem_error& error) {
         diagnosticsLog().error("Diagnostics file %{public}s not written: %{public}s", name, error.what());
         return false;
     }
+}
+
+void clearDiagnosticsFolder(const std::filesystem::path& folder) {
+    // The folder is ours alone and holds no other program's files: every plain name is ours.
+    const ReplacedFiles cleared(folder, diagnosticsPlainName);
 }
 
 bool writeDiagnosticsFile(std::string_view text, std::string_view name) {

@@ -26,5 +26,7 @@ bool writeDiagnosticsFile(std::string_view text, std::string_view name);
 bool writeDiagnosticsFile(std::string_view text, std::string_view name, const std::optional<std::filesystem::path>& folder);
 // The same for a file of bytes, written exactly as given (no line feed is added).
 bool writeDiagnosticsBytes(std::string_view bytes, std::string_view name, const std::filesystem::path& folder);
+// Removes the half-written files a killed run left in the folder (the application's start does).
+void clearDiagnosticsFolder(const std::filesystem::path& folder);
 
 }  // namespace velmo

@@ -80,6 +80,33 @@ std::size_t removeStaleReplacements(const std::filesystem::path& folder,
     return removed;
 }
 
+ReplacedFiles::ReplacedFiles(std::filesystem::path folder, Targets isOwnTarget, int depth, std::size_t mostFolders)
+    : folder_(std::move(folder)), isOwnTarget_(std::move(isOwnTarget)), depth_(depth) {
+    removeStaleReplacements(folder_, isOwnTarget_);
+    if (depth_ < 1) return;
+    const int directory = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory < 0) return;  // none yet: nothing was left in it
+    for (const std::string& name : folderEntries(directory, mostFolders)) removeStaleReplacements(folder_ / name, isOwnTarget_);
+    ::close(directory);
+}
+
+ReplacedFiles ReplacedFiles::ofFile(const std::filesystem::path& target) {
+    return ReplacedFiles(target.parent_path(), [name = target.filename().string()](std::string_view file) { return file == name; });
+}
+
+PrivateFileReplacement ReplacedFiles::replacement(const std::filesystem::path& relative) const {
+    std::size_t parts = 0;
+    bool plain = true;
+    for (const auto& part : relative) {
+        ++parts;
+        plain = plain && part != "." && part != ".." && !part.empty() && part != "/";
+    }
+    if (!plain || parts < 1 || parts > static_cast<std::size_t>(depth_) + 1 || !isOwnTarget_(relative.filename().string())) {
+        privateFileFail("not a file whose leftovers its folder clears", folder_ / relative, EINVAL);
+    }
+    return PrivateFileReplacement(folder_ / relative);
+}
+
 void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder) {
     if (::mkdir(path.c_str(), S_IRWXU) == 0) {
         // A umask that takes the owner's own bits away would leave a folder its owner cannot use.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -15,9 +16,10 @@ namespace velmo {
 // until it is renamed or removed, so that one nobody holds is known to be a killed writer's
 // (removeStaleReplacements). Failures throw std::filesystem::filesystem_error with the system's
 // error.
+// Made only by a ReplacedFiles, so that every writer's folder is cleared of what killed writers
+// left.
 class PrivateFileReplacement {
 public:
-    explicit PrivateFileReplacement(std::filesystem::path target);
     // Removes the temporary file unless commit() succeeded.
     ~PrivateFileReplacement();
     PrivateFileReplacement(const PrivateFileReplacement&) = delete;
@@ -30,6 +32,9 @@ public:
     void commit(std::string_view bytes);
 
 private:
+    friend class ReplacedFiles;
+    explicit PrivateFileReplacement(std::filesystem::path target);
+
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int descriptor_ = -1;
@@ -58,8 +63,35 @@ void makePrivateFile(const std::filesystem::path& path);
 std::size_t removeStaleReplacements(const std::filesystem::path& folder,
                                     const std::function<bool(std::string_view target)>& isOwnTarget);
 
-inline void replacePrivateFile(const std::filesystem::path& target, std::string_view bytes) {
-    PrivateFileReplacement(target).commit(bytes);
-}
+// The files one writer replaces in a folder (PrivateFileReplacement), named by `isOwnTarget`, in
+// the folder itself or, with a depth of 1, in the folders inside it (one a message, one a key).
+// Making one clears the temporary files that a killed writer of those files left there
+// (removeStaleReplacements), and a replacement is made only through one, for a file it clears:
+// an owner that makes it as it opens, at start, leaves no temporary file of a killed run past
+// the next start.
+class ReplacedFiles {
+public:
+    using Targets = std::function<bool(std::string_view name)>;
+
+    // With a depth of 1, at most `mostFolders` of the folders inside are cleared (a folder others
+    // fill too).
+    ReplacedFiles(std::filesystem::path folder, Targets isOwnTarget, int depth = 0, std::size_t mostFolders = SIZE_MAX);
+    // The one file `target`, replaced as its file name.
+    [[nodiscard]] static ReplacedFiles ofFile(const std::filesystem::path& target);
+
+    [[nodiscard]] const std::filesystem::path& folder() const noexcept { return folder_; }
+    // A replacement of `relative`, a file name or, with a depth of 1, "<folder>/<file name>".
+    // Anything else, or a name `isOwnTarget` refuses, throws std::filesystem::filesystem_error
+    // (EINVAL) before a file is made: its leftovers would never be cleared.
+    [[nodiscard]] PrivateFileReplacement replacement(const std::filesystem::path& relative) const;
+    void replace(const std::filesystem::path& relative, std::string_view bytes) const {
+        replacement(relative).commit(bytes);
+    }
+
+private:
+    std::filesystem::path folder_;
+    Targets isOwnTarget_;
+    int depth_;
+};
 
 }  // namespace velmo

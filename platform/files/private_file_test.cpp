@@ -22,7 +22,7 @@ TEST(PrivateFileReplacement, TheTemporaryFileIsTheOwnersAloneBeforeAnyByteIsWrit
     TemporaryDirectory folder;
     const auto target = folder.file("accounts.json");
     const mode_t previous = ::umask(0);
-    PrivateFileReplacement replacement(target);
+    PrivateFileReplacement replacement = ReplacedFiles::ofFile(target).replacement("accounts.json");
     ::umask(previous);
 
     const auto info = privateFileStatusOf(replacement.descriptor());
@@ -43,7 +43,7 @@ TEST(PrivateFileReplacement, AnUncommittedReplacementLeavesTheOldFileAndNoTempor
     const auto target = folder.file("accounts.json");
     std::ofstream(target) << "old";
     {
-        PrivateFileReplacement replacement(target);
+        PrivateFileReplacement replacement = ReplacedFiles::ofFile(target).replacement("accounts.json");
         ASSERT_TRUE(std::filesystem::exists(replacement.temporaryPath()));
     }
     std::stringstream text;
@@ -55,11 +55,36 @@ TEST(PrivateFileReplacement, AnUncommittedReplacementLeavesTheOldFileAndNoTempor
 TEST(PrivateFileReplacement, AFolderThatIsMissingFailsWithTheSystemsError) {
     TemporaryDirectory folder;
     try {
-        PrivateFileReplacement replacement(folder.path() / "absent" / "accounts.json");
+        PrivateFileReplacement replacement =
+            ReplacedFiles::ofFile(folder.path() / "absent" / "accounts.json").replacement("accounts.json");
         FAIL() << "a file was made in a missing folder";
     } catch (const std::filesystem::filesystem_error& error) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     }
+}
+
+// A file the folder's clearing would not cover is never made: a killed writer's copy of it would
+// stay for good.
+TEST(ReplacedFiles, ReplacesOnlyTheFilesWhoseLeftoversItClears) {
+    TemporaryDirectory folder;
+    std::filesystem::create_directories(folder.path() / "theme");
+    const ReplacedFiles files(folder.path(), [](std::string_view name) { return name == "mac-a.json"; }, 1);
+    files.replace("mac-a.json", "1");
+    files.replace("theme/mac-a.json", "2");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "theme" / "mac-a.json"));
+    for (const char* refused : {"mac-b.json", "theme/mac-b.json", "theme/deeper/mac-a.json", "../mac-a.json",
+                                "theme/../mac-a.json", "./mac-a.json", "", "/mac-a.json"}) {
+        SCOPED_TRACE(refused);
+        try {
+            files.replace(refused, "x");
+            FAIL() << "replaced";
+        } catch (const std::filesystem::filesystem_error& error) {
+            EXPECT_EQ(error.code(), std::errc::invalid_argument);
+        }
+    }
+    EXPECT_THROW(ReplacedFiles::ofFile(folder.path() / "defaults.json").replace("theme/defaults.json", "x"),
+                 std::filesystem::filesystem_error)
+        << "one file is replaced in its own folder only";
 }
 
 }  // namespace

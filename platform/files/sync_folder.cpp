@@ -25,9 +25,8 @@ bool isCloudIDCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-}  // namespace
-
-SyncFolder::SyncFolder(const std::filesystem::path& chosen) {
+// <chosen>/velmo-cloud/v1 made and refused as SyncFolder says.
+std::filesystem::path syncFolderRoot(const std::filesystem::path& chosen) {
     if (!chosen.is_absolute()) syncFolderFail("the sync folder is not an absolute path", chosen, EINVAL);
     struct stat status {};
     if (::lstat(chosen.c_str(), &status) != 0) syncFolderFail("cannot read the sync folder", chosen, errno);
@@ -35,11 +34,15 @@ SyncFolder::SyncFolder(const std::filesystem::path& chosen) {
     if (!S_ISDIR(status.st_mode)) syncFolderFail("the sync folder is not a folder", chosen, ENOTDIR);
     if (status.st_uid != ::geteuid()) syncFolderFail("the sync folder belongs to another user", chosen, EPERM);
     makePrivateDirectory(chosen / "velmo-cloud", true);
-    root_ = chosen / "velmo-cloud" / "v1";
-    makePrivateDirectory(root_, true);
-    // A cloud id a killed run was making; the sync tool would copy it to every computer.
-    removeStaleReplacements(root_, [](std::string_view target) { return target == ".cloud-id"; });
+    std::filesystem::path root = chosen / "velmo-cloud" / "v1";
+    makePrivateDirectory(root, true);
+    return root;
 }
+
+}  // namespace
+
+SyncFolder::SyncFolder(const std::filesystem::path& chosen)
+    : root_(syncFolderRoot(chosen)), cloudIDFiles_(ReplacedFiles::ofFile(root_ / ".cloud-id")) {}
 
 std::optional<std::string> SyncFolder::cloudID() const {
     const int descriptor = ::open((root_ / "cloud-id").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -65,7 +68,7 @@ std::optional<std::string> SyncFolder::establishCloudID() const {
     if (auto existing = cloudID()) return existing;
     const std::filesystem::path target = root_ / "cloud-id";
     {
-        PrivateFileReplacement fresh(root_ / ".cloud-id");
+        PrivateFileReplacement fresh = cloudIDFiles_.replacement(".cloud-id");
         const std::string line = randomUUID() + "\n";
         // Written whole and flushed in the temporary file, then linked in place: link() never
         // replaces a file another computer made meanwhile, so the first id stays.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/private_file.hpp"
+
 namespace velmo {
 
 // The folder the user chose to sync through (a folder another program keeps in step across their
@@ -28,6 +30,8 @@ public:
 
 private:
     std::filesystem::path root_;
+    // The cloud id a killed run was making; the sync tool would copy it to every computer.
+    ReplacedFiles cloudIDFiles_;
 };
 
 }  // namespace velmo

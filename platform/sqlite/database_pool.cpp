@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/run_on.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/log/logger.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 #include "platform/sqlite/sqlite_setup.hpp"
 
@@ -20,6 +22,17 @@ namespace {
 // Long enough for any lock another connection holds for one statement; a lock held longer than
 // this (another program's open write) still fails the write with SQLite's error.
 constexpr int kWriterBusyTimeoutMs = 5000;
+// SQLite's own checkpoint after a commit, kept beside ours: it copies what no reader needs
+// without waiting for anyone.
+constexpr int kAutoCheckpointFrames = 1000;
+// How long a writer waits for readers while the log is between its bound and twice that: a
+// reader's transaction lasts milliseconds, and a longer one is waited for after a later write.
+constexpr int kLogCheckpointWaitMs = 100;
+
+const Logger& databaseLog() {
+    static const Logger logger("velmo", "database");
+    return logger;
+}
 }  // namespace
 
 DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncRuntime& runtime)
@@ -49,6 +62,40 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, AsyncR
     // SQLite's advice beside `PRAGMA optimize`: statistics from a sample of each index, so
     // that no optimize of a large table takes long.
     writer_->execute("PRAGMA analysis_limit = 400");
+    // A log that started over keeps its file's size; the first commit after cuts it to this.
+    writer_->execute("PRAGMA journal_size_limit = " + std::to_string(configuration_.logLimitBytes));
+    pageSize_ = writer_->fetchInt64("PRAGMA page_size").value_or(4096);
+    // In place of SQLite's automatic checkpoint, which the hook replaces (noteLogFrames runs it).
+    sqlite3_wal_hook(writer_->handle(), &DatabasePool::noteLogFrames, this);
+}
+
+int DatabasePool::noteLogFrames(void* pool, sqlite3* db, const char* name, int frames) {
+    static_cast<DatabasePool*>(pool)->logFrames_ = frames;
+    // A busy log is copied as far as its readers allow by the next write's turn; its result
+    // says nothing the commit before needs.
+    if (frames >= kAutoCheckpointFrames) (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// RESTART copies every frame once the readers of older snapshots are done (readers that begin
+// meanwhile read the copied file and are not waited for), then waits for the log's last readers
+// so that the next write starts it over; that write cuts the file to journal_size_limit.
+void DatabasePool::boundLog() {
+    const std::int64_t logBytes = static_cast<std::int64_t>(logFrames_) * pageSize_;
+    if (logBytes < configuration_.logLimitBytes) return;
+    const bool pressing = logBytes >= 2 * configuration_.logLimitBytes;
+    if (!pressing) sqlite3_busy_timeout(writer_->handle(), kLogCheckpointWaitMs);
+    const int result = sqlite3_wal_checkpoint_v2(writer_->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    if (!pressing) sqlite3_busy_timeout(writer_->handle(), kWriterBusyTimeoutMs);
+    // Otherwise the write before stays committed, and the readers are waited for again after the
+    // next one: a moment's wait that ran out is upkeep put off, a wait as long as for a lock is
+    // worth a line.
+    if (result == SQLITE_OK) {
+        logFrames_ = 0;
+    } else if (pressing) {
+        databaseLog().error("%{public}s: a reader kept the write-ahead log at %lld bytes: %{public}s",
+                            configuration_.label, static_cast<long long>(logBytes), sqlite3_errstr(result));
+    }
 }
 
 namespace {
@@ -84,6 +131,7 @@ asio::awaitable<void> DatabasePool::writeWork(Work work) {
     auto transaction = [this, &work, &turn] {
         const AsyncSemaphore::Permit held = std::move(turn);
         auto changed = runWriteTransaction(*writer_, work);
+        boundLog();
         if (++writes_ % kWritesBetweenOptimize == 0) optimize(*writer_);
         return changed;
     };

@@ -7,9 +7,13 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <future>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -417,6 +421,72 @@ TEST_F(DatabasePoolTest, AQueueReadFromAWorkerRunsInPlaceWhileNobodyUsesTheConne
     release.open();
     write.get();
     EXPECT_EQ(read.get(), 1);
+}
+
+// Readers that take turns, each letting go only once the next has begun, always hold a snapshot
+// in the log, so that no checkpoint that leaves them be ever lets the log start over: it grew
+// with every write. The writer waits for the readers of the log's older frames once it passes
+// its limit, while new readers read on, and the file is cut back to the limit.
+TEST_F(DatabasePoolTest, TheLogStaysBoundedWhileReadersTakeTurnsHoldingSnapshots) {
+    constexpr std::int64_t kLimit = 1 << 20;
+    constexpr int kWrites = 200;  // about 80 KiB of log each: 16 MiB were the log never to start over
+    const std::string path = directory.file("mail.sqlite").string();
+    DatabasePool pool(path, {.label = "Test.Pool", .maximumReaderCount = 5, .logLimitBytes = kLimit}, runtime);
+    blockOn(runtime.workers(), pool.write([](Connection& db) {
+        db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, body BLOB)");
+        for (int id = 0; id < 64; ++id) db.execute("INSERT INTO t (id, body) VALUES (:id, zeroblob(16384))", {{":id", id}});
+    }));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t begun = 0;
+    bool stop = false;
+    std::atomic<int> failedReads{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 3; ++reader) {
+        readers.emplace_back([&] {
+            try {
+                Connection db(path, Connection::Mode::readOnly);
+                for (bool stopping = false; !stopping;) {
+                    db.execute("BEGIN");
+                    (void)db.fetchInt64("SELECT count(*) FROM t");  // the snapshot is taken here
+                    std::unique_lock lock(mutex);
+                    const std::uint64_t mine = ++begun;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return begun > mine || stop; });
+                    stopping = stop;
+                    lock.unlock();
+                    db.execute("COMMIT");
+                }
+            } catch (const SqliteError&) {
+                ++failedReads;
+                std::lock_guard lock(mutex);
+                stop = true;  // the others stop taking turns rather than wait for this one
+                changed.notify_all();
+            }
+        });
+    }
+
+    std::uintmax_t largest = 0;
+    for (int write = 0; write < kWrites; ++write) {
+        blockOn(runtime.workers(), pool.write([write](Connection& db) {
+            for (int row = 0; row < 4; ++row) {
+                db.execute("UPDATE t SET body = randomblob(16384) WHERE id = :id", {{":id", (write * 4 + row) % 64}});
+            }
+        }));
+        largest = std::max(largest, std::filesystem::file_size(path + "-wal"));
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(failedReads.load(), 0);
+    // Past twice the limit the writer waits for the readers as long as for any lock; the last
+    // write before it can have taken the log that far and one write beyond.
+    EXPECT_LT(largest, static_cast<std::uintmax_t>(2 * kLimit + (256 << 10))) << "the log grew to " << largest << " bytes";
+    EXPECT_EQ(pool.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t"); }), 64);
 }
 
 }  // namespace

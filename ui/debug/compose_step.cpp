@@ -258,7 +258,7 @@ std::optional<std::filesystem::path> writeDebugAttachment(const std::filesystem:
         }
         // A fresh file renamed over the name: an existing one is replaced, never written through
         // (a second hard link to it keeps its bytes).
-        PrivateFileReplacement replacement(target);
+        PrivateFileReplacement replacement = ReplacedFiles::ofFile(target).replacement(target.filename());
         if (::ftruncate(replacement.descriptor(), static_cast<off_t>(sizeKiB * 1024)) != 0) {
             throw std::filesystem::filesystem_error("cannot set the file's length", replacement.temporaryPath(),
                                                     std::error_code(errno, std::system_category()));

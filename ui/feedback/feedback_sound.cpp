@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <string_view>
 
 #include "platform/audio/wav_header.hpp"
 #include "platform/files/private_file.hpp"
@@ -106,9 +108,13 @@ std::map<FeedbackMoment, std::vector<std::filesystem::path>> prepareFeedbackSoun
     const std::filesystem::path& folder) {
     static const Logger log("velmo", "Feedback");
     std::map<FeedbackMoment, std::vector<std::filesystem::path>> written;
+    std::optional<ReplacedFiles> sounds;
     try {
         if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path());
         makePrivateDirectory(folder);
+        // The folder holds the sounds alone: every wave file is one of them, and a killed run's
+        // half-written ones go before these are written.
+        sounds.emplace(folder, [](std::string_view name) { return name.ends_with(".wav"); });
     } catch (const std::filesystem::filesystem_error& error) {
         log.error("Feedback sounds not written: %{public}s", error.what());
         return written;
@@ -117,9 +123,10 @@ std::map<FeedbackMoment, std::vector<std::filesystem::path>> prepareFeedbackSoun
         const auto buffers = FeedbackSound::variants(moment);
         if (!buffers) continue;
         for (std::size_t index = 0; index < buffers->size(); ++index) {
-            const auto file = folder / (std::string(rawValue(moment)) + "-" + std::to_string(index) + ".wav");
+            const std::string name = std::string(rawValue(moment)) + "-" + std::to_string(index) + ".wav";
+            const auto file = folder / name;
             try {
-                replacePrivateFile(file, FeedbackSound::wavData((*buffers)[index], FeedbackSound::kSampleRate));
+                sounds->replace(name, FeedbackSound::wavData((*buffers)[index], FeedbackSound::kSampleRate));
                 written[moment].push_back(file);
             } catch (const std::filesystem::filesystem_error&) {
                 // A variant that cannot be written is skipped; the others still play.

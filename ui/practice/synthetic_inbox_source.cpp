@@ -418,7 +418,9 @@ asio::awaitable<std::filesystem::path> SyntheticInboxSource::attachmentFile(Atta
         try {
             makePrivateDirectory(target.parent_path().parent_path());
             makePrivateDirectory(target.parent_path());
-            replacePrivateFile(target, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            // A folder of this run's own, made fresh: no other run's file is in it to clear.
+            ReplacedFiles(target.parent_path(), [](std::string_view) { return true; })
+                .replace(target.filename(), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         } catch (const std::exception&) {
             throw AttachmentFailure(AttachmentFailure::Case::failed);
         }

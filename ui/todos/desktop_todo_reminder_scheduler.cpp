@@ -72,6 +72,7 @@ std::shared_ptr<DesktopTodoReminderScheduler> DesktopTodoReminderScheduler::make
 DesktopTodoReminderScheduler::DesktopTodoReminderScheduler(Private, Options options) : options_(std::move(options)) {
     if (!options_.clock) options_.clock = [] { return std::chrono::system_clock::now(); };
     if (!options_.sleep) options_.sleep = systemSleep();
+    if (!options_.file.empty()) files_.emplace(ReplacedFiles::ofFile(options_.file));
 }
 
 DesktopTodoReminderScheduler::~DesktopTodoReminderScheduler() {
@@ -109,7 +110,7 @@ void DesktopTodoReminderScheduler::load() {
 }
 
 void DesktopTodoReminderScheduler::save() {
-    if (options_.file.empty()) return;
+    if (!files_) return;
     nlohmann::json json{{"pending", nlohmann::json::array()}, {"delivered", nlohmann::json::array()}};
     {
         const std::lock_guard lock(mutex_);
@@ -120,7 +121,7 @@ void DesktopTodoReminderScheduler::save() {
     }
     try {
         std::filesystem::create_directories(options_.file.parent_path());
-        replacePrivateFile(options_.file, json.dump() + "\n");
+        files_->replace(options_.file.filename(), json.dump() + "\n");
     } catch (const std::exception&) {
         reminderLog().error("The to-do reminders' record could not be written: %{public}s",
                             std::string_view(thrownTypeName(std::current_exception())));

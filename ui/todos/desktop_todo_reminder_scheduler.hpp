@@ -22,6 +22,7 @@
 
 #include "platform/async/clock.hpp"
 #include "platform/async/task.hpp"
+#include "platform/files/private_file.hpp"
 #include "ui/todos/todo_reminder_scheduling.hpp"
 
 namespace velmo {
@@ -87,6 +88,8 @@ private:
     void save();
 
     Options options_;
+    // The record's folder, cleared of what a killed run was writing; none without a record.
+    std::optional<ReplacedFiles> files_;
     mutable std::mutex mutex_;
     std::map<std::string, Waiting> pending_;
     std::set<std::string> delivered_;
