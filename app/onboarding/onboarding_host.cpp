@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gdkmm/frameclock.h>
+#include <gtkmm/native.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>

@@ -58,6 +58,9 @@ constexpr const char* kSyncHolds =
 constexpr const char* kSyncOff =
     "Off. Choose a folder your other computers share, such as the cloud folder, to keep your spaces and settings "
     "the same on each.";
+constexpr const char* kSyncFolderRefused =
+    "Velmo cannot sync to the chosen folder: its path must be a full path whose name is valid UTF-8 text. Sync "
+    "stays as it was.";
 constexpr const char* kSyncOverLimit =
     "The sync folder refused the last change as too large. Remove spaces or rules you no longer need.";
 
@@ -219,6 +222,7 @@ void PrivacySection::buildSync() {
     syncText_.reset();
     syncFolder_.reset();
     syncProblem_.reset();
+    syncRefused_.reset();
     chooseFolder_.reset();
     stopSyncing_.reset();
     syncButtons_.reset();
@@ -235,6 +239,11 @@ void PrivacySection::buildSync() {
     styleText(*syncText_, TextStyle::rowSubject, ColorToken::textSecondary, true);
     syncText_->set_margin_top(8);
     content.append(*syncText_);
+    if (folderRefused_) {
+        syncRefused_ = std::make_unique<Gtk::Label>(kSyncFolderRefused);
+        styleText(*syncRefused_, TextStyle::metadata, ColorToken::danger, true);
+        content.append(*syncRefused_);
+    }
     if (environment_.sync && environment_.sync->problem() == SettingsSync::Problem::overLimit) {
         syncProblem_ = std::make_unique<Gtk::Label>(kSyncOverLimit);
         styleText(*syncProblem_, TextStyle::metadata, ColorToken::danger, true);
@@ -270,8 +279,11 @@ void PrivacySection::buildSync() {
 
 void PrivacySection::useSyncFolder(const std::string& folder) {
     if (!syncFolderSetting_) return;
-    if (!syncFolderSetting_->choose(folder)) {
-        privacyLog().error("The chosen sync folder was not an absolute path; the folder in use stays.");
+    folderRefused_ = !syncFolderSetting_->choose(folder);
+    if (folderRefused_) {
+        privacyLog().error("The chosen sync folder was refused (no absolute path, or not UTF-8); the folder in use "
+                           "stays.");
+        buildSync();
         return;
     }
     followSyncFolder();
@@ -279,6 +291,7 @@ void PrivacySection::useSyncFolder(const std::string& folder) {
 
 void PrivacySection::stopSyncing() {
     if (!syncFolderSetting_) return;
+    folderRefused_ = false;
     syncFolderSetting_->stop();
     followSyncFolder();
 }

@@ -92,6 +92,8 @@ public:
     [[nodiscard]] Gtk::Label* syncFolderLabel() noexcept { return syncFolder_.get(); }
     [[nodiscard]] ControlButton* stopSyncingButton() noexcept { return stopSyncing_.get(); }
     [[nodiscard]] Gtk::Label* syncProblemLabel() noexcept { return syncProblem_.get(); }
+    // None unless the last folder chosen was refused.
+    [[nodiscard]] Gtk::Label* syncRefusedLabel() noexcept { return syncRefused_.get(); }
     [[nodiscard]] Gtk::Label* syncText() noexcept { return syncText_.get(); }
     [[nodiscard]] const std::vector<std::unique_ptr<Gtk::Label>>& todoSyncProblemLabels() const noexcept {
         return todoSyncProblems_;
@@ -129,6 +131,8 @@ private:
     std::unique_ptr<Gtk::Label> syncText_;
     std::unique_ptr<Gtk::Label> syncFolder_;
     std::unique_ptr<Gtk::Label> syncProblem_;
+    bool folderRefused_ = false;
+    std::unique_ptr<Gtk::Label> syncRefused_;
     std::vector<std::unique_ptr<Gtk::Label>> todoSyncProblems_;
     std::unique_ptr<Gtk::Box> syncButtons_;
     std::unique_ptr<ControlButton> chooseFolder_;

@@ -167,9 +167,21 @@ TEST_F(PrivacySectionsTest, TheSyncFolderInUseIsShownWithWhatItHoldsAndCanBeStop
         ASSERT_NE(off.syncFolderLabel(), nullptr);
         EXPECT_EQ(off.syncFolderLabel()->get_text(), "/home/ann/Cloud/velmo");
         EXPECT_EQ(followed, 1);
-        off.useSyncFolder("relative/folder");
-        EXPECT_EQ(off.syncFolderLabel()->get_text(), "/home/ann/Cloud/velmo") << "a refused path keeps the folder";
-        EXPECT_EQ(followed, 1);
+        EXPECT_EQ(off.syncRefusedLabel(), nullptr);
+        // A refused path keeps the folder and says so; the defaults refuse a path that is not UTF-8.
+        for (const char* refused : {"relative/folder", "/home/ann/Caf\xe9"}) {
+            SCOPED_TRACE(refused);
+            off.useSyncFolder(refused);
+            EXPECT_EQ(defaults->value("settings.syncFolder"), nlohmann::json("/home/ann/Cloud/velmo"));
+            EXPECT_EQ(off.syncFolderLabel()->get_text(), "/home/ann/Cloud/velmo");
+            ASSERT_NE(off.syncRefusedLabel(), nullptr);
+            EXPECT_NE(std::string(off.syncRefusedLabel()->get_text()).find("cannot sync to the chosen folder"),
+                      std::string::npos);
+            EXPECT_EQ(followed, 1);
+        }
+        off.useSyncFolder("/home/ann/Cloud/velmo");
+        EXPECT_EQ(off.syncRefusedLabel(), nullptr) << "a folder taken clears the refusal";
+        EXPECT_EQ(followed, 2);
     }
     PrivacySection on(settings, {.defaults = defaults, .followSyncFolder = follow});
     ASSERT_NE(on.stopSyncingButton(), nullptr);
@@ -178,7 +190,7 @@ TEST_F(PrivacySectionsTest, TheSyncFolderInUseIsShownWithWhatItHoldsAndCanBeStop
     clickPrivacyButton(on.stopSyncingButton()->button().button());
     EXPECT_EQ(defaults->value("settings.syncFolder"), std::nullopt);
     EXPECT_EQ(on.stopSyncingButton(), nullptr);
-    EXPECT_EQ(followed, 2);
+    EXPECT_EQ(followed, 3);
 
     PrivacySection without(settings, {});
     EXPECT_EQ(without.syncModule(), nullptr);

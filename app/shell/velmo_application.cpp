@@ -55,6 +55,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/commands/command_table.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/debug/cold_start_timing.hpp"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/design/render_node_fixture.hpp"
+#include "app/design/sync_progress_views.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/widget_bounds_fixture.hpp"

@@ -16,6 +16,7 @@
 #include "ui/settings/settings_model.hpp"
 #include "ui/todos/todo_place.hpp"
 #include "ui/window/keyboard_monitor.hpp"
+#include "ui/window/keyboard_targets.hpp"
 
 namespace velmo {
 namespace {

@@ -27,6 +27,7 @@
 #include "core/store/mail_records.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/async/clock.hpp"
+#include "platform/log/dropped_failure.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/sqlite/connection.hpp"

@@ -67,6 +67,22 @@ std::string fileText(const nlohmann::ordered_json& all) {
 
 }  // namespace
 
+bool defaultsCanKeep(const std::string& key, const nlohmann::ordered_json& value) {
+    if (defaultsValueNestsDeeperThan(value, kMostValueLevels)) {
+        defaultsLogger().error("A value for \"%{public}s\" nests deeper than %d levels and is not kept", key,
+                               kMostValueLevels);
+        return false;
+    }
+    // Refused whole rather than repaired: a changed byte would make another key or text than the
+    // caller's, and what was kept stays as it was.
+    if (!defaultsValueIsUTF8(nlohmann::json(key)) || !defaultsValueIsUTF8(value)) {
+        defaultsLogger().error("A value for %{public}s is not valid UTF-8 and is not kept",
+                               nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+        return false;
+    }
+    return true;
+}
+
 // A replacement a killed run was writing is cleared as the file is opened.
 DefaultsFile::DefaultsFile(std::filesystem::path path) : path_(std::move(path)), files_(ReplacedFiles::ofFile(path_)) {}
 
@@ -146,23 +162,13 @@ std::optional<nlohmann::json> DefaultsFile::value(const std::string& key) const 
     return nlohmann::json(*found);
 }
 
-void DefaultsFile::setValue(const std::string& key, const nlohmann::ordered_json& value) {
-    if (defaultsValueNestsDeeperThan(value, kMostValueLevels)) {
-        defaultsLogger().error("A value for \"%{public}s\" nests deeper than %d levels and is not kept", key,
-                               kMostValueLevels);
-        return;
-    }
-    // Refused whole rather than repaired: a changed byte would make another key or text than the
-    // caller's, and what the file held stays as it was.
-    if (!defaultsValueIsUTF8(nlohmann::json(key)) || !defaultsValueIsUTF8(value)) {
-        defaultsLogger().error("A value for %{public}s is not valid UTF-8 and is not kept",
-                               nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
-        return;
-    }
+bool DefaultsFile::setValue(const std::string& key, const nlohmann::ordered_json& value) {
+    if (!defaultsCanKeep(key, value)) return false;
     std::lock_guard lock(mutex_);
     auto all = readAll();
     all[key] = value;
     writeAll(all);
+    return true;
 }
 
 void DefaultsFile::removeValue(const std::string& key) {
@@ -181,9 +187,11 @@ std::optional<nlohmann::json> InMemoryUserDefaults::value(const std::string& key
     return found->second;
 }
 
-void InMemoryUserDefaults::setValue(const std::string& key, const nlohmann::ordered_json& value) {
+bool InMemoryUserDefaults::setValue(const std::string& key, const nlohmann::ordered_json& value) {
+    if (!defaultsCanKeep(key, value)) return false;
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(key, nlohmann::json(value));
+    return true;
 }
 
 void InMemoryUserDefaults::removeValue(const std::string& key) {

@@ -21,12 +21,19 @@ public:
 
     // The value stored under the key; absent when there is none.
     [[nodiscard]] virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
-    // Replaces the key's value. Failures to keep it are dropped: defaults are a convenience. An
-    // object keeps its keys in the order given where the file is written (a `nlohmann::json`
-    // arrives sorted); reading gives them back in any order.
-    virtual void setValue(const std::string& key, const nlohmann::ordered_json& value) = 0;
+    // Replaces the key's value and returns true, or returns false with nothing changed for a value
+    // no defaults can keep (defaultsCanKeep), so that a caller can say so. Failures to write a
+    // value taken are dropped: defaults are a convenience. An object keeps its keys in the order
+    // given where the file is written (a `nlohmann::json` arrives sorted); reading gives them back
+    // in any order.
+    virtual bool setValue(const std::string& key, const nlohmann::ordered_json& value) = 0;
     virtual void removeValue(const std::string& key) = 0;
 };
+
+// Whether any defaults can keep the value under the key: it nests no deeper than a setting does,
+// and its texts, the key's too, are UTF-8, the only text JSON holds. A refusal is logged. Every
+// implementation refuses the same values, so that what a test sees in memory holds in the file.
+[[nodiscard]] bool defaultsCanKeep(const std::string& key, const nlohmann::ordered_json& value);
 
 // The keys as one JSON object in a file, read at every access and replaced whole at every change
 // (written beside it, then renamed over it), mode 0600 in a folder of mode 0700: a folder that is
@@ -43,7 +50,7 @@ public:
     [[nodiscard]] static std::shared_ptr<UserDefaults> standard();
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
-    void setValue(const std::string& key, const nlohmann::ordered_json& value) override;
+    bool setValue(const std::string& key, const nlohmann::ordered_json& value) override;
     void removeValue(const std::string& key) override;
 
 private:
@@ -61,7 +68,7 @@ public:
     ~InMemoryUserDefaults() override;
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
-    void setValue(const std::string& key, const nlohmann::ordered_json& value) override;
+    bool setValue(const std::string& key, const nlohmann::ordered_json& value) override;
     void removeValue(const std::string& key) override;
 
 private:

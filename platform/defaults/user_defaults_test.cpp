@@ -79,7 +79,7 @@ TEST(DefaultsFile, AValueNestedPastAnyRealSettingIsRefusedAndTheOtherKeysKept) {
     std::ofstream(path) << R"({"other":)" << nestedArrays(64) << "}";
     EXPECT_EQ(DefaultsFile(path).value("other"), nlohmann::json::parse(nestedArrays(64)));
     // Nor is a deeper one taken from the application.
-    DefaultsFile(path).setValue("other", nlohmann::json::parse(nestedArrays(65)));
+    EXPECT_FALSE(DefaultsFile(path).setValue("other", nlohmann::json::parse(nestedArrays(65))));
     EXPECT_EQ(DefaultsFile(path).value("other"), nlohmann::json::parse(nestedArrays(64)));
 }
 
@@ -99,8 +99,8 @@ TEST(DefaultsFile, AValueThatIsNoUTF8IsRefusedAndTheFileKept) {
         DefaultsFile defaults(path);
         defaults.setValue("labels.sort", "name");
         LogCapture log;
-        EXPECT_NO_THROW(defaults.setValue("labels.sort", c.value));
-        EXPECT_NO_THROW(defaults.setValue("other", c.value));
+        EXPECT_FALSE(defaults.setValue("labels.sort", c.value));
+        EXPECT_FALSE(defaults.setValue("other", c.value));
         EXPECT_EQ(DefaultsFile(path).value("labels.sort"), nlohmann::json("name"));
         EXPECT_EQ(DefaultsFile(path).value("other"), std::nullopt);
         const std::vector<std::string> messages = log.messages();
@@ -111,7 +111,7 @@ TEST(DefaultsFile, AValueThatIsNoUTF8IsRefusedAndTheFileKept) {
     TemporaryDirectory folder;
     DefaultsFile defaults(folder.file("defaults.json"));
     defaults.setValue("labels.sort", "name");
-    EXPECT_NO_THROW(defaults.setValue("\xff", 1));
+    EXPECT_FALSE(defaults.setValue("\xff", 1));
     EXPECT_EQ(defaults.value("labels.sort"), nlohmann::json("name"));
 }
 
@@ -205,10 +205,21 @@ TEST(DefaultsFile, TheStandardPathNeedsAHomeOrAConfigurationFolder) {
 
 TEST(InMemoryUserDefaults, SetsAndRemoves) {
     InMemoryUserDefaults defaults;
-    defaults.setValue("key", {{"a", 1}});
+    EXPECT_TRUE(defaults.setValue("key", {{"a", 1}}));
     EXPECT_EQ(defaults.value("key"), (nlohmann::json{{"a", 1}}));
     defaults.removeValue("key");
     EXPECT_EQ(defaults.value("key"), std::nullopt);
+}
+
+// The twin refuses what the file refuses, so that a caller tested in memory meets the refusal.
+TEST(InMemoryUserDefaults, RefusesWhatTheFileCannotKeep) {
+    InMemoryUserDefaults defaults;
+    ASSERT_TRUE(defaults.setValue("key", "kept"));
+    EXPECT_FALSE(defaults.setValue("key", "caf\xa9"));
+    EXPECT_FALSE(defaults.setValue("\xff", 1));
+    EXPECT_FALSE(defaults.setValue("key", nlohmann::json::parse(nestedArrays(65))));
+    EXPECT_EQ(defaults.value("key"), nlohmann::json("kept"));
+    EXPECT_EQ(defaults.value("\xff"), std::nullopt);
 }
 
 }  // namespace

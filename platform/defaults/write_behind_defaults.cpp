@@ -49,7 +49,13 @@ std::optional<nlohmann::json> WriteBehindDefaults::value(const std::string& key)
     return kept_->value(key);
 }
 
-void WriteBehindDefaults::setValue(const std::string& key, const nlohmann::ordered_json& value) { queue(key, value); }
+// Refused here, on the caller's thread, so that the caller learns of it and no read meanwhile
+// sees a value that will never be kept.
+bool WriteBehindDefaults::setValue(const std::string& key, const nlohmann::ordered_json& value) {
+    if (!defaultsCanKeep(key, value)) return false;
+    queue(key, value);
+    return true;
+}
 
 void WriteBehindDefaults::removeValue(const std::string& key) { queue(key, std::nullopt); }
 

@@ -24,7 +24,7 @@ public:
     WriteBehindDefaults& operator=(const WriteBehindDefaults&) = delete;
 
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override;
-    void setValue(const std::string& key, const nlohmann::ordered_json& value) override;
+    bool setValue(const std::string& key, const nlohmann::ordered_json& value) override;
     void removeValue(const std::string& key) override;
 
 private:

@@ -33,7 +33,10 @@ public:
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override {
         return values_.value(key);
     }
-    void setValue(const std::string& key, const nlohmann::ordered_json& value) override { keep(key, value); }
+    bool setValue(const std::string& key, const nlohmann::ordered_json& value) override {
+        keep(key, value);
+        return true;
+    }
     void removeValue(const std::string& key) override { keep(key, std::nullopt); }
 
     void hold() {
@@ -130,6 +133,19 @@ TEST(WriteBehindDefaults, AChangeTheKeptDefaultsRefuseIsLoggedAndTheRestAreKept)
     EXPECT_EQ(kept->value("theme"), nlohmann::json("dark"));
     EXPECT_EQ(kept->value("refused"), std::nullopt);
     EXPECT_THAT(log.messages(), ::testing::Contains("The setting \"refused\" was not kept: not writable"));
+}
+
+// Refused on the caller's thread: the caller learns of it, and no read meanwhile sees a value the
+// file would never hold.
+TEST(WriteBehindDefaults, AValueNoDefaultsCanKeepIsRefusedAtOnceAndNeverRead) {
+    const auto kept = std::make_shared<HeldDefaults>();
+    {
+        WriteBehindDefaults defaults(kept);
+        EXPECT_FALSE(defaults.setValue("settings.syncFolder", "/home/ann/caf\xa9"));
+        EXPECT_EQ(defaults.value("settings.syncFolder"), std::nullopt);
+        EXPECT_TRUE(defaults.setValue("theme", "dark"));
+    }
+    EXPECT_THAT(kept->kept(), ::testing::ElementsAre(::testing::Field(&HeldDefaults::Kept::key, "theme")));
 }
 
 }  // namespace

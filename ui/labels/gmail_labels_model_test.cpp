@@ -36,9 +36,9 @@ public:
     [[nodiscard]] std::optional<nlohmann::json> value(const std::string& key) const override {
         return kept.value(key);
     }
-    void setValue(const std::string& key, const nlohmann::ordered_json& value) override {
+    bool setValue(const std::string& key, const nlohmann::ordered_json& value) override {
         ++writes;
-        kept.setValue(key, value);
+        return kept.setValue(key, value);
     }
     void removeValue(const std::string& key) override { kept.removeValue(key); }
 

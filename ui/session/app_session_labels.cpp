@@ -12,6 +12,7 @@
 #include "core/settingssync/store_settings_sync.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/async/uptime_clock.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/labels/gmail_labels_model.hpp"

@@ -24,6 +24,7 @@
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/process/system_url_opener.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/commands/thread_pane_action.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"

@@ -21,6 +21,7 @@
 #include "platform/async/uptime_clock.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"

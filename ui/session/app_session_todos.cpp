@@ -23,6 +23,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
 #include "platform/random/random_uuid.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/notifications/mail_notifications.hpp"
 #include "ui/palette/command_registry.hpp"

@@ -16,6 +16,7 @@
 #include "platform/http/curl_transport.hpp"
 #include "platform/keychain/system_keychain.hpp"
 #include "platform/log/logger.hpp"
+#include "ui/accounts/accounts_controller.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/practice/synthetic_inbox_source.hpp"

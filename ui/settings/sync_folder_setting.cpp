@@ -23,8 +23,8 @@ std::optional<std::filesystem::path> SyncFolderSetting::folder() const {
 bool SyncFolderSetting::choose(const std::filesystem::path& folder) {
     // A relative path would mean a different folder depending on where the program started.
     if (folder.empty() || !folder.is_absolute()) return false;
-    defaults_->setValue(kSyncFolderKey, folder.lexically_normal().string());
-    return true;
+    // The defaults refuse a path that is not UTF-8 (JSON holds no other text): the folder in use stays.
+    return defaults_->setValue(kSyncFolderKey, folder.lexically_normal().string());
 }
 
 void SyncFolderSetting::stop() { defaults_->removeValue(kSyncFolderKey); }

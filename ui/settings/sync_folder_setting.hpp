@@ -16,7 +16,7 @@ public:
 
     // None while sync is off.
     [[nodiscard]] std::optional<std::filesystem::path> folder() const;
-    // Only an absolute folder is kept; false, and nothing changed, for any other path.
+    // Only an absolute folder whose path is UTF-8 is kept; false, and nothing changed, for any other.
     bool choose(const std::filesystem::path& folder);
     // Turns sync off: the folder and what it holds stay as they are.
     void stop();
