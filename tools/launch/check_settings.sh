@@ -84,7 +84,7 @@ expect "Sign in mends it" shown "$(wait_for shown row_with ann@example.com "Up t
 expect "through one more consent" 2 "$(ask consents)"
 
 press "push button" "Remove ann@example.com"
-tray_asks() { names_tree | awk -F'\t' 'index($3, "Remove this account?") == 1 && index($3, "ann@example.com and its mail leave this computer. Everything stays in Gmail.") { found = 1 } END { print found ? "shown" : "none" }'; }
+tray_asks() { names_tree | awk -F'\t' 'index($3, "Remove this account?") == 1 && index($3, "ann@example.com, its mail and its drafts leave this computer; its to-dos stay.") { found = 1 } END { print found ? "shown" : "none" }'; }
 expect "the remove tray asks" shown "$(wait_for shown tray_asks)"
 press "push button" "Remove account"
 expect "no account is left" shown "$(wait_for shown named "No account is connected.")"
