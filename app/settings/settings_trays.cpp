@@ -51,7 +51,10 @@ std::unordered_map<Tray, Gtk::Widget*> collectSettingsTrayAnchors(Gtk::Widget& w
 }
 
 std::string RemoveAccountTray::detail(const AccountSummary& account) {
-    return account.email + " and its mail leave this computer. Everything stays in Gmail.";
+    // The to-dos are not the account's: they stay, and the words say so.
+    return account.email +
+           ", its mail and its drafts leave this computer; its to-dos stay. Mail on its way out is sent first, and "
+           "everything else stays in Gmail.";
 }
 
 RemoveAccountTray::RemoveAccountTray(const AccountSummary& account, std::shared_ptr<SettingsModel> settings)

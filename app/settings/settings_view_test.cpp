@@ -162,7 +162,9 @@ TEST_F(SettingsViewTest, TheRemoveTrayStandsByTheRowsButtonAndOnlyStartsTheRemov
     auto* tray = dynamic_cast<RemoveAccountTray*>(view.trayHost().trayView());
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->texts().title, "Remove this account?");
-    EXPECT_EQ(tray->texts().detail, "ann@example.com and its mail leave this computer. Everything stays in Gmail.");
+    EXPECT_EQ(tray->texts().detail,
+              "ann@example.com, its mail and its drafts leave this computer; its to-dos stay. Mail on its way out is "
+              "sent first, and everything else stays in Gmail.");
     EXPECT_TRUE(view.trayHost().catchesPointer());
     const auto area = *view.trayHost().trayArea();
     EXPECT_LE(area.get_x() + area.get_width(), 900 - 8);

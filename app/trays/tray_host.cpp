@@ -243,7 +243,12 @@ void TrayHost::retire(std::unique_ptr<Shown> shown) {
     if (!shown) return;
     // The view may be the one whose click is being handled: it leaves the layer now and is
     // destroyed once the main loop is idle.
-    if (shown->view) shown->view->unparent();
+    if (shown->view) {
+        // A keyboard left in the leaving view would stay on a widget outside the window, and keys
+        // (Ctrl+Q among them) would reach nothing.
+        dropFocusWithin(*shown->view);
+        shown->view->unparent();
+    }
     retired_.release(std::move(shown));
     queue_draw();
 }

@@ -168,6 +168,22 @@ TEST_F(TrayHostTest, TypingInTheTraysFieldNeverRebuildsItAndTheKeyboardComesBack
     ASSERT_TRUE(iterateMainLoopUntil([&] { return trigger.has_focus(); }));
 }
 
+TEST_F(TrayHostTest, ATrayThatGoesWithTheKeyboardLeavesTheWindowAFocusInsideIt) {
+    Gtk::Button& trigger = addButton(100, 100, 40, 20);
+    trayTrigger(trigger, kSnoozeTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    window.unset_focus();  // nothing to give the keyboard back to
+    model->trays.openTray(kSnoozeTray);
+    ASSERT_TRUE(trayPlace());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
+    withoutAnimation([&] { model->trays.closeTray(); });
+    // At once, before GTK's next frame: a focus on the removed panel took every key, Ctrl+Q among
+    // them, away from the window.
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window.gobj()));
+    EXPECT_TRUE(focus == nullptr || gtk_widget_get_root(focus) == GTK_ROOT(window.gobj()))
+        << G_OBJECT_TYPE_NAME(focus) << " outside the window";
+}
+
 TEST_F(TrayHostTest, TheTodoTrayCentresOnItsCanvasOrOnTheWholeWindow) {
     ASSERT_NO_FATAL_FAILURE(present());
     model->trays.openTray(kTodoTray);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/accounts/detail/mail_accounts_sign_in.hpp"
+#include "core/accounts/unsent_mail_error.hpp"
 #include "core/actions/gmail_action_provider.hpp"
 #include "core/actions/unsubscribe_transport.hpp"
 #include "core/auth/account_token_provider.hpp"
@@ -347,6 +348,16 @@ asio::awaitable<void> MailAccounts::removeOnStrand(std::string accountID) {
 }
 
 asio::awaitable<void> MailAccounts::removeAccountParts(std::string accountID) {
+    // The removal promises that everything stays in Gmail: a mail in its undo time goes now, and
+    // while one cannot go nothing of the account is taken away.
+    if (observer_) {
+        const std::int64_t unsent = co_await observer_->sendBeforeRemoval(accountID);
+        if (unsent > 0) {
+            detail::mailAccountsLogger().notice("Account %{public}s kept: %ld mails not sent", accountID,
+                                                static_cast<long>(unsent));
+            throw UnsentMailError(unsent);
+        }
+    }
     // Closed, the engine ends what it runs for anyone and starts nothing again, whoever still
     // holds it (a refresh of every account that read the table before, say).
     if (const auto runtime = runtimes_->remove(accountID)) co_await runtime->engine->close();

@@ -131,7 +131,9 @@ public:
     [[nodiscard]] asio::awaitable<AccountConnectionResult> signInAgain(std::string accountID);
     // A sign-in without hint for the settings: throws AccountSignInError or the cancellation.
     [[nodiscard]] asio::awaitable<void> addAccount();
-    // Runtime and queue first, then tokens, rows and the attachments folder. From its start the
+    // The account's mail in its undo time is sent at once, and what else of it is due reaches
+    // Gmail; while a mail of it is still unsent, UnsentMailError stops the removal with nothing
+    // taken. Then runtime and queue, then tokens, rows and the attachments folder. From its start the
     // account gets no runtime again until it signs in anew: its engine is closed and its queue's
     // loop has ended before the tokens go, and a sync, a refresh or coming online meanwhile or
     // later builds nothing for it. Throws the token store's error (leaving rows and folder, and

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include <asio/awaitable.hpp>
@@ -16,6 +17,9 @@ public:
     // At start() and after every sign-in: the engine's queues for the accounts now stored.
     virtual asio::awaitable<void> start() = 0;
     virtual asio::awaitable<void> setOffline(bool offline) = 0;
+    // First of a removal: the account's mail in its undo time goes at once, and whatever else of
+    // it is due; gives how many of its mails are still unsent.
+    virtual asio::awaitable<std::int64_t> sendBeforeRemoval(std::string accountID) = 0;
     // The account's queue stops before its rows go.
     virtual asio::awaitable<void> forget(std::string accountID) = 0;
     // A known account signed in again: its held queue goes on.

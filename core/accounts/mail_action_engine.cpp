@@ -8,6 +8,7 @@
 #include "core/actions/label_action_step.hpp"
 #include "core/actions/mail_actions.hpp"
 #include "core/actions/mail_composer.hpp"
+#include "core/sending/send_queue.hpp"
 #include "core/sending/signature_relay.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/async/cancellation.hpp"
@@ -104,6 +105,33 @@ asio::awaitable<void> MailActionEngine::setOffline(bool offline) {
         for (const auto& entry : queues_) entry.second->setReachable(!offline);
         co_return;
     });
+}
+
+asio::awaitable<std::int64_t> MailActionEngine::sendBeforeRemoval(std::string accountID) {
+    // Off the engine's strand: the sends may wait on Gmail while other accounts act.
+    const std::shared_ptr<MailActionEngine> keep = shared_from_this();
+    std::map<std::string, std::shared_ptr<ActionQueue>> all = co_await queues();
+    const auto found = all.find(accountID);
+    const std::shared_ptr<ActionQueue> queue = found == all.end() ? nullptr : found->second;
+    // Without its loop no row is left running behind the carrying below, and a send the loop was
+    // carrying comes back queued, to be asked after on its next try.
+    if (queue) co_await queue->stopAndWait();
+    std::int64_t left = 0;
+    std::exception_ptr failure;
+    try {
+        const Timestamp now = clock_.now();
+        auto release = [accountID, now](Connection& db) { return releaseUndoHolds(db, accountID, now); };
+        (void)co_await store_.write(std::move(release));
+        if (queue) co_await queue->carryDueNow();
+        auto unsent = [accountID](Connection& db) { return unsentSendCount(db, accountID); };
+        left = co_await store_.read(std::move(unsent));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The account stays while a mail of it has not gone, or when this failed: its queue carries on.
+    if (queue && (failure || left > 0)) queue->start();
+    if (failure) std::rethrow_exception(failure);
+    co_return left;
 }
 
 asio::awaitable<void> MailActionEngine::removeAccount(std::string accountID) {

@@ -2,6 +2,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,6 +79,11 @@ public:
     void startWakeTask();
     // Records the state and holds (true) or releases (false) every queue.
     [[nodiscard]] asio::awaitable<void> setOffline(bool offline);
+    // Before the account goes: its mail in the undo time is sent at once and what else of it is
+    // due reaches Gmail, with the queue's own loop stopped meanwhile. Gives how many of its mails
+    // are still unsent (Gmail out of reach or refusing, a send set for later, a failed one), and
+    // then its queue goes on. Store errors pass.
+    [[nodiscard]] asio::awaitable<std::int64_t> sendBeforeRemoval(std::string accountID);
     // Unregisters and stops the account's queue, and returns once its loop has ended; nothing
     // for an account without one.
     [[nodiscard]] asio::awaitable<void> removeAccount(std::string accountID);

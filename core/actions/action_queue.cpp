@@ -287,11 +287,16 @@ asio::awaitable<void> ActionQueue::callOnDrained() {
 }
 
 asio::awaitable<void> ActionQueue::drain() {
-    auto body = [this] { return drainOnStrand(); };
+    auto body = [this] { return drainOnStrand(true); };
     co_await isolated(std::move(body));
 }
 
-asio::awaitable<void> ActionQueue::drainOnStrand() {
+asio::awaitable<void> ActionQueue::carryDueNow() {
+    auto body = [this] { return drainOnStrand(false); };
+    co_await isolated(std::move(body));
+}
+
+asio::awaitable<void> ActionQueue::drainOnStrand(bool waitsForLater) {
     co_await recoverInterrupted();
     while (!cancellationArrived(co_await asio::this_coro::cancellation_state) && !hold()) {
         const std::optional<DueBatch> batch = co_await fetchDueBatch();
@@ -305,6 +310,7 @@ asio::awaitable<void> ActionQueue::drainOnStrand() {
             co_await callOnDrained();
             co_return;
         }
+        if (!waitsForLater) co_return;
         // A nap ends early only when cancelled, which is no failure.
         (void)co_await sleptOut(configuration_.clock.sleep, std::min(longestNap, *batch->next), WaitErrors::dropped);
     }

@@ -128,6 +128,9 @@ public:
     // Executes due rows until nothing is pending, the queue holds, or the caller is cancelled; for
     // callers that must wait until the queue is idle.
     [[nodiscard]] asio::awaitable<void> drain();
+    // Executes the rows due now until none is, the queue holds, or the caller is cancelled; rows
+    // due later (a retry's back-off, a send set for later) are left to the loop.
+    [[nodiscard]] asio::awaitable<void> carryDueNow();
 
     // The step of a thread action, on its `attempt`-th try; throws what the provider or the
     // unsubscribe request throws, and UnsubscribeRefused when the list refused the request for
@@ -174,7 +177,8 @@ private:
     // error's type, never its text; a cancelled one (a queue being stopped) is no failure.
     static void logDroppedStoreWork(std::string_view work);
     asio::awaitable<void> run();
-    asio::awaitable<void> drainOnStrand();
+    // `waitsForLater`: drain() naps until rows due later are due; carryDueNow() ends instead.
+    asio::awaitable<void> drainOnStrand(bool waitsForLater);
     asio::awaitable<void> recoverInterrupted();
     asio::awaitable<std::optional<DueBatch>> fetchDueBatch();
     asio::awaitable<void> executeBatch(const std::vector<PendingAction>& rows);

@@ -37,6 +37,15 @@ constexpr std::string_view kSendQueueDeleteFailed = R"sql(
 DELETE FROM pending_action WHERE id = :id AND kind = 'send' AND state = 'failed'
 )sql";
 
+constexpr std::string_view kSendQueueHeldSends = R"sql(
+SELECT * FROM pending_action
+WHERE account_id = :accountID AND kind = 'send' AND state = 'queued' AND attempts = 0 AND not_before > :now
+)sql";
+
+constexpr std::string_view kSendQueueUnsent = R"sql(
+SELECT count(*) FROM pending_action WHERE account_id = :accountID AND kind = 'send' AND state <> 'done'
+)sql";
+
 constexpr std::string_view kSendQueueOutbox = R"sql(
 SELECT * FROM pending_action WHERE kind = 'send' ORDER BY created_at, rowid
 )sql";
@@ -333,6 +342,23 @@ std::optional<SendPayload> failedSendPayload(Connection& db, std::string_view ac
 std::int64_t deleteFailedSend(Connection& db, std::string_view actionID) {
     db.execute(kSendQueueDeleteFailed, {{":id", std::string(actionID)}});
     return db.changes();
+}
+
+int releaseUndoHolds(Connection& db, std::string_view accountID, Timestamp now) {
+    int released = 0;
+    const SqlArguments arguments{{":accountID", std::string(accountID)}, {":now", now.milliseconds}};
+    for (PendingAction row : MailRecords::fetchAll<PendingAction>(db, kSendQueueHeldSends, arguments)) {
+        const std::optional<SendPayload> payload = sendPayload(row);
+        if (!payload || (payload->scheduledFor && *payload->scheduledFor > now)) continue;
+        row.notBefore = now;
+        MailRecords::update(db, row);
+        ++released;
+    }
+    return released;
+}
+
+std::int64_t unsentSendCount(Connection& db, std::string_view accountID) {
+    return db.fetchInt64(kSendQueueUnsent, {{":accountID", std::string(accountID)}}).value_or(0);
 }
 
 std::vector<QueuedMail> listOutbox(Connection& db) {

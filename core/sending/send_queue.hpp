@@ -64,6 +64,13 @@ bool withdrawReadReceipt(Connection& db, std::string_view actionID);
 // Deletes the failed send with that id; the number of rows deleted, 0 or 1.
 std::int64_t deleteFailedSend(Connection& db, std::string_view actionID);
 
+// The account's sends still in their undo time become due at `now`, as a removal of the account
+// needs; a send set for a later time keeps it. Gives how many were released.
+int releaseUndoHolds(Connection& db, std::string_view accountID, Timestamp now);
+// How many of the account's sends have not reached Gmail: queued (set for later among them),
+// being sent, or failed.
+[[nodiscard]] std::int64_t unsentSendCount(Connection& db, std::string_view accountID);
+
 // Every account's send rows, oldest first, skipping payloads that do not read.
 [[nodiscard]] std::vector<QueuedMail> listOutbox(Connection& db);
 

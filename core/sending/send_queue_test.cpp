@@ -173,6 +173,32 @@ TEST_F(SendQueueTest, HoldsEverySendForTheUndoWindowAtLeast) {
     }
 }
 
+TEST_F(SendQueueTest, ARemovalReleasesOnlyTheUndoHoldsAndCountsEveryMailNotSent) {
+    addAccount("a2", "bob@example.com");
+    const auto queued = [&](const std::string& id, std::optional<Timestamp> sendAt, const std::string& account = "a1") {
+        Draft draft = sendQueueDraft(id);
+        draft.accountID = account;
+        saveDraft(draft);
+        return queue(id, sendAt);
+    };
+    const SendReceipt held = queued("held", std::nullopt);
+    const SendReceipt later = queued("later", sendQueueAfter(seconds(3600)));
+    const SendReceipt elsewhere = queued("elsewhere", std::nullopt, "a2");
+    const SendReceipt failed = queued("failed", std::nullopt);
+    setState(failed.id, ActionState::failed, 1);
+    const SendReceipt done = queued("done", std::nullopt);
+    setState(done.id, ActionState::done, 1);
+
+    const Timestamp removedAt = sendQueueAfter(seconds(2));
+    EXPECT_EQ(write([&](Connection& db) { return releaseUndoHolds(db, "a1", removedAt); }), 1);
+    EXPECT_EQ(row(held.id)->notBefore, removedAt);
+    EXPECT_EQ(row(later.id)->notBefore, later.sendsAt) << "a time the user chose is kept";
+    EXPECT_EQ(row(elsewhere.id)->notBefore, elsewhere.sendsAt) << "another account's undo time runs on";
+    EXPECT_EQ(read([](Connection& db) { return unsentSendCount(db, "a1"); }), 3) << "held, later and failed";
+    setState(held.id, ActionState::done, 1);
+    EXPECT_EQ(read([](Connection& db) { return unsentSendCount(db, "a1"); }), 2);
+}
+
 TEST_F(SendQueueTest, QueuesTheMailAsTheDraftAndItsSendAsAddressSayIt) {
     write([](Connection& db) {
         MailRecords::insert(db, SendAsAddress{.accountID = "a1", .email = "ann@example.com", .isPrimary = true,

@@ -105,7 +105,7 @@ std::optional<std::string> InlineImages::writeImage(const std::string& messageID
     if (!attachmentsDirectory_) return std::nullopt;
     try {
         const std::filesystem::path file = imagePath(messageID, index, filename);
-        std::filesystem::create_directories(file.parent_path());
+        makePrivateDirectories(file.parent_path(), *attachmentsDirectory_);
         // Owner-only and replaced whole: a reader meets the old image or the new one.
         ReplacedFiles(file.parent_path(), isInlineImageName).replace(file.filename(), bytes);
         return file.string();

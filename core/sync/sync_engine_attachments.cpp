@@ -17,6 +17,7 @@
 #include "core/sync/remote_message.hpp"
 #include "core/sync/safe_path_component.hpp"
 #include "core/sync/sync_error.hpp"
+#include "platform/files/private_file.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"
 
@@ -144,10 +145,10 @@ asio::awaitable<std::filesystem::path> SyncEngine::performAttachmentDownload(
     }
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) std::rethrow_exception(cancellationError());
 
-    std::error_code folderError;
-    std::filesystem::create_directories(folder, folderError);
-    if (folderError) throw AttachmentDownloadError(AttachmentDownloadError::Case::failed);
     try {
+        // The account's, the message's and the file's folders are the user's alone, as the
+        // attachments' folder is.
+        makePrivateDirectories(folder, *configuration_.attachmentsDirectory);
         AttachmentDownload::writeFile(file, bytes);
     } catch (const std::filesystem::filesystem_error&) {
         throw AttachmentDownloadError(AttachmentDownloadError::Case::failed);

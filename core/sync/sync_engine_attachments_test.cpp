@@ -199,6 +199,23 @@ TEST_F(AttachmentEngineTest, ConcurrentRequestsShareOneTransfer) {
     EXPECT_EQ(gmailCalls("attachment:"), 1u);
 }
 
+TEST_F(AttachmentEngineTest, EveryFolderOfADownloadIsTheOwnersAloneUnderTheUsualUmask) {
+    addRow("file-m1-0", "Report.pdf", 10);
+    const mode_t previous = ::umask(022);
+    const auto call = download("file-m1-0");
+    ::umask(previous);
+    ASSERT_TRUE(call->file);
+    int folders = 0;
+    for (std::filesystem::path folder = call->file->parent_path(); folder != attachments.path();
+         folder = folder.parent_path()) {
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder;
+        ++folders;
+    }
+    EXPECT_EQ(folders, 4) << "the account's, the message's, its files' and the file's own folder";
+}
+
 TEST_F(AttachmentEngineTest, ReusesARecordedFileAndFetchesADeletedOneAgain) {
     addRow("file-m1-1", "Report.pdf", std::nullopt);
     const std::filesystem::path kept = attachments.file("kept.pdf");

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/files/folder_files.hpp"
+#include "platform/log/logger.hpp"
 
 namespace velmo {
 namespace {
@@ -122,6 +124,41 @@ void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFold
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
     if (!narrowsOwnFolder) privateFileFail("the folder is open to others", path, EPERM);
     if (::chmod(path.c_str(), S_IRWXU) != 0) privateFileFail("cannot restrict the folder", path, errno);
+}
+
+void makePrivateDirectories(const std::filesystem::path& path, const std::filesystem::path& root) {
+    const std::filesystem::path inside = path.lexically_normal().lexically_relative(root.lexically_normal());
+    if (inside.empty() || *inside.begin() == "..") privateFileFail("not inside its root", path, EINVAL);
+    std::filesystem::path folder = root;
+    makePrivateDirectory(folder, true);
+    if (inside == ".") return;
+    for (const std::filesystem::path& name : inside) {
+        folder /= name;
+        makePrivateDirectory(folder, true);
+    }
+}
+
+std::size_t narrowPrivateTree(const std::filesystem::path& root) {
+    static const Logger log("velmo", "files");
+    std::size_t narrowed = 0;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator entry(root, std::filesystem::directory_options::skip_permission_denied, error);
+    for (const std::filesystem::recursive_directory_iterator end; !error && entry != end; entry.increment(error)) {
+        struct stat status {};
+        // The iterator follows no link; lstat keeps a link to a folder from being taken for one.
+        if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+        if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) == 0) continue;
+        if (::chmod(entry->path().c_str(), S_IRWXU) == 0) {
+            ++narrowed;
+        } else {
+            log.error("A folder stays open to others: %{public}s", std::string_view(std::strerror(errno)));
+        }
+    }
+    // A root that is missing holds nothing to narrow.
+    if (error && error != std::errc::no_such_file_or_directory) {
+        log.error("Folders could not all be narrowed: %{public}s", std::string_view(error.message()));
+    }
+    return narrowed;
 }
 
 void makePrivateFile(const std::filesystem::path& path) {

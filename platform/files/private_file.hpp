@@ -49,6 +49,16 @@ private:
 // the user's own folder that is open to others is narrowed to 0700 instead of refused.
 void makePrivateDirectory(const std::filesystem::path& path, bool narrowsOwnFolder = false);
 
+// makePrivateDirectory, narrowing the user's own, for `root` and every folder below it down to
+// `path`, which lies inside `root`; the folder above `root` must exist. A path outside `root`
+// throws std::filesystem::filesystem_error (EINVAL), as any refusal of makePrivateDirectory does.
+void makePrivateDirectories(const std::filesystem::path& path, const std::filesystem::path& root);
+
+// Narrows to 0700 every folder of this user under `root` (not `root` itself) that is open to
+// others, without following links; gives how many were narrowed. A folder that cannot be read or
+// narrowed is logged and passed over.
+std::size_t narrowPrivateTree(const std::filesystem::path& root);
+
 // Makes an empty file only its owner may read and write, mode 0600 whatever the umask, or narrows
 // the owner's own regular file at the path to 0600, so that a program that opens it later (and
 // the files it makes beside it with its mode) keeps it private. A link or another user's file

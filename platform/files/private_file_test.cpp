@@ -87,5 +87,52 @@ TEST(ReplacedFiles, ReplacesOnlyTheFilesWhoseLeftoversItClears) {
         << "one file is replaced in its own folder only";
 }
 
+mode_t privateFileModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST(PrivateFolders, ANewPathIsMadeAndAnOpenOneNarrowedFolderByFolderBelowItsRoot) {
+    TemporaryDirectory folder;
+    const std::filesystem::path root = folder.path() / "attachments";
+    const mode_t previous = ::umask(022);
+    std::filesystem::create_directories(root / "a1");  // an earlier run's, open to others
+    makePrivateDirectories(root / "a1" / "m1" / "files", root);
+    ::umask(previous);
+    for (const auto& made : {root, root / "a1", root / "a1" / "m1", root / "a1" / "m1" / "files"}) {
+        EXPECT_EQ(privateFileModeOf(made), 0700u) << made;
+    }
+    for (const auto& outside : {folder.path() / "elsewhere", root / ".." / "elsewhere"}) {
+        EXPECT_THROW(makePrivateDirectories(outside, root), std::filesystem::filesystem_error) << outside;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere"));
+}
+
+TEST(PrivateFolders, NarrowingATreeReachesEveryOpenFolderButNoFileAndNothingBehindALink) {
+    TemporaryDirectory folder;
+    const std::filesystem::path root = folder.path() / "attachments";
+    const std::filesystem::path outside = folder.path() / "outside";
+    const mode_t previous = ::umask(022);
+    std::filesystem::create_directories(root / "a1" / "m1" / "files" / "f1");
+    std::filesystem::create_directories(root / "a2");
+    std::filesystem::create_directories(outside);
+    std::ofstream(root / "a1" / "m1" / "0-inline.png") << "png";
+    ::umask(previous);
+    std::filesystem::permissions(root / "a1" / "m1" / "0-inline.png", std::filesystem::perms(0644));
+    std::filesystem::permissions(root / "a2", std::filesystem::perms(0700));
+    std::filesystem::create_directory_symlink(outside, root / "a1" / "link");
+
+    EXPECT_EQ(narrowPrivateTree(root), 4u) << "a1, m1, files and f1; a2 was private already";
+    for (const auto& narrowed : {root / "a1", root / "a1" / "m1", root / "a1" / "m1" / "files",
+                                 root / "a1" / "m1" / "files" / "f1", root / "a2"}) {
+        EXPECT_EQ(privateFileModeOf(narrowed), 0700u) << narrowed;
+    }
+    EXPECT_EQ(privateFileModeOf(root), 0755u) << "the root is its caller's";
+    EXPECT_EQ(privateFileModeOf(root / "a1" / "m1" / "0-inline.png"), 0644u);
+    EXPECT_EQ(privateFileModeOf(outside), 0755u) << "a link is not followed";
+    EXPECT_EQ(narrowPrivateTree(folder.path() / "absent"), 0u);
+}
+
 }  // namespace
 }  // namespace velmo

@@ -32,18 +32,6 @@ write_mail() {  # subject, text
   xdotool key Return
   type_field Message "$2"
 }
-# Waits for the run to end by itself, as a quit ends it; one still running after 30 s is a failure.
-wait_for_exit() {
-  local ended=no
-  for _ in $(seq 1 120); do
-    [[ "$(running)" == no ]] && { ended=yes; break; }
-    sleep 0.25
-  done
-  expect "$1" yes "$ended"
-  [[ $ended == yes ]] || kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=""
-}
 kill_now() { kill -KILL "$pid"; wait "$pid" 2>/dev/null; pid=""; }
 # The next run on the same home, started as the first was, once its mail is in the list.
 restart() {

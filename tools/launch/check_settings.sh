@@ -83,11 +83,7 @@ press "push button" "Sign in"
 expect "Sign in mends it" shown "$(wait_for shown row_with ann@example.com "Up to date")"
 expect "through one more consent" 2 "$(ask consents)"
 
-press "push button" "Remove ann@example.com"
-tray_asks() { names_tree | awk -F'\t' 'index($3, "Remove this account?") == 1 && index($3, "ann@example.com and its mail leave this computer. Everything stays in Gmail.") { found = 1 } END { print found ? "shown" : "none" }'; }
-expect "the remove tray asks" shown "$(wait_for shown tray_asks)"
-press "push button" "Remove account"
-expect "no account is left" shown "$(wait_for shown named "No account is connected.")"
+remove_ann
 expect "the keyring holds nothing of it" 0 "$(keyring_items)"
 expect "mail.sqlite holds no row of it" 0 "$(rows_of)"
 stop_velmo

@@ -168,3 +168,15 @@ open_thread() {  # subject
   done
   expect "\"$1\" opens" shown "$shown"
 }
+# Waits for the run to end by itself, as a quit ends it; one still running after 30 s is a failure.
+wait_for_exit() {  # what the end shows
+  local ended=no
+  for _ in $(seq 1 120); do
+    [[ "$(running)" == no ]] && { ended=yes; break; }
+    sleep 0.25
+  done
+  expect "$1" yes "$ended"
+  [[ $ended == yes ]] || kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=""
+}

@@ -59,3 +59,15 @@ read_each_settings_section() {  # reading
     "$1" "settings, $section"
   done <<<"$sections"
 }
+# With Settings ▸ Accounts shown: "Remove ann@example.com", whose tray says what the removal keeps
+# (the to-dos stay, mail on its way out goes first), and "Remove account", until no account is
+# left. Needs press (the caller's).
+remove_ann() {
+  press "push button" "Remove ann@example.com"
+  expect "the remove tray asks" shown "$(wait_for shown removal_tray_asks)"
+  press "push button" "Remove account"
+  expect "no account is left" shown "$(wait_for shown named "No account is connected.")"
+}
+removal_tray_asks() {
+  names_tree | awk -F'\t' 'index($3, "Remove this account?") == 1 && index($3, "ann@example.com, its mail and its drafts leave this computer; its to-dos stay. Mail on its way out is sent first") { found = 1 } END { print found ? "shown" : "none" }'
+}

@@ -125,7 +125,14 @@ std::optional<PreparedFolder> prepareMailFolder() {
         return std::nullopt;
     }
     std::error_code ignored;
-    std::filesystem::create_directories(*folder, ignored);
+    std::filesystem::create_directories(folder->parent_path(), ignored);
+    // The folder holds the mail database and everything of the mail: the user's alone, and one
+    // an earlier run made open to others is narrowed.
+    try {
+        makePrivateDirectory(*folder, true);
+    } catch (const std::filesystem::filesystem_error& error) {
+        accountsLog().error("The data folder is not private: %{public}s", std::string_view(error.what()));
+    }
     const std::filesystem::path attachments = *folder / "attachments";
     const std::filesystem::path drafts = *folder / "mail-drafts";
     std::optional<Store> store;
@@ -139,6 +146,8 @@ std::optional<PreparedFolder> prepareMailFolder() {
     // to others is narrowed.
     try {
         makePrivateDirectory(attachments, true);
+        // Earlier runs made the folders inside open to others too.
+        narrowPrivateTree(attachments);
     } catch (const std::filesystem::filesystem_error& error) {
         accountsLog().error("The attachments' folder is not private: %{public}s", std::string_view(error.what()));
     }

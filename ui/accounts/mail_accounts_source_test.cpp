@@ -24,6 +24,8 @@
 #include "core/accounts/mail_accounts_fixture.hpp"
 #include "core/accounts/account_sign_in_error.hpp"
 #include "core/accounts/mail_action_engine.hpp"
+#include "core/accounts/unsent_mail_error.hpp"
+#include "core/actions/mail_composer.hpp"
 #include "core/actions/action_queue.hpp"
 #include "core/actions/http_unsubscribe_transport.hpp"
 #include "core/auth/auth_error.hpp"
@@ -315,6 +317,49 @@ TEST_F(MailAccountsSourceTest, RemovalTakesEverythingOfTheAccountUnlessTheKeyrin
         if (c.started && !c.keyringFails) {
             EXPECT_EQ(count("SELECT count(*) FROM thread WHERE account_id = 'a1'"), 0);
         }
+    }
+}
+
+TEST_F(MailAccountsSourceTest, ARemovalSendsTheMailInItsUndoTimeFirstAndKeepsTheAccountWhileAMailCannotGo) {
+    const struct {
+        const char* name;
+        bool gmailAnswers;
+    } cases[] = {{"Gmail answers", true}, {"Gmail out of reach", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (accounts) main.run(accounts->stop());
+        accounts.reset();
+        const SignedInAccount ann = storeAccount("a1", "ann@example.com");
+        make();
+        main.run(accounts->start());
+        waitForFirstPasses(1);
+        const std::shared_ptr<MailComposer> composer = source->engine()->composer();
+        const Draft draft = main.run(composer->draft(DraftIntent{DraftIntent::New{}}, ann.id));
+        main.run(composer->update(draft.id, [](Draft& changed) {
+            changed.to = {{std::nullopt, "dee@example.com"}};
+            changed.subject = "Plants for the balcony";
+            changed.bodyText = "Three pots of basil.";
+        }));
+        const SendReceipt receipt = main.run(composer->send(draft.id));
+        ASSERT_GT(receipt.sendsAt.milliseconds, Timestamp::now().milliseconds) << "in its undo time";
+        AccountsRequestLog requests(annGmail);
+        if (!c.gmailAnswers) annGmail.stopListening();
+
+        if (c.gmailAnswers) {
+            main.run(accounts->remove(ann.id));
+        } else {
+            EXPECT_THROW(main.run(accounts->remove(ann.id)), UnsentMailError);
+        }
+        EXPECT_EQ(requests.count("POST", "/messages/send"), c.gmailAnswers ? 1 : 0);
+        EXPECT_EQ(count("SELECT count(*) FROM account WHERE id = 'a1'"), c.gmailAnswers ? 0 : 1);
+        EXPECT_EQ(count("SELECT count(*) FROM pending_action WHERE kind = 'send'"), c.gmailAnswers ? 0 : 1);
+        if (c.gmailAnswers) continue;
+        // Kept, the account's queue carries the mail once Gmail answers again.
+        EXPECT_EQ(queues().count(ann.id), 1U);
+        EXPECT_NE(accounts->engine(ann.id), nullptr);
+        annGmail.listenAgain();
+        queues().at(ann.id)->setReachable(true);
+        EXPECT_TRUE(requests.waitFor("POST", "/messages/send", 1));
     }
 }
 

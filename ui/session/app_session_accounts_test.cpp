@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -75,6 +78,25 @@ struct AppSessionAccountsTest : AppSessionTest {
         ASSERT_TRUE(main.runUntil([&] { return done; }, 10s));
     }
 };
+
+TEST_F(AppSessionAccountsTest, TheUsersStackMakesTheDataFolderAndEveryFolderOfItsFilesTheUsersAlone) {
+    // An earlier run's folders, made open to others under the usual umask.
+    const std::filesystem::path message = supportFolder() / "attachments" / "a0" / "m1" / "files";
+    const mode_t previous = ::umask(022);
+    std::filesystem::create_directories(message);
+    ::umask(previous);
+    const auto accounts = realStack(0, "");
+    for (const auto& folder : {supportFolder(), supportFolder() / "attachments", supportFolder() / "attachments" / "a0",
+                               supportFolder() / "attachments" / "a0" / "m1", message, supportFolder() / "mail-drafts"}) {
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+    }
+    std::filesystem::remove_all(supportFolder());
+    const mode_t usual = ::umask(022);
+    const auto fresh = realStack(0, "");
+    ::umask(usual);
+    EXPECT_EQ(std::filesystem::status(supportFolder()).permissions(), std::filesystem::perms::owner_all)
+        << "a new data folder too";
+}
 
 TEST_F(AppSessionAccountsTest, AdoptingTheLiveStoreRebuildsOncePerStack) {
     LaunchOptions options;

@@ -51,6 +51,7 @@ std::string_view settingsFailureName(SettingsModel::Failure failure) {
         case SettingsModel::Failure::addAccount: return "addAccount";
         case SettingsModel::Failure::signIn: return "signIn";
         case SettingsModel::Failure::removeAccount: return "removeAccount";
+        case SettingsModel::Failure::unsentMail: return "unsentMail";
     }
     return "save";
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/accounts/unsent_mail_error.hpp"
 #include "core/assist/workspace_memory_store.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/log/logger.hpp"
@@ -125,6 +126,9 @@ std::string_view SettingsModel::text(Failure failure) noexcept {
             return "Couldn’t sign in. Try again.";
         case Failure::removeAccount:
             return "Couldn’t remove the account. Try again.";
+        case Failure::unsentMail:
+            return "Mail of this account hasn’t been sent yet, so the account stays. Remove it once the mail "
+                   "has gone, or after taking the mail back.";
     }
     return {};
 }
@@ -412,8 +416,13 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
         model->busyAccount_.set(accountID);
     }
     bool removed = true;
+    bool keptForMail = false;
     try {
         co_await manager->remove(accountID);
+    } catch (const UnsentMailError&) {
+        // Told to the user below; the mail stays in the outbox and goes on its way.
+        removed = false;
+        keptForMail = true;
     } catch (...) {
         detail::settingsModelLog().error("An account could not be removed: %{public}s",
                             std::string_view(thrownTypeName(std::current_exception())));
@@ -424,7 +433,7 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
         const auto model = weak.lock();
         if (!model) co_return;
         if (!removed) {
-            model->failure_.set(Failure::removeAccount);
+            model->failure_.set(keptForMail ? Failure::unsentMail : Failure::removeAccount);
             model->busyAccount_.set(std::nullopt);
             co_return;
         }
@@ -460,7 +469,9 @@ asio::awaitable<void> SettingsModel::removeAccountOf(std::weak_ptr<SettingsModel
         model->aliases_.edit([&](auto& all) { all.erase(accountID); });
     }
     model->forgetAccount(normalizedAddress(email), aliases);
-    if (model->failure_.get() == Failure::removeAccount) model->failure_.set(std::nullopt);
+    if (model->failure_.get() == Failure::removeAccount || model->failure_.get() == Failure::unsentMail) {
+        model->failure_.set(std::nullopt);
+    }
     if (model->announce_) model->announce_("Removed " + email + ".");
     model->busyAccount_.set(std::nullopt);
 }

@@ -67,7 +67,8 @@ public:
     };
 
     // The failure notice of the window; each has its text.
-    enum class Failure { save, memory, memoryRead, addAccount, signIn, removeAccount };
+    // `unsentMail`: a removal kept the account, since a mail of it has not reached Gmail.
+    enum class Failure { save, memory, memoryRead, addAccount, signIn, removeAccount, unsentMail };
 
     enum class SignatureImport { running, nothingFound, failed };
 

@@ -521,6 +521,10 @@ asio::awaitable<void> StoreInboxSource::resumeAfterSignIn(std::string accountID)
     if (queue != queues.end()) queue->second->resumeAfterReauth();
 }
 
+asio::awaitable<std::int64_t> StoreInboxSource::sendBeforeRemoval(std::string accountID) {
+    co_return co_await engine_->sendBeforeRemoval(std::move(accountID));
+}
+
 asio::awaitable<void> StoreInboxSource::forget(std::string accountID) {
     co_await engine_->removeAccount(std::move(accountID));
 }

@@ -182,6 +182,7 @@ public:
     // Makes the account's queue when its provider exists, then lets the queue resume.
     asio::awaitable<void> resumeAfterSignIn(std::string accountID) override;
     // Stops and drops the account's queue.
+    asio::awaitable<std::int64_t> sendBeforeRemoval(std::string accountID) override;
     asio::awaitable<void> forget(std::string accountID) override;
     [[nodiscard]] const std::shared_ptr<MailActions>& mailActions() const noexcept;
     [[nodiscard]] const std::shared_ptr<MailActionEngine>& engine() const noexcept { return engine_; }
