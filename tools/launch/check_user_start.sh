@@ -67,12 +67,13 @@ xdotool key Return
 xdotool type --delay 40 'Samples'
 xdotool key Return
 xdotool type --delay 40 'thanks for the samples '
-# Ctrl+. in the body opens the toolkit's emoji chooser; its search narrows it to what is typed.
+# Ctrl+. in the body opens the toolkit's emoji chooser; its search keeps the sections with a match
+# (the chooser fills them a few at a time, so their count proves nothing).
 emoji_cells() { names_tree | nodes_in "table cell" '^GtkEmojiChooserChild$' | grep -c .; }
 expect "Ctrl+. opens the emoji chooser" shown "$(press_until entry "GtkSearchEntry" ctrl+period)"
-all_cells=$(emoji_cells)
+expect "with its sections" shown "$(wait_for shown role_named label "Body & Clothing")"
 xdotool type --delay 80 'smile'
-narrowed() { local cells; cells=$(emoji_cells); [[ $cells -gt 0 && $cells -lt $all_cells ]] && echo yes || echo no; }
+narrowed() { [[ $(emoji_cells) -gt 0 && "$(role_named label "Body & Clothing")" == none ]] && echo yes || echo no; }
 expect "the search narrows it to smiles" yes "$(wait_for yes narrowed)"
 xdotool key Escape
 expect "Escape closes the chooser" none "$(wait_for none role_named entry "GtkSearchEntry")"
