@@ -26,6 +26,7 @@
 #include "app/gtk/command_action_name.hpp"
 #include "app/gtk/keyboard_form.hpp"
 #include "app/gtk/edit_measuring.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/trays/drop_well.hpp"
 #include "app/trays/file_drop.hpp"
@@ -503,6 +504,13 @@ void ComposerCard::refresh() {
     const ComposerSession& session = shownSession();
     look_ = ComposerCardLook::of(*model_, session);
     const bool editing = look_.isEditing;
+    if (!editing) {
+        // The fields stop taking input below, and the keyboard leaves them first: GTK 4.8 tells a
+        // field made insensitive or hidden nothing when it moves the focus off it a frame later,
+        // and its caret's blink then warns.
+        (void)dropFocusWithin(fields_);
+        (void)dropFocusWithin(body_);
+    }
 
     fields_.set_margin_top(static_cast<int>(look_.fieldsTop));
     fromRow_->set_visible(look_.showsFrom);

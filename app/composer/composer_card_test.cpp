@@ -276,6 +276,25 @@ TEST_F(ComposerCardTest, ShowsTheSendingLinesInOrderAndTheirButtonsOnlyWhileEdit
     EXPECT_FALSE(card->body().get_sensitive());
 }
 
+TEST_F(ComposerCardTest, ASendingCardsFieldsLetGoOfTheKeyboardBeforeTheyStopTakingInput) {
+    // Made insensitive while it held the keyboard, a field never heard that it lost it when GTK
+    // moved the focus on a frame later, and its caret's blink warned.
+    show(composerDraftOfKind("d1", DraftKind::new_));
+    for (Gtk::Widget* field : {static_cast<Gtk::Widget*>(&card->subject()), static_cast<Gtk::Widget*>(&card->body())}) {
+        SCOPED_TRACE(G_OBJECT_TYPE_NAME(field->gobj()));
+        composer.model->sendState.set(ComposerSendState{});
+        ASSERT_TRUE(until([&] { return field->get_sensitive(); }));
+        field->grab_focus();
+        ASSERT_TRUE(until([&] { return composerCardHasKeys(*field); }));
+        ToolkitComplaints complaints;
+        composer.model->sendState.set(ComposerSendState::sending());
+        ASSERT_TRUE(until([&] { return !field->get_sensitive(); }));
+        EXPECT_FALSE(composerCardHasKeys(*field));
+        ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 6));
+        EXPECT_EQ(complaints.count(), 0);
+    }
+}
+
 TEST_F(ComposerCardTest, DrawsAOneDevicePixelHairlineAndABodyFrom72To260High) {
     show(composerDraftOfKind("d1", DraftKind::new_));
     EXPECT_DOUBLE_EQ(card->hairline().lineHeight(), 1.0 / card->get_scale_factor());

@@ -12,6 +12,18 @@ bool dropFocusWithin(Gtk::Widget& widget) {
     return true;
 }
 
+bool giveKeyboardBack(Gtk::Widget& surface, GtkWidget* holder) {
+    GtkRoot* root = gtk_widget_get_root(surface.gobj());
+    if (root == nullptr) return false;
+    GtkWidget* focus = gtk_root_get_focus(root);
+    const bool inside = focus != nullptr && (focus == surface.gobj() || gtk_widget_is_ancestor(focus, surface.gobj()));
+    if (focus != nullptr && !inside) return false;
+    const bool holderFits = holder != nullptr && gtk_widget_get_root(holder) == root && gtk_widget_is_drawable(holder) &&
+                            gtk_widget_is_sensitive(holder);
+    if (!(holderFits && gtk_widget_grab_focus(holder)) && inside) gtk_root_set_focus(root, nullptr);
+    return inside;
+}
+
 Gtk::Widget* rootFocus(Gtk::Root* root) {
     if (root == nullptr) return nullptr;
     GtkWidget* focus = gtk_root_get_focus(root->gobj());

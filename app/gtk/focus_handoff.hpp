@@ -11,6 +11,15 @@ namespace velmo {
 // Main thread only.
 bool dropFocusWithin(Gtk::Widget& widget);
 
+// Before `surface` hides or leaves its window, while the keyboard is still in it (or nowhere):
+// gives the keyboard to `holder`, the widget that held it before the surface opened, when that is
+// still in the window and can take it, and otherwise takes it off the surface. Either way a field
+// inside hears now that it lost the keyboard: GTK 4.8 moves the focus off a hidden or removed
+// widget only at the next frame, and a field made insensitive meanwhile (the content under a
+// cover) is then not told, and its cursor blink warns. A keyboard already elsewhere stays there.
+// Whether it was inside. Main thread only.
+bool giveKeyboardBack(Gtk::Widget& surface, GtkWidget* holder);
+
 // The keyboard focus of `root` (none for no root), or none while the focus is a widget that has
 // left the window: GTK 4.8 keeps a removed widget as the focus until the next frame, and gtkmm
 // cannot wrap one whose C++ side has gone meanwhile (it warns and gives none). Main thread only.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/gtk/after_first_row.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
 #include "app/palette/command_palette_view.hpp"
@@ -20,6 +21,7 @@ namespace velmo {
 CommandPaletteHost::CommandPaletteHost(std::shared_ptr<CommandPaletteModel> palette, std::shared_ptr<InboxModel> inbox,
                                        Settle settle)
     : Glib::ObjectBase("VelmoCommandPaletteHost"), palette_(std::move(palette)), inbox_(std::move(inbox)) {
+    g_weak_ref_init(&keyboardBefore_, nullptr);
     markKeyboardForm(*this);
     backdrop_ = Gtk::GestureClick::create();
     backdrop_->set_button(0);
@@ -54,6 +56,7 @@ CommandPaletteHost::~CommandPaletteHost() {
     subscriptions_.clear();
     if (view_) view_->unparent();
     view_.reset();
+    g_weak_ref_clear(&keyboardBefore_);
 }
 
 CommandPaletteView* CommandPaletteHost::view() const noexcept {
@@ -122,9 +125,19 @@ void CommandPaletteHost::openChanged() {
     const bool open = palette_->isOpen.get();
     // An opening ends the layout ahead, whose panel is then shown afresh.
     if (open) endLayingOutAhead();
+    const bool opens = open && !view();
+    if (opens) {
+        GtkRoot* root = gtk_widget_get_root(gobj());
+        g_weak_ref_set(&keyboardBefore_, root != nullptr ? gtk_root_get_focus(root) : nullptr);
+    }
     if (open && !view_) {
         makeView(true);
     } else if (view_ && view_->get_visible() != open) {
+        if (!open) {
+            auto* before = static_cast<GtkWidget*>(g_weak_ref_get(&keyboardBefore_));
+            (void)giveKeyboardBack(*view_, before);
+            if (before != nullptr) g_object_unref(before);
+        }
         // Hidden, the panel keeps its rows, their styles and measured texts for the next opening;
         // a click's row stays alive, as the panel is never destroyed under its handler.
         view_->set_visible(open);

@@ -86,6 +86,8 @@ private:
     // Laying out ahead: the panel is visible, undrawn, and the next turn follows each frame's layout.
     bool layingOut_ = false;
     sigc::connection layOutTurn_;
+    // Where the keyboard was before the palette opened, to go back to as it closes.
+    GWeakRef keyboardBefore_;
     // Tells the settled work whether the host is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -128,6 +128,31 @@ TEST_F(CommandPaletteHostTest, ShowsThePanelCentredBelowTheTopAndReportsItsFrame
     EXPECT_EQ(palette->frame, Rect{});
 }
 
+TEST_F(CommandPaletteHostTest, AClosingGivesTheKeyboardBackBeforeThePanelHides) {
+    // The tour's end closes the palette and makes the window's content insensitive under its
+    // cover in one turn. The panel hid with its field still holding the keyboard, and GTK moved
+    // the focus on a frame later, when the insensitive field no longer heard of it: its cursor
+    // blink then warned. The holder from before the opening gets the keyboard back, or nothing does.
+    offer(3);
+    present();
+    for (const bool holderStays : {true, false}) {
+        SCOPED_TRACE(holderStays);
+        overlay.set_sensitive(true);
+        under.set_sensitive(true);
+        under.grab_focus();
+        ToolkitComplaints complaints;
+        CommandPaletteView& view = open();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return view.field().hasKeyboard(); }));
+        if (!holderStays) under.set_sensitive(false);
+        palette->close();
+        EXPECT_FALSE(view.field().hasKeyboard());
+        EXPECT_EQ(window.get_focus(), holderStays ? &under : nullptr);
+        overlay.set_sensitive(false);
+        ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 6));
+        EXPECT_EQ(complaints.count(), 0);
+    }
+}
+
 void noteDestroyed(gpointer destroyed, GObject*) { *static_cast<bool*>(destroyed) = true; }
 
 TEST_F(CommandPaletteHostTest, AnOpeningAfterTheFirstShowsThePanelAndTheRowsItBuilt) {

@@ -22,11 +22,6 @@ bool holds(const Gdk::Rectangle& area, double x, double y) {
            y < area.get_y() + area.get_height();
 }
 
-// Whether `widget` is `within` or lies inside it.
-bool isInside(GtkWidget* widget, GtkWidget* within) {
-    return widget != nullptr && (widget == within || gtk_widget_is_ancestor(widget, within));
-}
-
 }  // namespace
 
 // One tray view on the layer with its appearance: 0 before it shows, 1 once shown.
@@ -125,7 +120,7 @@ void TrayHost::trayChanged() {
     GObject* previous = nullptr;
     if (shown_) {
         previous = G_OBJECT(g_weak_ref_get(&shown_->previousFocus));
-        if (!open && manner_.returnsFocus) restoreFocus(*shown_);
+        releaseKeyboard(*shown_, !open && manner_.returnsFocus);
         const bool plays = !open || manner_.switchingPlaysRemoval;
         if (!plays || shown_->isPassive || !shown_->view || !shown_->placed) {
             retire(std::move(shown_));
@@ -166,6 +161,7 @@ void TrayHost::trayChanged() {
 
 void TrayHost::remake() {
     if (!shown_) return;
+    releaseKeyboard(*shown_, false);
     retire(std::move(shown_));
     trayChanged();
 }
@@ -225,18 +221,11 @@ void TrayHost::focusTray() {
     });
 }
 
-void TrayHost::restoreFocus(Shown& closing) {
-    GtkRoot* root = gtk_widget_get_root(gobj());
-    if (root == nullptr || !closing.view) return;
-    GtkWidget* focus = gtk_root_get_focus(root);
-    // Only when the keyboard is still in the tray: a choice may have sent it elsewhere.
-    if (focus != nullptr && !isInside(focus, closing.view->gobj())) return;
-    auto* previous = static_cast<GtkWidget*>(g_weak_ref_get(&closing.previousFocus));
-    if (previous == nullptr) return;
-    if (gtk_widget_get_root(previous) == root && gtk_widget_is_drawable(previous) && gtk_widget_is_sensitive(previous)) {
-        gtk_widget_grab_focus(previous);
-    }
-    g_object_unref(previous);
+void TrayHost::releaseKeyboard(Shown& leaving, bool givesBack) {
+    if (!leaving.view) return;
+    auto* previous = givesBack ? static_cast<GtkWidget*>(g_weak_ref_get(&leaving.previousFocus)) : nullptr;
+    (void)giveKeyboardBack(*leaving.view, previous);
+    if (previous != nullptr) g_object_unref(previous);
 }
 
 void TrayHost::retire(std::unique_ptr<Shown> shown) {

@@ -137,7 +137,9 @@ private:
     void drawShown(const Shown& shown, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool leaving);
     void retire(std::unique_ptr<Shown> shown);
     void focusTray();
-    void restoreFocus(Shown& closing);
+    // A tray closing or giving way to another lets go of the keyboard before its view goes; a
+    // closing one that `givesBack` hands it to where it was before the trays.
+    void releaseKeyboard(Shown& leaving, bool givesBack);
 
     std::unique_ptr<TrayHostPolicy> policy_;
     TrayHostPolicy::Manner manner_;

@@ -184,6 +184,30 @@ TEST_F(TrayHostTest, ATrayThatGoesWithTheKeyboardLeavesTheWindowAFocusInsideIt) 
         << G_OBJECT_TYPE_NAME(focus) << " outside the window";
 }
 
+TEST_F(TrayHostTest, AClosingTrayWhoseOpenerHasGoneStillTakesTheKeyboardOffItsField) {
+    // The tour's end closes the tray and makes the content insensitive in one turn. With no opener
+    // to give the keyboard back to, the fading field kept it, took the keys typed meanwhile, and
+    // was left for GTK to move the focus off a frame later, which tells an insensitive field nothing.
+    Gtk::Button& trigger = addButton(100, 100, 40, 20);
+    trayTrigger(trigger, kSnoozeTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    trigger.grab_focus();
+    model->trays.openTray(kSnoozeTray);
+    ASSERT_TRUE(trayPlace());
+    auto& field = dynamic_cast<TrayPanel&>(*host->trayView()).content();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
+    field.grab_focus();
+    const auto holdsKeys = [&] { return (field.get_state_flags() & Gtk::StateFlags::FOCUS_WITHIN) == Gtk::StateFlags::FOCUS_WITHIN; };
+    ASSERT_TRUE(iterateMainLoopUntil(holdsKeys));
+    area.remove(trigger);
+    ToolkitComplaints complaints;
+    model->trays.closeTray();
+    EXPECT_EQ(window.get_focus(), nullptr);
+    overlay.set_sensitive(false);
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 6));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
 TEST_F(TrayHostTest, TheTodoTrayCentresOnItsCanvasOrOnTheWholeWindow) {
     ASSERT_NO_FATAL_FAILURE(present());
     model->trays.openTray(kTodoTray);

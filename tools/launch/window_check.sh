@@ -122,6 +122,9 @@ reports() {
 }
 # The tally, with the end of the application's standard error after a failure, and the status.
 finish() {
+  # GTK's text field warns so when it loses the keyboard without being told: a surface removed or
+  # hidden while its field held the focus, which every check's run must not show.
+  expect "no field lost the keyboard untold" 0 "$(cat "$home/stderr" 2>/dev/null | grep -c 'did not receive a focus-out')"
   echo "$passes passed, $failures failed"
   [[ $failures -eq 0 ]] || tail -20 "$home/stderr"
   [[ $failures -eq 0 ]]
