@@ -43,7 +43,7 @@ def ref_exists(root: pathlib.Path, ref: str) -> bool:
 
 def default_base(root: pathlib.Path):
     """The fork point from main, or HEAD's first parent when HEAD is on main; None when there is
-    neither (a history of one commit), which means every file."""
+    neither (a history of one commit), when no change can be told apart."""
     head = git(root, "rev-parse", "HEAD").strip()
     for main in ("main", "origin/main"):
         if ref_exists(root, main):
@@ -142,9 +142,14 @@ def check(build: pathlib.Path, base, every: bool, jobs: int) -> int:
     commands = alone_commands(build)
     if not every and base is None:
         base = default_base(root)
-    if every or base is None:
+    if every:
         chosen = sorted(commands)
         what = "every source"
+    elif base is None:
+        # A clone without history (a shallow CI checkout) cannot tell what changed, and every file
+        # alone would cost as much as the build again: say so rather than pass silently.
+        chosen = []
+        what = "no earlier commit to measure a change from; --all compiles every source alone"
     else:
         affected = affected_sources(changed_files(root, base), includers(root, tree_files(root)))
         chosen = sorted(p for p in (str(root / name) for name in affected) if p in commands)
