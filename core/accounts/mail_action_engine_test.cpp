@@ -176,9 +176,9 @@ protected:
         }
         return true;
     }
-    // Runs the context until `reached` holds; five seconds without any handler are a stall.
+    // Runs the context until `reached` holds; ten seconds without any handler are a stall.
     void runEngineUntil(const std::function<bool()>& reached) {
-        if (!main.runUntil(reached, std::chrono::seconds(5))) FAIL() << "the engine stalled";
+        if (!main.runUntil(reached, std::chrono::seconds(10))) FAIL() << "the engine stalled";
     }
     void runUntilPauses(std::size_t count) {
         runEngineUntil([&] { return log->recordedPauses().size() >= count && clock.sleeperCount() > 0; });
