@@ -131,6 +131,9 @@ TEST_F(NotificationPromptCardTest, NotNowKeepsTheCardUntilTheNextPromptAndCloseH
     EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(MailNotifications::kDeclinedInAppAnnouncement)),
               texts.end());
     EXPECT_EQ(rig.card->card()->primaryButton(), nullptr);
+    // The engine's pass gives the prompt first and stores that it gave it afterwards, on its own
+    // thread: what Close must leave alone is the state once that has landed.
+    ASSERT_TRUE(rig.main.runUntil([&] { return rig.storage->loadState().permission.saidWhereToTurnOn; }, 10s));
     const NotificationState stored = rig.storage->loadState();
 
     PromptCardRig::click(rig.card->card()->secondaryButton());

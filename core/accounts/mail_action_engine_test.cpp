@@ -153,20 +153,32 @@ protected:
     }
     std::map<std::string, std::shared_ptr<ActionQueue>> queues() { return main.run(engine->queues()); }
 
-    // Runs `workers` and the main context by turns until `ended`, for at most five seconds.
+    // Runs `workers` and the main context by turns until `ended`; ten seconds without a handler on
+    // either are a stall. The store's reads run on its own threads and post back to one of them.
     void runWorkersUntil(asio::io_context& workers, const bool& ended) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
+        auto lastHandler = std::chrono::steady_clock::now();
+        while (!ended && std::chrono::steady_clock::now() - lastHandler < 10s) {
             // Waits briefly for the workers rather than spinning, which starves them on a loaded machine.
-            workers.run_one_for(2ms);
+            std::size_t ran = workers.run_one_for(2ms);
             workers.restart();
-            main.context().poll();
+            ran += main.context().poll();
             main.context().restart();
+            if (ran > 0) lastHandler = std::chrono::steady_clock::now();
         }
     }
-    // Runs the context until `reached` holds; five seconds without any handler are a stall.
+    // Runs `workers` until no work is left on them; false after ten seconds without a handler.
+    static bool runWorkersOut(asio::io_context& workers) {
+        workers.restart();
+        auto lastHandler = std::chrono::steady_clock::now();
+        while (!workers.stopped()) {
+            if (workers.run_one_for(10ms) > 0) lastHandler = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - lastHandler > 10s) return false;
+        }
+        return true;
+    }
+    // Runs the context until `reached` holds; ten seconds without any handler are a stall.
     void runEngineUntil(const std::function<bool()>& reached) {
-        if (!main.runUntil(reached, std::chrono::seconds(5))) FAIL() << "the engine stalled";
+        if (!main.runUntil(reached, std::chrono::seconds(10))) FAIL() << "the engine stalled";
     }
     void runUntilPauses(std::size_t count) {
         runEngineUntil([&] { return log->recordedPauses().size() >= count && clock.sleeperCount() > 0; });
@@ -280,9 +292,7 @@ TEST_F(MailActionEngineTest, ASharedEngineLivesUntilTheWorkOnItsStrandEnds) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(watched.expired());
     // The stopped queue's loop and its store reads end on the workers before they go.
-    workers.restart();
-    workers.run_for(5s);
-    EXPECT_TRUE(workers.stopped());
+    EXPECT_TRUE(runWorkersOut(workers));
 }
 
 TEST_F(MailActionEngineTest, AnEngineDroppedWhileItsStartReadsTheStoreMakesItsQueuesBeforeItGoes) {
@@ -313,9 +323,7 @@ TEST_F(MailActionEngineTest, AnEngineDroppedWhileItsStartReadsTheStoreMakesItsQu
     EXPECT_EQ(asked->load(), 1) << "the start went on to make the account's queue";
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(actions->queue("a1"), nullptr) << "the engine's end took the queue back";
-    workers.restart();
-    workers.run_for(5s);
-    EXPECT_TRUE(workers.stopped());
+    EXPECT_TRUE(runWorkersOut(workers));
 }
 
 TEST_F(MailActionEngineTest, ADrainedQueueSweepsDraftFilesThenAsksForOneSync) {

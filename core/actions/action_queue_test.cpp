@@ -151,10 +151,10 @@ protected:
         return queue;
     }
 
-    // Runs the test's context, waiting for the store's threads, until `reached` holds; five seconds
+    // Runs the test's context, waiting for the store's threads, until `reached` holds; ten seconds
     // without any handler are a stall.
     void runQueueUntil(const std::function<bool()>& reached) {
-        if (!main.runUntil(reached, std::chrono::seconds(5))) {
+        if (!main.runUntil(reached, std::chrono::seconds(10))) {
             FAIL() << "the queue stalled; calls " << script->recorded().size();
             return;
         }

@@ -135,9 +135,8 @@ TEST(AnthropicMessagesClient, ReportsWritingWhileTheLastPieceIsStillHeld) {
     std::vector<int> heldAtWriting;
     const auto progress = [&](const AssistProgress& report) {
         if (std::holds_alternative<AssistProgress::Writing>(report.value) && heldAtWriting.empty()) {
-            // The server reaches its hold as soon as the second piece is out; give it the moment.
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (harness.server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            // The server reaches its hold as soon as the second piece is out.
+            harness.server.waitUntilHeld();
             std::lock_guard lock(mutex);
             heldAtWriting.push_back(harness.server.heldPieces());
             harness.server.releaseHeld();
@@ -327,8 +326,7 @@ TEST(AnthropicMessagesClient, ACancelDuringTheStreamEndsTheSendAsCancelledAndLog
                 *outcome = error;
             }
         });
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (harness.server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        harness.server.waitUntilHeld();
         ASSERT_EQ(harness.server.heldPieces(), 1);
         task.cancel();
         blockOn(AsyncRuntime::shared().workers(), task.join(WaitErrors::dropped));

@@ -99,8 +99,7 @@ struct RelayHarness {
         return run([](AssistRelay& r) { return r.token(); });
     }
     void waitUntilHeld() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        server.waitUntilHeld();
         ASSERT_EQ(server.heldPieces(), 1);
     }
     // Waits until the callers that read the store first have read it `count` times in all and have

@@ -627,8 +627,7 @@ TEST(WritingAssistant, ASecondRequestGoesOutWhileTheFirstWaitsForItsAnswer) {
     auto first = std::make_shared<std::optional<Outcome>>();
     auto second = std::make_shared<std::optional<Outcome>>();
     const Task firstTask = start("Dear Ann", first);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.heldPieces() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    server.waitUntilHeld();
     ASSERT_EQ(server.heldPieces(), 1);
     const Task secondTask = start("Dear Bo", second);
     blockOn(AsyncRuntime::shared().workers(), secondTask.joinToTheEnd(WaitErrors::dropped));

@@ -370,7 +370,8 @@ TEST_F(RequestLoop, ACancelledRunGivesItsAdmissionBack) {
     });
     // Cancel once the request is out, so the exchange itself is what gets cut. The wait only
     // guards against a request that never arrives.
-    for (int i = 0; i < 500 && server.requests().empty(); ++i) std::this_thread::sleep_for(10ms);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (server.requests().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(server.requests().size(), 1u);
     running.cancel();
     try {

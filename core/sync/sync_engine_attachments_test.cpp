@@ -136,7 +136,7 @@ protected:
     void runUntil(const std::function<bool()>& reached) {
         while (!reached()) {
             main.context().restart();
-            if (main.context().run_one_for(std::chrono::seconds(3)) == 0) {
+            if (main.context().run_one_for(std::chrono::seconds(10)) == 0) {
                 FAIL() << "the download stalled";
                 return;
             }

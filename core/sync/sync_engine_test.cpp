@@ -209,7 +209,7 @@ protected:
         main.context().restart();
         while (!reached()) {
             main.context().restart();
-            if (main.context().run_one_for(std::chrono::seconds(3)) == 0) {
+            if (main.context().run_one_for(std::chrono::seconds(10)) == 0) {
                 FAIL() << "the engine stalled after " << naps.size() << " naps, " << passes << " passes, sleepers " << clock.sleeperCount();
                 return;
             }

@@ -10,6 +10,7 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/use_future.hpp>
 #include <asio/strand.hpp>
+#include <asio/thread_pool.hpp>
 #include <asio/this_coro.hpp>
 
 #include <algorithm>
@@ -372,6 +373,67 @@ TEST(Park, AContextRunUntilNoWorkOutlastsTheThreadThatResumedItsWaiter) {
             ASSERT_TRUE(resumed);
         }
         resuming.join();
+    }
+}
+
+// A storage whose observer reads on the main context and is told of the storage's end, as the
+// settings storage tells the settings model's reading loop.
+struct ObservedStorage {
+    enum class End { finished, failed, lastValue };
+    ObservedStorage(AsyncStream<int>::Continuation observer, End end) : observer(std::move(observer)), end(end) {}
+    ObservedStorage(const ObservedStorage&) = delete;
+    ObservedStorage& operator=(const ObservedStorage&) = delete;
+    ~ObservedStorage() {
+        if (end == End::finished) observer.finish();
+        else if (end == End::failed) observer.fail(std::make_exception_ptr(std::runtime_error("gone")));
+        else observer.yield(1);
+    }
+
+    AsyncStream<int>::Continuation observer;
+    End end;
+};
+
+// The end of a session: a loop on a pool holds the storage, its observer's reader waits on the
+// main context, and the main context goes first. The loop lets go of the storage on the pool,
+// after that context is gone or while it goes; the reader parked there must go with its context
+// and what the storage's end does later must reach nothing of it.
+TEST(Park, AWaiterGoesWithItsContextWhicheverThreadEndsItsStreamLast) {
+    using End = ObservedStorage::End;
+    for (const bool afterwards : {true, false}) {
+        for (const End end : {End::finished, End::failed, End::lastValue}) {
+            SCOPED_TRACE(testing::Message() << (afterwards ? "after the context" : "racing the context") << ", end "
+                                            << static_cast<int>(end));
+            asio::thread_pool pool(1);
+            const int rounds = afterwards ? 1 : 200;
+            for (int round = 0; round < rounds; ++round) {
+                auto [jobs, queue] = AsyncStream<int>::make();
+                auto [changes, observer] = AsyncStream<int>::make();
+                auto storage = std::make_shared<ObservedStorage>(observer, end);
+                auto marker = std::make_shared<int>(0);
+                const std::weak_ptr<int> readerFrame = marker;
+                {
+                    ManualMainExecutor main;
+                    Task::spawn(main.executor(), [marker, changes = std::make_shared<AsyncStream<int>>(std::move(changes))]()
+                                                     -> asio::awaitable<void> {
+                        while (co_await changes->next()) ++*marker;
+                    });
+                    marker.reset();
+                    main.runUntilIdle();
+                    ASSERT_FALSE(readerFrame.expired()) << "the reader waits on the main context";
+                    Task::spawn(pool.get_executor(), [storage, jobs = std::make_shared<AsyncStream<int>>(std::move(jobs))]()
+                                                         -> asio::awaitable<void> {
+                        while (co_await jobs->next()) {
+                        }
+                    });
+                    storage.reset();
+                    // The loop ends on the pool and its storage with it, there.
+                    if (!afterwards) queue.finish();
+                }
+                EXPECT_TRUE(readerFrame.expired()) << "the reader's frame outlived its context";
+                if (afterwards) queue.finish();
+            }
+            pool.join();
+        }
     }
 }
 

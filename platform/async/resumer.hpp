@@ -29,9 +29,17 @@
 
 namespace velmo::detail {
 
+// What a parked waiter holds on its context: its coroutine and the work it keeps there.
+struct ParkedHandler {
+    virtual ~ParkedHandler() = default;
+};
+
 class ParkedWaiter {
 public:
     virtual void cancel() = 0;
+    // Its context is going and will never resume it: hands over what holds the context, for the
+    // context to destroy while it still can. Called under the registry's lock.
+    [[nodiscard]] virtual std::unique_ptr<ParkedHandler> abandon() = 0;
 
 protected:
     ~ParkedWaiter() = default;
@@ -39,28 +47,33 @@ protected:
 
 // The waiters parked on one execution context (a pool, an io_context), so that its owner can
 // cancel them before joining its threads: each holds work on the context, and a join waits
-// for all of it.
+// for all of it. A context destroyed with waiters still parked (a test's own loop, the main loop
+// at quit) takes their coroutines with it, as it does with the handlers queued on it, whichever
+// thread would have resumed them: that thread may hold the waiter for longer, and finds the
+// registry, kept alive by the waiter, closed.
 class ParkedWaiters final : public asio::execution_context::service {
 public:
     using key_type = ParkedWaiters;
     static inline asio::execution_context::id id;
 
+    struct Registry {
+        // Taken before a waiter's own lock. A completion holds it from the check below until the
+        // work its handler holds on the context is released, so the context cannot go meanwhile.
+        std::mutex mutex;
+        std::unordered_map<ParkedWaiter*, std::weak_ptr<ParkedWaiter>> waiters;
+        bool closed = false;  // the context has gone, and every waiter parked on it was abandoned
+    };
+
     explicit ParkedWaiters(asio::execution_context& context) : service(context) {}
 
-    void add(ParkedWaiter* key, std::weak_ptr<ParkedWaiter> waiter) {
-        std::lock_guard lock(mutex_);
-        waiters_.emplace(key, std::move(waiter));
-    }
-    void remove(ParkedWaiter* key) {
-        std::lock_guard lock(mutex_);
-        waiters_.erase(key);
-    }
+    [[nodiscard]] const std::shared_ptr<Registry>& registry() const noexcept { return registry_; }
+
     // Cancels every waiter parked now; returns how many there were.
     std::size_t cancelAll() {
         std::vector<std::shared_ptr<ParkedWaiter>> parked;
         {
-            std::lock_guard lock(mutex_);
-            for (const auto& [key, weak] : waiters_) {
+            std::lock_guard lock(registry_->mutex);
+            for (const auto& [key, weak] : registry_->waiters) {
                 if (auto waiter = weak.lock()) parked.push_back(std::move(waiter));
             }
         }
@@ -69,10 +82,30 @@ public:
     }
 
 private:
-    void shutdown() override {}
+    // Runs while the context is destroyed, before its queue goes: a handler destroyed here posts
+    // its coroutine's unwinding there, and the queue's own shutdown destroys it.
+    void shutdown() override {
+        std::vector<std::unique_ptr<ParkedHandler>> handlers;
+        // A waiter whose last holder has let go has no handler left (its coroutine holds it while
+        // parked), so the ones that cannot be locked have nothing to give up.
+        std::vector<std::shared_ptr<ParkedWaiter>> waiters;
+        {
+            std::lock_guard lock(registry_->mutex);
+            registry_->closed = true;
+            for (const auto& [key, weak] : registry_->waiters) {
+                if (auto waiter = weak.lock()) {
+                    handlers.push_back(waiter->abandon());
+                    waiters.push_back(std::move(waiter));
+                }
+            }
+            registry_->waiters.clear();
+        }
+        // Outside the lock: on a strand already shut down, a handler's coroutine is destroyed at
+        // once, and its unwinding may end another waiter's stream.
+        handlers.clear();
+    }
 
-    std::mutex mutex_;
-    std::unordered_map<ParkedWaiter*, std::weak_ptr<ParkedWaiter>> waiters_;
+    std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
 };
 
 }  // namespace velmo::detail
@@ -83,10 +116,13 @@ template <class T>
 class Resumer final : public detail::ParkedWaiter, public std::enable_shared_from_this<Resumer<T>> {
 public:
     ~Resumer() {
-        if (parkedOn_) parkedOn_->remove(this);
+        if (!registry_) return;
+        std::lock_guard lock(registry_->mutex);
+        registry_->waiters.erase(this);
     }
 
-    // First completion wins; later ones return false and do nothing.
+    // First completion wins; later ones return false and do nothing, and so does any completion
+    // once the waiter's context has gone.
     bool resume(T value) { return complete(nullptr, std::move(value)); }
     bool fail(std::exception_ptr error) { return complete(std::move(error), std::nullopt); }
 
@@ -111,14 +147,19 @@ public:
         if (complete(cancellationError(), std::nullopt) && action) action();
     }
 
+    [[nodiscard]] std::unique_ptr<detail::ParkedHandler> abandon() override {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        return std::move(handler_);
+    }
+
 private:
     struct Completion {
         std::exception_ptr error;
         std::optional<T> value;
     };
 
-    struct HandlerBase {
-        virtual ~HandlerBase() = default;
+    struct HandlerBase : detail::ParkedHandler {
         virtual void complete(Completion completion) = 0;
     };
 
@@ -147,12 +188,15 @@ private:
     };
 
     bool complete(std::exception_ptr error, std::optional<T> value) {
+        std::function<void()> dropped;  // destroyed after both locks are let go
+        std::unique_lock registryLock(registry_->mutex);
+        if (registry_->closed) return false;
         std::unique_ptr<HandlerBase> handler;
         {
             std::lock_guard lock(mutex_);
             if (done_ || !handler_) return false;
             done_ = true;
-            onCancel_ = nullptr;
+            dropped = std::exchange(onCancel_, nullptr);
             if (registering_) {
                 // Delivered when the registration returns: the parked frame owns the registration.
                 held_.emplace(Completion{std::move(error), std::move(value)});
@@ -160,20 +204,25 @@ private:
             }
             handler = std::move(handler_);
         }
-        leaveRegistry();
-        handler->complete(Completion{std::move(error), std::move(value)});
+        deliverLocked(std::move(handler), Completion{std::move(error), std::move(value)});
         return true;
     }
 
-    void leaveRegistry() {
-        if (auto* registry = std::exchange(parkedOn_, nullptr)) registry->remove(this);
+    // Under the registry's lock, up to the release of the work the handler holds on the context.
+    void deliverLocked(std::unique_ptr<HandlerBase> handler, Completion completion) {
+        registry_->waiters.erase(this);
+        handler->complete(std::move(completion));
+        handler.reset();
     }
 
     template <class Handler>
     void startRegistration(Handler handler) {
         auto& context = asio::query(asio::get_associated_executor(handler), asio::execution::context);
-        parkedOn_ = &asio::use_service<detail::ParkedWaiters>(context);
-        parkedOn_->add(this, this->weak_from_this());
+        registry_ = asio::use_service<detail::ParkedWaiters>(context).registry();
+        {
+            std::lock_guard lock(registry_->mutex);
+            registry_->waiters.emplace(this, this->weak_from_this());
+        }
         std::lock_guard lock(mutex_);
         handler_ = std::make_unique<HandlerBox<Handler>>(std::move(handler));
         registering_ = true;
@@ -194,8 +243,9 @@ private:
             }
         }
         if (handler) {
-            leaveRegistry();
-            handler->complete(std::move(*held));
+            // The registration runs on a thread of the context, which therefore cannot be going.
+            std::lock_guard registryLock(registry_->mutex);
+            deliverLocked(std::move(handler), std::move(*held));
         } else if (cancelNow) {
             cancel();
         }
@@ -205,7 +255,9 @@ private:
     friend asio::awaitable<U> park(std::function<void(std::shared_ptr<Resumer<U>>)> registerWaiter);
 
     std::mutex mutex_;
-    detail::ParkedWaiters* parkedOn_ = nullptr;  // set before the resumer is published, cleared by the completion that wins
+    // Set before the resumer is published; the lock of its context's waiters, kept for as long as
+    // the resumer, so that a completion after the context has gone finds it closed.
+    std::shared_ptr<detail::ParkedWaiters::Registry> registry_;
     bool done_ = false;
     bool registering_ = false;
     bool cancelRequested_ = false;

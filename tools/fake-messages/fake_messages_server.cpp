@@ -78,6 +78,7 @@ struct FakeMessagesServer::State {
     bool hold() {
         std::unique_lock lock(mutex);
         ++holding;
+        changed.notify_all();
         const std::uint64_t start = releases;
         changed.wait(lock, [this, start] { return stopping || releases != start; });
         --holding;
@@ -194,6 +195,11 @@ std::vector<FakeMessagesRequest> FakeMessagesServer::requests() const {
 int FakeMessagesServer::heldPieces() const {
     std::lock_guard lock(state_->mutex);
     return state_->holding;
+}
+
+void FakeMessagesServer::waitUntilHeld(int count) const {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [this, count] { return state_->stopping || state_->holding >= count; });
 }
 
 void FakeMessagesServer::releaseHeld() {

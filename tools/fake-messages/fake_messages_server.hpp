@@ -69,6 +69,9 @@ public:
 
     // How many answers wait now before their last piece; and lets every one of them go.
     [[nodiscard]] int heldPieces() const;
+    // Returns once `count` answers wait before their last piece, however long the machine takes to
+    // send the pieces before it; at once when the server stops.
+    void waitUntilHeld(int count = 1) const;
     void releaseHeld();
 
 private:

@@ -6,13 +6,20 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
+#include "core/settingssync/in_memory_key_value_store.hpp"
+#include "core/settingssync/settings_sync.hpp"
 #include "core/settingssync/settings_sync_key.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/manual_main_executor.hpp"
+#include "platform/async/task.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "ui/settings/in_memory_settings_storage.hpp"
 
@@ -201,6 +208,47 @@ TEST(CloudSettingsStorage, SeveralSavesLeaveOneLocalChangeWaiting) {
     };
     EXPECT_TRUE(waiting());
     EXPECT_FALSE(waiting());
+}
+
+// The end of a session: the settings model reads the storage's records on the main context, the
+// engine's loop on a pool is the storage's last holder, and the main context goes while that loop
+// is still in a round. The loop lets go of the storage on the pool afterwards, and the storage's end
+// tells a reader that went with its context.
+TEST(CloudSettingsStorage, OutlivingTheMainContextInTheEnginesLoopReachesNothingOfIt) {
+    asio::thread_pool pool(1);
+    auto [gate, opens] = AsyncStream<std::monostate>::make();
+    auto held = std::make_shared<AsyncStream<std::monostate>>(std::move(gate));
+    std::atomic<bool> entered = false;
+    std::promise<void> inRound;
+    const CloudSettingsStorage::KnownAddresses waitsAtTheGate = [held, &entered, &inRound]() -> asio::awaitable<std::vector<std::string>> {
+        if (!entered.exchange(true)) inRound.set_value();
+        static_cast<void>(co_await held->next());
+        co_return std::vector<std::string>{};
+    };
+    auto storage = std::make_shared<CloudSettingsStorage>(std::make_shared<InMemorySettingsStorage>(),
+                                                          CloudSettingsStorage::MirrorStorage::inMemory(), waitsAtTheGate);
+    auto marker = std::make_shared<int>(0);
+    const std::weak_ptr<int> reader = marker;
+    {
+        ManualMainExecutor main;
+        auto changes = std::make_shared<AsyncStream<SyncedSettings>>(storage->syncedChanges());
+        Task::spawn(main.executor(), [changes, marker]() -> asio::awaitable<void> {
+            while (co_await changes->next()) ++*marker;
+        });
+        marker.reset();
+        main.runUntilIdle();
+        auto engine = SettingsSync::make(pool.get_executor(), {.cloud = std::make_shared<InMemoryKeyValueStore>(),
+                                                               .targets = {storage},
+                                                               .device = "mac-a",
+                                                               .now = [] { return kCloudSettingsNow; }});
+        engine->start();
+        storage.reset();
+        engine.reset();
+        inRound.get_future().wait();
+    }
+    EXPECT_TRUE(reader.expired()) << "the reader outlived its context";
+    opens.finish();
+    pool.join();
 }
 
 TEST(CloudSettingsStorage, AFailedSaveKeepsEverythingAndSendsNoNudge) {

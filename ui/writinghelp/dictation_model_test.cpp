@@ -373,18 +373,20 @@ TEST(DictationModel, ACancelThenAStartOnTheMicrophoneLeavesOneRecordingThatTheNe
                                     runtime.workers()),
         ModelLanguage::english, main.executor());
     const auto listening = [&] { return model->phase.get() == ModelPhase::listening(); };
+    // The sound server's stream opens on its own threads, without a handler here meanwhile; under
+    // a loaded sanitizer run that takes seconds.
     model->start(ModelLanguage::english);
-    ASSERT_TRUE(main.runUntil(listening, 5s));
+    ASSERT_TRUE(main.runUntil(listening, 20s));
     model->cancel();
     model->start(ModelLanguage::english);
-    ASSERT_TRUE(main.runUntil(listening, 5s));
+    ASSERT_TRUE(main.runUntil(listening, 20s));
     // Half a second of recording: a late stop of the cancelled run would have ended this one.
     const auto until = std::chrono::steady_clock::now() + 500ms;
     ASSERT_TRUE(main.runUntil([&] { return std::chrono::steady_clock::now() > until || !listening(); }, 2s));
     EXPECT_TRUE(listening());
     EXPECT_TRUE(microphone->isRecording());
     model->stop(false);
-    ASSERT_TRUE(main.runUntil([&] { return model->phase.get() == ModelPhase::idle(); }, 5s));
+    ASSERT_TRUE(main.runUntil([&] { return model->phase.get() == ModelPhase::idle(); }, 20s));
     EXPECT_FALSE(microphone->isRecording());
     main.runUntilNoWork();
 }

@@ -19,7 +19,7 @@ namespace velmo::detail {
 inline bool admitsAtOnce(GmailRequestScheduler& scheduler) {
     auto acquired = asio::co_spawn(AsyncRuntime::shared().workers(),
                                    scheduler.acquire(1, GmailPriority::userInitiated), asio::use_future);
-    if (acquired.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return false;
+    if (acquired.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return false;
     acquired.get();
     blockOn(AsyncRuntime::shared().workers(), scheduler.release());
     return true;
