@@ -26,9 +26,11 @@
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/todos/todo_list_view.hpp"
 #include "app/todos/todo_note_editor.hpp"
 #include "app/todos/todo_pane_mail_block.hpp"
 #include "app/todos/todo_pane_steps.hpp"
+#include "app/todos/todo_row_view.hpp"
 #include "app/window/window_actions_fixture.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_todos_fixture.hpp"
@@ -184,6 +186,45 @@ TEST_F(TodoPaneTest, TheKeyboardStaysInThePaneWhenItsTodoGoes) {
         EXPECT_FALSE(inField) << G_OBJECT_TYPE_NAME(focus->gobj());
         EXPECT_EQ(list->pane->editing, std::nullopt);
         EXPECT_TRUE(list->pane->hasKeyboard);
+    }
+}
+
+// So in the list: the row under the keyboard that goes (Delete in the list) leaves the keyboard
+// on the row selected next, and the last one on the list's "New to-do", never on the window's
+// first control.
+TEST_F(TodoPaneTest, TheKeyboardOnAListRowThatGoesStaysInTheList) {
+    storeTodos({fixtureTodo("t1", 1), fixtureTodo("t2", 2)});
+    model->showTodoPlace(TodoPlace::todos);
+    Gtk::Box leading(Gtk::Orientation::HORIZONTAL, 0);
+    Gtk::Button divider("Sidebar width");
+    TodoListView rows(model, false);
+    rows.set_size_request(300, -1);
+    leading.append(divider);
+    leading.append(rows);
+    present(&leading);
+    const InboxKey del = InboxKey::special(InboxKey::Special::delete_);
+    list->showsFocusRing.set(true);
+    list->selectedID.set("t2");
+    ASSERT_TRUE(settle([&] { return rows.rowView("t2") && rows.rowView("t2")->has_focus(); }));
+    const struct {
+        const char* name;
+        const char* gone;
+        const char* next;
+    } steps[] = {{"a row after it", "t2", "t1"}, {"the last row", "t1", nullptr}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(model->handleTodoKey(del, false));
+        ASSERT_TRUE(settle([&] { return !rows.rowView(step.gone); }));
+        // GTK moves the focus of a removed widget at the next frame.
+        settleFor(150ms);
+        Gtk::Widget* focus = rootFocus(&window);
+        EXPECT_FALSE(divider.has_focus());
+        if (step.next) {
+            ASSERT_TRUE(rows.rowView(step.next));
+            EXPECT_TRUE(rows.rowView(step.next)->has_focus());
+        } else {
+            EXPECT_TRUE(focus && focus->is_ancestor(rows)) << (focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "no focus");
+        }
     }
 }
 
