@@ -15,6 +15,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/todos/todo_context_menu.hpp"
@@ -300,6 +301,10 @@ void TodoListView::refresh() {
     gtk_accessible_update_property(GTK_ACCESSIBLE(title_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
 
     showEmpty(rows_.empty());
+    // A row that goes takes its cell, the focused one too: left to the toolkit, the keyboard fell a
+    // frame later to the window's first control (the column divider). It goes to the row selected
+    // now, else to the list's own "New to-do".
+    const bool heldKeyboard = !sameIDs && dropFocusWithin(list_);
     if (!sameIDs) {
         // Only the count changes the list view's model; the cells bound already show their new rows.
         const auto before = static_cast<std::size_t>(items_->get_n_items());
@@ -317,6 +322,9 @@ void TodoListView::refresh() {
         // A cell whose row changed kind or height measures again.
         slot->queue_resize();
     }
+    if (!heldKeyboard) return;
+    TodoRowView* selected = list->selectedID.get() ? rowView(*list->selectedID.get()) : nullptr;
+    if (!selected || !selected->grab_focus()) newTodo_->button().grab_focus();
 }
 
 void TodoListView::rebind() {

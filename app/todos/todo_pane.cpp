@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/root.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <utility>
 
@@ -434,15 +435,28 @@ void TodoPane::refresh() {
     const auto list = followed_.lock();
     const std::optional<TodoEntry> entry = list ? list->paneEntry() : std::nullopt;
     if (entry && content_ && content_->todoID() == entry->todo.id) return;
+    // A to-do that goes with the keyboard on its controls leaves it in the pane: left to the
+    // toolkit, the focus would fall a frame later to the window's first control or the next
+    // to-do's title field.
+    const bool heldKeyboard =
+        (content_ && dropFocusWithin(*content_)) || (keepsKeyboard_ && rootFocus(get_root()) == nullptr);
+    keepsKeyboard_ = false;
     if (content_) {
         remove(*content_);
         // Dropped once the main loop is idle: this may run inside the content's own handler.
         Glib::signal_idle().connect_once([gone = std::shared_ptr<TodoPaneContent>(std::move(content_))] {});
     }
     empty_.set_visible(!entry);
-    if (!entry) return;
+    if (!entry) {
+        if (heldKeyboard) {
+            keepsKeyboard_ = true;
+            Glib::signal_idle().connect_once(sigc::track_obj([this] { keepsKeyboard_ = false; }, *this));
+        }
+        return;
+    }
     content_ = std::make_unique<TodoPaneContent>(inbox_, list, *entry);
     append(*content_);
+    if (heldKeyboard) content_->doneChip().button().grab_focus();
 }
 
 }  // namespace velmo

@@ -141,6 +141,9 @@ private:
     std::weak_ptr<TodoListModel> followed_;
     Gtk::Label empty_;
     std::unique_ptr<TodoPaneContent> content_;
+    // The keyboard was on a to-do that went and no other to-do showed yet: the list passes
+    // through no selection on its way to the next one. Until the main loop is idle.
+    bool keepsKeyboard_ = false;
     Subscription todos_;
     std::vector<Subscription> listSubscriptions_;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
@@ -20,11 +22,15 @@
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/hover_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/todos/todo_list_view.hpp"
 #include "app/todos/todo_note_editor.hpp"
+#include "app/todos/todo_pane_mail_block.hpp"
 #include "app/todos/todo_pane_steps.hpp"
+#include "app/todos/todo_row_view.hpp"
 #include "app/window/window_actions_fixture.hpp"
 #include "ui/design/motion.hpp"
 #include "ui/inbox/inbox_todos_fixture.hpp"
@@ -45,14 +51,21 @@ protected:
         settleFor(50ms);
         InboxTodosFixture::TearDown();
     }
-    // The pane in a window that takes typed keys, under a hint host.
-    void present() {
+    // The pane in a window that takes typed keys, under a hint host; `before`, when given, comes
+    // first in the window, as a column's divider does.
+    void present(Gtk::Widget* before = nullptr) {
         actions.emplace(window, model->commands);
         pane = std::make_unique<TodoPane>(model);
         host.setContent(pane.get());
         window.set_decorated(false);
         window.set_default_size(640, 720);
-        window.set_child(host);
+        if (before) {
+            column.append(*before);
+            column.append(host);
+            window.set_child(column);
+        } else {
+            window.set_child(host);
+        }
         ASSERT_TRUE(presentForInput(window, *pane));
     }
     [[nodiscard]] bool settle(const std::function<bool()>& reached) {
@@ -109,6 +122,7 @@ protected:
     // The pane's chips and its "Add a step" run the inbox's commands through the window's actions.
     std::optional<WindowActionsFixture> actions;
     HoverHintHost host;
+    Gtk::Box column{Gtk::Orientation::HORIZONTAL, 0};
     std::unique_ptr<TodoPane> pane;
 };
 
@@ -132,6 +146,86 @@ TEST_F(TodoPaneTest, ShowsThePickLineUntilATodoIsSelectedAndEachTodoItsOwnTitle)
     ASSERT_TRUE(settle([&] { return pane->content() && pane->content()->todoID() == "b"; }));
     EXPECT_EQ(content().title().text(), "Do b");
     EXPECT_TRUE(content().focus().stepDrafts().empty());
+}
+
+// The to-do under the keyboard goes, by `d` or by Delete, while a control of its pane has the
+// focus: the keyboard stays in the pane, on the next to-do, and never falls to the window's first
+// control.
+TEST_F(TodoPaneTest, TheKeyboardStaysInThePaneWhenItsTodoGoes) {
+    storeTodos({linked("first", "m1"), linked("second", "m2"), linked("third", "m3")});
+    Gtk::Button divider("Sidebar width");
+    present(&divider);
+    const struct {
+        const char* name;
+        std::function<void()> removes;
+    } cases[] = {
+        {"done by d", [this] { EXPECT_TRUE(model->handleTodoKey(InboxKey::character("d"), false)); }},
+        {"removed by Delete",
+         [this] { EXPECT_TRUE(model->handleTodoKey(InboxKey::special(InboxKey::Special::delete_), false)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->showTodoPlace(TodoPlace::todos);
+        const std::string shown = list->selectedID.get().value_or("");
+        ASSERT_FALSE(shown.empty());
+        showInPane(shown);
+        list->focusPane();
+        ASSERT_TRUE(settle([&] { return content().mailBlock() != nullptr; }));
+        auto& card = content().mailBlock()->button().button();
+        card.grab_focus();
+        ASSERT_TRUE(settle([&] { return card.has_focus(); }));
+        c.removes();
+        ASSERT_TRUE(settle([&] { return pane->content() && pane->content()->todoID() != shown; }));
+        // GTK moves the focus of a removed widget at the next frame.
+        settleFor(150ms);
+        Gtk::Widget* focus = rootFocus(&window);
+        EXPECT_FALSE(divider.has_focus());
+        ASSERT_TRUE(focus && focus->is_ancestor(*pane)) << (focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "no focus");
+        // On a control, not in a field: the window's keys (the next `d`) reach the pane.
+        const bool inField = GTK_IS_TEXT(focus->gobj()) || GTK_IS_TEXT_VIEW(focus->gobj());
+        EXPECT_FALSE(inField) << G_OBJECT_TYPE_NAME(focus->gobj());
+        EXPECT_EQ(list->pane->editing, std::nullopt);
+        EXPECT_TRUE(list->pane->hasKeyboard);
+    }
+}
+
+// So in the list: the row under the keyboard that goes (Delete in the list) leaves the keyboard
+// on the row selected next, and the last one on the list's "New to-do", never on the window's
+// first control.
+TEST_F(TodoPaneTest, TheKeyboardOnAListRowThatGoesStaysInTheList) {
+    storeTodos({fixtureTodo("t1", 1), fixtureTodo("t2", 2)});
+    model->showTodoPlace(TodoPlace::todos);
+    Gtk::Box leading(Gtk::Orientation::HORIZONTAL, 0);
+    Gtk::Button divider("Sidebar width");
+    TodoListView rows(model, false);
+    rows.set_size_request(300, -1);
+    leading.append(divider);
+    leading.append(rows);
+    present(&leading);
+    const InboxKey del = InboxKey::special(InboxKey::Special::delete_);
+    list->showsFocusRing.set(true);
+    list->selectedID.set("t2");
+    ASSERT_TRUE(settle([&] { return rows.rowView("t2") && rows.rowView("t2")->has_focus(); }));
+    const struct {
+        const char* name;
+        const char* gone;
+        const char* next;
+    } steps[] = {{"a row after it", "t2", "t1"}, {"the last row", "t1", nullptr}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(model->handleTodoKey(del, false));
+        ASSERT_TRUE(settle([&] { return !rows.rowView(step.gone); }));
+        // GTK moves the focus of a removed widget at the next frame.
+        settleFor(150ms);
+        Gtk::Widget* focus = rootFocus(&window);
+        EXPECT_FALSE(divider.has_focus());
+        if (step.next) {
+            ASSERT_TRUE(rows.rowView(step.next));
+            EXPECT_TRUE(rows.rowView(step.next)->has_focus());
+        } else {
+            EXPECT_TRUE(focus && focus->is_ancestor(rows)) << (focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "no focus");
+        }
+    }
 }
 
 TEST_F(TodoPaneTest, TheTitleSavesWhatWasTypedAndNothingElse) {

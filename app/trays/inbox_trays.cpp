@@ -1,5 +1,6 @@
 #include "app/trays/inbox_trays.hpp"
 
+#include "app/gtk/keyboard_form.hpp"
 #include "app/trays/confirm_tray.hpp"
 #include "app/trays/space_editor_tray.hpp"
 #include "app/trays/todo_tray.hpp"
@@ -79,7 +80,9 @@ void InboxTrayPolicy::placed(const Rect& frame) { model_->trays.trayFrame = fram
 void InboxTrayPolicy::dismiss() { model_->trays.closeTray(); }
 
 std::unique_ptr<TrayHost> makeInboxTrayHost(std::shared_ptr<InboxModel> model, TrayContentMaker makeContent) {
-    return std::make_unique<TrayHost>(std::make_unique<InboxTrayPolicy>(std::move(model), std::move(makeContent)));
+    auto host = std::make_unique<TrayHost>(std::make_unique<InboxTrayPolicy>(std::move(model), std::move(makeContent)));
+    markTrayLayer(*host);
+    return host;
 }
 
 }  // namespace velmo

@@ -204,15 +204,20 @@ TEST_F(TriageBarTest, DrawsTheFadeOnlyWhileActiveAndLetsTheListBehindItTakeThePo
     EXPECT_TRUE(bar.shown().empty());
     EXPECT_FALSE(drawsFade(bar));
 
-    // Inside a to-do place a selection shows no bar, yet the fade stays.
+    // Inside a to-do place the hidden list's selection is no target: nothing shows. The thread
+    // read there is one, yet shows no selection bar; the fade stays.
     auto todos = storedTodoList(main.executor());
     todos->place.set(TodoPlace::today);
     model->todos.set(todos);
     select({"t0"});
     EXPECT_TRUE(bar.shown().empty());
+    EXPECT_FALSE(bar.look().isActive);
+    model->openThread.set(model->layout->thread(rowOf("t0")));
+    EXPECT_TRUE(bar.shown().empty());
     EXPECT_TRUE(bar.look().isActive);
     EXPECT_TRUE(drawsFade(bar));
 
+    model->openThread.set(std::nullopt);
     model->todos.set(nullptr);
     ASSERT_NE(bar.selectionBar(), nullptr);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return bar.selectionBar()->get_width() > 0; }));

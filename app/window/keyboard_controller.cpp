@@ -117,6 +117,7 @@ void KeyboardController::fill(KeyEvent& event) const {
     GtkWidget* focus = window_ ? gtk_root_get_focus(GTK_ROOT(window_->gobj())) : nullptr;
     event.hasTextFocus = isTextWidget(focus);
     event.focusInForm = liesInKeyboardForm(focus);
+    event.focusInTray = liesInTrayLayer(focus);
     event.textCanUndo = textCanUndo(focus);
     // Only an existing wrapper: the focus can be a removed widget whose C++ side has gone, which
     // Glib::wrap would wrap a second time (with a warning).

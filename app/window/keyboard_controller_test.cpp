@@ -157,6 +157,49 @@ TEST_F(KeyboardControllerTest, AClickOutsideTheOpenTrayClosesItAndNoViewSeesIt) 
 }
 
 
+// Under an open tray the keys go where the keyboard is: Return in a field beside the tray (a reply
+// focused through the accessibility bus) is that field's, and in a field of the tray's layer it is
+// the tray's, which no view behind it hears.
+TEST_F(KeyboardControllerTest, UnderAnOpenTrayTheFieldWithTheKeyboardTakesReturn) {
+    Gtk::Box layout(Gtk::Orientation::VERTICAL, 0);
+    Gtk::Box trayLayer;
+    Gtk::Entry trayField;
+    Gtk::Entry reply;
+    trayLayer.append(trayField);
+    markTrayLayer(trayLayer);
+    layout.append(trayLayer);
+    layout.append(reply);
+    layout.set_valign(Gtk::Align::START);
+    layout.set_halign(Gtk::Align::START);
+    int activated = 0;
+    reply.signal_activate().connect([&activated] { ++activated; });
+    int trayFieldHeard = 0;
+    auto heard = Gtk::EventControllerKey::create();
+    heard->signal_key_pressed().connect(
+        [&trayFieldHeard](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval == GDK_KEY_Return) ++trayFieldHeard;
+            return false;
+        },
+        false);
+    trayField.add_controller(heard);
+    view->hosts()->add_overlay(layout);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return reply.get_mapped() && trayField.get_mapped(); }));
+    model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
+
+    reply.grab_focus();
+    ASSERT_TRUE(xdotool("type ok") && xdotool("key Return"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return activated == 1; }));
+    EXPECT_EQ(reply.get_text(), "ok");
+    EXPECT_TRUE(model->trays.tray.get());
+
+    trayField.grab_focus();
+    ASSERT_TRUE(xdotool("key Return") && xdotool("key Escape"));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+    EXPECT_EQ(trayFieldHeard, 0);
+    EXPECT_EQ(activated, 1);
+    view->hosts()->remove_overlay(layout);
+}
+
 TEST_F(KeyboardControllerTest, F8TakesTheKeyboardToEachColumnEdgeInTurnWhoseArrowsMoveIt) {
     WindowColumnsView& columns = *view->columns();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return columns.listDivider().get_child_visible(); }));

@@ -350,7 +350,8 @@ void InboxModel::queryDidChange() {
 
 void InboxModel::focusList() {
     keyboardRegion.set(KeyboardRegion::list);
-    if (selectedRow.get()) return;
+    // A to-do place keeps its own selection; the hidden thread list gets none.
+    if (selectedRow.get() || showsTodos()) return;
     for (const auto& run : layout->runs()) {
         if (std::holds_alternative<ThreadListLayout::Run::Threads>(run.kind)) {
             selectedRow.set(run.start);

@@ -123,6 +123,35 @@ TEST_F(InboxTodosTest, WithoutAListEveryKeyIsRefusedAndTheWindowStays) {
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
 }
 
+
+// A to-do place hides the thread list: its selection, however it came to be there (a Tab onto the
+// list, a reveal), is no target for a key, the palette or the selection bar.
+TEST_F(InboxTodosTest, NoListCommandActsOnTheHiddenListInATodoPlace) {
+    show({stack(StackKind::mustSee, {"m1", "m2"})});
+    const InboxCommand listCommands[] = {InboxCommand::archive, InboxCommand::trash, InboxCommand::toggleRead,
+                                         InboxCommand::snooze, InboxCommand::addToSpace};
+    for (const TodoPlace place : {TodoPlace::today, TodoPlace::todos}) {
+        SCOPED_TRACE(std::string(title(place)));
+        model->closeTodos();
+        model->showTodoPlace(place);
+        model->focusList();
+        EXPECT_EQ(model->selectedRow.get(), std::nullopt) << "Tab in a to-do place picks no hidden thread";
+        model->selectedRow.set(rowOf("m1"));
+        model->triageModel.extendedRows.set({rowOf("m1"), rowOf("m2")});
+        EXPECT_FALSE(model->triageModel.canTriage());
+        EXPECT_EQ(model->triageModel.triageCount(), 0u);
+        for (const InboxCommand& command : listCommands) {
+            EXPECT_FALSE(model->isAvailable(command)) << CommandCall::of(command).id;
+            model->perform(command);
+        }
+        main.runUntilIdle();
+        EXPECT_TRUE(actions->calls.empty());
+        EXPECT_EQ(model->trays.tray.get(), std::nullopt);
+        for (const PaletteCommand& offered : model->triageCommands()) {
+            EXPECT_NE(offered.id.rfind("action.", 0), 0u) << offered.id;
+        }
+    }
+}
 TEST_F(InboxTodosTest, TOpensTheTrayForTheThreadsWithoutATodo) {
     show({stack(StackKind::mustSee, {"m1", "m2", "m3"})});
     storeTodos({linked("has", "m2")});

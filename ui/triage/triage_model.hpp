@@ -324,6 +324,8 @@ public:
     std::optional<Task> failureTask{};
 
 private:
+    // A to-do place is shown in the list's stead.
+    [[nodiscard]] bool showsTodoPlace() const;
     // A handle that keeps the inbox model, and so this, alive while a task's answer is applied.
     [[nodiscard]] std::weak_ptr<TriageModel> weakSelf();
     // Retry and dismiss: the ids of every failure to the service in a task of their own.

@@ -54,15 +54,21 @@ asio::awaitable<void> archiveSlice(std::weak_ptr<TriageModel> weak, ThreadSlice 
 
 }  // namespace
 
+bool TriageModel::showsTodoPlace() const {
+    const auto& list = inbox_.todos.get();
+    return list && list->place.get();
+}
+
 TriageModel::RowSet TriageModel::triageRows() const {
+    // A to-do place hides the list: whatever its selection holds, nobody sees it.
+    if (showsTodoPlace()) return {};
     RowSet rows = extendedRows.get();
     if (const auto row = inbox_.selectedRow.get(); row && inbox_.layout->isThreadRow(*row)) rows.insert(*row);
     return rows;
 }
 
 std::optional<ThreadSummary> TriageModel::readingTarget() const {
-    const auto& list = inbox_.todos.get();
-    if (!list || !list->place.get()) return std::nullopt;
+    if (!showsTodoPlace()) return std::nullopt;
     return inbox_.openThread.get();
 }
 
@@ -100,7 +106,7 @@ bool TriageModel::canTriage() const {
 
 std::optional<int> TriageModel::selectedSectionHeader() const {
     const auto row = inbox_.selectedRow.get();
-    if (!extendedRows->empty() || !row || *row < 0 || *row >= inbox_.layout->count()) return std::nullopt;
+    if (showsTodoPlace() || !extendedRows->empty() || !row || *row < 0 || *row >= inbox_.layout->count()) return std::nullopt;
     const auto* header = std::get_if<ThreadListLayout::Run::SectionHeader>(&inbox_.layout->run(*row).kind);
     if (!header) return std::nullopt;
     return header->section;

@@ -140,7 +140,7 @@ int TriageModel::floatingBarCount() const {
     if (failureTitle()) ++bars;
     if (todoList && !todoList->failedIDs->empty()) ++bars;
     if (canUndoAction() || actionNotice.get()) ++bars;
-    if (hasActionTargets() && (!todoList || !todoList->place.get())) ++bars;
+    if (hasActionTargets() && !showsTodoPlace()) ++bars;
     return bars;
 }
 

@@ -69,6 +69,12 @@ std::vector<Subscription> ComposerHostWiring::follow(InboxModel& inbox, const st
         *lastNotice = id;
         if (const auto held = weakComposer.lock(); held && id) held->outbox.clearLastSend();
     }));
+    // A mail that opens takes the keyboard from the inbox's open tray, as a click beside it would:
+    // the tray must not take the Return typed into the mail.
+    subscriptions.push_back(composer->isOpening.subscribe([followed, weakComposer] {
+        const auto held = weakComposer.lock();
+        if (held && held->isOpening.get()) followed->trays.closeTray();
+    }));
     subscriptions.push_back(ComposerKeys::bindCommands(inbox, composer));
     return subscriptions;
 }

@@ -4,7 +4,8 @@
 // new mail starts from, the inbox's undo notices (a new one makes the inbox's action the newest
 // thing to undo), announcements, the withdrawing of the inbox's notice on a send, revealing a
 // thread, its writing help, the "composer" palette commands, the composer's commands in the inbox's
-// command table, and the composer's start. Every hook holds its target weakly. Main thread only.
+// command table, the inbox's tray closed when a mail opens, and the composer's start. Every hook
+// holds its target weakly. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>

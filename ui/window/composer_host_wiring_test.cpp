@@ -82,6 +82,19 @@ TEST(ComposerHostWiring, OnlyANewUndoNoticeForgetsTheLastSend) {
     EXPECT_FALSE(f.model->outbox.canUndoSend());
 }
 
+// A mail being written takes the keyboard from the open tray, which closes, as a click beside it
+// does: the tray never takes the keys typed into the mail.
+TEST(ComposerHostWiring, OpeningAMailClosesTheInboxsTray) {
+    HostWiringFixture f;
+    const auto followed = ComposerHostWiring::follow(*f.inbox, f.model);
+    for (const ComposeIntent& intent : {ComposeIntent::reply(kComposerThread), ComposeIntent::new_("a1")}) {
+        f.inbox->trays.openTray(InboxTray{InboxTray::Snooze{}});
+        f.model->open(intent, std::nullopt);
+        EXPECT_EQ(f.inbox->trays.tray.get(), std::nullopt);
+        f.main.runUntilIdle();
+    }
+}
+
 TEST(ComposerHostWiring, TheHooksHoldTheInboxWeaklyAndTheComposerStartsOnce) {
     HostWiringFixture f;
     std::vector<std::string> spoken;

@@ -48,6 +48,9 @@ struct KeyEvent {
     // to-do's note, a tray): that part's keys are its own, as a text field's are, and none of them
     // reaches the list. A Tab onto one of its buttons leaves the user there.
     bool focusInForm = false;
+    // The keyboard focus lies inside the open tray (its own field or rows); a field elsewhere under
+    // a tray, such as a reply, keeps its keys.
+    bool focusInTray = false;
     // The focused text field has typing of its own to undo.
     bool textCanUndo = false;
     // The focused control moves by the arrow keys itself (a column edge), so they are its own.

@@ -315,6 +315,9 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     if (!key) return false;
     if (event.focusTakesArrows && isArrow(*key)) return false;
     if (inbox.trays.tray.get()) {
+        // A text field outside the tray (a reply opened through the accessibility bus) holds the
+        // keyboard: its keys are its own, and only Escape still closes the tray over it.
+        if (textFocus && !event.focusInTray && !isSpecial(*key, KeySpecial::escape)) return false;
         if (!textFocus) {
             // Names and searches typed into a tray keep the case and layout they were typed in.
             const auto typed = inbox.trays.trayTakesText() ? typedInboxKey(event) : key;

@@ -571,6 +571,32 @@ TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
     EXPECT_FALSE(model->trays.tray.get());
 }
 
+// Whichever surface holds the keyboard gets the keys: a text field outside the open tray (a reply
+// focused through the accessibility bus) types its letters and Return and moves by its arrows,
+// while the tray's own field still chooses by Return. Escape closes the tray from either.
+TEST_F(KeyboardMonitorTest, UnderATrayAFieldOutsideItKeepsItsKeys) {
+    model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    for (const KeyEvent& key : {press(Key::return_), press(Key::down), press(Key::up), typing("c"), typing("s"),
+                                press(Key::delete_)}) {
+        SCOPED_TRACE(key.characters.empty() ? "special key" : key.characters);
+        EXPECT_FALSE(monitor.handle(inText(key)));
+        EXPECT_TRUE(model->trays.tray.get());
+    }
+    main.runUntilIdle();
+    EXPECT_TRUE(actions->performed.empty());
+
+    KeyEvent inTrayField = inText(press(Key::return_));
+    inTrayField.focusInTray = true;
+    EXPECT_TRUE(monitor.handle(inTrayField));
+    main.runUntilIdle();
+    EXPECT_FALSE(model->trays.tray.get());
+    EXPECT_EQ(actions->performed.size(), 1u);
+
+    model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
+    EXPECT_TRUE(monitor.handle(inText(press(Key::escape))));
+    EXPECT_FALSE(model->trays.tray.get());
+}
+
 TEST_F(KeyboardMonitorTest, TextTypedIntoATrayKeepsItsCaseAndLayout) {
     model->trays.openTray(InboxModel::Tray{InboxTray::From{}});
     EXPECT_TRUE(monitor.handle(typing("a", kShift)));
