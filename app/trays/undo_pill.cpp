@@ -144,12 +144,14 @@ void UndoPill::scheduleTick() {
     tick_ = scheduleCountdownTick(offer_.startedAt, offer_.deadline, countdownNow(), [this] { showTitle(true); });
 }
 
-LabelUndoPill::LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now)
+LabelUndoPill::LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now, Uptime uptime)
     : Glib::ObjectBase("VelmoLabelUndoPill"),
       PillFrame(Spacing::s3),
       notice_(std::move(notice)),
       now_(std::move(now)),
-      ring_(std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), now_)),
+      uptime_(std::move(uptime)),
+      shownAt_{now_(), uptime_()},
+      ring_(std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), countdownClock())),
       title_(notice_.receipt.title),
       undo_(std::move(undo)) {
     stylePillTitle(title_);
@@ -167,7 +169,8 @@ void LabelUndoPill::update(LabelUndoNotice notice, std::function<void()> undo) {
     undo_.setUndo(std::move(undo));
     title_.set_text(notice_.receipt.title);
     if (!newReceipt) return;
-    auto ring = std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), now_);
+    shownAt_ = AnchoredWallTime{now_(), uptime_()};
+    auto ring = std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), countdownClock());
     row().insert_child_after(*ring, *ring_);
     row().remove(*ring_);
     ring_ = std::move(ring);

@@ -113,10 +113,12 @@ private:
 };
 
 // The offer to undo a Gmail label action, for the settings' label screens: the ring to the
-// receipt's deadline, the receipt's title cut in the middle, and Undo. Main thread only.
+// receipt's deadline, the receipt's title cut in the middle, and Undo. The ring counts on `uptime`
+// from when a receipt first shows, as its undo time does. Main thread only.
 class LabelUndoPill : public PillFrame {
 public:
-    LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now = systemClock());
+    LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now = systemClock(),
+                  Uptime uptime = systemUptime());
     ~LabelUndoPill() override;
 
     void update(LabelUndoNotice notice, std::function<void()> undo);
@@ -127,8 +129,14 @@ public:
     [[nodiscard]] UndoButton& undoButton() noexcept { return undo_; }
 
 private:
+    [[nodiscard]] Clock countdownClock() {
+        return [this] { return shownAt_.at(uptime_()); };
+    }
+
     LabelUndoNotice notice_;
     Clock now_;
+    Uptime uptime_;
+    AnchoredWallTime shownAt_;
     std::unique_ptr<CountdownRing> ring_;
     Gtk::Label title_;
     UndoButton undo_;

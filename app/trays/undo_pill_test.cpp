@@ -206,7 +206,7 @@ TEST_F(PillTest, TheLabelUndoPillShowsTheReceiptsTitleUntilItsDeadline) {
     notice.startedAt = kPillStart;
     now = kPillStart + 3s;
     int undone = 0;
-    LabelUndoPill pill(notice, [&] { ++undone; }, clock());
+    LabelUndoPill pill(notice, [&] { ++undone; }, clock(), uptime());
     show(pill);
     EXPECT_EQ(pill.title().get_text(), "Renamed “Receipts” to “Bills”");
     EXPECT_EQ(pill.title().get_ellipsize(), Pango::EllipsizeMode::MIDDLE);
@@ -219,6 +219,19 @@ TEST_F(PillTest, TheLabelUndoPillShowsTheReceiptsTitleUntilItsDeadline) {
     notice.receipt.id = "g2";
     pill.update(notice, nullptr);
     EXPECT_NE(&pill.ring(), first);
+
+    // The ring counts on the monotonic clock, as the undo time does, across a wall clock set
+    // before it comes on screen.
+    window.unset_child();
+    for (const std::chrono::system_clock::duration shift : {std::chrono::system_clock::duration(-1h),
+                                                             std::chrono::system_clock::duration(24h)}) {
+        wallShift = {};
+        LabelUndoPill shifted(notice, nullptr, clock(), uptime());
+        wallShift = shift;
+        show(shifted);
+        EXPECT_DOUBLE_EQ(shifted.ring().remaining(), 0.5);
+        window.unset_child();
+    }
 }
 
 TEST_F(PillTest, PillsAre36HighAndTheNoticeWrapsOntoTwoCentredLines) {
