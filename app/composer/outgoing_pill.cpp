@@ -92,8 +92,8 @@ struct OutgoingPill::Pill {
     }
 };
 
-OutgoingPill::OutgoingPill(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ComposerModel> composer, Clock now)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), inbox_(inbox), composer_(std::move(composer)), now_(std::move(now)) {
+OutgoingPill::OutgoingPill(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ComposerModel> composer)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 8), inbox_(inbox), composer_(std::move(composer)) {
     set_halign(Gtk::Align::CENTER);
     set_margin_start(8);
     set_margin_end(8);
@@ -154,7 +154,7 @@ void OutgoingPill::refresh() {
 
 void OutgoingPill::tick() {
     std::optional<ComposerOutgoingLine> line;
-    if (!composer_->outbox.outgoing.get().empty()) line = composer_->outbox.outgoingLineOutside(openThread(), now_());
+    if (!composer_->outbox.outgoing.get().empty()) line = composer_->outbox.outgoingLineOutside(openThread(), composer_->clock());
     showOutgoing(line);
 }
 
@@ -163,7 +163,8 @@ void OutgoingPill::showOutgoing(const std::optional<ComposerOutgoingLine>& line)
     shownLine_ = line;
     retire(outgoing_);
     if (line) {
-        outgoing_ = std::make_unique<Pill>(std::make_unique<OutgoingLineView>(composer_, *line, true, now_));
+        outgoing_ = std::make_unique<Pill>(std::make_unique<OutgoingLineView>(composer_, *line, true,
+                                                                          composer_->outbox.countdownClock(*line)));
         prepend(outgoing_->lift);
         outgoing_->presence.animate(1, pillAnimation(true, pillMotionReduced()));
     }

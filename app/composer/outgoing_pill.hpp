@@ -28,7 +28,8 @@ class PillFrame;
 // Main thread only.
 class OutgoingPill : public Gtk::Box {
 public:
-    OutgoingPill(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ComposerModel> composer, Clock now = systemClock());
+    // Reads the composer's clock, and counts a line down on the clock the outbox gives it.
+    OutgoingPill(std::shared_ptr<InboxModel> inbox, std::shared_ptr<ComposerModel> composer);
     ~OutgoingPill() override;
     OutgoingPill(const OutgoingPill&) = delete;
     OutgoingPill& operator=(const OutgoingPill&) = delete;
@@ -52,7 +53,6 @@ private:
 
     std::weak_ptr<InboxModel> inbox_;
     std::shared_ptr<ComposerModel> composer_;
-    Clock now_;
     std::unique_ptr<Pill> outgoing_;
     std::optional<ComposerOutgoingLine> shownLine_;
     std::unique_ptr<Pill> discarded_;

@@ -24,7 +24,7 @@ struct OutgoingPillFixture {
     GtkStarted started;
     ComposerFixture composer;
     std::shared_ptr<InboxModel> inbox = scriptedInboxModel(composer.main.executor());
-    std::unique_ptr<OutgoingPill> pill = std::make_unique<OutgoingPill>(inbox, composer.model, composer.time.clock());
+    std::unique_ptr<OutgoingPill> pill = std::make_unique<OutgoingPill>(inbox, composer.model);
 
     ~OutgoingPillFixture() {
         pill.reset();

@@ -186,12 +186,11 @@ void SendButton::scheduleTick() {
 }
 
 WallTime SendButton::countdownNow(const ComposerSendState::Undoable& undoable) {
-    if (!countdownStart_ || countdownStart_->receiptID != undoable.receipt.id ||
-        countdownStart_->sendsAt != undoable.receipt.sendsAt) {
-        countdownStart_ = CountdownStart{undoable.receipt.id, undoable.receipt.sendsAt, now_(), uptime_()};
+    if (!undoWindow_ || undoWindow_->receiptID != undoable.receipt.id ||
+        undoWindow_->sendsAt != undoable.receipt.sendsAt) {
+        undoWindow_ = Countdown{undoable.receipt.id, undoable.receipt.sendsAt, AnchoredWallTime{now_(), uptime_()}};
     }
-    return countdownStart_->wall +
-           std::chrono::duration_cast<WallTime::duration>(uptime_() - countdownStart_->uptime);
+    return undoWindow_->start.at(uptime_());
 }
 
 std::unique_ptr<SendButton> SendButton::forComposer(const std::shared_ptr<ComposerModel>& model, Clock now,

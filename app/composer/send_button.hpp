@@ -79,13 +79,12 @@ private:
     std::function<void()> undo_;
     Clock now_;
     Uptime uptime_;
-    struct CountdownStart {
+    struct Countdown {
         std::string receiptID;
         WallTime sendsAt;
-        WallTime wall;
-        Duration uptime;
+        AnchoredWallTime start;
     };
-    std::optional<CountdownStart> countdownStart_{};
+    std::optional<Countdown> undoWindow_{};
     ComposerSendState state_{};
     bool isSubmitting_ = false;
     SendButtonLook look_{};

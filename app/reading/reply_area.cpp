@@ -234,7 +234,7 @@ void ReplyArea::tick() {
         retired_.release(std::move(outgoing_));
     }
     if (!line) return;
-    outgoing_ = std::make_unique<OutgoingLineView>(composer_, *line, false, composer_->clock);
+    outgoing_ = std::make_unique<OutgoingLineView>(composer_, *line, false, composer_->outbox.countdownClock(*line));
     placeLine(*outgoing_);
     column_.prepend(*outgoing_);
 }

@@ -88,13 +88,15 @@ UndoButton::UndoButton(std::function<void()> undo)
 
 UndoButton::~UndoButton() = default;
 
-UndoPill::UndoPill(Offer offer, bool reduceMotion, Clock now)
+UndoPill::UndoPill(Offer offer, bool reduceMotion, Clock now, Uptime uptime)
     : Glib::ObjectBase("VelmoUndoPill"),
       PillFrame(Spacing::s3),
       offer_(std::move(offer)),
       reduceMotion_(reduceMotion),
       now_(std::move(now)),
-      ring_(std::make_unique<CountdownRing>(offer_.startedAt, offer_.deadline, now_)),
+      uptime_(std::move(uptime)),
+      shownAt_{now_(), uptime_()},
+      ring_(std::make_unique<CountdownRing>(offer_.startedAt, offer_.deadline, countdownClock())),
       title_(std::make_unique<RollingText>("")),
       undo_(offer_.undo) {
     for (Gtk::Label* label : {&title_->shownLabel(), &title_->leavingLabel()}) {
@@ -116,7 +118,8 @@ void UndoPill::update(Offer offer) {
     undo_.setUndo(offer_.undo);
     if (newOffer) {
         // A new ring for a new offer: it measures its own window from now on.
-        auto ring = std::make_unique<CountdownRing>(offer_.startedAt, offer_.deadline, now_);
+        shownAt_ = AnchoredWallTime{now_(), uptime_()};
+        auto ring = std::make_unique<CountdownRing>(offer_.startedAt, offer_.deadline, countdownClock());
         row().insert_child_after(*ring, *ring_);
         row().remove(*ring_);
         ring_ = std::move(ring);
@@ -130,7 +133,7 @@ void UndoPill::showTitle(bool animated) {
         title_->setText(offer_.titleText, std::nullopt);
         return;
     }
-    const WallTime at = UndoCountdown::tick(offer_.startedAt, now_());
+    const WallTime at = UndoCountdown::tick(offer_.startedAt, countdownNow());
     const std::optional<Animation> roll = animated ? UndoCountdown::wordsAnimation(reduceMotion_) : std::nullopt;
     title_->setText(UndoCountdown::words(offer_.deadline, at), roll);
     scheduleTick();
@@ -138,15 +141,17 @@ void UndoPill::showTitle(bool animated) {
 
 void UndoPill::scheduleTick() {
     // Past the deadline the words stay "Unsubscribing" until the host takes the pill away.
-    tick_ = scheduleCountdownTick(offer_.startedAt, offer_.deadline, now_(), [this] { showTitle(true); });
+    tick_ = scheduleCountdownTick(offer_.startedAt, offer_.deadline, countdownNow(), [this] { showTitle(true); });
 }
 
-LabelUndoPill::LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now)
+LabelUndoPill::LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now, Uptime uptime)
     : Glib::ObjectBase("VelmoLabelUndoPill"),
       PillFrame(Spacing::s3),
       notice_(std::move(notice)),
       now_(std::move(now)),
-      ring_(std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), now_)),
+      uptime_(std::move(uptime)),
+      shownAt_{now_(), uptime_()},
+      ring_(std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), countdownClock())),
       title_(notice_.receipt.title),
       undo_(std::move(undo)) {
     stylePillTitle(title_);
@@ -164,7 +169,8 @@ void LabelUndoPill::update(LabelUndoNotice notice, std::function<void()> undo) {
     undo_.setUndo(std::move(undo));
     title_.set_text(notice_.receipt.title);
     if (!newReceipt) return;
-    auto ring = std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), now_);
+    shownAt_ = AnchoredWallTime{now_(), uptime_()};
+    auto ring = std::make_unique<CountdownRing>(notice_.startedAt, notice_.deadline(), countdownClock());
     row().insert_child_after(*ring, *ring_);
     row().remove(*ring_);
     ring_ = std::move(ring);

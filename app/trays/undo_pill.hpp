@@ -10,6 +10,7 @@
 
 #include "app/gtk/single_child_widget.hpp"
 #include "platform/async/clock.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "ui/labels/label_undo_notice.hpp"
 
 namespace velmo {
@@ -76,8 +77,10 @@ public:
         std::function<void()> undo{};
     };
 
-    // `reduceMotion`: the desktop's setting; the process-wide switch counts as well.
-    UndoPill(Offer offer, bool reduceMotion, Clock now = systemClock());
+    // `reduceMotion`: the desktop's setting; the process-wide switch counts as well. The ring and
+    // the words count on `uptime` from when an offer first shows, as its undo time does: a wall
+    // clock set meanwhile neither stops nor jumps them.
+    UndoPill(Offer offer, bool reduceMotion, Clock now = systemClock(), Uptime uptime = systemUptime());
     ~UndoPill() override;
 
     // The host's newer values; the ring stays while the id does.
@@ -91,10 +94,18 @@ public:
 private:
     void showTitle(bool animated);
     void scheduleTick();
+    // The wall time the countdown reads: the wall clock when the offer first showed, moved on by
+    // `uptime_` since.
+    [[nodiscard]] WallTime countdownNow() const { return shownAt_.at(uptime_()); }
+    [[nodiscard]] Clock countdownClock() {
+        return [this] { return countdownNow(); };
+    }
 
     Offer offer_;
     bool reduceMotion_;
     Clock now_;
+    Uptime uptime_;
+    AnchoredWallTime shownAt_;
     std::unique_ptr<CountdownRing> ring_;
     std::unique_ptr<RollingText> title_;
     UndoButton undo_;
@@ -102,10 +113,12 @@ private:
 };
 
 // The offer to undo a Gmail label action, for the settings' label screens: the ring to the
-// receipt's deadline, the receipt's title cut in the middle, and Undo. Main thread only.
+// receipt's deadline, the receipt's title cut in the middle, and Undo. The ring counts on `uptime`
+// from when a receipt first shows, as its undo time does. Main thread only.
 class LabelUndoPill : public PillFrame {
 public:
-    LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now = systemClock());
+    LabelUndoPill(LabelUndoNotice notice, std::function<void()> undo, Clock now = systemClock(),
+                  Uptime uptime = systemUptime());
     ~LabelUndoPill() override;
 
     void update(LabelUndoNotice notice, std::function<void()> undo);
@@ -116,8 +129,14 @@ public:
     [[nodiscard]] UndoButton& undoButton() noexcept { return undo_; }
 
 private:
+    [[nodiscard]] Clock countdownClock() {
+        return [this] { return shownAt_.at(uptime_()); };
+    }
+
     LabelUndoNotice notice_;
     Clock now_;
+    Uptime uptime_;
+    AnchoredWallTime shownAt_;
     std::unique_ptr<CountdownRing> ring_;
     Gtk::Label title_;
     UndoButton undo_;

@@ -40,14 +40,18 @@ protected:
         window.unset_child();
         window.destroy();
     }
-    // A clock the test moves.
+    // A clock the test moves; `wallShift` moves its wall time alone, as when the system's time is set.
     Clock clock() {
-        return [this] { return now; };
+        return [this] { return now + wallShift; };
+    }
+    Uptime uptime() {
+        return [this] { return Duration(now - kPillStart); };
     }
 
     GtkStarted started;
     Gtk::Window window;
     WallTime now = kPillStart;
+    std::chrono::system_clock::duration wallShift{};
 };
 
 UndoPill::Offer archivedOffer(std::string id, std::function<void()> undo = nullptr) {
@@ -62,7 +66,7 @@ UndoPill::Offer archivedOffer(std::string id, std::function<void()> undo = nullp
 TEST_F(PillTest, TheRingStartsFromTheShareLeftAndANewOfferBringsANewFullRing) {
     now = kPillStart + 5s;
     int undone = 0;
-    UndoPill pill(archivedOffer("r1", [&] { ++undone; }), false, clock());
+    UndoPill pill(archivedOffer("r1", [&] { ++undone; }), false, clock(), uptime());
     EXPECT_EQ(pill.ring().remaining(), 1);  // until it comes on screen
     show(pill);
     EXPECT_DOUBLE_EQ(pill.ring().remaining(), 0.5);
@@ -92,7 +96,7 @@ TEST_F(PillTest, TheRingStartsFromTheShareLeftAndANewOfferBringsANewFullRing) {
 
 TEST_F(PillTest, ARingShownAfterItsEndIsEmptyAtOnce) {
     now = kPillStart + 30s;
-    UndoPill pill(archivedOffer("late"), false, clock());
+    UndoPill pill(archivedOffer("late"), false, clock(), uptime());
     show(pill);
     EXPECT_EQ(pill.ring().remaining(), 0);
     EXPECT_FALSE(pill.ring().isRunning());
@@ -103,7 +107,7 @@ TEST_F(PillTest, ARingShownAfterItsEndIsEmptyAtOnce) {
 // about thirty frames.
 TEST_F(PillTest, TheRingEmptiesWithTheClockInVisibleStepsWithoutDrawingEveryFrame) {
     now = kPillStart + 5s;
-    UndoPill pill(archivedOffer("r1"), false, clock());
+    UndoPill pill(archivedOffer("r1"), false, clock(), uptime());
     show(pill);
     ASSERT_DOUBLE_EQ(pill.ring().remaining(), 0.5);
     GdkFrameClock* frames = gtk_widget_get_frame_clock(GTK_WIDGET(pill.gobj()));
@@ -135,7 +139,7 @@ TEST_F(PillTest, AnUnsubscribeCountsDownInWordsAtEachWholeSecondFromItsStart) {
     now = kPillStart + 900ms;
     UndoPill::Offer offer{.id = "u1", .titleText = "Unsubscribed", .startedAt = kPillStart,
                           .deadline = kPillStart + 10s, .countsDownInWords = true};
-    UndoPill pill(offer, false, clock());
+    UndoPill pill(offer, false, clock(), uptime());
     show(pill);
     EXPECT_EQ(pill.title().text(), "Unsubscribes in 10 s");
     now = kPillStart + 1050ms;
@@ -151,7 +155,7 @@ TEST_F(PillTest, TheWordsChangeWithoutTransitionUnderReducedMotion) {
         const MotionSettings before = Motion::settings();
         if (!bySetting) Motion::setSettings({.reducesMotion = true});
         now = kPillStart;
-        UndoPill pill(offer, bySetting, clock());
+        UndoPill pill(offer, bySetting, clock(), uptime());
         show(pill);
         now = kPillStart + 9800ms;  // 0.2 s before the deadline, at the tick of second 9
         pill.update(offer);
@@ -165,12 +169,33 @@ TEST_F(PillTest, TheWordsChangeWithoutTransitionUnderReducedMotion) {
     }
     // Without reduced motion the same change rolls.
     now = kPillStart;
-    UndoPill pill(offer, false, clock());
+    UndoPill pill(offer, false, clock(), uptime());
     show(pill);
     now = kPillStart + 3s;
     pill.update(offer);
     EXPECT_EQ(pill.title().text(), "Unsubscribes in 7 s");
     EXPECT_TRUE(pill.title().isRolling());
+}
+
+// The undo time runs on the monotonic clock, and so do the pill's words and its ring: a wall clock
+// set back an hour or forward a day three seconds in reads 7 s and a ring 70 % full.
+TEST_F(PillTest, TheCountdownIgnoresAWallClockSetMeanwhile) {
+    const UndoPill::Offer offer{.id = "u1", .titleText = "Unsubscribed", .startedAt = kPillStart,
+                                .deadline = kPillStart + 10s, .countsDownInWords = true};
+    for (const std::chrono::system_clock::duration shift : {std::chrono::system_clock::duration(-1h),
+                                                             std::chrono::system_clock::duration(24h)}) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::hours>(shift).count());
+        now = kPillStart;
+        wallShift = {};
+        UndoPill pill(offer, false, clock(), uptime());
+        now += 3s;
+        wallShift = shift;
+        show(pill);
+        EXPECT_NEAR(pill.ring().remaining(), 0.7, 0.05);
+        pill.update(offer);
+        EXPECT_EQ(pill.title().text(), "Unsubscribes in 7 s");
+        window.unset_child();
+    }
 }
 
 TEST_F(PillTest, TheLabelUndoPillShowsTheReceiptsTitleUntilItsDeadline) {
@@ -181,7 +206,7 @@ TEST_F(PillTest, TheLabelUndoPillShowsTheReceiptsTitleUntilItsDeadline) {
     notice.startedAt = kPillStart;
     now = kPillStart + 3s;
     int undone = 0;
-    LabelUndoPill pill(notice, [&] { ++undone; }, clock());
+    LabelUndoPill pill(notice, [&] { ++undone; }, clock(), uptime());
     show(pill);
     EXPECT_EQ(pill.title().get_text(), "Renamed “Receipts” to “Bills”");
     EXPECT_EQ(pill.title().get_ellipsize(), Pango::EllipsizeMode::MIDDLE);
@@ -194,10 +219,23 @@ TEST_F(PillTest, TheLabelUndoPillShowsTheReceiptsTitleUntilItsDeadline) {
     notice.receipt.id = "g2";
     pill.update(notice, nullptr);
     EXPECT_NE(&pill.ring(), first);
+
+    // The ring counts on the monotonic clock, as the undo time does, across a wall clock set
+    // before it comes on screen.
+    window.unset_child();
+    for (const std::chrono::system_clock::duration shift : {std::chrono::system_clock::duration(-1h),
+                                                             std::chrono::system_clock::duration(24h)}) {
+        wallShift = {};
+        LabelUndoPill shifted(notice, nullptr, clock(), uptime());
+        wallShift = shift;
+        show(shifted);
+        EXPECT_DOUBLE_EQ(shifted.ring().remaining(), 0.5);
+        window.unset_child();
+    }
 }
 
 TEST_F(PillTest, PillsAre36HighAndTheNoticeWrapsOntoTwoCentredLines) {
-    UndoPill pill(archivedOffer("r1"), false, clock());
+    UndoPill pill(archivedOffer("r1"), false, clock(), uptime());
     show(pill);
     EXPECT_EQ(pill.get_height(), 36);
     window.unset_child();

@@ -34,6 +34,39 @@ std::optional<Timestamp> engineEarliest(std::optional<Timestamp> first, std::opt
 
 }  // namespace
 
+// A clock change that arrives during a round, rather than during a pause, makes the next pause
+// end at once: the round may have read the clock before it was set.
+class MailActionEngine::WakeNap {
+public:
+    // Sleeps `pause` through `sleep`, ending early when rung; a cancelled caller ends the sleep too.
+    asio::awaitable<void> take(const asio::any_io_executor& executor, Sleep sleep, Duration pause) {
+        std::optional<Task> napping;
+        {
+            std::lock_guard lock(mutex_);
+            if (std::exchange(rung_, false)) co_return;
+            napping = Task::spawn(executor, [sleep = std::move(sleep), pause] { return sleep(pause); });
+            sleeping_ = napping;
+        }
+        // Its end, its cut (the sleep's cancellation) and the caller's cancellation all end the
+        // pause; the loop tells a cancelled caller by its own state.
+        co_await napping->join(WaitErrors::dropped);
+        napping->cancel();
+        std::lock_guard lock(mutex_);
+        sleeping_.reset();
+        rung_ = false;
+    }
+    void ring() {
+        std::lock_guard lock(mutex_);
+        rung_ = true;
+        if (sleeping_) sleeping_->cancel();
+    }
+
+private:
+    std::mutex mutex_;
+    bool rung_ = false;
+    std::optional<Task> sleeping_;
+};
+
 std::shared_ptr<MailActionEngine> MailActionEngine::make(const asio::any_io_executor& executor,
                                                          std::shared_ptr<MailActions> actions,
                                                          std::shared_ptr<MailComposer> composer,
@@ -59,7 +92,8 @@ MailActionEngine::MailActionEngine(const asio::any_io_executor& executor, std::s
       labels_(std::move(labels)),
       transport_(std::move(transport)),
       clock_(std::move(clock)),
-      executor_(executor) {}
+      executor_(executor),
+      nap_(std::make_shared<WakeNap>()) {}
 
 MailActionEngine::~MailActionEngine() {
     {
@@ -96,7 +130,14 @@ asio::awaitable<void> MailActionEngine::sweepDraftFiles() {
 void MailActionEngine::startWakeTask() {
     std::lock_guard lock(wakeMutex_);
     if (wakeTask_) return;
-    wakeTask_ = Task::spawn(executor_, [actions = actions_, clock = clock_] { return wakeLoop(actions, clock); });
+    wakeTask_ = Task::spawn(executor_, [actions = actions_, clock = clock_, nap = nap_, executor = executor_] {
+        return wakeLoop(actions, clock, nap, executor);
+    });
+}
+
+void MailActionEngine::wallClockSet() {
+    actions_->wakeAll();
+    nap_->ring();
 }
 
 asio::awaitable<void> MailActionEngine::setOffline(bool offline) {
@@ -199,7 +240,8 @@ Duration MailActionEngine::wakePause(std::optional<Timestamp> nextSnooze, std::o
     return std::min(longestWakePause, std::max(floor, distance));
 }
 
-asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock) {
+asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock,
+                                                 std::shared_ptr<WakeNap> nap, asio::any_io_executor executor) {
     // The past due time the last round found still due after acting on it, and how many rounds
     // in a row found it so.
     std::optional<Timestamp> stalledAt;
@@ -220,11 +262,7 @@ asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> ac
             stalledAt.reset();
             stalledRounds = 0;
         }
-        try {
-            co_await clock.sleep(wakePause(next.nextSnooze, next.nextFollowUp, now, stalledRounds));
-        } catch (const std::exception&) {
-            // Cancellation: the check above ends the loop.
-        }
+        co_await nap->take(executor, clock.sleep, wakePause(next.nextSnooze, next.nextFollowUp, now, stalledRounds));
     }
 }
 

@@ -77,6 +77,10 @@ public:
     [[nodiscard]] asio::awaitable<void> start();
     // Starts the wake loop unless one runs. Any thread.
     void startWakeTask();
+    // The wall clock was set: every queue reads its due rows again and the wake loop runs a round
+    // now, so that a scheduled send or a snooze whose time the change passed goes at once rather
+    // than at the end of a nap sized on the old time. Any thread.
+    void wallClockSet();
     // Records the state and holds (true) or releases (false) every queue.
     [[nodiscard]] asio::awaitable<void> setOffline(bool offline);
     // Before the account goes: its mail in the undo time is sent at once and what else of it is
@@ -109,7 +113,11 @@ private:
                      std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures, Store store,
                      ActionLabels labels, std::optional<MailActionTransport> transport, ActionClock clock);
 
-    static asio::awaitable<void> wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock);
+    // The wake loop's pause, which wallClockSet cuts short; shared with the loop.
+    class WakeNap;
+
+    static asio::awaitable<void> wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock,
+                                          std::shared_ptr<WakeNap> nap, asio::any_io_executor executor);
     asio::awaitable<void> prepareQueuesOnStrand(std::vector<std::string> accountIDs);
     asio::awaitable<void> sweepDraftFiles();
 
@@ -128,6 +136,7 @@ private:
 
     std::mutex wakeMutex_;  // guards wakeTask_
     std::optional<Task> wakeTask_;
+    const std::shared_ptr<WakeNap> nap_;
 };
 
 }  // namespace velmo

@@ -28,6 +28,7 @@
 #include "core/sending/schedule_syncing.hpp"
 #include "core/sending/signature_relay.hpp"
 #include "core/store/follow_up_record.hpp"
+#include "core/store/pending_action.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "platform/async/virtual_clock.hpp"
 #include "platform/random/random_uuid.hpp"
@@ -46,6 +47,10 @@ struct EngineTestLog {
     std::vector<Duration> pauses;
     std::set<std::string> providedAccounts;
 
+    std::vector<std::string> performedThreads() {
+        std::lock_guard lock(mutex);
+        return performed;
+    }
     std::vector<std::string> drainedCalls() {
         std::lock_guard lock(mutex);
         return drained;
@@ -209,7 +214,9 @@ protected:
     std::shared_ptr<EngineTestLog> log = std::make_shared<EngineTestLog>();
     ManualMainExecutor main;
     VirtualClock clock{main.context(), kLocalActionNow.date()};
-    ActionClock engineClock{.now = [this] { return Timestamp::fromDate(clock.now()); },
+    // Wall time gained without the timers running, as when the system's time is set.
+    std::atomic<std::int64_t> wallShift = 0;
+    ActionClock engineClock{.now = [this] { return Timestamp{Timestamp::fromDate(clock.now()).milliseconds + wallShift.load()}; },
                             .sleep = [log = log, inner = clock.sleep()](Duration pause) {
                                 return engineRecordingSleep(log, inner, pause);
                             }};
@@ -395,6 +402,36 @@ TEST_F(MailActionEngineTest, OneWakeLoopReleasesDueSnoozesAndSleepsUntilTheNextD
     EXPECT_FALSE(snooze("a1", "t-later").has_value());
     EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{3s, 15s}));
     EXPECT_EQ(clock.sleeperCount(), 1u);
+}
+
+// A time of day follows the wall clock once it is set: a snooze and an action waiting for a time an
+// hour away go as soon as the clock is set a day forward, where they waited out the rest of a
+// pause sized on the old time.
+TEST_F(MailActionEngineTest, AWallClockSetPastTheirTimeReleasesSnoozesAndWaitingActionsAtOnce) {
+    const Timestamp inAnHour{kLocalActionNow.milliseconds + 3'600'000};
+    provide("a1");
+    makeEngine(true);
+    storeSnooze("t-snoozed", inAnHour);
+    storeThread("a1", "t-later", true, {"INBOX"});
+    const std::string id = writeAction({MailAction::Archive{}}, {{"a1", "t-later"}}).entries.at(0).actionID;
+    write([&](Connection& db) {
+        PendingAction stored = *MailRecords::fetchByKey<PendingAction>(db, {id});
+        stored.notBefore = inAnHour;
+        MailRecords::update(db, stored);
+    });
+    main.run(engine->start());
+    engine->startWakeTask();
+    // The queue's nap and the wake loop's pause.
+    runEngineUntil([&] { return clock.sleeperCount() == 2; });
+    const std::size_t pauses = log->recordedPauses().size();
+
+    wallShift = 86'400'000;
+    engine->wallClockSet();
+    runEngineUntil([&] {
+        return log->performedThreads() == std::vector<std::string>{"t-later"} &&
+               log->recordedPauses().size() > pauses && clock.sleeperCount() > 0;
+    });
+    EXPECT_FALSE(snooze("a1", "t-snoozed").has_value());
 }
 
 TEST_F(MailActionEngineTest, WakeLoopBacksOffWhileADueSnoozeCannotBeReleased) {

@@ -168,6 +168,15 @@ void MailActions::wake(const std::vector<std::string>& accountIDs) const {
     for (const std::shared_ptr<ActionQueue>& queue : woken) queue->wake();
 }
 
+void MailActions::wakeAll() const {
+    std::vector<std::shared_ptr<ActionQueue>> woken;
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& entry : queues_) woken.push_back(entry.second);
+    }
+    for (const std::shared_ptr<ActionQueue>& queue : woken) queue->wake();
+}
+
 asio::awaitable<ActionReceipt> MailActions::perform(MailAction action, std::vector<ThreadRef> targets) {
     const Timestamp now = clock_.now();
     ActionReceipt receipt = co_await store_.write([&](Connection& db) {

@@ -77,6 +77,8 @@ public:
     // list form wakes a queue once per mention.
     void wake(const std::set<std::string>& accounts) const;
     void wake(const std::vector<std::string>& accountIDs) const;
+    // One wake-up for every registered queue.
+    void wakeAll() const;
 
     // Thread actions. Each reads the time before its transaction and wakes after the commit.
     [[nodiscard]] asio::awaitable<ActionReceipt> perform(MailAction action, std::vector<ThreadRef> targets);

@@ -5,7 +5,8 @@
 # it runs. A new mail sent with its undo time of ten seconds, the clock put back an hour two
 # seconds in: the send button's countdown runs on without a jump, and the mail still reaches Gmail
 # once the undo time has run out (within a margin for a loaded machine), once, and its row in the
-# store is done.
+# store is done. A second mail counted down in the main window's pill across the clock set a day
+# forward keeps seconds within its undo time.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_clock.sh path/to/velmo path/to/fake_sign_in_services path/to/wall_shift.so
 source "$(dirname "$0")/endtoend_session.sh"
 shifter=$3
@@ -56,6 +57,37 @@ expect "the mail reaches Gmail within its undo time and a margin" 1 "$(wait_long
 expect "sent $((SECONDS - sent_at)) s after Ctrl+Return, within 30 s" yes "$([[ $((SECONDS - sent_at)) -le 30 ]] && echo yes || echo no)"
 expect "its row is done" "done" "$(wait_for "done" send_state)"
 expect "no other mail reached Gmail" 1 "$(sent_count)"
+
+# A second mail, its composer closed in its undo time so that the main window's pill counts it
+# down, and the clock set right and then a day forward: the pill's seconds stay within the undo
+# time rather than reading 0 or "Sending…" for the rest of it.
+echo 0 >"$shift_file"
+pill_seconds() {
+  names_tree | awk -F'\t' '$3 ~ /^Sending in [0-9]+ s/ && index($3, "Across the day") { sub(/^Sending in /, "", $3); sub(/ s.*$/, "", $3); print $3; exit }'
+}
+expect "C opens another new mail" 1 "$(new_mail)"
+expect "with the keyboard in To" held "$(focused To)"
+type_text 'bea@example.org, '
+xdotool key Return
+expect "Return goes on to the subject" held "$(focused Subject)"
+type_text "Across the day"
+xdotool key Return
+type_text "Sent while the clock went a day forward."
+xdotool key ctrl+Return
+expect "its send button counts down" yes "$([[ -n "$(wait_output 80 send_button)" ]] && echo yes || echo no)"
+xdotool key Escape
+expect "the pill counts the mail down" yes "$([[ -n "$(wait_output 80 pill_seconds)" ]] && echo yes || echo no)"
+echo 86400 >"$shift_file"
+# Read over the next seconds, past the pill's once-a-second ask: each read counts down still.
+sleep 1
+read_seconds=""
+for _ in 1 2 3; do
+  left=$(pill_seconds)
+  [[ -n "$left" && "$left" -ge 1 && "$left" -lt 10 ]] || read_seconds="no: ${left:-no countdown}"
+  sleep 0.5
+done
+expect "the pill's seconds stay within the undo time" yes "${read_seconds:-yes}"
+expect "the second mail reaches Gmail" 2 "$(wait_long 2 120 sent_count)"
 expect "no change reached Gmail twice" none "$(no_change_twice)"
 stop_velmo
 finish

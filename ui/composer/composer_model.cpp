@@ -73,6 +73,7 @@ std::shared_ptr<ComposerModel> ComposerModel::make(Options options) {
 ComposerModel::ComposerModel(Private, Options options)
     : composing(options.composing ? options.composing : std::make_shared<NoMailbox>()),
       clock(options.clock ? options.clock : systemClock()),
+      uptime(options.uptime ? options.uptime : systemUptime()),
       wait(options.wait ? options.wait : clockWait(clock, options.sleep ? options.sleep : systemUptimeSleep())),
       calendar(std::move(options.calendar)),
       locale(options.locale),
@@ -89,6 +90,7 @@ ComposerModel::ComposerModel(Private, Options options)
                      .announce = announce,
                      .onSend = onSend,
                      .clock = clock,
+                     .uptime = uptime,
                      .wait = wait,
                      .undoWindow = undoWindow,
                      .sendPatience = sendPatience,

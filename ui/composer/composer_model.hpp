@@ -318,6 +318,7 @@ public:
     bool isWritingDictation = false;
     const std::shared_ptr<MailComposing> composing;
     const Clock clock;
+    const Uptime uptime;
     const Wait wait;
     const Calendar calendar;
     const Locale locale;

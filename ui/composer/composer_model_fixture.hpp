@@ -43,12 +43,17 @@ struct ComposerFixture {
     std::shared_ptr<ScriptedMailComposing> back = std::make_shared<ScriptedMailComposing>();
     std::shared_ptr<ComposerModel> model;
     std::vector<std::string> announced;
+    // Wall time set without the monotonic clock moving, as when the system's time is set.
+    Duration wallShift{};
 
     // `zone` is the model's calendar's time zone.
     explicit ComposerFixture(bool withBackEnd = true, std::string_view zone = "UTC") {
         back->sleep = time.sleep();
         model = ComposerModel::make({.composing = withBackEnd ? back : nullptr,
-                                     .clock = time.clock(),
+                                     .clock = [this] {
+                                         return time.now() + std::chrono::duration_cast<WallTime::duration>(wallShift);
+                                     },
+                                     .uptime = time.uptime(),
                                      .calendar = *Calendar::gregorian(zone),
                                      .locale = *Locale::named("en_US"),
                                      .mainExecutor = main.executor(),

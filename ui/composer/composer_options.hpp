@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/async/clock.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "platform/calendar/calendar.hpp"
 #include "platform/format/locale.hpp"
 
@@ -27,6 +28,8 @@ struct ComposerOptions {
     // None: nothing stands behind the composer, and it cannot compose.
     std::shared_ptr<MailComposing> composing{};
     Clock clock{};  // the system clock when empty; callable from any thread
+    // The monotonic twin of `clock` that the undo window's countdowns run on; the system's when empty.
+    Uptime uptime{};
     Duration sentHold = kSentHold;
     Duration sendPatience = kSendPatience;
     Calendar calendar;

@@ -59,6 +59,10 @@ std::optional<std::string> ComposerOutbox::openDraftID() const {
 
 void ComposerOutbox::applyStatuses(std::vector<ComposeSendStatus> statuses) {
     if (!samePhases(outgoing.get(), statuses)) host_.reloadDrafts();
+    std::erase_if(countdownStarts_, [&statuses](const auto& entry) {
+        return std::none_of(statuses.begin(), statuses.end(),
+                            [&entry](const auto& status) { return status.id == entry.first.first; });
+    });
     outgoing.set(std::move(statuses));
     if (!fields_.session.get() || outgoing.get().empty()) return;
     const std::string& openID = fields_.session.get()->id();
@@ -266,10 +270,12 @@ ComposerOutbox::OutgoingLine ComposerOutbox::outgoingLine(const ComposeSendStatu
     } else if (const auto* failed = failedPhase(status)) {
         line.kind = OutgoingLine::Kind::failed();
         line.text = ComposerWording::failure(failed->reason);
-    } else if (const auto sendsAt = scheduledSendsAt(status); sendsAt && *sendsAt > now) {
-        const Date startedAt = isLastSend ? lastSendStartedAt.get().value_or(now) : now;
+    } else if (const auto sendsAt = scheduledSendsAt(status);
+               sendsAt && *sendsAt > countdownNow({status.id, *sendsAt}, now)) {
+        const Date counted = countdownNow({status.id, *sendsAt}, now);
+        const Date startedAt = isLastSend ? lastSendStartedAt.get().value_or(counted) : counted;
         line.kind = OutgoingLine::Kind::undoable(*sendsAt, startedAt);
-        const std::int64_t seconds = secondsUntil(*sendsAt, now);
+        const std::int64_t seconds = secondsUntil(*sendsAt, counted);
         line.text = status.isReadReceipt ? ComposerWording::sendingReceiptIn(seconds) : ComposerWording::sendingIn(seconds);
     } else if (!fields_.composing->canSend()) {
         line.kind = OutgoingLine::Kind::waitingOffline();
@@ -311,6 +317,23 @@ std::optional<ComposerOutbox::OutgoingLine> ComposerOutbox::outgoingLineOutside(
     if (lastFailed) chosen = lastFailed;
     if (!chosen) return std::nullopt;
     return outgoingLine(*chosen, now);
+}
+
+ComposerOutbox::Date ComposerOutbox::countdownNow(const CountdownKey& key, Date wallNow) const {
+    auto found = countdownStarts_.find(key);
+    if (found == countdownStarts_.end()) {
+        found = countdownStarts_.emplace(key, AnchoredWallTime{wallNow, fields_.uptime()}).first;
+    }
+    return found->second.at(fields_.uptime());
+}
+
+Clock ComposerOutbox::countdownClock(const OutgoingLine& line) {
+    const auto* undoable = std::get_if<OutgoingLine::Kind::Undoable>(&line.kind.value);
+    if (!undoable) return fields_.clock;
+    return [weak = weakSelf(), key = CountdownKey{line.id, undoable->sendsAt}, wall = fields_.clock] {
+        const auto held = weak.lock();
+        return held ? held->countdownNow(key, wall()) : wall();
+    };
 }
 
 bool ComposerOutbox::hasUnsent() const {

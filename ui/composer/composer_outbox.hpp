@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/async/clock.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "platform/async/task.hpp"
 #include "ui/composer/composer_options.hpp"
 #include "ui/composer/composer_send_state.hpp"
@@ -65,6 +68,7 @@ public:
         const std::function<void(std::string text)>& announce;  // read out by assistive technology
         const std::function<void()>& onSend;
         const Clock& clock;
+        const Uptime& uptime;
         const ComposerOptions::Wait& wait;
         const Duration& undoWindow;
         const Duration& sendPatience;
@@ -114,6 +118,10 @@ public:
     // The line of the main window's outgoing pill, given the thread on screen: a failure first.
     [[nodiscard]] std::optional<OutgoingLine> outgoingLineOutside(const std::optional<ThreadID>& thread,
                                                                   Date now) const;
+    // The clock a view of the line counts down on: for a line in its undo window, the wall clock
+    // when that window first showed, moved on by the monotonic clock since, the same for every
+    // view of the send however often they are made again; otherwise the wall clock.
+    [[nodiscard]] Clock countdownClock(const OutgoingLine& line);
     // Whether a listed mail has yet to leave: only such a mail's line changes as time passes, so
     // the views that show it count down only then.
     [[nodiscard]] bool hasUnsent() const;
@@ -130,6 +138,10 @@ public:
 private:
     void adoptSend(ComposeSendReceipt receipt);
     [[nodiscard]] std::optional<std::string> openDraftID() const;
+    // A send by its id and `sendsAt`: a send queued again counts down afresh.
+    using CountdownKey = std::pair<std::string, Date>;
+    // The time a send's countdown reads, its start taken at the first read.
+    [[nodiscard]] Date countdownNow(const CountdownKey& key, Date wallNow) const;
     static asio::awaitable<void> runUndoWindow(std::weak_ptr<ComposerOutbox> weak, ComposerOptions::Wait wait,
                                                ComposeSendReceipt receipt);
     static asio::awaitable<void> queueReadReceipt(std::weak_ptr<ComposerOutbox> weak,
@@ -149,6 +161,8 @@ private:
     ComposerOutboxHost& host_;
     Fields fields_;
     std::weak_ptr<const void> owner_;
+    // The sends listed now only; main thread only, like the lines read from them.
+    mutable std::map<CountdownKey, AnchoredWallTime> countdownStarts_;
 };
 
 }  // namespace velmo

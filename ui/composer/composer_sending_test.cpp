@@ -654,6 +654,28 @@ TEST(ComposerOutgoingLines, WordEachStatus) {
     EXPECT_EQ(f.model->outbox.outgoingLine(later(3s), now).kind, Kind::undoable(now + 3s, now - 2s));
 }
 
+// The undo time runs on the monotonic clock, and so does the countdown of its lines, however often
+// they are made again: a wall clock set back an hour or forward a day two seconds in reads 8 s.
+TEST(ComposerOutgoingLines, TheCountdownIgnoresAWallClockSetMeanwhile) {
+    using Kind = ComposerOutbox::OutgoingLine::Kind;
+    for (const Duration shift : {Duration(-1h), Duration(24h)}) {
+        SCOPED_TRACE(shift.count());
+        ComposerFixture f;
+        const auto now = f.time.now();
+        f.model->outbox.applyStatuses({statusOf("s1", "d1", ComposeSendPhase::scheduled(now + 10s))});
+        EXPECT_EQ(f.model->outbox.outgoingLineOutside(std::nullopt, f.model->clock())->text, "Sending in 10 s");
+        f.time.advance(2s);
+        f.wallShift = shift;
+        const auto line = f.model->outbox.outgoingLineOutside(std::nullopt, f.model->clock());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, "Sending in 8 s");
+        EXPECT_EQ(line->kind, Kind::undoable(now + 10s, now + 2s));
+        EXPECT_EQ(f.model->outbox.outgoingLineInThread(std::nullopt, f.model->clock())->text, "Sending in 8 s");
+        // A view made from the line counts on from the same start.
+        EXPECT_EQ(f.model->outbox.countdownClock(*line)(), now + 2s);
+    }
+}
+
 TEST(ComposerOutgoingLines, TheAnnouncedCountdownOfAPassedMomentIsZero) {
     ComposerFixture f;
     f.openSession(readyDraft("r1"));

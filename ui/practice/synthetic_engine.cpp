@@ -214,4 +214,12 @@ asio::awaitable<void> SyntheticEngine::setOffline(bool offline) {
     return isolated(std::move(body));
 }
 
+asio::awaitable<void> SyntheticEngine::wallClockSet() {
+    auto body = [this]() -> asio::awaitable<void> {
+        if (built_) built_->engine->wallClockSet();
+        co_return;
+    };
+    return isolated(std::move(body));
+}
+
 }  // namespace velmo

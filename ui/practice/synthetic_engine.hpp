@@ -116,6 +116,8 @@ public:
     [[nodiscard]] asio::awaitable<void> setSignatures(std::shared_ptr<SignatureProviding> signatures);
     // The provider's flag, and the queues' hold once built.
     [[nodiscard]] asio::awaitable<void> setOffline(bool offline);
+    // The wall clock was set: the built engine's queues and wake loop look at their times again.
+    [[nodiscard]] asio::awaitable<void> wallClockSet();
 
     // Ticks at once, then after every committed change that moved the change token; builds the
     // engine, and has already finished when it cannot be built.

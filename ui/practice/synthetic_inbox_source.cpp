@@ -293,6 +293,8 @@ std::size_t SyntheticInboxSource::searchStreamCount() const {
     return state_.searchStreams.size();
 }
 
+asio::awaitable<void> SyntheticInboxSource::wallClockSet() { co_await engine_->wallClockSet(); }
+
 bool SyntheticInboxSource::isOffline() const {
     std::lock_guard lock(mutex_);
     return state_.mailbox.isOffline;

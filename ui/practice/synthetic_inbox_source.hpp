@@ -119,6 +119,8 @@ public:
     void setSearchProvider(std::optional<SyntheticSearchProvider> provider);
     // The engine, the simulated provider and the queues first, then the mailbox's flag.
     asio::awaitable<void> setOffline(bool offline);
+    // The wall clock was set: the engine looks at its times of day again.
+    asio::awaitable<void> wallClockSet();
     [[nodiscard]] bool isOffline() const;
     // Scripted mail; the same list again publishes nothing.
     void setArrivals(std::vector<ThreadSummary> arrivals);

@@ -339,6 +339,9 @@ public:
     // The scripted driver's offline switch: stored and announced when it changes, handed to the
     // source every time.
     void setOffline(bool offline);
+    // The wall clock was set: the source's waits for a time of day (a scheduled send, a snooze's
+    // end) are looked at again at once.
+    void wallClockSet();
     // The practice mailbox's next call to its simulated Gmail fails; nothing on stored mail.
     void refuseNextProviderCall();
     // A scenario run's arrivals: after `kArrivalsDelay` (or a cancelled wait) the script plays,

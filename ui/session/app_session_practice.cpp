@@ -27,6 +27,14 @@ asio::awaitable<void> tellOffline(std::shared_ptr<InboxSource> target, bool offl
     }
 }
 
+asio::awaitable<void> tellClockSet(std::shared_ptr<InboxSource> target) {
+    if (const auto practice = std::dynamic_pointer_cast<SyntheticInboxSource>(target)) {
+        co_await practice->wallClockSet();
+    } else if (const auto stored = std::dynamic_pointer_cast<StoreInboxSource>(target)) {
+        stored->wallClockSet();
+    }
+}
+
 // A cancelled wait still plays the script: the arrivals are what the scenario is run for. A
 // cancelled task does not: the session that started it has ended.
 asio::awaitable<void> playArrivalsLater(Sleep sleep, std::function<asio::awaitable<void>(std::string)> play,
@@ -93,6 +101,11 @@ void AppSession::setOffline(bool offline) {
     checkMainThread();
     isOffline.set(offline);
     Task::spawn(environment_.main, [target = source.get(), offline] { return tellOffline(target, offline); });
+}
+
+void AppSession::wallClockSet() {
+    checkMainThread();
+    Task::spawn(environment_.main, [target = source.get()] { return tellClockSet(target); });
 }
 
 void AppSession::refuseNextProviderCall() {

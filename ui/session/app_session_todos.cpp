@@ -76,6 +76,7 @@ asio::awaitable<void> followTimeChanges(std::weak_ptr<AppSession> weak, std::sha
         const auto session = weak.lock();
         if (!session) co_return;
         session->todosDateChanged(change->calendar);
+        if (change->kind == TimeChange::Kind::clock) session->wallClockSet();
     }
 }
 

@@ -328,6 +328,8 @@ asio::awaitable<void> StoreInboxSource::setOffline(bool offline) {
     reemitSidebarsLocked();
 }
 
+void StoreInboxSource::wallClockSet() { engine_->wallClockSet(); }
+
 bool StoreInboxSource::isOffline() const {
     std::lock_guard lock(mutex_);
     return state_.isOffline;

@@ -130,6 +130,8 @@ public:
     // Re-emits every sidebar that has read a snapshot when the flag changes.
     asio::awaitable<void> setOffline(bool offline) override;
     [[nodiscard]] bool isOffline() const;
+    // The wall clock was set: the queues and the wake loop look at their times of day again.
+    void wallClockSet();
 
     // Space edits; database failures are dropped. The icon shows in every sidebar at once and is
     // kept in the icon settings until a sidebar read shows it.
