@@ -161,6 +161,13 @@ SelectionBar* TriageBar::selectionBar() const {
     return slot ? static_cast<SelectionBar*>(slot->widget.get()) : nullptr;
 }
 
+bool TriageBar::showsLeavingUndoPill() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const auto& slot) {
+        const bool undoPill = slot->kind == TriageBarChild::undoPill || slot->kind == TriageBarChild::todoUndoPill;
+        return undoPill && slot->leaving && slot->presence && slot->presence->value() > 0;
+    });
+}
+
 void TriageBar::refresh() {
     const TriageBarState& state = values_.content().get().state;
     const bool reduced = reduceMotion_ || desktopReducesMotion();

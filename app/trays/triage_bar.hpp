@@ -56,6 +56,8 @@ public:
     [[nodiscard]] UndoPill* todoUndoPill() const;
     [[nodiscard]] TodoFailurePill* todoFailurePill() const;
     [[nodiscard]] TodoSelectionBar* todoSelectionBar() const;
+    // An undo pill is still drawn as it fades out after its notice ended, its key cap on show.
+    [[nodiscard]] bool showsLeavingUndoPill() const;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;

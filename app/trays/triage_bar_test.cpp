@@ -15,7 +15,11 @@
 #include "app/trays/selection_bar.hpp"
 #include "app/trays/triage_bar_fixture.hpp"
 #include "app/trays/undo_pill.hpp"
+#include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/todos/todo_list_model.hpp"
 #include "ui/triage/undo_notice.hpp"
+#include "ui/window/keyboard_monitor.hpp"
+#include "ui/window/undo_manager.hpp"
 
 namespace velmo {
 namespace {
@@ -158,6 +162,62 @@ TEST_F(TriageBarTest, PillsRiseOnTheRowSpringAndFadeOutInPlaceWhileTheSelectionB
     EXPECT_EQ(bar.lastAnimation(), std::nullopt);
     EXPECT_TRUE(bar.shown().empty());
     EXPECT_FALSE(bar.look().isActive);
+}
+
+// An undo pill fades out for a moment after its notice ends (expired or undone) and still names
+// Ctrl+Z meanwhile: the key takes back no other change of the window's until the pill has gone.
+TEST_F(TriageBarTest, CtrlZUndoesNoOtherChangeWhileAnUndoPillFadesOut) {
+    for (const bool todoNotice : {true, false}) {
+        SCOPED_TRACE(todoNotice ? "a to-do's notice" : "the inbox's notice");
+        TriageBar bar(model);
+        present(bar, 640, 400);
+        UndoManager undo;
+        KeyboardMonitor monitor;
+        monitor.model = model;
+        monitor.undoManager = &undo;
+        monitor.routes.undoPillLeaving = [&bar] { return bar.showsLeavingUndoPill(); };
+        const Subscription commands = monitor.bindCommands();
+        int spaces = 0;
+        std::vector<std::string> spacesUndone;
+        undo.registerUndo(&spaces, [&spacesUndone] { spacesUndone.push_back("New Space"); });
+        undo.setActionName("New Space");
+
+        auto list = storedTodoList(main.executor());
+        showLocalTodos(*list, {listedTodo("d1")});
+        model->todos.set(list);
+        if (todoNotice) {
+            list->toggleDone("d1");
+        } else {
+            model->triageModel.undoNotice.set(undoNoticeOf("r1"));
+        }
+        main.runUntilIdle();
+        const Child pill = todoNotice ? Child::todoUndoPill : Child::undoPill;
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return settled(bar); }));
+
+        // What the notice's expiry does.
+        if (todoNotice) {
+            list->undoNotice.set(std::nullopt);
+        } else {
+            model->triageModel.undoNotice.set(std::nullopt);
+        }
+        ASSERT_FALSE(model->hasUndoNotice());
+        const auto leaving = childOf(bar, pill);
+        ASSERT_TRUE(leaving && leaving->isLeaving && leaving->presence > 0);
+        KeyEvent ctrlZ;
+        ctrlZ.characters = ctrlZ.text = "z";
+        ctrlZ.modifiers.control = true;
+        EXPECT_TRUE(monitor.handle(ctrlZ));
+        main.runUntilIdle();
+        EXPECT_TRUE(spacesUndone.empty());
+        EXPECT_EQ(undo.undoMenuItemTitle(), "Undo New Space");
+
+        // Once it has gone the key is the window's undo again.
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return !childOf(bar, pill); }));
+        EXPECT_TRUE(monitor.handle(ctrlZ));
+        EXPECT_EQ(spacesUndone, std::vector<std::string>{"New Space"});
+        model->todos.set(nullptr);
+        window.unset_child();
+    }
 }
 
 TEST_F(TriageBarTest, UnderReducedMotionPillsFadeInWithoutRisingOnAShortEaseOut) {

@@ -607,6 +607,10 @@ void MainWindow::addList(const Models& models) {
     content_->list->filterChipsSlot().append(*content_->chips);
     addSearchAndTodoViews(models);
     content_->columns.listColumn().append(*content_->list);
+    // Ctrl+Z stays with an undo pill for as long as it is seen fading out.
+    keyboard_->routes.undoPillLeaving = [this] {
+        return content_ && content_->list && content_->list->triageBar().showsLeavingUndoPill();
+    };
     auto& shown = *content_;
     if (models.notifications) {
         shown.notificationPrompt = std::make_unique<NotificationPromptCard>(models.notifications);

@@ -105,6 +105,10 @@ void KeyboardMonitor::undo() {
     if (routes.composerUndo && routes.composerUndo()) return;
     if (model && model->hasUndoNotice()) {
         model->undoLatest();
+    } else if (routes.undoPillLeaving && routes.undoPillLeaving()) {
+        // The pill still on screen names this key for its own change, whose notice has ended: the
+        // window's older changes are left alone until the pill has gone.
+        return;
     } else if (undoManager && undoManager->canUndo()) {
         undoManager->undo();
     }

@@ -44,6 +44,8 @@ public:
         // to leave it to: whether it has something to undo, and undoing it (true when it did).
         std::function<bool()> composerCanUndo{};
         std::function<bool()> composerUndo{};
+        // An undo pill is still seen fading out after its notice ended, naming Ctrl+Z.
+        std::function<bool()> undoPillLeaving{};
     };
 
     KeyboardMonitor();
