@@ -57,6 +57,20 @@ protected:
         return trayPanel(std::move(content), "Tray");
     }
 
+    // The snooze tray opened from `trigger` with the keyboard put in its field: the panel takes
+    // the focus as the tray appears, and the field is one Tab away.
+    Gtk::Widget& openSnoozeTrayIntoItsField(Gtk::Button& trigger) {
+        trayTrigger(trigger, kSnoozeTray);
+        present();
+        trigger.grab_focus();
+        model->trays.openTray(kSnoozeTray);
+        EXPECT_TRUE(trayPlace());
+        auto& field = dynamic_cast<TrayPanel&>(*host->trayView()).content();
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
+        field.grab_focus();
+        return field;
+    }
+
     ManualMainExecutor main;
     std::shared_ptr<InboxModel> model;
 };
@@ -149,15 +163,8 @@ TEST_F(TrayHostTest, APressBesideTheTrayClosesItAndNeverReachesTheContent) {
 
 TEST_F(TrayHostTest, TypingInTheTraysFieldNeverRebuildsItAndTheKeyboardComesBackOnClosing) {
     Gtk::Button& trigger = addButton(100, 100, 40, 20);
-    trayTrigger(trigger, kSnoozeTray);
-    ASSERT_NO_FATAL_FAILURE(present());
-    trigger.grab_focus();
-    model->trays.openTray(kSnoozeTray);
-    ASSERT_TRUE(trayPlace());
-    auto& field = dynamic_cast<TrayPanel&>(*host->trayView()).content();
-    // The panel takes the focus as the tray appears; the field is one Tab away.
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
-    field.grab_focus();
+    (void)openSnoozeTrayIntoItsField(trigger);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(xdotool("type --delay 20 'fri 9am'"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.snoozeText.get() == "fri 9am"; }));
     model->trays.trayHighlight.set(2);
@@ -189,14 +196,8 @@ TEST_F(TrayHostTest, AClosingTrayWhoseOpenerHasGoneStillTakesTheKeyboardOffItsFi
     // to give the keyboard back to, the fading field kept it, took the keys typed meanwhile, and
     // was left for GTK to move the focus off a frame later, which tells an insensitive field nothing.
     Gtk::Button& trigger = addButton(100, 100, 40, 20);
-    trayTrigger(trigger, kSnoozeTray);
-    ASSERT_NO_FATAL_FAILURE(present());
-    trigger.grab_focus();
-    model->trays.openTray(kSnoozeTray);
-    ASSERT_TRUE(trayPlace());
-    auto& field = dynamic_cast<TrayPanel&>(*host->trayView()).content();
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->trayView()->has_focus(); }));
-    field.grab_focus();
+    Gtk::Widget& field = openSnoozeTrayIntoItsField(trigger);
+    ASSERT_FALSE(HasFailure());
     const auto holdsKeys = [&] { return (field.get_state_flags() & Gtk::StateFlags::FOCUS_WITHIN) == Gtk::StateFlags::FOCUS_WITHIN; };
     ASSERT_TRUE(iterateMainLoopUntil(holdsKeys));
     area.remove(trigger);

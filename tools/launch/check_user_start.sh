@@ -33,10 +33,12 @@ await_window() {
   expect "the window shows" yes "$([[ -n "$window" ]] && echo yes || echo no)"
 }
 
-# The plain start keeps the pass's leak settings but leaves the unwinder to the build's own
-# choice, as a run started by hand does.
-user_asan_options=$(sed -E 's/(^|:)(fast_unwind_on_malloc|malloc_context_size)=[^:]*//g; s/^://' <<<"$ASAN_OPTIONS")
-env "${preload[@]}" ASAN_OPTIONS="$user_asan_options" "$velmo" 2>>"$home/stderr" &
+# The plain start keeps the pass's settings, the slow unwinder among them: the desktop libraries
+# are built without frame pointers, and only that unwinder follows an allocation through them to
+# the caller tools/xvfb/lsan.supp names (GLib's quark blocks are known only by theirs). Compiled
+# into the application as its own default, the same setting made the sanitizer build's window
+# checks lose keys under load (velmo_endtoend_mail), so it stays the run's.
+env "${preload[@]}" "$velmo" 2>>"$home/stderr" &
 pid=$!
 await_window
 quit_action
