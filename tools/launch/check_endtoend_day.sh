@@ -271,27 +271,24 @@ expect "the space bar opens the space tray" "Add to a space" "$(wait_for "Add to
 xdotool key 1
 space_and_undo "The label" t3 m4 "$invoice" Projects
 
-open_thread "$lunch"
-xdotool key space
-expect "the tray opens again" "Add to a space" "$(wait_for "Add to a space" dialog)"
-xdotool key n
-expect "N names a new space" "Add to a new space" "$(wait_for "Add to a new space" dialog)"
-xdotool type --delay 40 "Kitchen"
-xdotool key Return
-expect "Return makes the space" 1 "$(wait_for 1 space_named Kitchen)"
+# Opens the thread, its space tray with the space bar, and names a new space there with N.
+new_space_in_tray() {  # subject name
+  open_thread "$1"
+  xdotool key space
+  expect "the tray opens for \"$1\"" "Add to a space" "$(wait_for "Add to a space" dialog)"
+  xdotool key n
+  expect "N names a new space" "Add to a new space" "$(wait_for "Add to a new space" dialog)"
+  xdotool type --delay 40 "$2"
+  xdotool key Return
+  expect "Return makes the space $2" 1 "$(wait_for 1 space_named "$2")"
+}
+new_space_in_tray "$lunch" Kitchen
 space_and_undo "The move" t1 m1 "$lunch" Kitchen
 
 # A space named in the tray, undone after its notice has gone: Ctrl+Z is then the window's "Undo
 # New Space", which takes the space's label off the thread at Gmail as well as the space and the
 # row's chip off the screen, so Gmail and the window agree after it.
-open_thread "$invoice"
-xdotool key space
-expect "the tray opens for the invoice" "Add to a space" "$(wait_for "Add to a space" dialog)"
-xdotool key n
-expect "N names another new space" "Add to a new space" "$(wait_for "Add to a new space" dialog)"
-xdotool type --delay 40 "Clients"
-xdotool key Return
-expect "Return makes the space Clients" 1 "$(wait_for 1 space_named Clients)"
+new_space_in_tray "$invoice" Clients
 clients=$(wait_output 80 label_made "Spaces/Clients")
 expect "the invoice carries Spaces/Clients at Gmail" yes "$(wait_for yes fake_has m4 "$clients")"
 expect "and its row the space" 1 "$(wait_for 1 rows_in_space "$invoice" Clients)"
