@@ -22,7 +22,8 @@ dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit }
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
 # The extents of the first drawn node of that role whose name starts with the text.
 extents_starting() { tree | awk -F'\t' -v role="$1" -v start="$2" '$2 == role && index($3, start) == 1 && $5 != "none" { print $5; exit }'; }
-# The sidebar's counts those keys changed, "49,873|7,010|16,333": Inbox, Must see, All unread.
+# The sidebar's counts those keys changed, "49,873|7,010|16,333": Inbox, Must see, All unread;
+# empty until the sidebar shows all three.
 counts() {
   names_tree | awk -F'\t' '$2 == "push button" {
       if (match($3, /^Inbox, [0-9,]+ threads$/)) inbox = $3
@@ -30,7 +31,9 @@ counts() {
       if (match($3, /^All, [0-9,]+ unread threads$/)) all = $3
     }
     END { sub(/^[^0-9]+/, "", inbox); sub(/^[^0-9]+/, "", must); sub(/^[^0-9]+/, "", all)
-      sub(/ .*/, "", inbox); sub(/ .*/, "", must); sub(/ .*/, "", all); print inbox "|" must "|" all }'
+      sub(/ .*/, "", inbox); sub(/ .*/, "", must); sub(/ .*/, "", all)
+      # Nothing until all three show, so a wait for them does not stop at a sidebar still filling.
+      if (inbox != "" && must != "" && all != "") print inbox "|" must "|" all }'
 }
 later_count() { names_tree | awk -F'\t' '$2 == "push button" && match($3, /^Later, [0-9,]+ threads$/) { print $3; exit }'; }
 # How many changes of threads the practice store has logged.
@@ -94,7 +97,7 @@ keys_in_todo_place() {  # removal key, wanted focus
   sleep 1
   expect "after $1 the keyboard stays with the to-dos" "$2" "$landed"
   expect "no key in the to-do place changed a thread" "$before" "$(changes)"
-  expect "and the counts stay" "$counted" "$(counts)"
+  expect "and the counts stay" "$counted" "$(wait_output 8 counts)"
 }
 
 start_velmo --window-size=1280x800
