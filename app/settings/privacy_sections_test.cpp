@@ -348,6 +348,20 @@ TEST_F(PrivacySectionsTest, ShortcutsListEveryRowInFourGroupsWithKeysShownAndSpo
     }
 }
 
+TEST_F(PrivacySectionsTest, ShortcutTitlesStayOnOneLineWhereThePaneHasRoomAndWrapWhereItHasNot) {
+    ShortcutsSection section;
+    present(section, 700);
+    const auto rows = section.rows();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return rows.back()->title().get_width() > 0; }));
+    for (auto* row : rows) EXPECT_EQ(row->title().get_layout()->get_line_count(), 1) << row->id();
+
+    int narrowest = 0;
+    int natural = 0;
+    int ignored = 0;
+    section.measure(Gtk::Orientation::HORIZONTAL, -1, narrowest, natural, ignored, ignored);
+    EXPECT_LT(narrowest, 360) << "a narrow pane wraps the long titles rather than pushing their keys past it";
+}
+
 TEST(SettingsSectionsAccessibility, SwitchesAreNamedSwitchesAndTheThemeGroupIsOneElement) {
     expectInAccessibleProcess([] {
         ManualMainExecutor main;

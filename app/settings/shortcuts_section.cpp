@@ -35,15 +35,16 @@ ShortcutRow::ShortcutRow(const Shortcut& shortcut)
       title_(shortcut.title) {
     title_.set_xalign(0);
     // A narrow settings pane leaves less than a title and its keys need: the title wraps
-    // rather than pushing the keys past the card.
+    // rather than pushing the keys past the card. A wrapping label asks for little more than its
+    // longest word, so the title itself takes the row's spare width, or it breaks after every word.
     title_.set_wrap(true);
+    title_.set_hexpand(true);
     title_.set_wrap_mode(Pango::WrapMode::WORD);
     applyTextStyle(title_, TextStyle::rowSubject);
     title_.add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
     title_.set_valign(Gtk::Align::CENTER);
     unheardShortcutPart(title_);
     append(title_);
-    spacer_.set_hexpand(true);
     spacer_.set_size_request(16, -1);
     append(spacer_);
     const auto hints = shortcut.hints();
