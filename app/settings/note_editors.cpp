@@ -177,6 +177,9 @@ AccountNoteHeader::AccountNoteHeader(AccountSummary account, std::string preview
     face_->append(spacer_);
     face_->append(preview_);
     face_->set_margin_start(0);
+    // A button face centres a child that does not ask for the width itself; the header's row
+    // starts at the leading edge as every section's does.
+    face_->set_hexpand(true);
     face_->set_size_request(-1, 36);
     for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(chevron_.get()), static_cast<Gtk::Widget*>(&address_),
                               static_cast<Gtk::Widget*>(&preview_)}) {

@@ -224,6 +224,23 @@ TEST_F(AccountNotesTest, ReachesEightBeyondItsContainerOnEachSide) {
     window.unset_child();
 }
 
+TEST_F(AccountNotesTest, EachHeadersAddressStartsAtTheLeadingEdgeOpenOrClosed) {
+    AccountNotes notes(options(), {kNotesAnn, kNotesBob});
+    present(notes);
+    const auto headers = notes.headers();
+    ASSERT_TRUE(headers[0]->isOpen());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return headers[1]->addressLabel().get_width() > 0; }));
+    for (auto* header : headers) {
+        graphene_point_t origin{0, 0};
+        graphene_point_t inHeader{};
+        auto* address = GTK_WIDGET(header->addressLabel().gobj());
+        ASSERT_TRUE(gtk_widget_compute_point(address, GTK_WIDGET(header->gobj()), &origin, &inHeader));
+        // Past the chevron only: an open header once drew its address in the middle of the row.
+        EXPECT_LT(inHeader.x, 40) << header->addressLabel().get_text() << (header->isOpen() ? " open" : " closed");
+    }
+    window.unset_child();
+}
+
 TEST(SettingsBlocksAccessibility, SwitchRowsAndNoteHeadersReadAsOneElement) {
     expectInAccessibleProcess([] {
         SwitchRow row("Sounds", "Plays a sound.", true, "Quiet at night.", [](bool) {});
