@@ -2,7 +2,6 @@
 
 #include <glib-unix.h>
 #include <malloc.h>
-#include <gtkmm/aboutdialog.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
 #include <gtkmm/menubutton.h>
@@ -40,6 +39,7 @@
 #include "app/onboarding/onboarding_host.hpp"
 #include "app/notifications/system_notification_presenter.hpp"
 #include "app/reading/pane_rendering.hpp"
+#include "app/shell/about_window.hpp"
 #include "app/shell/desktop_appearance.hpp"
 #include "app/shell/desktop_session.hpp"
 #include "app/shell/gtk_sound_service.hpp"
@@ -263,13 +263,12 @@ void VelmoApplication::quitKeepingDrafts() {
 
 void VelmoApplication::addActions() {
     add_action("about", [this] {
-        auto* about = new Gtk::AboutDialog();
-        about->set_program_name("Velmo");
-        about->set_logo_icon_name("mail-unread");
-        if (window_) about->set_transient_for(*window_);
-        about->set_hide_on_close(true);
-        about->signal_hide().connect([about] { delete about; });
-        about->present();
+        GtkWindow* about = makeAboutWindow(window_ ? window_->gobj() : nullptr, [this] {
+            activate_action("settings");
+            if (window_) window_->present();
+        });
+        gtk_window_set_application(about, gobj());
+        gtk_window_present(about);
     });
     add_action("quit", [this] { quitKeepingDrafts(); });
     applicationCommands_ = std::make_unique<WindowCommands>(Command::Lifetime::application);
