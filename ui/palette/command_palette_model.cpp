@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-
-#include "platform/text/utf8_text.hpp"
 #include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_inbox.hpp"
 #include "ui/palette/palette_ranking.hpp"
@@ -63,12 +61,11 @@ void CommandPaletteModel::rebuildSections(bool keepingHighlight) {
     if (!keepingHighlight || !highlightIndex(all)) {
         std::optional<std::string> chosen;
         if (!all.empty()) {
-            chosen = all.front().id;
-            if (trimWhitespaceAndNewlines(query.get()).empty()) {
-                const auto notCurrent = std::find_if(all.begin(), all.end(),
-                                                     [](const PaletteCommand& command) { return !command.isCurrent; });
-                if (notCurrent != all.end()) chosen = notCurrent->id;
-            }
+            // Return on what the window already shows would do nothing a person sees, so the
+            // current place is the highlight only when nothing else matches, typed or not.
+            const auto notCurrent = std::find_if(all.begin(), all.end(),
+                                                 [](const PaletteCommand& command) { return !command.isCurrent; });
+            chosen = notCurrent != all.end() ? notCurrent->id : all.front().id;
         }
         highlightedID.set(std::move(chosen));
         // Opening says nothing; blanks alone still announce the browsing list.

@@ -104,6 +104,25 @@ TEST_F(CommandPaletteModelTest, OpensOnTheFirstCommandThatIsNotCurrentSayingNoth
     EXPECT_EQ(told, 0);
 }
 
+// Return on the place already shown does nothing a person can see: a query highlights the best
+// match that is not current, and the current one only when nothing else matches.
+TEST_F(CommandPaletteModelTest, AQueryHighlightsTheBestMatchThatIsNotTheCurrentPlace) {
+    provide({{.id = "extra.here", .title = "Quokka place", .isCurrent = true},
+             {.id = "extra.there", .title = "Quokka places"}});
+    palette->open();
+    palette->query.set("Quokka place");
+    const auto all = palette->allCommands();
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_EQ(all.front().id, "extra.here") << "the current place matches best";
+    EXPECT_EQ(palette->highlightedID.get(), "extra.there");
+    EXPECT_EQ(announced.back(), std::to_string(all.size()) + " results. Quokka places");
+
+    provide({{.id = "extra.here", .title = "Quokka place", .isCurrent = true}});
+    palette->query.set("Quokka plac");
+    ASSERT_EQ(palette->allCommands().size(), 1u);
+    EXPECT_EQ(palette->highlightedID.get(), "extra.here");
+}
+
 TEST_F(CommandPaletteModelTest, EachChangedQueryRebuildsAndAnnouncesOnce) {
     palette->open();
     palette->query.set("a");
