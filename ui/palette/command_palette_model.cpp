@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+
 #include "ui/palette/command_registry.hpp"
 #include "ui/palette/palette_inbox.hpp"
 #include "ui/palette/palette_ranking.hpp"
