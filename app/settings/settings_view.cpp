@@ -112,6 +112,9 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
     header_.append(*back_);
     header_.set_margin_start(static_cast<int>(WindowLayoutRule::headerLeading));
     header_.set_size_request(-1, static_cast<int>(WindowLayoutRule::headerHeight));
+    // Up from a section's first control reaches Back: the arrows there still move the keyboard,
+    // never the section.
+    markKeyboardForm(header_);
     whole_.append(header_);
 
     // The section list: one keyboard stop over the nine rows.

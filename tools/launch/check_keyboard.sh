@@ -15,7 +15,8 @@
 #   the keyboard is back on a row of the list, and so it is after a reply sent from the open thread;
 #   letters and BackSpace in the search field and in the palette, Tab and Down in the palette;
 #   in Settings, Tab onto Appearance's first option, letters and Delete there, and Down stays in
-#   Appearance while Space leaves "Compact rows" off;
+#   Appearance while Space leaves "Compact rows" off, and Up past its first option onto Back stays
+#   there too;
 #   letters and Delete in a to-do's note, D on Add a step and Delete on the column divider that Tab
 #   reaches after it; then Shift+F10 opens a to-do row's menu and a step's, and Escape gives the
 #   keyboard back to the row and to the step's field, never to the pane's Title.
@@ -246,6 +247,14 @@ expect "Down on Appearance's option stays in Appearance" Appearance "$(section)"
 xdotool key space
 sleep 1
 expect "and Space there leaves Compact rows as it was" "$density" "$(compact)"
+# Up past the section's first control reaches the header's Back, where the arrows still are the
+# controls' own: only the section list moves between sections.
+for _ in 1 2 3 4 5 6; do
+  xdotool key Up
+  sleep 0.3
+done
+sleep 1
+expect "Up past the first option and on Back stays in Appearance" Appearance "$(section)"
 xdotool key Escape
 expect "Escape closes the settings" none "$(wait_for none settings_panel)"
 expect "no key in the settings changed a thread" "$before" "$(changes)"
