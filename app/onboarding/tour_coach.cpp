@@ -365,6 +365,7 @@ void TourCoach::rewatch() {
     if (const auto& palette = models_.palette) watches_.push_back(palette->isOpen.subscribe(seen));
     // New models are met as the coach meets the window when it comes: their values report nothing.
     watch_.emplace(values());
+    services_.onboarding->setPaletteOpen(watch_->seen().isPaletteOpen);
     refresh();
 }
 
@@ -403,6 +404,8 @@ void TourCoach::watched() {
             watch_->adoptLayoutVersion(version);
         });
     }
+    // Before the events: the step that opening the palette finishes must see it open.
+    services_.onboarding->setPaletteOpen(now.isPaletteOpen);
     for (const TourEvent event : events) services_.onboarding->record(event);
     refresh();
 }
@@ -469,6 +472,30 @@ void TourCoach::refresh() {
     queue_draw();
     startTicking();
     refreshing_ = false;
+    const std::optional<TourStep> current = onboarding.state->tour.current;
+    if (current != preparedStep_ && !onboarding.finishedTourStep->has_value() && models_.inbox) {
+        preparedStep_ = current;
+        // A turn later: the keys below move models whose watchers lead back here.
+        Glib::signal_idle().connect_once([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired()) prepareStep();
+        });
+    }
+}
+
+void TourCoach::prepareStep() {
+    const auto& inbox = models_.inbox;
+    const std::optional<TourStep> step = services_.onboarding->state->tour.current;
+    if (!inbox || !step || step != preparedStep_) return;
+    // Each step's key acts from where the one before left the window: a space just shown has no
+    // thread selected for S (or A), and R answers only the open thread. The coach takes the
+    // step the user would otherwise have to find, with the list's own keys.
+    const bool needsSelection = step == TourStep::archive || step == TourStep::snooze || step == TourStep::reply;
+    if (needsSelection && !inbox->selectedRow.get()) {
+        (void)inbox->commands.perform(CommandCall::of(ShortcutAction::nextThread));
+    }
+    if (step == TourStep::reply && !inbox->openThread.get() && inbox->selectedRow.get()) {
+        (void)inbox->commands.perform(CommandCall::of(ShortcutAction::openThread));
+    }
 }
 
 bool TourCoach::reducesMotion() const { return Motion::isReduced(services_.reduceMotion || desktopReducesMotion()); }

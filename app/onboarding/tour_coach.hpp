@@ -169,6 +169,8 @@ private:
     void rewatch();
     void watched();
     void refresh();
+    // Readies the window for the current step's key, once per step.
+    void prepareStep();
     void publish();
     void applyMotion();
     void startTicking();
@@ -185,6 +187,7 @@ private:
     TourCoachLook look_;
     TourCoachMotion motion_;
     std::optional<TourStep> cardStep_{};
+    std::optional<TourStep> preparedStep_{};
     std::uint64_t leavingShown_ = 0;
     unsigned tickId_ = 0;
     double noteOpacity_ = 1;

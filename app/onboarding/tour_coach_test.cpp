@@ -373,6 +373,23 @@ TEST_F(TourCoachWatchersTest, AnArchiveNoticeFinishesTheArchiveStep) {
     EXPECT_EQ(tour->finishedTourStep.get(), TourStep::archive);
 }
 
+// Each step's key works from where the step before left the window: after a space is shown no
+// thread is selected for S, and R answers only an open thread.
+TEST_F(TourCoachWatchersTest, TheSnoozeAndReplyStepsFindAThreadForTheirKeys) {
+    select({});
+    ASSERT_EQ(model->openThread.get(), std::nullopt);
+    auto tour = tourAt(TourStep::snooze);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->selectedRow.get().has_value(); }));
+    EXPECT_EQ(model->selectedRow.get(), rowOf("t0"));
+    EXPECT_EQ(model->openThread.get(), std::nullopt) << "S acts on the selection; nothing needs to open";
+
+    coach.reset();
+    select({});
+    tour = tourAt(TourStep::reply);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->openThread.get().has_value(); }));
+    EXPECT_EQ(model->openThread.get()->id.threadID, "t0");
+}
+
 TEST(TourCoachCard, IsOneGroupNamedTourWithAHeadingAndBackIsUnheardWithoutAnEarlierStep) {
     expectInAccessibleProcess([] {
         TourCoachCard card({});

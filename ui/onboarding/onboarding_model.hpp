@@ -234,6 +234,9 @@ public:
     // What the user did in the practice inbox. An event that finishes the current tour step shows
     // it as done for `kTourPause`, then the tour moves on.
     void record(TourEvent event);
+    // Whether the command palette is open. The last step is done by opening it: the tour ends
+    // once the user closes it, not under them.
+    void setPaletteOpen(bool open);
     void nextTourStep();
     void previousTourStep();
     // Hides the highlight of the current tour step; the next step shows its own.
@@ -308,6 +311,9 @@ private:
     std::optional<TickMemory> tickBeforeClick_{};
     // Tells the tour's pause that it was cancelled, even when its wake-up is already queued.
     std::uint64_t tourPause_ = 0;
+    bool isPaletteOpen_ = false;
+    // The pause whose move waits for the palette to close.
+    std::optional<std::uint64_t> moveAfterPalette_{};
     std::optional<Task> connectTask_{};
     std::optional<Task> tourTask_{};
     std::optional<Task> practiceTask_{};

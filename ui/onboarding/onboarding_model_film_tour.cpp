@@ -49,8 +49,22 @@ void OnboardingModel::record(TourEvent event) {
                                                  pause]() -> asio::awaitable<void> {
         if (!co_await sleptOut(sleep, kTourPause) || self->tourPause_ != pause) co_return;
         self->tourTask_.reset();
+        OnboardingState next = *self->state;
+        next.advanceTour();
+        if (self->isPaletteOpen_ && next.step == OnboardingStep::done) {
+            // The tour is over but the palette the last step opened is still in use.
+            self->moveAfterPalette_ = pause;
+            co_return;
+        }
         self->moveTour(&OnboardingState::advanceTour);
     });
+}
+
+void OnboardingModel::setPaletteOpen(bool open) {
+    isPaletteOpen_ = open;
+    if (open || moveAfterPalette_ != tourPause_) return;
+    moveAfterPalette_.reset();
+    if (inTour()) moveTour(&OnboardingState::advanceTour);
 }
 
 void OnboardingModel::cancelTourPause() {

@@ -291,6 +291,22 @@ TEST_F(OnboardingModelTest, TheLastTourStepLeadsToDone) {
     EXPECT_EQ(paused->phase(), OnboardingModel::Phase::done());
     EXPECT_EQ(storage->saved.back().step, OnboardingStep::done);
 
+    // Opened by the last step, the palette stays the user's until they close it.
+    const auto open = make(tourAt(TourStep::palette));
+    open->setPaletteOpen(true);
+    open->record(TourEvent::openedPalette);
+    clock.advance(OnboardingModel::kTourPause * 3);
+    EXPECT_EQ(open->state->step, OnboardingStep::tour);
+    EXPECT_EQ(open->shownTourStep(), TourStep::palette);
+    open->setPaletteOpen(false);
+    EXPECT_EQ(open->phase(), OnboardingModel::Phase::done());
+    // A palette open at an earlier step holds nothing.
+    const auto earlier = make(tourAt(TourStep::move));
+    earlier->setPaletteOpen(true);
+    earlier->record(TourEvent::movedSelection);
+    clock.advance(OnboardingModel::kTourPause);
+    EXPECT_EQ(earlier->state->tour.current, TourStep::read);
+
     const auto skipped = make(tourAt(TourStep::palette));
     skipped->nextTourStep();
     EXPECT_EQ(skipped->phase(), OnboardingModel::Phase::done());
