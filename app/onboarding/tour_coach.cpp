@@ -365,7 +365,7 @@ void TourCoach::rewatch() {
     if (const auto& palette = models_.palette) watches_.push_back(palette->isOpen.subscribe(seen));
     // New models are met as the coach meets the window when it comes: their values report nothing.
     watch_.emplace(values());
-    services_.onboarding->setPaletteOpen(watch_->seen().isPaletteOpen);
+    tellPalette(watch_->seen().isPaletteOpen);
     refresh();
 }
 
@@ -404,8 +404,7 @@ void TourCoach::watched() {
             watch_->adoptLayoutVersion(version);
         });
     }
-    // Before the events: the step that opening the palette finishes must see it open.
-    services_.onboarding->setPaletteOpen(now.isPaletteOpen);
+    tellPalette(now.isPaletteOpen);
     for (const TourEvent event : events) services_.onboarding->record(event);
     refresh();
 }
@@ -480,6 +479,14 @@ void TourCoach::refresh() {
             if (!alive.expired()) prepareStep();
         });
     }
+}
+
+void TourCoach::tellPalette(bool open) {
+    if (open == toldPaletteOpen_) return;
+    toldPaletteOpen_ = open;
+    // A turn later, from the loop: a palette closed after the last step ends the tour, which takes
+    // this coach away, so the model must not hear it from inside the coach's own handler.
+    Glib::signal_idle().connect_once([onboarding = services_.onboarding, open] { onboarding->setPaletteOpen(open); });
 }
 
 void TourCoach::prepareStep() {

@@ -171,6 +171,8 @@ private:
     void refresh();
     // Readies the window for the current step's key, once per step.
     void prepareStep();
+    // Tells the tour whether the palette is open.
+    void tellPalette(bool open);
     void publish();
     void applyMotion();
     void startTicking();
@@ -188,6 +190,7 @@ private:
     TourCoachMotion motion_;
     std::optional<TourStep> cardStep_{};
     std::optional<TourStep> preparedStep_{};
+    std::optional<bool> toldPaletteOpen_{};
     std::uint64_t leavingShown_ = 0;
     unsigned tickId_ = 0;
     double noteOpacity_ = 1;

@@ -5,8 +5,10 @@
 # sign in and Enter goes on with practice mail; digits answer the six questions (purposes 1 and 2,
 # the habit "Search everything", whose plan shows rows on one line) and Enter passes the three
 # choices; the structure card offers Work and Clients and Enter ("Use 2 spaces") stages the practice
-# inbox with both spaces in the sidebar. The tour then runs by J, Enter, A, Ctrl+Z, Ctrl+1, S and a
-# time, R, typing, a click on the coach's Next and Ctrl+K; the done moment's Enter shows the inbox.
+# inbox with both spaces in the sidebar. The tour then runs by each step's own key, from where the
+# step before left the window: J, Enter, A, Ctrl+Z, Ctrl+1, S and a time, R, typing, a click on the
+# coach's Next and Ctrl+K, whose palette stays open until Escape; the done moment's Enter shows the
+# inbox.
 # The store then keeps the first run complete with every step of the tour done, and the settings
 # keep the plan's density. A second start shows the inbox at once, without the film.
 # Every text the window says at each step (accessible_reader texts) is read on the way and names no
@@ -108,20 +110,15 @@ press_key ctrl+z
 on_step "Jump to a space"
 press_key ctrl+1
 on_step "Snooze a thread"
-# Showing a space closes the open thread: J selects one to snooze.
-press_key j
+# Showing a space closed the open thread: the tour has one selected for S.
 press_key s
 field_focused() { [[ " $(states_of text "Snooze until") " == *" focused "* ]] && echo yes || echo no; }
 expect "S opens the snooze tray on its field" yes "$(wait_for yes field_focused)"
 xdotool type --delay 40 'tomorrow 9am'
 press_key Return
 on_step "Reply"
-# The snoozed thread has gone with the open one: J and Enter open another.
-bar_name() { names_tree | awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $3; found = 1; exit } END { if (!found) print "none" }'; }
-press_key j
-expect "J selects the next thread" "Actions for the selected thread" "$(wait_for "Actions for the selected thread" bar_name)"
-press_key Return
-expect "Enter opens it" open "$(wait_for open thread_open)"
+# The snoozed thread has gone: the tour has the next one open for R.
+expect "a thread is open for R" open "$(wait_for open thread_open)"
 press_key r
 on_step "Write in the reply field"
 xdotool type --delay 40 'Thanks, that helps.'
@@ -131,7 +128,11 @@ expect "the coach offers Next" yes "$([[ -n "$next_button" ]] && echo yes || ech
 [[ -n "$next_button" ]] && click_at "$next_button"
 on_step "The command palette"
 press_key ctrl+k
-expect "Ctrl+K ends the tour on the done moment" none "$(wait_for none coach_title)"
+expect "Ctrl+K opens the palette" shown "$(wait_for shown named "Command palette")"
+sleep 3
+expect "which stays open while the user is in it" shown "$(named "Command palette")"
+press_key Escape
+expect "Escape from the palette ends the tour on the done moment" none "$(wait_for none coach_title)"
 read_texts done
 press_key Return
 expect "the done moment's Enter shows the inbox" list "$(wait_for list threads_role)"
