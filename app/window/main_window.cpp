@@ -43,6 +43,7 @@
 #include "app/trays/filter_chips.hpp"
 #include "app/trays/inbox_trays.hpp"
 #include "app/trays/tray_triggers.hpp"
+#include "app/trays/triage_bar.hpp"
 #include "app/window/gmail_labels_host.hpp"
 #include "app/window/keyboard_controller.hpp"
 #include "app/window/live_announcer.hpp"
