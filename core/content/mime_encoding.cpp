@@ -443,6 +443,18 @@ std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address)
     } else {
         tokens = phraseTokens(name);
     }
+    // A fold inside a name reaches the user in some readers: GMime hands a program the line break
+    // with the name. So a name that fits a folded line is one token, which moves to the next line
+    // whole, rather than breaking where an encoded word meets the plain text beside it; so is a
+    // name that one encoded word holds, whatever its words would take.
+    if (tokens.size() > 1) {
+        std::string whole = detail::joined(tokens, " ");
+        if (whole.size() <= longestToken(looksEncoded(whole))) {
+            tokens = {std::move(whole)};
+        } else if (std::optional<std::string> word = wholeEncodedWord(name, true)) {
+            tokens = {std::move(*word)};
+        }
+    }
     tokens.push_back("<" + *email + ">");
     return tokens;
 }
