@@ -72,11 +72,11 @@ json namesWithoutSpaces(json fields) {
 // GMime gives it; a longer one may fold, and a program unfolds it (RFC 5322 section 2.2.3).
 json gmimeNamesAsShown(json seen) {
     constexpr std::size_t kOneEncodedWordHolds = 39;
-    for (auto& [field, addresses] : seen.items()) {
-        if (!addresses.is_array() || field == "attachments" || field == "defects") continue;
-        for (json& address : addresses) {
-            std::string name = address["name"];
-            std::string unfolded = name;
+    for (auto& [field, entries] : seen.items()) {
+        if (!entries.is_array()) continue;
+        for (json& address : entries) {
+            if (!address.is_object() || !address.contains("name")) continue;
+            std::string unfolded = address["name"];
             for (std::size_t at; (at = unfolded.find("\r\n")) != std::string::npos;) unfolded.erase(at, 2);
             if (unfolded.size() > kOneEncodedWordHolds) address["name"] = unfolded;
         }
@@ -201,6 +201,9 @@ TEST_P(ReadBack, ADisplayNameOfAnyLengthReadsBackAsTyped) {
         {"an encoded word before a quoted string", "Persön 0, Team"},
         {"quotes in a quoted string after an encoded word", "Müller-Lüdenscheidt, Jürgen \"Dr.\""},
         {"a long non-ASCII name without spaces", repeatedText("Ångström", 40), InPython::spacesAdded},
+        {"an ASCII word a line holds only bare, beside a quoted word", "Lee, " + std::string(997, 'a')},
+        // A word that no line holds whole is encoded words, whose joins Python reads as spaces.
+        {"an ASCII word one letter too long for a line", std::string(998, 'a'), InPython::spacesAdded},
         {"1,000 letters without spaces", std::string(1000, 'a'), InPython::spacesAdded},
     };
     for (const auto& c : cases) {
