@@ -30,21 +30,6 @@ static void putJSONString(GString* out, const char* text) {
     g_free(valid);
 }
 
-/* RFC 5322 section 2.2.3: a line break followed by white space is removed. GMime 3.2 leaves
- * folding line breaks inside a display name; a program unfolds them before showing it. */
-static void putUnfolded(GString* out, const char* text) {
-    GString* unfolded = g_string_new(NULL);
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '\r' && p[1] == '\n' && (p[2] == ' ' || p[2] == '\t')) {
-            ++p;
-        } else if (*p != '\n' || (p[1] != ' ' && p[1] != '\t')) {
-            g_string_append_c(unfolded, *p);
-        }
-    }
-    putJSONString(out, unfolded->str);
-    g_string_free(unfolded, TRUE);
-}
-
 static void putAddresses(GString* out, InternetAddressList* list) {
     if (list == NULL || internet_address_list_length(list) == 0) {
         g_string_append(out, "null");
@@ -54,8 +39,9 @@ static void putAddresses(GString* out, InternetAddressList* list) {
     for (int i = 0; i < internet_address_list_length(list); ++i) {
         InternetAddress* address = internet_address_list_get_address(list, i);
         if (i > 0) g_string_append_c(out, ',');
+        /* The name as GMime hands it to a program, with any folding line break it keeps inside. */
         g_string_append(out, "{\"name\":");
-        putUnfolded(out, internet_address_get_name(address) ? internet_address_get_name(address) : "");
+        putJSONString(out, internet_address_get_name(address) ? internet_address_get_name(address) : "");
         if (INTERNET_ADDRESS_IS_GROUP(address)) {
             g_string_append(out, ",\"group\":");
             putAddresses(out, internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)));

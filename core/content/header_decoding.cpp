@@ -114,6 +114,56 @@ bool isWrappedIn(std::string_view text, char mark) noexcept {
     return text.size() >= 2 && text.front() == mark && text.back() == mark;
 }
 
+// Where the quoted string opening at `open` closes, past its quoted pairs; none when it is left open.
+std::optional<std::size_t> closingQuote(std::string_view text, std::size_t open) noexcept {
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The text of a display name's phrase (RFC 5322 section 3.2.5): each quoted string is read as its
+// content without the quotes, its quoted pairs undone (section 3.2.4), wherever it stands beside
+// atoms and encoded words. Encoded words are decoded between the quoted strings, and inside them
+// too, as mailers write them there. A quote inside a comment or left open is text; outside quotes
+// only "\\\"" and "\\\\" are undone, as mailers escape those alone.
+std::string phraseText(std::string_view phrase) {
+    std::string text;
+    std::string atoms;  // the words since the last quoted string, not yet decoded
+    int commentDepth = 0;
+    bool leftOpen = false;  // a quote found no close: the quotes after it are text, unsearched
+    for (std::size_t i = 0; i < phrase.size(); ++i) {
+        const char c = phrase[i];
+        if (c == '\\' && i + 1 < phrase.size() && (phrase[i + 1] == '"' || phrase[i + 1] == '\\')) {
+            atoms += phrase[++i];
+            continue;
+        }
+        if (c == '(') ++commentDepth;
+        if (c == ')' && commentDepth > 0) --commentDepth;
+        const std::optional<std::size_t> close =
+            c == '"' && commentDepth == 0 && !leftOpen ? closingQuote(phrase, i) : std::nullopt;
+        leftOpen = leftOpen || (c == '"' && commentDepth == 0 && !close);
+        if (!close) {
+            atoms += c;
+            continue;
+        }
+        text += MIMEDecoding::decodeEncodedWords(atoms);
+        atoms.clear();
+        std::string content;
+        for (std::size_t at = i + 1; at < *close; ++at) {
+            if (phrase[at] == '\\') ++at;
+            content += phrase[at];
+        }
+        text += MIMEDecoding::decodeEncodedWords(content);
+        i = *close;
+    }
+    return text + MIMEDecoding::decodeEncodedWords(atoms);
+}
+
 }  // namespace
 
 std::string MIMEDecoding::decodeEncodedWords(std::string_view value) noexcept {
@@ -355,11 +405,7 @@ bool MIMEDecoding::isPlausibleEmail(std::string_view text) noexcept {
 
 std::optional<std::string> MIMEDecoding::cleanDisplayName(std::string_view name) noexcept {
     const std::string repaired = lossyUTF8(name);
-    std::string_view trimmed = trimWhitespaceAndNewlines(repaired);
-    if (isWrappedIn(trimmed, '"')) trimmed = trimmed.substr(1, trimmed.size() - 2);
-    std::string text(trimmed);
-    unescapeQuotedPairs(text);
-    const std::string decoded = decodeEncodedWords(text);
+    const std::string decoded = phraseText(trimWhitespaceAndNewlines(repaired));
     std::string_view cleaned = trimWhitespaceAndNewlines(decoded);
     if (isWrappedIn(cleaned, '\'')) cleaned = cleaned.substr(1, cleaned.size() - 2);
     if (cleaned.empty()) return std::nullopt;

@@ -176,6 +176,18 @@ TEST(MIMEDecoding, CleansDisplayNames) {
         {"apostrophes after decoding", "=?utf-8?Q?'Ann'?=", "Ann"},
         {"only spaces inside quotes", R"("   ")", std::nullopt},
         {"single quote character kept", R"(")", R"(")"},
+        // RFC 5322 section 3.2.5: a phrase's quoted strings are read as their content wherever
+        // they stand, beside encoded words too.
+        {"a quoted string after an encoded word", R"(=?UTF-8?B?UGVyc8O2bg==?= "0, Team")", "Persön 0, Team"},
+        {"quoted pairs in a quoted string after an encoded word",
+         R"(=?UTF-8?B?TcO8bGxlci1Mw7xkZW5zY2hlaWR0LCBKw7xyZ2Vu?= "\"Dr.\"")",
+         R"(Müller-Lüdenscheidt, Jürgen "Dr.")"},
+        {"quoted strings between atoms and encoded words", R"("Dr." =?UTF-8?B?Wm/DqyBTdHLDtm0=?= "(Lund) Ann" Lee)",
+         "Dr. Zoë Ström (Lund) Ann Lee"},
+        {"every quoted pair undone inside quotes", R"("a\b\"c\\" d)", R"(ab"c\ d)"},
+        {"an encoded word inside quotes, as mailers write it", R"("=?UTF-8?B?UGVyc8O2bg==?=" Lee)", "Persön Lee"},
+        {"a quote inside a comment is text", R"(Ann (say "hi) "Lee")", R"(Ann (say "hi) Lee)"},
+        {"a quote left open is text", R"("Ann" "Lee)", R"(Ann "Lee)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "core/content/disposition_notification.hpp"
 #include "core/content/mail_build_error.hpp"
 #include "core/content/mail_builder.hpp"
+#include "core/content/mime_decoding.hpp"
 #include "core/content/mime_encoding.hpp"
 #include "core/content/outgoing_mail.hpp"
 #include "core/content/time_zone.hpp"
@@ -66,6 +67,23 @@ json namesWithoutSpaces(json fields) {
     return namesRewritten(std::move(fields), [](std::string& name) { std::erase(name, ' '); });
 }
 
+// GMime hands a program the folding line breaks inside a display name. One encoded word on a
+// folded line holds 39 bytes, so a name that short never needs a fold inside it and comes back as
+// GMime gives it; a longer one may fold, and a program unfolds it (RFC 5322 section 2.2.3).
+json gmimeNamesAsShown(json seen) {
+    constexpr std::size_t kOneEncodedWordHolds = 39;
+    for (auto& [field, entries] : seen.items()) {
+        if (!entries.is_array()) continue;
+        for (json& address : entries) {
+            if (!address.is_object() || !address.contains("name")) continue;
+            std::string unfolded = address["name"];
+            for (std::size_t at; (at = unfolded.find("\r\n")) != std::string::npos;) unfolded.erase(at, 2);
+            if (unfolded.size() > kOneEncodedWordHolds) address["name"] = unfolded;
+        }
+    }
+    return seen;
+}
+
 class ReadBack : public ::testing::TestWithParam<MailReader> {
 protected:
     // What the reader saw; skips the test when this reader is not installed here.
@@ -73,6 +91,7 @@ protected:
         std::optional<json> seen = detail::readMail(GetParam(), message);
         if (seen) {
             EXPECT_EQ((*seen)["defects"], defects);
+            if (GetParam() == MailReader::gmime) seen = gmimeNamesAsShown(std::move(*seen));
         }
         return seen;
     }
@@ -179,7 +198,12 @@ TEST_P(ReadBack, ADisplayNameOfAnyLengthReadsBackAsTyped) {
         {"a long non-ASCII name with spaces", repeatedText("Zoë Ångström-Nilsson ", 12) + "Zoë",
          InPython::spacesDoubled},
         {"a mixed name", "Zoë Ångström-Nilsson, Institutionen för fysik, Lunds universitet (Sölvegatan 14)"},
+        {"an encoded word before a quoted string", "Persön 0, Team"},
+        {"quotes in a quoted string after an encoded word", "Müller-Lüdenscheidt, Jürgen \"Dr.\""},
         {"a long non-ASCII name without spaces", repeatedText("Ångström", 40), InPython::spacesAdded},
+        {"an ASCII word a line holds only bare, beside a quoted word", "Lee, " + std::string(997, 'a')},
+        // A word that no line holds whole is encoded words, whose joins Python reads as spaces.
+        {"an ASCII word one letter too long for a line", std::string(998, 'a'), InPython::spacesAdded},
         {"1,000 letters without spaces", std::string(1000, 'a'), InPython::spacesAdded},
     };
     for (const auto& c : cases) {
@@ -208,6 +232,77 @@ TEST_P(ReadBack, ADisplayNameOfAnyLengthReadsBackAsTyped) {
             expected = namesWithoutSpaces(expected);
         }
         EXPECT_EQ(got, expected);
+    }
+}
+
+// Names standing after an address of every width, one message per width, so that the line fills
+// at each of a name's boundaries: between an encoded word and the quoted string after it, and
+// inside a name too long for one line.
+struct FoldSweep {
+    static constexpr std::size_t kWidestAddress = 64;  // the longest local part RFC 5321 allows
+    static inline const std::string kNames[] = {
+        "Persön 0, Team",
+        "Müller-Lüdenscheidt, Jürgen \"Dr.\"",
+        "Team Persön",
+        "Zoë Ångström-Nilsson, Institutionen för fysik, Lunds universitet (Sölvegatan 14)",
+    };
+    static constexpr struct {
+        const char* header;
+        const char* read;  // the readers' key for it
+    } kFields[] = {{"To", "to"}, {"Cc", "cc"}, {"Bcc", "bcc"}, {"Reply-To", "reply_to"}};
+
+    static std::string message(std::size_t width) {
+        const MailAddress before{std::nullopt, std::string(width, 'x') + "@e.io"};
+        const auto field = [&](std::size_t i) {
+            return std::vector<MailAddress>{before, {kNames[i], "n@example.com"}};
+        };
+        OutgoingMail mail = baseMail();
+        mail.to = field(0);
+        mail.cc = field(1);
+        mail.bcc = field(2);
+        mail.replyTo = field(3);
+        return MailBuilder::build(mail, kMailBuilderReadbackZone);
+    }
+
+    static std::vector<MailAddress> expected(std::size_t width, std::size_t field) {
+        return {{std::nullopt, std::string(width, 'x') + "@e.io"}, {kNames[field], "n@example.com"}};
+    }
+};
+
+// The value of a header field, folds kept.
+std::string readbackFieldValue(const std::string& message, const std::string& name) {
+    const std::size_t start = message.find("\r\n" + name + ":") + name.size() + 3;
+    std::size_t end = start;
+    while ((end = message.find("\r\n", end)) != std::string::npos && message[end + 2] == ' ') end += 2;
+    return message.substr(start, end - start);
+}
+
+TEST_P(ReadBack, ANameReadsBackWhereverTheLineFolds) {
+    for (std::size_t width = 1; width <= FoldSweep::kWidestAddress; ++width) {
+        SCOPED_TRACE(width);
+        const std::string message = FoldSweep::message(width);
+        expectLinesWithin(message, 78);
+        const std::optional<json> seen = read(message);
+        if (!seen) GTEST_SKIP() << detail::readerName(GetParam()) << " is not installed";
+        for (std::size_t field = 0; field < std::size(FoldSweep::kFields); ++field) {
+            json expected = json::array();
+            for (const MailAddress& address : FoldSweep::expected(width, field)) {
+                expected.push_back({{"name", address.name.value_or("")}, {"email", address.email}});
+            }
+            const auto& [header, key] = FoldSweep::kFields[field];
+            EXPECT_EQ((*seen)[key], expected) << readbackFieldValue(message, header);
+        }
+    }
+}
+
+TEST(MailBuilder, OurDecoderReadsBackANameWhereverTheLineFolds) {
+    for (std::size_t width = 1; width <= FoldSweep::kWidestAddress; ++width) {
+        SCOPED_TRACE(width);
+        const std::string message = FoldSweep::message(width);
+        for (std::size_t field = 0; field < std::size(FoldSweep::kFields); ++field) {
+            const std::string value = readbackFieldValue(message, FoldSweep::kFields[field].header);
+            EXPECT_EQ(MIMEDecoding::parseAddressList(value), FoldSweep::expected(width, field)) << value;
+        }
     }
 }
 

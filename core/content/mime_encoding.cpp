@@ -308,20 +308,25 @@ std::vector<std::string> phraseEncodedWords(std::string_view run) {
 // encoding becomes encoded words holding its spaces: every boundary between an encoded word and
 // its neighbour then stands between it and plain text, where every reader keeps the space, and a
 // fold stands at one of the name's own spaces. A plain word longer than a folded line stays
-// itself when it fits a line of its own within the 998 bytes RFC 5322 section 2.1.1 allows, quotes
-// included: so it reads back as typed, where encoded words read back with spaces between them in
-// some readers.
+// itself when it fits a line of its own within the 998 bytes RFC 5322 section 2.1.1 allows, with
+// the quotes it needs: so it reads back as typed, where encoded words read back with spaces between
+// them in some readers.
 std::vector<std::string> phraseTokens(std::string_view name) {
     const std::vector<std::string> words = piecesBetweenSpaces(name);
-    const auto needsEncoding = [](const std::string& word) {
-        return MIMEEncoding::containsNonASCII(word) || looksEncoded(word) ||
-               !MIMEEncoding::fitsOneLine(" " + quotedString(word));
+    // A word without specials that fits a line only bare keeps a run of its own, so that no quote
+    // of a neighbour's quoted string lands beside it.
+    enum class Kind { encoded, plain, bareOnly };
+    const auto kindOf = [](const std::string& word) {
+        if (MIMEEncoding::containsNonASCII(word) || looksEncoded(word)) return Kind::encoded;
+        if (MIMEEncoding::fitsOneLine(" " + quotedString(word))) return Kind::plain;
+        return !hasSpecials(word) && MIMEEncoding::fitsOneLine(" " + word) ? Kind::bareOnly : Kind::encoded;
     };
     std::vector<std::string> tokens;
     for (std::size_t start = 0; start < words.size();) {
-        const bool encoded = needsEncoding(words[start]);
+        const Kind kind = kindOf(words[start]);
+        const bool encoded = kind == Kind::encoded;
         std::size_t end = start + 1;
-        while (end < words.size() && needsEncoding(words[end]) == encoded) ++end;
+        while (end < words.size() && kindOf(words[end]) == kind) ++end;
         std::string run = words[start];
         for (std::size_t i = start + 1; i < end; ++i) run += " " + words[i];
         if (encoded) {
@@ -442,6 +447,18 @@ std::vector<std::string> MIMEEncoding::addressTokens(const MailAddress& address)
         }
     } else {
         tokens = phraseTokens(name);
+    }
+    // A fold inside a name reaches the user in some readers: GMime hands a program the line break
+    // with the name. So a name that fits a folded line is one token, which moves to the next line
+    // whole, rather than breaking where an encoded word meets the plain text beside it; so is a
+    // name that one encoded word holds, whatever its words would take.
+    if (tokens.size() > 1) {
+        std::string whole = detail::joined(tokens, " ");
+        if (whole.size() <= longestToken(looksEncoded(whole))) {
+            tokens = {std::move(whole)};
+        } else if (std::optional<std::string> word = wholeEncodedWord(name, true)) {
+            tokens = {std::move(*word)};
+        }
     }
     tokens.push_back("<" + *email + ">");
     return tokens;

@@ -40,9 +40,11 @@ struct MIMEEncoding {
     static std::optional<std::string> addrSpec(std::string_view email) noexcept;
     // Empty when the email is not an addr-spec. The name's ASCII words stay themselves, quoted
     // where they hold specials, and each run of its words that hold non-ASCII, "=?" or more than a
-    // line's 998 bytes becomes encoded words holding the run's spaces; a long name is several
-    // tokens, split at its spaces where it has them. A name with runs of spaces is quoted when it
-    // fits a line and is all plain ASCII, and encoded words otherwise.
+    // line's 998 bytes becomes encoded words holding the run's spaces. A name that fits a folded
+    // line, or one encoded word, is one token; a longer one is several, split at its spaces where
+    // it has them. A name with runs of spaces is quoted when it fits a line and is all plain
+    // ASCII, and encoded words otherwise. A word without specials too long to stand in quotes
+    // stays bare, outside the quotes of its neighbours.
     static std::vector<std::string> addressTokens(const MailAddress& address) noexcept;
     // Addresses that give no tokens are left out.
     static std::string addressHeader(std::string_view name, const std::vector<MailAddress>& addresses) noexcept;

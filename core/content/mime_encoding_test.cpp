@@ -229,9 +229,17 @@ TEST(MIMEEncoding, WritesAddressTokens) {
              words.push_back("<a@b.c>");
              return words;
          }()},
+        // A name that fits a folded line is one token, so no fold falls inside it.
         {"ASCII words beside non-ASCII ones stay themselves, quoted where they hold specials",
          {"Dr. Zoë Ström (Lund) Ann", "a@b.c"},
-         {"\"Dr.\"", "=?UTF-8?B?Wm/DqyBTdHLDtm0=?=", "\"(Lund) Ann\"", "<a@b.c>"}},
+         {"\"Dr.\" =?UTF-8?B?Wm/DqyBTdHLDtm0=?= \"(Lund) Ann\"", "<a@b.c>"}},
+        {"a name one encoded word holds is that word where its words would not fit a line",
+         {"ö a, ö a, ö a, ö a", "a@b.c"},
+         {"=?UTF-8?B?w7YgYSwgw7YgYSwgw7YgYSwgw7YgYQ==?=", "<a@b.c>"}},
+        {"a longer name keeps its words apart, to fold between them",
+         {"Dr. Zoë Ström (Lund) Ann, Institutionen för fysik", "a@b.c"},
+         {"\"Dr.\"", "=?UTF-8?B?Wm/DqyBTdHLDtm0=?=", "\"(Lund) Ann, Institutionen\"", "=?UTF-8?B?ZsO2cg==?=",
+          "fysik", "<a@b.c>"}},
         {"an address that is no addr-spec gives nothing", {"Ann", "ann@example.com, eve@example.com"}, {}},
     };
     for (const auto& c : cases) {
