@@ -391,16 +391,40 @@ DirectoryKeyValueStore::Winners DirectoryKeyValueStore::scanLocked() {
     }
     if (budget.cut != nullptr) {
         reportCutLocked(budget.cut);
+        std::vector<std::pair<std::string, Winner>> kept;
         for (const auto& [key, last] : winners_) {
             if (settled.contains(key)) continue;
             const auto turn = reached.find(key);
             // Not come to in a whole round of the folder since it was last: gone from it.
             if (turn == reached.end() && !knownKeys_.contains(key) && last.round + 1 < round_) continue;
-            auto& kept = winners.insert_or_assign(key, last).first->second;
-            if (turn != reached.end()) kept.round = turn->second;
+            kept.emplace_back(key, last);
+            if (turn != reached.end()) kept.back().second.round = turn->second;
+        }
+        // Of the keys this computer does not know, what other devices wrote is held up to its
+        // limit, the newest read first: the scans going round a flood bring no more of it here.
+        std::size_t held = 0;
+        for (const auto& [key, winner] : winners) {
+            if (!knownKeys_.contains(key)) held += othersBytesLocked(winner);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.second.round > b.second.round; });
+        for (auto& [key, winner] : kept) {
+            if (!knownKeys_.contains(key)) {
+                const std::size_t bytes = othersBytesLocked(winner);
+                if (held + bytes > options_.limits.heldBytes) continue;
+                held += bytes;
+            }
+            winners.insert_or_assign(key, std::move(winner));
         }
     }
     return winners;
+}
+
+std::size_t DirectoryKeyValueStore::othersBytesLocked(const Winner& winner) const {
+    std::size_t bytes = 0;
+    for (const auto& file : winner.files) {
+        if (file.device != options_.device && file.data) bytes += file.data->size();
+    }
+    return bytes;
 }
 
 DirectoryKeyValueStore::ScanBudget DirectoryKeyValueStore::budgetLocked() const {

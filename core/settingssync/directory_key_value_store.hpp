@@ -55,6 +55,8 @@ public:
         // Of any one device's files: one within its quota writes well under it.
         std::size_t deviceBytes = 3 * 1024 * 1024;
         std::chrono::milliseconds time{1000};
+        // Of other devices' files of keys this computer does not know, the most held across scans.
+        std::size_t heldBytes = 32 * 1024 * 1024;
     };
 
     struct Options {
@@ -117,6 +119,7 @@ private:
     [[nodiscard]] ScanBudget budgetLocked() const;
     [[nodiscard]] std::optional<Winner> scanKeyLocked(int keysFolder, const std::string& key, ScanBudget& budget);
     [[nodiscard]] std::optional<Winner> scanKeyLocked(int keysFolder, const std::string& key);
+    [[nodiscard]] std::size_t othersBytesLocked(const Winner& winner) const;
     void reportLocked(const std::string& file, const char* reason, const std::string& state = {});
     void reportCutLocked(const char* reason);
     void tellLocked(const CloudKeyValueChange& change);

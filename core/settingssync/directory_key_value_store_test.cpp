@@ -499,6 +499,34 @@ TEST(DirectoryKeyValueStore, ReadsEveryKeyOfAFloodedFolderWithinTwoScans) {
     }
 }
 
+// A flood of more than the store holds: each key of it is still read and told within a few scans
+// (three files of 27 KB a scan), but what other devices wrote is never held past the limit.
+TEST(DirectoryKeyValueStore, HoldsNoMoreOfAFloodThanItsLimit) {
+    DirectoryStoreFixture fixture;
+    for (int key = 0; key < 20; ++key) {
+        const std::string device = "peer-" + std::to_string(key);
+        directoryTestWrite(fixture.keyFolder("flood." + std::to_string(key)) / (device + ".json"),
+                           directoryTestFile(2, device, std::string(20'000, 'p')));
+    }
+    auto store = fixture.open("mac-a", nullptr, {.bytes = 100'000, .time = kUnhurriedScan, .heldBytes = 150'000});
+    auto heard = store->changes();
+    const auto held = [&store] {
+        std::size_t bytes = 0;
+        for (const auto& key : store->keys()) bytes += store->data(key)->size();
+        return bytes;
+    };
+    EXPECT_GT(held(), 0u);
+    for (int scan = 1; scan < 7; ++scan) {
+        EXPECT_LE(held(), 150'000u);
+        store->rescan();
+    }
+    EXPECT_LE(held(), 150'000u);
+    store.reset();
+    std::set<std::string> told;
+    for (const auto& change : directoryTestDrain(fixture.main, heard)) told.insert(change.keys.begin(), change.keys.end());
+    EXPECT_EQ(told.size(), 20u);
+}
+
 TEST(DirectoryKeyValueStore, HearsOfAnotherCloudAndOfChangesItWasNotToldOf) {
     DirectoryStoreFixture fixture;
     const auto watcher = std::make_shared<InotifyFolderWatcher>();
