@@ -45,10 +45,9 @@ public:
 
     // The most one scan reads. This device's own files count only against `deviceBytes` and the
     // key count: no other device can crowd them out. What a scan leaves unread reads as the last
-    // scan found it. The known keys come first; the other keys' folders in the folder's own order,
-    // each scan going on from the key where the last one stopped (past at least one), so that a
-    // folder of n of them is read whole within about n / `files` scans, or fewer keys a scan where
-    // their files are more than its bytes.
+    // scan found it. The known keys are read first, then the other keys in the folder's own order,
+    // each scan going on from where the last one stopped and past at least one key: every key of a
+    // folder of n is read within about n / `files` scans, more where their files outweigh `bytes`.
     struct ScanLimits {
         std::size_t files = 4096;
         std::size_t bytes = 8 * 1024 * 1024;
