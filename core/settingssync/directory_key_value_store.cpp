@@ -85,7 +85,8 @@ struct DirectoryKeyValueStore::ScanBudget {
     }
     // A file left unread for a limit: the key being scanned keeps what the last scan found.
     bool cutKey(const char* reason) {
-        cut = reason;
+        // The first reason, which a flood gives alike at every scan: the log says it once.
+        if (cut == nullptr) cut = reason;
         keyCut = true;
         return false;
     }
@@ -106,6 +107,8 @@ struct DirectoryKeyValueStore::ScanBudget {
     const char* cut = nullptr;
     bool keyCut = false;
     bool stopped = false;
+    // A file was left for the scan's bytes, not its device's share: the next scan starts there.
+    bool outOfBytes = false;
 };
 
 std::optional<std::filesystem::path> DirectoryKeyValueStore::chosenFolder(const UserDefaults& defaults) {
@@ -156,7 +159,11 @@ DirectoryKeyValueStore::DirectoryKeyValueStore(Options options, SyncFolder folde
       // as a scan opens. Another computer's are its own to clear; this one's device name is in
       // no other computer's files.
       ownFiles_(keysPath_, [own = options_.device + std::string(kFileSuffix)](std::string_view name) { return name == own; },
-                1, options_.limits.files) {}
+                1, options_.limits.files) {
+    for (const auto& key : options_.knownKeys) {
+        if (DirectoryKeyValueFile::isSafeName(key)) knownKeys_.insert(key);
+    }
+}
 
 DirectoryKeyValueStore::~DirectoryKeyValueStore() {
     for (const auto& task : tasks_) task.cancel();
@@ -261,10 +268,13 @@ void DirectoryKeyValueStore::set(std::optional<std::string> data, const std::str
         return;
     }
     if (options_.watcher) options_.watcher->watch(keysPath_ / key);
+    // A key this device writes is one it knows; as many as it may hold.
+    if (knownKeys_.size() < options_.knownKeys.size() + kMaxKeys) knownKeys_.insert(key);
     std::vector<CloudDeviceValue> files = current ? std::move(current->files) : std::vector<CloudDeviceValue>{};
     std::erase_if(files, [&](const CloudDeviceValue& file) { return file.device == options_.device; });
     files.push_back(CloudDeviceValue{.device = options_.device, .writtenAt = stamp, .data = data});
-    winners_[key] = Winner{.stamp = stamp, .device = options_.device, .value = std::move(data), .files = std::move(files)};
+    winners_[key] = Winner{
+        .stamp = stamp, .device = options_.device, .value = std::move(data), .files = std::move(files), .round = round_};
 }
 
 bool DirectoryKeyValueStore::fitsQuotaLocked(const std::string& key, const std::optional<std::string>& data,
@@ -339,29 +349,82 @@ DirectoryKeyValueStore::Winners DirectoryKeyValueStore::scanLocked() {
         options_.watcher->watch(keysPath_);
     }
     ScanBudget budget = budgetLocked();
-    const auto keys = folderEntries(keysFolder, options_.limits.files);
-    if (keys.size() == options_.limits.files) budget.cutKey("it holds more keys than one scan lists");
     // The keys read in full; the others keep what the last scan found once something was left unread.
     std::set<std::string> settled;
-    for (const auto& key : keys) {
-        if (budget.stopped) break;
-        if (!DirectoryKeyValueFile::isSafeName(key)) {
-            reportLocked("kv/" + shownFileName(key), "its name is no key");
-            continue;
-        }
+    // The keys this scan came to, with the round of the folder it was in.
+    std::map<std::string, std::uint64_t> reached;
+    const auto read = [&](const std::string& key, std::uint64_t round) {
         budget.keyCut = false;
-        if (auto winner = scanKeyLocked(keysFolder, key, budget)) winners.emplace(key, std::move(*winner));
+        if (auto winner = scanKeyLocked(keysFolder, key, budget)) {
+            winner->round = round;
+            winners.emplace(key, std::move(*winner));
+        }
         if (!budget.keyCut) settled.insert(key);
+        reached.emplace(key, round);
         if (options_.watcher) options_.watcher->watch(keysPath_ / key);
+    };
+    for (const auto& key : knownKeys_) {
+        if (budget.stopped) break;
+        read(key, round_);
+    }
+    const FolderListing listing = folderEntriesFrom(keysFolder, resumeAt_, options_.limits.files);
+    if (listing.entries.size() == options_.limits.files) budget.cutKey("it holds more keys than one scan lists");
+    // The listed keys that had their turn; the next scan goes on after them. The keys after one
+    // left for the scan's bytes are still read where their files fit, and read again next time.
+    std::size_t done = 0;
+    bool behind = false;
+    for (std::size_t index = 0; index < listing.entries.size() && !budget.stopped; ++index) {
+        const std::string& key = listing.entries[index].name;
+        const std::uint64_t round = listing.end && index >= *listing.end ? round_ + 1 : round_;
+        if (!DirectoryKeyValueFile::isSafeName(key)) reportLocked("kv/" + shownFileName(key), "its name is no key");
+        else if (!knownKeys_.contains(key)) read(key, round);
+        behind = behind || budget.stopped || budget.outOfBytes;
+        if (!behind) done = index + 1;
     }
     ::close(keysFolder);
+    // A key that alone is more than a scan reads keeps what it had, and the cut still moves on.
+    if (done == 0 && !listing.entries.empty()) done = 1;
+    if (done > 0) {
+        const bool wentRound = listing.end && done >= *listing.end;
+        if (wentRound) ++round_;
+        resumeAt_ = wentRound && done == *listing.end ? 0 : listing.entries[done - 1].next;
+    }
     if (budget.cut != nullptr) {
         reportCutLocked(budget.cut);
-        for (const auto& [key, known] : winners_) {
-            if (!settled.contains(key)) winners.insert_or_assign(key, known);
+        std::vector<std::pair<std::string, Winner>> kept;
+        for (const auto& [key, last] : winners_) {
+            if (settled.contains(key)) continue;
+            const auto turn = reached.find(key);
+            // Not come to in a whole round of the folder since it was last: gone from it.
+            if (turn == reached.end() && !knownKeys_.contains(key) && last.round + 1 < round_) continue;
+            kept.emplace_back(key, last);
+            if (turn != reached.end()) kept.back().second.round = turn->second;
+        }
+        // Of the keys this computer does not know, what other devices wrote is held up to its
+        // limit, the newest read first: the scans going round a flood bring no more of it here.
+        std::size_t held = 0;
+        for (const auto& [key, winner] : winners) {
+            if (!knownKeys_.contains(key)) held += othersBytesLocked(winner);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.second.round > b.second.round; });
+        for (auto& [key, winner] : kept) {
+            if (!knownKeys_.contains(key)) {
+                const std::size_t bytes = othersBytesLocked(winner);
+                if (held + bytes > options_.limits.heldBytes) continue;
+                held += bytes;
+            }
+            winners.insert_or_assign(key, std::move(winner));
         }
     }
     return winners;
+}
+
+std::size_t DirectoryKeyValueStore::othersBytesLocked(const Winner& winner) const {
+    std::size_t bytes = 0;
+    for (const auto& file : winner.files) {
+        if (file.device != options_.device && file.data) bytes += file.data->size();
+    }
+    return bytes;
 }
 
 DirectoryKeyValueStore::ScanBudget DirectoryKeyValueStore::budgetLocked() const {
@@ -414,8 +477,12 @@ std::optional<DirectoryKeyValueStore::Winner> DirectoryKeyValueStore::scanKeyLoc
         const SharedFileRead read = readSharedFileAt(folder, name, allowance);
         if (read.problem != nullptr && read.size > allowance && read.size <= DirectoryKeyValueFile::kMaxBytes) {
             budget.charge(device, 0);
-            budget.cutKey(read.size > budget.deviceLeft(device) ? "one device's files are more than a scan reads of one"
-                                                                 : "its files are more than one scan reads");
+            if (read.size > budget.deviceLeft(device)) {
+                budget.cutKey("one device's files are more than a scan reads of one");
+            } else {
+                budget.cutKey("its files are more than one scan reads");
+                budget.outOfBytes = true;
+            }
             continue;
         }
         budget.charge(device, read.bytes ? read.bytes->size() : 0);

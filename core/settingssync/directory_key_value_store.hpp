@@ -45,13 +45,17 @@ public:
 
     // The most one scan reads. This device's own files count only against `deviceBytes` and the
     // key count: no other device can crowd them out. What a scan leaves unread reads as the last
-    // scan found it.
+    // scan found it. The known keys are read first, then the other keys in the folder's own order,
+    // each scan going on from where the last one stopped and past at least one key: every key of a
+    // folder of n is read within about n / `files` scans, more where their files outweigh `bytes`.
     struct ScanLimits {
         std::size_t files = 4096;
         std::size_t bytes = 8 * 1024 * 1024;
         // Of any one device's files: one within its quota writes well under it.
         std::size_t deviceBytes = 3 * 1024 * 1024;
         std::chrono::milliseconds time{1000};
+        // Of other devices' files of keys this computer does not know, the most held across scans.
+        std::size_t heldBytes = 32 * 1024 * 1024;
     };
 
     struct Options {
@@ -65,6 +69,9 @@ public:
         asio::any_io_executor executor;
         std::chrono::nanoseconds rescanInterval = kRescanInterval;
         ScanLimits limits = {};
+        // The keys this computer's settings ask for: every scan reads them first, by name, so that
+        // however many folders another device puts beside them, none is cut off.
+        std::vector<std::string> knownKeys = {};
     };
 
     // The folder the user named under "settings.syncFolder" in the defaults; none (sync off) when
@@ -98,6 +105,8 @@ private:
         std::optional<std::string> value;
         // Every device's readable file of the key, the winner's among them.
         std::vector<CloudDeviceValue> files;
+        // The round of the folder in which a scan last came to the key.
+        std::uint64_t round = 0;
     };
     using Winners = std::map<std::string, Winner>;
     struct ScanBudget;
@@ -109,6 +118,7 @@ private:
     [[nodiscard]] ScanBudget budgetLocked() const;
     [[nodiscard]] std::optional<Winner> scanKeyLocked(int keysFolder, const std::string& key, ScanBudget& budget);
     [[nodiscard]] std::optional<Winner> scanKeyLocked(int keysFolder, const std::string& key);
+    [[nodiscard]] std::size_t othersBytesLocked(const Winner& winner) const;
     void reportLocked(const std::string& file, const char* reason, const std::string& state = {});
     void reportCutLocked(const char* reason);
     void tellLocked(const CloudKeyValueChange& change);
@@ -124,6 +134,11 @@ private:
     Winners winners_;
     std::optional<std::string> cloudID_;
     std::vector<std::string> initialKeys_;
+    // The keys asked for and those this device wrote, read first at every scan.
+    std::set<std::string> knownKeys_;
+    // Where in the folder the next scan goes on, and how often scans have gone round it.
+    long resumeAt_ = 0;
+    std::uint64_t round_ = 0;
     bool initialTold_ = false;
     // Each unreadable file and what was last said of it.
     std::map<std::string, std::string> reported_;

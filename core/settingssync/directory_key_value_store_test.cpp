@@ -376,11 +376,15 @@ TEST(DirectoryKeyValueStore, ReadsAFloodedFolderWithinTheScanLimits) {
         bool oneDevice;
         std::size_t mostFloodKeys;
         bool listsEveryKey;
+        // Within which the cut has moved over every key; none where no scan reads more of them.
+        int scansForEveryKey;
     } cases[] = {
-        {"one device past its share", {.deviceBytes = 50'000, .time = kUnhurriedScan}, true, 2, true},
-        {"many devices past the scan's bytes", {.bytes = 100'000, .time = kUnhurriedScan}, false, 5, true},
-        {"more files than a scan opens", {.files = 8, .time = kUnhurriedScan}, false, 8, false},
-        {"no time left", {.time = std::chrono::milliseconds(0)}, false, 0, true},
+        {"one device past its share", {.deviceBytes = 50'000, .time = kUnhurriedScan}, true, 2, true, 0},
+        // Three files of 27 KB a scan.
+        {"many devices past the scan's bytes", {.bytes = 100'000, .time = kUnhurriedScan}, false, 5, true, 7},
+        // Eight of the 22 keys a scan.
+        {"more files than a scan opens", {.files = 8, .time = kUnhurriedScan}, false, 8, false, 3},
+        {"no time left", {.time = std::chrono::milliseconds(0)}, false, 0, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,8 +410,8 @@ TEST(DirectoryKeyValueStore, ReadsAFloodedFolderWithinTheScanLimits) {
         };
         EXPECT_LE(floodKeys(), c.mostFloodKeys);
         const std::size_t read = floodKeys();
-        store->rescan();
-        EXPECT_EQ(floodKeys(), read);
+        for (int scan = 1; scan < std::max(c.scansForEveryKey, 2); ++scan) store->rescan();
+        EXPECT_EQ(floodKeys(), c.scansForEveryKey != 0 ? 20u : read);
         const auto messages = log.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("read only part of the sync folder"), std::string::npos) << messages[0];
@@ -423,8 +427,104 @@ TEST(DirectoryKeyValueStore, ReadsAFloodedFolderWithinTheScanLimits) {
         for (const auto& change : directoryTestDrain(fixture.main, heard)) {
             if (change.reason == DirectoryReason::initialSync) continue;
             for (const auto& key : change.keys) EXPECT_TRUE(key.starts_with("flood.")) << key;
+            EXPECT_LE(change.keys.size(), c.mostFloodKeys);
         }
     }
+}
+
+// A broken or hostile device's flood of kv/, cut by a scan where the folder's own order puts it:
+// the keys this computer knows are read at the first scan wherever they stand, and another
+// device's key past the cut within two (each flood takes two scans of 4,096 keys or files).
+TEST(DirectoryKeyValueStore, ReadsEveryKeyOfAFloodedFolderWithinTwoScans) {
+    const struct {
+        const char* name;
+        int folders;
+        bool withFile;
+    } cases[] = {
+        {"5,000 empty folders", 5000, false},
+        {"4,096 junk keys", 4096, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryStoreFixture fixture;
+        directoryTestWrite(fixture.keyFolder("velmo.v1.spaces") / "mac-b.json", directoryTestFile(1, "mac-b", "theirs"));
+        for (int i = 0; i < c.folders; ++i) {
+            const auto folder = fixture.keyFolder("junk." + std::to_string(i));
+            if (c.withFile) directoryTestWrite(folder / "zzzz.json", directoryTestFile(1, "zzzz", "junk"));
+            else std::filesystem::create_directories(folder);
+        }
+        // The last two folders in the order the folder lists them are where any cut falls: one
+        // becomes a key this computer knows, the other a key only another device writes.
+        std::vector<std::string> order;
+        for (const auto& entry : std::filesystem::directory_iterator(fixture.keyFolder(""))) {
+            if (entry.path().filename() != "velmo.v1.spaces") order.push_back(entry.path().filename());
+        }
+        const std::string known = order[order.size() - 2];
+        const std::string unknown = order.back();
+        directoryTestWrite(fixture.keyFolder(known) / "mac-b.json", directoryTestFile(5, "mac-b", "known"));
+        directoryTestWrite(fixture.keyFolder(unknown) / "mac-b.json", directoryTestFile(5, "mac-b", "unknown"));
+
+        LogCapture log;
+        const DirectoryKeyValueStore::ScanLimits limits{.time = kUnhurriedScan};
+        auto store = DirectoryKeyValueStore::open({.folder = fixture.folder.path(),
+                                                   .device = "mac-a",
+                                                   .now = fixture.clock.clock(),
+                                                   .sleep = fixture.clock.sleep(),
+                                                   .watcher = nullptr,
+                                                   .executor = fixture.main.executor(),
+                                                   .limits = limits,
+                                                   .knownKeys = {"velmo.v1.spaces", known}});
+        ASSERT_TRUE(store);
+        auto heard = store->changes();
+        EXPECT_EQ(store->data("velmo.v1.spaces"), "theirs");
+        EXPECT_EQ(store->data(known), "known");
+        store->rescan();
+        EXPECT_EQ(store->data(unknown), "unknown");
+        // A full round of the folder later, every key with a value is held, none lost on the way.
+        store->rescan();
+        store->rescan();
+        EXPECT_EQ(store->keys().size(), c.withFile ? order.size() + 1 : 3u);
+        EXPECT_EQ(store->data("velmo.v1.spaces"), "theirs");
+        // A key folder removed by hand is gone once the scans have been round the folder again.
+        std::filesystem::remove_all(fixture.keyFolder(unknown));
+        for (int scan = 0; scan < 3; ++scan) store->rescan();
+        EXPECT_EQ(store->data(unknown), std::nullopt);
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("read only part of the sync folder"), std::string::npos) << messages[0];
+
+        // No scan told of more keys than one scan opens files.
+        store.reset();
+        for (const auto& change : directoryTestDrain(fixture.main, heard)) EXPECT_LE(change.keys.size(), limits.files);
+    }
+}
+
+// A flood of more than the store holds: each key of it is still read and told within a few scans
+// (three files of 27 KB a scan), but what other devices wrote is never held past the limit.
+TEST(DirectoryKeyValueStore, HoldsNoMoreOfAFloodThanItsLimit) {
+    DirectoryStoreFixture fixture;
+    for (int key = 0; key < 20; ++key) {
+        const std::string device = "peer-" + std::to_string(key);
+        directoryTestWrite(fixture.keyFolder("flood." + std::to_string(key)) / (device + ".json"),
+                           directoryTestFile(2, device, std::string(20'000, 'p')));
+    }
+    auto store = fixture.open("mac-a", nullptr, {.bytes = 100'000, .time = kUnhurriedScan, .heldBytes = 150'000});
+    auto heard = store->changes();
+    const auto held = [&store] {
+        std::size_t bytes = 0;
+        for (const auto& key : store->keys()) bytes += store->data(key)->size();
+        return bytes;
+    };
+    EXPECT_GT(held(), 0u);
+    for (int scan = 1; scan < 7; ++scan) {
+        EXPECT_LE(held(), 150'000u);
+        store->rescan();
+    }
+    EXPECT_LE(held(), 150'000u);
+    store.reset();
+    std::set<std::string> told;
+    for (const auto& change : directoryTestDrain(fixture.main, heard)) told.insert(change.keys.begin(), change.keys.end());
+    EXPECT_EQ(told.size(), 20u);
 }
 
 TEST(DirectoryKeyValueStore, HearsOfAnotherCloudAndOfChangesItWasNotToldOf) {

@@ -30,6 +30,18 @@ struct StoreSettingsSyncCancellableBox {
 StoreSettingsSync::StoreSettingsSync(Store store, SystemLabels labels, SyncSpaceIcons icons)
     : store_(std::move(store)), labels_(std::move(labels)), icons_(std::move(icons)) {}
 
+std::vector<std::string> StoreSettingsSync::documentNamesNow() {
+    return store_.readSync([this](Connection& db) { return StoreSyncSide(db, labels_, icons_, 0).documentNames(); });
+}
+
+std::vector<std::string> StoreSettingsSync::accountAddressesNow() {
+    return store_.readSync([](Connection& db) {
+        std::vector<std::string> addresses;
+        db.forEachRow("SELECT email FROM account", {}, [&addresses](const Row& row) { addresses.push_back(row.text(0)); });
+        return addresses;
+    });
+}
+
 bool StoreSettingsSync::handles(const std::string& document) const { return StoreSyncName::parse(document).has_value(); }
 
 SyncDocumentPolicy StoreSettingsSync::policy(const std::string& document) const { return StoreSyncName::policy(document); }

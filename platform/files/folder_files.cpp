@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <set>
 
 #include "platform/text/utf8_text.hpp"
 
@@ -31,6 +33,42 @@ std::vector<std::string> folderEntries(int folder, std::size_t most) {
     }
     ::closedir(directory);
     return names;
+}
+
+FolderListing folderEntriesFrom(int folder, long position, std::size_t most) {
+    FolderListing listing;
+    const int listed = ::dup(folder);
+    if (listed < 0) return listing;
+    DIR* directory = ::fdopendir(listed);
+    if (directory == nullptr) {
+        ::close(listed);
+        return listing;
+    }
+    std::set<std::string, std::less<>> before;
+    // Whether the listing reached the end; from the start again it stops at the first entry listed.
+    const auto readOn = [&](bool again) {
+        while (listing.entries.size() < most) {
+            const dirent* entry = ::readdir(directory);
+            if (entry == nullptr) return true;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") continue;
+            if (again && before.contains(name)) return false;
+            if (!again) before.emplace(name);
+            listing.entries.push_back(FolderEntry{.name = std::string(name), .next = ::telldir(directory)});
+        }
+        return false;
+    };
+    ::rewinddir(directory);
+    if (position != 0) ::seekdir(directory, position);
+    if (readOn(false)) {
+        listing.end = listing.entries.size();
+        if (position != 0) {
+            ::rewinddir(directory);
+            readOn(true);
+        }
+    }
+    ::closedir(directory);
+    return listing;
 }
 
 SharedFileRead readSharedFileAt(int folder, const std::string& name, std::size_t maxBytes) {

@@ -14,6 +14,22 @@ namespace velmo {
 // be listed.
 [[nodiscard]] std::vector<std::string> folderEntries(int folder, std::size_t most = SIZE_MAX);
 
+// An entry of a folder and the position just after it, from which a later listing goes on.
+struct FolderEntry {
+    std::string name;
+    long next = 0;
+};
+
+// At most `most` entries of an open folder from `position` (0, or a `next` of an earlier listing
+// of it) to its end, then from its start again, each entry once: a bounded listing that goes on
+// where the last stopped, so that in turn it reaches every entry of a folder of any size.
+struct FolderListing {
+    std::vector<FolderEntry> entries;
+    // How many entries came before the listing reached the folder's end; none when it did not.
+    std::optional<std::size_t> end;
+};
+[[nodiscard]] FolderListing folderEntriesFrom(int folder, long position, std::size_t most);
+
 // A file of a shared folder as read: its bytes, or why it was refused (a reason for a log line,
 // never its bytes). `signature` (size and change time) tells a rewritten file from the one read.
 struct SharedFileRead {

@@ -12,6 +12,7 @@
 #include "core/settingssync/directory_key_value_store.hpp"
 #include "core/settingssync/in_memory_key_value_store.hpp"
 #include "core/settingssync/settings_sync.hpp"
+#include "core/settingssync/settings_sync_key.hpp"
 #include "core/settingssync/store_settings_sync.hpp"
 #include "core/auth/store_account_registry.hpp"
 #include "core/store/system_labels.hpp"
@@ -136,6 +137,32 @@ SettingsCloud SettingsCloud::make(const LaunchOptions& options, const std::optio
     return made;
 }
 
+std::vector<std::string> SettingsCloud::knownKeys() const {
+    std::vector<std::string> documents;
+    std::vector<std::string> addresses;
+    if (store) {
+        try {
+            documents = store->documentNamesNow();
+            addresses = store->accountAddressesNow();
+        } catch (const std::exception&) {
+            // The folder store still comes to these keys in its turns through the folder.
+            const std::string kind = thrownTypeName(std::current_exception());
+            settingsCloudLog().error("The sync folder's known keys could not be read: %{public}s", std::string_view(kind));
+            documents.clear();
+            addresses.clear();
+        }
+    }
+    if (settings) {
+        for (auto& name : SettingsSide(SyncedSettings{}, addresses).documentNames()) documents.push_back(std::move(name));
+    }
+    std::vector<std::string> keys;
+    for (const auto& document : documents) {
+        std::string key = SettingsSyncKey::key(document);
+        if (key.size() <= SettingsSyncKey::kMaxKeyBytes) keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 void SettingsCloud::openChosenFolder() {
     const auto folder = DirectoryKeyValueStore::chosenFolder(*environment_.defaults);
     if (!folder) return;
@@ -145,7 +172,8 @@ void SettingsCloud::openChosenFolder() {
                                           .now = environment_.clock,
                                           .sleep = systemSleep(),
                                           .watcher = environment_.watcher ? environment_.watcher : kernelWatcher(),
-                                          .executor = environment_.files});
+                                          .executor = environment_.files,
+                                          .knownKeys = knownKeys()});
 }
 
 void SettingsCloud::makeEngine() {

@@ -69,6 +69,11 @@ struct SettingsCloud {
     // store refuses, leaves sync off; a scripted run keeps its own cloud. Main thread.
     void followChosenFolder();
 
+    // The keys the targets ask for now, which the folder store reads before any other: the mail
+    // database's documents and those of its accounts' addresses. Reads the database at once, so
+    // only where the folder is opened; a database that cannot be read names none of its own (logged).
+    [[nodiscard]] std::vector<std::string> knownKeys() const;
+
     // Milliseconds since 1970 of the time, rounded to the nearest (halves away from zero).
     [[nodiscard]] static std::int64_t milliseconds(WallTime time);
     // The device id stored under kDeviceKey, whatever form it has; else 12 lower-case hexadecimal

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <regex>
 
 #include "core/settingssync/directory_key_value_store.hpp"
@@ -16,6 +18,7 @@
 #include "platform/async/async_runtime.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/sqlite/connection.hpp"
 #include "ui/session/launch_options.hpp"
 #include "ui/settings/cloud_settings_storage.hpp"
 #include "ui/settings/defaults_settings_storage.hpp"
@@ -121,6 +124,33 @@ TEST_F(SettingsCloudTest, AFolderChosenLaterTakesOverWithoutARestart) {
     cloud.followChosenFolder();
     EXPECT_EQ(cloud.sync, nullptr);
     EXPECT_EQ(cloud.cloud, nullptr);
+}
+
+// What this computer writes to the folder it reads first when it opens the folder again, wherever
+// the folder's own order puts those keys among another device's.
+TEST_F(SettingsCloudTest, KnowsEveryKeyItsTargetsWrite) {
+    Store store = Store::inMemory();
+    blockOn(AsyncRuntime::shared().workers(), store.write([](Connection& db) {
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a1', 'Ann@Example.com', 'idle')");
+    }));
+    chooseFolder();
+    SettingsCloud cloud = make(LaunchOptions{}, store);
+    ASSERT_NE(cloud.sync, nullptr);
+    ASSERT_NE(cloud.settings, nullptr);
+    (void)cloud.settings->loadSynced();
+    cloud.settings->saveSynced({.signatures = {{"ann@example.com", "Ann"}}});
+    blockOn(AsyncRuntime::shared().workers(), cloud.sync->syncNow());
+
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "velmo-cloud" / "v1" / "kv")) {
+        if (std::filesystem::exists(entry.path() / (cloud.device + ".json"))) written.insert(entry.path().filename());
+    }
+    EXPECT_TRUE(written.contains(SettingsSyncKey::key("address." + SettingsSyncKey::entryKey("ann@example.com"))));
+    const auto known = cloud.knownKeys();
+    for (const auto& key : written) EXPECT_NE(std::find(known.begin(), known.end(), key), known.end()) << key;
+    // An account's documents are known before it has written any.
+    const std::string labels = SettingsSyncKey::key("labels." + SettingsSyncKey::entryKey("ann@example.com"));
+    EXPECT_NE(std::find(known.begin(), known.end(), labels), known.end());
 }
 
 TEST_F(SettingsCloudTest, AScriptedRunSyncsInItsOwnCloudAndNeverTouchesTheMirrorKey) {
