@@ -80,6 +80,9 @@ const ResolveCase kResolveCases[] = {
     {"public IPv6 literal", "https://[2001:db8::1]/x.png", Remote{"https://[2001:db8::1]/x.png"}},
     {"escaped host is decoded", "https://%68/x.png", Remote{"https://h/x.png"}},
     {"port out of range", "https://h:65536/x.png", Dropped{}},
+    {"the page's own remote address stands for its web address", "VELMO-REMOTE:https://h/x.png",
+     Remote{"https://h/x.png"}},
+    {"a remote address of another scheme", "velmo-remote:ftp://h/x.png", Dropped{}},
 };
 
 TEST(ResourceResolver, ResolvesEachKindOfSource) {
@@ -161,6 +164,7 @@ TEST(ResourceResolver, BlocksEveryLocalHostOnBothPolicies) {
         "https://[64:ff9b:1::a00:1]/x.png",
         "https://[2002:7f00:1::1]/x.png",
         "https://[2002:808:808::1]/x.png",
+        "velmo-remote:https://127.0.0.1/x.png",
     };
     char hostName[256] = {};
     ASSERT_EQ(::gethostname(hostName, sizeof hostName - 1), 0);
