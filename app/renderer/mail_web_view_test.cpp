@@ -253,6 +253,10 @@ TEST_F(MailWebViewTest, AnAllowedPageConnectsToNoListenerOfThisMachine) {
     WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyURI.c_str(), nullptr);
     webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
     webkit_network_proxy_settings_free(settings);
+    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(remote.certificatePem.c_str(), -1, nullptr);
+    ASSERT_NE(certificate, nullptr);
+    webkit_network_session_allow_tls_certificate_for_host(session, certificate, "remote.test");
+    g_object_unref(certificate);
 
     HostResolver resolver = [namesLoopback](std::string host) -> asio::awaitable<std::vector<std::string>> {
         if (host == "remote.test") co_return std::vector<std::string>{RemoteImageServer::kAddress};
