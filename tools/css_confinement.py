@@ -8,7 +8,8 @@ every sheet keeps to these rules:
 - inside the scope there are only style rules and @media, @supports and @container blocks, and
   every style rule's declarations parse with no error;
 - every url token and url() argument is "about:invalid", an inline image of message m0, a base64
-  data image of the allowed types or, when "remote" is true, an https URL;
+  data image of the allowed types or, when "remote" is true, an https URL under the remote-image
+  scheme ("velmo-remote:https://...");
 - so is every string an image function reads, also through var(), env() and attr() and plain
   brackets, and every string a custom property holds there that could name a URL (it has a
   scheme or starts with a slash or backslash), since var() may put that value in an image function;
@@ -24,7 +25,7 @@ SCOPE = '@scope ([data-velmo-message="m0"]){'
 PAGE_RULE = "\nvelmo-page{color:red}"
 NESTED_AT_RULES = {"media", "supports", "container"}
 DATA_IMAGE = re.compile(r"data:image/(png|jpeg|jpg|gif|webp|bmp);base64,[A-Za-z0-9+/=]+\Z")
-HTTPS = re.compile(r"(?i:https)://[^\s\"'\\<>]+\Z")
+HTTPS = re.compile(r"velmo-remote:(?i:https)://[^\s\"'\\<>]+\Z")
 IMAGE_FUNCTIONS = {"image-set", "-webkit-image-set", "image", "cross-fade", "-webkit-cross-fade", "src"}
 # Their arguments stand where the function does, as a plain bracket's content does.
 SUBSTITUTION_FUNCTIONS = {"var", "env", "attr"}

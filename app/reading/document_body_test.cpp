@@ -110,6 +110,7 @@ TEST(DocumentBodyEndToEnd, RemoteImagesWaitForTheReaderInlineOnesComeFromTheStor
     WebKitNetworkSession* session = rendering->environment->dataStore();
     EXPECT_TRUE(webkit_network_session_is_ephemeral(session));
     images.trustIn(session);
+    rendering->environment->remoteImages = images.remoteImages();
     rendering->start(*pane);
 
     Observable<std::optional<LinkTarget>> hovered;

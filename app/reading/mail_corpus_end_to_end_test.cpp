@@ -170,6 +170,7 @@ protected:
         rendering = std::make_shared<PaneRendering>(
             loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(folder.file("content-rules").string()));
         corpus().images.trustIn(rendering->environment->dataStore());
+        rendering->environment->remoteImages = corpus().images.remoteImages();
         rendering->start(*pane);
         // Every view the pool will lend carries the canary and the log from its first page on.
         const auto pool = rendering->rendering->pool();
@@ -432,7 +433,8 @@ TEST_F(MailCorpusEndToEnd, HostileMailRunsNothingAndFetchesOnlyImagesOnceTheRead
         ViewLog& allowedLog = logOf(allowed);
         EXPECT_NE(std::find(allowedLog.canary.begin(), allowedLog.canary.end(), "page"), allowedLog.canary.end());
         for (const auto& report : allowedLog.canary) EXPECT_EQ(report.rfind("ran", 0), std::string::npos) << report;
-        const std::string images = corpus().images.httpsURL("/");
+        // The page names each web image under the remote-image scheme, which the application fetches.
+        const std::string images = std::string(kRemoteImageScheme) + ":" + corpus().images.httpsURL("/");
         for (const auto& uri : allowedLog.requests) {
             EXPECT_TRUE(isPrivateLoad(uri) || (uri.starts_with(images) && isImagePath(uri))) << uri;
             if (uri.starts_with(images)) allowedPaths.insert("/" + uri.substr(images.size(), uri.find('?') - images.size()));

@@ -316,6 +316,7 @@ asio::awaitable<void> MailWebView::performLoad(RenderedDocument document) {
     failPendingLoad(LoadError::Case::superseded);
     installContentRules(webView_, document.allowsRemoteImages ? *rules.allowImages : *rules.blockEverything);
     schemeHandler_->provider = environment_->inlineImages;
+    schemeHandler_->remoteImages = document.allowsRemoteImages ? environment_->remoteImages : nullptr;
     std::map<std::string, std::string> messageIDs;
     for (const auto& message : document.messages) messageIDs.emplace(message.key, message.id);
     schemeHandler_->messageIDs = std::move(messageIDs);
@@ -364,6 +365,7 @@ void MailWebView::reset() {
     ++loadGeneration_;
     rendered_.reset();
     schemeHandler_->messageIDs.clear();
+    schemeHandler_->remoteImages = nullptr;
     updateHoveredLink(std::nullopt);
     ++expectedLoads_;
     pageStarted_ = false;

@@ -19,6 +19,7 @@
 
 // Before the X11 headers, whose macros would take some of its names.
 #include "app/renderer/webkit_test_support.hpp"
+#include "tools/fake-gmail/remote_image_server.hpp"
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -26,6 +27,9 @@
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/log/signpost_recorder.hpp"
+#include "platform/net/host_resolver.hpp"
+#include "ui/renderer/document_renderer.hpp"
+#include "ui/renderer/renderer_theme.hpp"
 
 namespace velmo {
 namespace {
@@ -86,6 +90,7 @@ protected:
         environment = std::make_shared<RendererEnvironment>(
             held, session, loop.io.get_executor(),
             std::make_shared<WebKitContentRuleListStore>(rulesFolder->file("content-rules").string()));
+        environment->remoteImages = servers.remoteImages();
         view = MailWebView::create(environment, loop.io.get_executor());
         view->onOpenLink = [this](const LinkTarget& target) { opened.push_back(target); };
         view->onContentProcessFailure = [this](const RenderedDocument& lost) { handedBack.push_back(lost.html); };
@@ -196,11 +201,115 @@ TEST_F(MailWebViewTest, ANewerLoadSupersedesAndOnlyTheCurrentLoadTimesOut) {
 
 TEST_F(MailWebViewTest, EachPageGetsOnlyItsOwnRuleList) {
     const std::string shown = "[...document.images].map(i => i.naturalWidth).join(' ')";
-    load(page("<img src=\"" + servers.httpsURL("/allowed.png") + "\">", true));
+    load(page("<img src=\"velmo-remote:" + servers.httpsURL("/allowed.png") + "\">", true));
     EXPECT_EQ(evaluate(shown), "2");
-    load(page("<img src=\"" + servers.httpsURL("/blocked.png") + "\">", false));
+    load(page("<img src=\"velmo-remote:" + servers.httpsURL("/blocked.png") + "\">", false));
     EXPECT_EQ(evaluate(shown), "0");
     EXPECT_EQ(servers.httpsRequests.take(), (std::vector<std::string>{"/allowed.png"}));
+}
+
+// Counts the fetches that have ended, however they ended.
+class CountedFetches final : public RemoteImageProviding {
+public:
+    explicit CountedFetches(std::shared_ptr<RemoteImageProviding> fetcher) : fetcher_(std::move(fetcher)) {}
+    asio::awaitable<std::optional<InlineImage>> image(std::string url) override {
+        std::optional<InlineImage> image = co_await fetcher_->image(std::move(url));
+        ++finished;
+        co_return image;
+    }
+    int finished = 0;
+
+private:
+    std::shared_ptr<RemoteImageProviding> fetcher_;
+};
+
+// A page whose remote images the reader allowed reaches no listener of this machine: not through
+// the image server's redirects to loopback, not through names of this machine, nor through names
+// whose addresses are loopback. Accepts are counted, not requests, since a connection alone
+// reaches a local service. The engine's own requests, were it to make any, go through a proxy
+// that resolves as the system would, the two test names included.
+TEST_F(MailWebViewTest, AnAllowedPageConnectsToNoListenerOfThisMachine) {
+    RemoteImageServer remote(webkit_test::fixture("dot.png"));
+    CountingListener v4(AF_INET);
+    std::optional<CountingListener> v6;
+    try {
+        v6.emplace(AF_INET6);
+    } catch (const std::runtime_error&) {
+        // A machine without IPv6 loopback has no such listener to reach.
+    }
+    const std::string port = ":" + std::to_string(v4.port());
+    const std::string port6 = v6 ? ":" + std::to_string(v6->port()) : port;
+    // What a hostile name server, or multicast DNS, answers with loopback.
+    const auto namesLoopback = [](const std::string& host) { return host == "loopback.test" || host == "printer.local"; };
+
+    webkit_test::LoopbackProxy proxy(0, 0, [&](const std::string& target) {
+        const auto colon = target.rfind(':');
+        const std::string host = target.substr(0, colon);
+        const int to = std::stoi(target.substr(colon + 1));
+        if (host == "remote.test") return webkit_test::resolvedDestination(RemoteImageServer::kAddress, to);
+        return webkit_test::resolvedDestination(namesLoopback(host) ? "127.0.0.1" : host, to);
+    });
+    const std::string proxyURI = "http://127.0.0.1:" + std::to_string(proxy.port());
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyURI.c_str(), nullptr);
+    webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(remote.certificatePem.c_str(), -1, nullptr);
+    ASSERT_NE(certificate, nullptr);
+    webkit_network_session_allow_tls_certificate_for_host(session, certificate, "remote.test");
+    g_object_unref(certificate);
+
+    HostResolver resolver = [namesLoopback](std::string host) -> asio::awaitable<std::vector<std::string>> {
+        if (host == "remote.test") co_return std::vector<std::string>{RemoteImageServer::kAddress};
+        if (namesLoopback(host)) co_return std::vector<std::string>{"127.0.0.1"};
+        co_return co_await systemHostResolver()(std::move(host));
+    };
+    auto curl = std::make_shared<CurlTransport>(CurlTransport::Configuration{.trustedCertificates = remote.certificatePem});
+    auto fetches = std::make_shared<CountedFetches>(std::make_shared<RemoteImageFetcher>(RemoteImageFetcher::Configuration{
+        .transport = curl,
+        .resolver = std::move(resolver),
+        .allowsAddress = [](std::string_view address) { return address == RemoteImageServer::kAddress; }}));
+    environment->remoteImages = fetches;
+
+    const std::string here = thisHostName();
+    const std::vector<std::string> redirects = {
+        "https://127.0.0.1" + port + "/x.png", "https://localhost" + port + "/", "https://[::1]" + port6 + "/",
+        "https://" + here + port + "/",        "https://printer.local" + port + "/", "https://loopback.test" + port + "/",
+    };
+    std::string html = "<p>allowed</p><img id=\"ok\" src=\"" + remote.url("/ok.png") + "\">";
+    for (std::size_t i = 0; i < redirects.size(); ++i) {
+        const std::string path = "/redirect" + std::to_string(i) + ".png";
+        remote.redirect(path, i % 2 == 0 ? 302 : 307, redirects[i]);
+        html += "<img src=\"" + remote.url(path) + "\">";
+    }
+    remote.redirect("/background.png", 302, "https://127.0.0.1" + port + "/background.png");
+    html += "<div style=\"width:20px;height:20px;background-image:url(" + remote.url("/background.png") + ")\">b</div>";
+    for (const std::string& host : {here, std::string("_gateway"), std::string("printer.local"),
+                                   std::string("localhost.localdomain"), std::string("ip6-localhost"),
+                                   std::string("ip6-loopback"), std::string("localhost6"),
+                                   std::string("host.docker.internal"), std::string("localhost.."),
+                                   std::string("127.0.0.1.."), std::string("loopback.test")}) {
+        html += "<img src=\"https://" + host + port + "/named.png\">";
+    }
+    const DocumentRenderer renderer{RendererTheme::standard(), {"Show quoted text", "Hide quoted text", "Copy link"}};
+    const RenderedDocument document =
+        renderer.render({"thread", {{"msg-a", html, std::nullopt, RemoteContentPolicy::allowed}}});
+    load(document);
+
+    // The shown image, each redirect and the one name the sanitiser keeps (loopback.test).
+    const int fetched = 1 + static_cast<int>(redirects.size()) + 1 + 1;
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return fetches->finished == fetched; })) << fetches->finished;
+    EXPECT_EQ(evaluate("document.getElementById('ok').naturalWidth"), "2");
+    EXPECT_EQ(v4.accepted, 0);
+    if (v6) EXPECT_EQ(v6->accepted, 0);
+    const auto asked = remote.asked();
+    EXPECT_EQ(asked.size(), static_cast<std::size_t>(fetched - 1)) << "every redirect was asked for";
+    EXPECT_TRUE(proxy.hosts.take().empty()) << "the engine itself connected";
+    // A blocked page lets go of the fetcher, whose transport then closes the connection it keeps
+    // to the image server, which stops at once rather than after its keep-alive wait.
+    load(page("<p>done</p>"));
+    environment->remoteImages = nullptr;
+    fetches.reset();
+    curl.reset();
 }
 
 TEST_F(MailWebViewTest, ViewsOfOneEnvironmentShareOneProcessEachUnderItsOwnRules) {
@@ -212,8 +321,8 @@ TEST_F(MailWebViewTest, ViewsOfOneEnvironmentShareOneProcessEachUnderItsOwnRules
         return text != nullptr ? *text : std::string("(not text)");
     };
     const std::string widths = "[...document.images].map(i => String(i.naturalWidth)).join(' ')";
-    load(page("<img src=\"" + servers.httpsURL("/allowed.png") + "\">", true));
-    load(page("<img src=\"" + servers.httpsURL("/blocked.png") + "\">", false), second.get());
+    load(page("<img src=\"velmo-remote:" + servers.httpsURL("/allowed.png") + "\">", true));
+    load(page("<img src=\"velmo-remote:" + servers.httpsURL("/blocked.png") + "\">", false), second.get());
     load(page("<p id=\"t\">calm</p><script>document.getElementById('t').textContent = 'ran'</script>"), third.get());
 
     EXPECT_TRUE(iterateMainLoopUntil([] { return webkit_test::webProcessesBelowThisOne() == 1; }))

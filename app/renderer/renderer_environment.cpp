@@ -5,6 +5,7 @@
 
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "platform/async/uptime_clock.hpp"
+#include "ui/renderer/remote_image_fetcher.hpp"
 
 namespace velmo {
 
@@ -14,6 +15,7 @@ RendererEnvironment::RendererEnvironment(std::shared_ptr<InlineImageProviding> i
                                          WebKitNetworkSession* dataStore, asio::any_io_executor mainExecutor,
                                          std::shared_ptr<ContentRuleListStore> store, Sleep sleep)
     : inlineImages(std::move(inlineImages)),
+      remoteImages(std::make_shared<RemoteImageFetcher>()),
       dataStore_(WEBKIT_NETWORK_SESSION(g_object_ref(dataStore))),
       store_(store ? std::move(store) : std::make_shared<WebKitContentRuleListStore>()),
       compilation_(std::move(mainExecutor), [store = store_] { return ContentRules::compile(store.get()); },

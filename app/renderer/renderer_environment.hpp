@@ -1,8 +1,8 @@
 #pragma once
 // What every mail web view of a pool shares: one data store (an ephemeral network session, so
-// nothing a page might set outlives the run), one web process, the provider of inline images, the
-// clipboard links are copied to, and the content rule lists, compiled once on demand and kept while
-// they succeed.
+// nothing a page might set outlives the run), one web process, the providers of inline and remote
+// images, the clipboard links are copied to, and the content rule lists, compiled once on demand
+// and kept while they succeed.
 #include <webkit/webkit.h>
 
 #include <asio/any_io_executor.hpp>
@@ -46,6 +46,9 @@ public:
     void noteView(WebKitWebView* view);
     // Read by each view when it is made and at every load.
     std::shared_ptr<InlineImageProviding> inlineImages;
+    // Where a page that allows remote images gets them, read at every load: a RemoteImageFetcher
+    // unless replaced (a test's loopback servers).
+    std::shared_ptr<RemoteImageProviding> remoteImages;
     // Where the views' "Copy link" writes, read at each copy: the session's clipboard, which the
     // window hands over, so a scripted run never copies to the desktop. Without one, a view copies
     // to its own `clipboard`.

@@ -105,6 +105,7 @@ protected:
         servers.trustIn(session);
         environment.emplace(images, session, loop.io.get_executor(), std::make_shared<WebKitContentRuleListStore>(
                                                                           folder.file("content-rules").string()));
+        environment->remoteImages = servers.remoteImages();
         rules = loop.run(environment->compiledRules());
     }
     void TearDown() override {
@@ -118,6 +119,8 @@ protected:
                                                                     environment->dataStore(), nullptr)));
         auto handler = std::make_shared<InlineImageSchemeHandler>(loop.io.get_executor());
         handler->provider = environment->inlineImages;
+        // Under either list, so that the list alone keeps the blocked page's requests from it.
+        handler->remoteImages = environment->remoteImages;
         handler->messageIDs = std::move(messageIDs);
         WebKitInlineImageScheme::of(webkit_web_view_get_context(view)).attach(view, handler);
         installContentRules(view, list);
@@ -195,33 +198,37 @@ TEST_F(RulePagesTest, BlockListSendsNothingButInlineAndDataImagesShow) {
                              http_("/ground.png") + "); }</style></head><body>text<img id=\"http\" src=\"" +
                              http_("/a.png") + "\"><img id=\"https\" src=\"" + https_("/b.png") +
                              "\"><img id=\"cid\" src=\"velmo-cid://m0/logo\"><img id=\"data\" src=\"" + dataPNG +
-                             "\"></body>";
+                             "\"><img id=\"remote\" src=\"velmo-remote:" + https_("/c.png") + "\"></body>";
     // Two views both showing key m0, each for its own message.
     auto* first = makeView(*rules.blockEverything, {{"m0", "msg-a"}});
     auto* second = makeView(*rules.blockEverything, {{"m0", "msg-b"}});
     show(first, page);
     show(second, page);
-    EXPECT_EQ(evaluate(first, kShown), "http=0 https=0 cid=2 data=2");
-    EXPECT_EQ(evaluate(second, kShown), "http=0 https=0 cid=2 data=2");
+    EXPECT_EQ(evaluate(first, kShown), "http=0 https=0 cid=2 data=2 remote=0");
+    EXPECT_EQ(evaluate(second, kShown), "http=0 https=0 cid=2 data=2 remote=0");
     std::sort(images->asked.begin(), images->asked.end());
     EXPECT_EQ(images->asked, (std::vector<std::string>{"msg-a", "msg-b"}));
     EXPECT_TRUE(servers.httpRequests.take().empty());
     EXPECT_TRUE(servers.httpsRequests.take().empty());
 }
 
-TEST_F(RulePagesTest, ImagesListLetsHttpsImagesThroughWithoutCookies) {
+TEST_F(RulePagesTest, ImagesListLetsOnlyTheApplicationsOwnFetchesThroughWithoutCookies) {
     const std::string page = "<link rel=\"stylesheet\" href=\"" + https_("/sheet.css") +
-                             "\"></head><body><img id=\"https\" src=\"" + https_("/b.png") +
-                             "\"><img id=\"http\" src=\"" + http_("/a.png") + "\"></body>";
+                             "\"></head><body><img id=\"remote\" src=\"velmo-remote:" + https_("/b.png") +
+                             "\"><img id=\"https\" src=\"" + https_("/d.png") + "\"><img id=\"http\" src=\"" +
+                             http_("/a.png") + "\"></body>";
     auto* view = makeView(*rules.allowImages, {});
     show(view, page);
-    EXPECT_EQ(evaluate(view, kShown), "https=2 http=0");
+    EXPECT_EQ(evaluate(view, kShown), "remote=2 https=0 http=0");
     // Shown again: the first answer's cookie was not kept, so none is sent.
-    show(view, page.substr(0, page.size() - 7) + "<img id=\"again\" src=\"" + https_("/c.png") + "\"></body>");
-    EXPECT_EQ(evaluate(view, kShown), "https=2 http=0 again=2");
+    show(view, page.substr(0, page.size() - 7) + "<img id=\"again\" src=\"velmo-remote:" + https_("/c.png") + "\"></body>");
+    EXPECT_EQ(evaluate(view, kShown), "remote=2 https=0 http=0 again=2");
+    // The engine itself connects nowhere: the one web request is the application's.
     const auto asked = servers.httpsRequests.take();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "/c.png"), asked.end());
     EXPECT_EQ(std::find(asked.begin(), asked.end(), "/sheet.css"), asked.end());
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), "/d.png"), asked.end());
+    EXPECT_TRUE(servers.proxy->hosts.take().empty());
     EXPECT_EQ(servers.httpsRequests.withCookie, 0);
     EXPECT_TRUE(servers.httpRequests.take().empty());
 }

@@ -42,7 +42,7 @@ public:
     }
 
     void fail() override {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "The inline image does not exist.");
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "The image is not available.");
         webkit_uri_scheme_request_finish_error(request_, error);
         g_error_free(error);
     }
@@ -60,11 +60,14 @@ WebKitInlineImageScheme& WebKitInlineImageScheme::of(WebKitWebContext* context) 
     auto* scheme = new WebKitInlineImageScheme();
     g_object_set_data_full(G_OBJECT(context), kSchemeKey, scheme,
                            [](gpointer data) { delete static_cast<WebKitInlineImageScheme*>(data); });
-    const std::string name(kInlineImageScheme);
-    webkit_web_context_register_uri_scheme(context, name.c_str(), &WebKitInlineImageScheme::serve, scheme, nullptr);
-    // Served only from memory, never over the network: no mixed-content warning for it.
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                          name.c_str());
+    // Served from memory or fetched over https by the application, never by the engine: no
+    // mixed-content warning for either.
+    for (const std::string_view served : {kInlineImageScheme, kRemoteImageScheme}) {
+        const std::string name(served);
+        webkit_web_context_register_uri_scheme(context, name.c_str(), &WebKitInlineImageScheme::serve, scheme, nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                              name.c_str());
+    }
     return *scheme;
 }
 

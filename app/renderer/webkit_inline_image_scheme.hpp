@@ -1,7 +1,8 @@
 #pragma once
-// The "velmo-cid" scheme on a WebKitGTK context. WebKit takes one handler per context and never
-// says when a request is dropped, so each request goes to the handler of the view that made it,
-// and a view's open requests end (without any answer) when it starts another page or goes away.
+// The "velmo-cid" and "velmo-remote" schemes on a WebKitGTK context. WebKit takes one handler per
+// context and scheme and never says when a request is dropped, so each request goes to the
+// handler of the view that made it, and a view's open requests end (without any answer) when it
+// starts another page or goes away.
 #include <webkit/webkit.h>
 
 #include <map>

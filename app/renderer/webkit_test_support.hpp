@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -34,12 +35,17 @@
 #include <utility>
 #include <vector>
 
+#include <netdb.h>
+
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/polled_io_context.hpp"
 #include "platform/async/resumer.hpp"
+#include "platform/http/curl_transport.hpp"
+#include "platform/net/url_error.hpp"
 #include "tools/fake-gmail/self_signed_server.hpp"
 #include "tools/source-tree/source_tree.hpp"
 #include "ui/renderer/inline_image_providing.hpp"
+#include "ui/renderer/remote_image_fetcher.hpp"
 
 namespace velmo::webkit_test {
 
@@ -91,13 +97,37 @@ inline void serve(httplib::Server& server, Recorded& recorded, const std::string
     server.Post(".*", answer);
 }
 
+// Where a CONNECT of the proxy goes: the address to reach for its "host:port", or none to refuse it.
+struct ProxyDestination {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+using ProxyRoute = std::function<std::optional<ProxyDestination>(const std::string& hostAndPort)>;
+
+// The address of `host` on `port` as the system resolves it, or none.
+inline std::optional<ProxyDestination> resolvedDestination(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string bare = host.size() > 2 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
+    if (::getaddrinfo(bare.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
+        return std::nullopt;
+    }
+    ProxyDestination destination;
+    std::memcpy(&destination.address, found->ai_addr, found->ai_addrlen);
+    destination.length = found->ai_addrlen;
+    ::freeaddrinfo(found);
+    return destination;
+}
+
 // A forward proxy on 127.0.0.1 through which pages reach the loopback servers under a web name
 // ("remote.test"): the sanitiser refuses this machine's own hosts as image sources, so the servers
-// must not look like one. Every CONNECT goes to the HTTPS server, every plain request to the HTTP
-// one, whatever host they name; the hosts asked for are noted.
+// must not look like one. Every CONNECT goes to the HTTPS server (or where `route` says), every
+// plain request to the HTTP one, whatever host they name; the hosts asked for are noted.
 class LoopbackProxy {
 public:
-    LoopbackProxy(int httpPort, int httpsPort) : httpPort_(httpPort), httpsPort_(httpsPort) {
+    LoopbackProxy(int httpPort, int httpsPort, ProxyRoute route = nullptr)
+        : httpPort_(httpPort), httpsPort_(httpsPort), route_(std::move(route)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = loopback(0);
         if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -199,8 +229,15 @@ private:
         std::string target = line.substr(space + 1, secondSpace - space - 1);
         std::string forwarded;
         int port = httpsPort_;
+        std::optional<ProxyDestination> destination;
         if (method == "CONNECT") {
             note(target);
+            if (route_) destination = route_(target);
+            if (route_ && !destination) {
+                sendAll(client, "HTTP/1.1 502 Bad Gateway\r\n\r\n");
+                forget(client);
+                return;
+            }
             if (!sendAll(client, "HTTP/1.1 200 Connection Established\r\n\r\n")) {
                 forget(client);
                 return;
@@ -225,9 +262,14 @@ private:
             }
             forwarded += "Connection: close\r\n\r\n" + rest;
         }
-        const int server = track(::socket(AF_INET, SOCK_STREAM, 0));
-        const sockaddr_in address = loopback(port);
-        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        if (!destination) {
+            destination.emplace();
+            const sockaddr_in address = loopback(port);
+            std::memcpy(&destination->address, &address, sizeof address);
+            destination->length = sizeof address;
+        }
+        const int server = track(::socket(destination->address.ss_family, SOCK_STREAM, 0));
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&destination->address), destination->length) == 0 &&
             sendAll(server, forwarded)) {
             pump(client, server);
         }
@@ -256,6 +298,7 @@ private:
 
     int httpPort_;
     int httpsPort_;
+    ProxyRoute route_;
     int listener_ = -1;
     int port_ = 0;
     std::thread acceptor_;
@@ -272,7 +315,7 @@ public:
     LoopbackServers() {
         const std::string png = fixture("dot.png");
         serve(http, httpRequests, png);
-        auto tls = selfSignedServer();
+        auto tls = selfSignedServer("IP:127.0.0.1,DNS:remote.test");
         https = std::move(tls.server);
         certificatePem_ = std::move(tls.certificatePem);
         serve(*https, httpsRequests, png);
@@ -306,6 +349,10 @@ public:
         webkit_network_proxy_settings_free(settings);
     }
 
+    // Remote images as the application fetches them: remote.test is the HTTPS server, the one
+    // address of this machine they may reach.
+    [[nodiscard]] std::shared_ptr<RemoteImageProviding> remoteImages() const;
+
     [[nodiscard]] std::string httpURL(const std::string& path) const { return "http://" + std::string(kHost) + path; }
     [[nodiscard]] std::string httpsURL(const std::string& path) const { return "https://" + std::string(kHost) + path; }
 
@@ -324,6 +371,38 @@ private:
     std::thread httpThread_;
     std::thread httpsThread_;
 };
+
+// Curl to the loopback HTTPS server: "https://remote.test/..." goes to its port, one connection
+// per request.
+class LoopbackImageTransport final : public HttpTransport {
+public:
+    LoopbackImageTransport(const std::string& certificatePem, int httpsPort)
+        : curl_(CurlTransport::Configuration{.trustedCertificates = certificatePem}),
+          onPort_("https://" + std::string(LoopbackServers::kHost) + ":" + std::to_string(httpsPort) + "/") {}
+
+    asio::awaitable<HttpStreamedResponse> stream(HttpRequest request, HttpProgress progress) override {
+        const std::string bare = "https://" + std::string(LoopbackServers::kHost) + "/";
+        if (request.url.starts_with(bare)) request.url = onPort_ + request.url.substr(bare.size());
+        // Kept open, a connection would hold the server's stop for its keep-alive wait.
+        request.headers.push_back({"Connection", "close"});
+        co_return co_await curl_.stream(std::move(request), std::move(progress));
+    }
+
+private:
+    CurlTransport curl_;
+    std::string onPort_;
+};
+
+inline std::shared_ptr<RemoteImageProviding> LoopbackServers::remoteImages() const {
+    HostResolver resolver = [](std::string host) -> asio::awaitable<std::vector<std::string>> {
+        if (host != kHost) throw UrlError(UrlError::Code::cannotFindHost);
+        co_return std::vector<std::string>{"127.0.0.1"};
+    };
+    return std::make_shared<RemoteImageFetcher>(RemoteImageFetcher::Configuration{
+        .transport = std::make_shared<LoopbackImageTransport>(certificatePem_, httpsPort_),
+        .resolver = std::move(resolver),
+        .allowsAddress = [](std::string_view address) { return address == "127.0.0.1"; }});
+}
 
 // Keeps every answer (none) until the test lets them go.
 class HeldImages final : public InlineImageProviding {

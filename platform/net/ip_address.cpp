@@ -2,7 +2,12 @@
 
 #include <asio/ip/address.hpp>
 
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +57,10 @@ bool isPublicV6(const asio::ip::address_v6::bytes_type& b) noexcept {
     bool nat64 = true;
     for (std::size_t i = 0; i < kNat64.size(); ++i) nat64 = nat64 && b[i] == kNat64[i];
     if (nat64) return isPublicV4(embeddedV4());
+    // 64:ff9b:1::/48 (RFC 8215) is NAT64 of the network's own choosing, and 6to4's 2002::/16
+    // (RFC 3056) reaches whatever IPv4 address its relays are handed, this machine's among them.
+    if (b[0] == 0 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B && b[4] == 0 && b[5] == 1) return false;
+    if (b[0] == 0x20 && b[1] == 0x02) return false;
     if ((b[0] & 0xFE) == 0xFC) return false;                  // unique-local fc00::/7
     if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return false;  // link-local fe80::/10
     if (b[0] == 0xFE && (b[1] & 0xC0) == 0xC0) return false;  // site-local fec0::/10
@@ -68,6 +77,32 @@ bool isPublicAddress(std::string_view numericAddress) noexcept {
     if (!address) return false;
     if (address->is_v4()) return isPublicV4(address->to_v4().to_bytes());
     return isPublicV6(address->to_v6().to_bytes());
+}
+
+bool isAddressOfThisComputer(std::string_view numericAddress) noexcept {
+    std::optional<asio::ip::address> address = parsed(numericAddress);
+    if (!address) return false;
+    if (address->is_v6() && address->to_v6().is_v4_mapped()) {
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address->to_v6());
+    }
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) return false;
+    bool found = false;
+    for (const ifaddrs* entry = interfaces; entry != nullptr && !found; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr) continue;
+        if (entry->ifa_addr->sa_family == AF_INET && address->is_v4()) {
+            asio::ip::address_v4::bytes_type bytes{};
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, bytes.size());
+            found = asio::ip::address_v4(bytes) == address->to_v4();
+        } else if (entry->ifa_addr->sa_family == AF_INET6 && address->is_v6()) {
+            asio::ip::address_v6::bytes_type bytes{};
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr, bytes.size());
+            // The zone of a link-local address does not change the machine it names.
+            found = asio::ip::address_v6(bytes).to_bytes() == address->to_v6().to_bytes();
+        }
+    }
+    ::freeifaddrs(interfaces);
+    return found;
 }
 
 }  // namespace velmo

@@ -45,6 +45,12 @@ TEST(IpAddress, TellsPublicAddressesFromThoseOfThisComputerAndItsNetworks) {
         {"::127.0.0.1", true, false},
         {"64:ff9b::a00:1", true, false},
         {"64:ff9b::cb00:7109", true, true},
+        {"64:ff9b:1::cb00:7109", true, false},
+        {"64:ff9b:1:ffff::1", true, false},
+        {"64:ff9b:2::cb00:7109", true, true},
+        {"2002:cb00:7109::1", true, false},
+        {"2002:7f00:1::1", true, false},
+        {"2003::1", true, true},
         {"localhost", false, false},
         {"[::1]", false, false},
         {"127.1", false, false},
@@ -60,6 +66,13 @@ TEST(IpAddress, TellsPublicAddressesFromThoseOfThisComputerAndItsNetworks) {
         EXPECT_EQ(isNumericAddress(c.address), c.numeric);
         EXPECT_EQ(isPublicAddress(c.address), c.isPublic);
     }
+}
+
+TEST(IpAddress, KnowsThisComputersOwnAddresses) {
+    EXPECT_TRUE(isAddressOfThisComputer("127.0.0.1"));
+    EXPECT_TRUE(isAddressOfThisComputer("::ffff:127.0.0.1"));
+    EXPECT_FALSE(isAddressOfThisComputer("203.0.113.9"));
+    EXPECT_FALSE(isAddressOfThisComputer("localhost"));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::string pemOf(X509* certificate) {
 
 }  // namespace
 
-SelfSigned selfSignedServer() {
+SelfSigned selfSignedServer(const std::string& alternativeNames) {
     std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, CertificateFree> certificate(X509_new());
     if (!key || !certificate) throw std::runtime_error("the loopback server could not make its key");
@@ -47,7 +47,7 @@ SelfSigned selfSignedServer() {
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
     // The name matches, so trust is the only thing a client can object to.
-    X509_EXTENSION* alternativeName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+    X509_EXTENSION* alternativeName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, alternativeNames.c_str());
     if (alternativeName == nullptr) throw std::runtime_error("the loopback server could not name its certificate");
     X509_add_ext(cert, alternativeName, -1);
     X509_EXTENSION_free(alternativeName);

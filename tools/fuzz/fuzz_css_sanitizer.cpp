@@ -148,20 +148,25 @@ private:
         return value < 0x80 ? static_cast<char>(std::tolower(static_cast<int>(value))) : '\x80';
     }
 
+    // The remote-image scheme as the resolver writes it, then https in whatever case the mail wrote it.
+    static bool isRemoteSource(std::string_view quoted) {
+        constexpr std::string_view kOpening = "\"velmo-remote:https://";
+        return velmo::asciiLowercased(quoted.substr(0, kOpening.size())) == kOpening &&
+               quoted.substr(0, 14) == kOpening.substr(0, 14);
+    }
+
     // Every url() holds a quoted URL the resolver gave, or the refusal.
     void checkURL(std::string_view argument) {
-        // A web URL keeps the case its scheme was written in.
-        const std::string scheme = velmo::asciiLowercased(argument.substr(0, 9));
+        // A web URL keeps the case its scheme was written in, after the remote-image scheme.
         const bool resolved = argument.starts_with("\"about:invalid\")") || argument.starts_with("\"velmo-cid://m0/") ||
-                              argument.starts_with("\"data:image/") || (remote_ && scheme == "\"https://");
+                              argument.starts_with("\"data:image/") || (remote_ && isRemoteSource(argument));
         urlsResolved_ = urlsResolved_ && resolved;
     }
 
     // So does every string an image function of a value reads.
     void checkSourceString(std::string_view quoted) {
-        const std::string scheme = velmo::asciiLowercased(quoted.substr(0, 9));
         const bool resolved = quoted.starts_with("\"about:invalid\"") || quoted.starts_with("\"velmo-cid://m0/") ||
-                              quoted.starts_with("\"data:image/") || (remote_ && scheme == "\"https://");
+                              quoted.starts_with("\"data:image/") || (remote_ && isRemoteSource(quoted));
         urlsResolved_ = urlsResolved_ && resolved;
     }
 

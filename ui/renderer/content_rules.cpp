@@ -10,17 +10,21 @@ namespace {
 
 using ListResult = std::pair<std::shared_ptr<const ContentRuleList>, std::exception_ptr>;
 
-// The template both lists are made from; "{scheme}" becomes the inline-image scheme's name.
-std::string withScheme(std::string_view text) {
+std::string replacing(std::string_view text, std::string_view placeholder, std::string_view value) {
     std::string out;
-    constexpr std::string_view placeholder = "{scheme}";
     std::size_t start = 0;
     for (std::size_t at; (at = text.find(placeholder, start)) != std::string_view::npos;
          start = at + placeholder.size()) {
-        out.append(text.substr(start, at - start)).append(kInlineImageScheme);
+        out.append(text.substr(start, at - start)).append(value);
     }
     out.append(text.substr(start));
     return out;
+}
+
+// The template both lists are made from; "{scheme}" becomes the inline-image scheme's name and
+// "{remote}" the remote-image scheme's.
+std::string withScheme(std::string_view text) {
+    return replacing(replacing(text, "{scheme}", kInlineImageScheme), "{remote}", kRemoteImageScheme);
 }
 
 // Waits for one completion of the store. Errors travel as values, so that a look-up error can be
@@ -57,13 +61,14 @@ const std::string& ContentRules::blockJSON() {
 }
 
 const std::string& ContentRules::imagesJSON() {
-    // The cookie rule comes last, so it also covers the https images the second rule lets through.
-    // The engine loads a cursor's or a filter's source as an image too, which no resource type tells
+    // Web images come only through the remote-image scheme, which the application fetches after
+    // checking where each address and redirect leads: the engine itself connects nowhere. The
+    // engine loads a cursor's or a filter's source as an image too, which no resource type tells
     // apart: the CSS sanitiser writes web sources only where a property paints an image.
     static const std::string json = withScheme(
         "[\n"
         "  {\"trigger\": {\"url-filter\": \".*\"}, \"action\": {\"type\": \"block\"}},\n"
-        "  {\"trigger\": {\"url-filter\": \"^https://\", \"resource-type\": [\"image\"]}, "
+        "  {\"trigger\": {\"url-filter\": \"^{remote}:\", \"resource-type\": [\"image\"]}, "
         "\"action\": {\"type\": \"ignore-previous-rules\"}},\n"
         "  {\"trigger\": {\"url-filter\": \"^{scheme}:\"}, \"action\": {\"type\": \"ignore-previous-rules\"}},\n"
         "  {\"trigger\": {\"url-filter\": \".*\"}, \"action\": {\"type\": \"block-cookies\"}}\n"

@@ -28,7 +28,7 @@ TEST(ContentRulesTest, ListTextsAndIdentifiers) {
     EXPECT_EQ(ContentRules::imagesJSON(),
               "[\n"
               "  {\"trigger\": {\"url-filter\": \".*\"}, \"action\": {\"type\": \"block\"}},\n"
-              "  {\"trigger\": {\"url-filter\": \"^https://\", \"resource-type\": [\"image\"]}, \"action\": {\"type\": "
+              "  {\"trigger\": {\"url-filter\": \"^velmo-remote:\", \"resource-type\": [\"image\"]}, \"action\": {\"type\": "
               "\"ignore-previous-rules\"}},\n"
               "  {\"trigger\": {\"url-filter\": \"^velmo-cid:\"}, \"action\": {\"type\": \"ignore-previous-rules\"}},\n"
               "  {\"trigger\": {\"url-filter\": \".*\"}, \"action\": {\"type\": \"block-cookies\"}}\n"

@@ -17,7 +17,7 @@ constexpr std::string_view kDoctype =
 constexpr std::string_view kPolicyOpening = "default-src 'none'; img-src ";
 constexpr std::string_view kPolicyClosing = "; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
 constexpr std::string_view kBlockedImageSources = "velmo-cid: data:";
-constexpr std::string_view kAllowedImageSources = "velmo-cid: data: https:";
+constexpr std::string_view kAllowedImageSources = "velmo-cid: data: velmo-remote:";
 constexpr std::string_view kViewportMeta = "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
 constexpr std::string_view kColorSchemeMeta = "<meta name=\"color-scheme\" content=\"light dark\">";
 

@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kBlockedPolicy =
     "default-src 'none'; img-src velmo-cid: data:; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
 constexpr std::string_view kAllowedPolicy =
-    "default-src 'none'; img-src velmo-cid: data: https:; style-src 'unsafe-inline'; base-uri 'none'; "
+    "default-src 'none'; img-src velmo-cid: data: velmo-remote:; style-src 'unsafe-inline'; base-uri 'none'; "
     "form-action 'none'";
 
 DocumentRenderer renderer() {

@@ -288,11 +288,13 @@ std::string disagreement(std::string_view body, const nlohmann::json& tree, std:
 // The distinct https URLs a page loads: image sources and url() arguments, in the body and its
 // style sheet.
 std::set<std::string> loadedRemoteURLs(const SanitizedMessage& message) {
+    constexpr std::string_view kRemotePrefix = "velmo-remote:";
+    constexpr std::string_view kWebScheme = "https://";
     std::set<std::string> urls;
-    const auto addFromCSS = [&urls](std::string_view css) {
-        constexpr std::string_view kOpening = "url(\"https://";
+    const auto addFromCSS = [&urls, kWebScheme](std::string_view css) {
+        constexpr std::string_view kOpening = "url(\"velmo-remote:https://";
         for (std::size_t at = css.find(kOpening); at != std::string_view::npos; at = css.find(kOpening, at + 1)) {
-            const std::size_t start = at + 5;
+            const std::size_t start = at + kOpening.size() - kWebScheme.size();
             const std::size_t end = css.find("\")", start);
             if (end != std::string_view::npos) urls.insert(std::string(css.substr(start, end - start)));
         }
@@ -301,7 +303,9 @@ std::set<std::string> loadedRemoteURLs(const SanitizedMessage& message) {
         const auto* start = std::get_if<HTMLStartTag>(&token);
         if (start == nullptr) continue;
         for (const HTMLAttribute& attribute : start->attributes) {
-            if (attribute.name == "src" && attribute.value.starts_with("https://")) urls.insert(attribute.value);
+            if (attribute.name == "src" && attribute.value.starts_with("velmo-remote:https://")) {
+                urls.insert(attribute.value.substr(kRemotePrefix.size()));
+            }
             if (attribute.name == "style") addFromCSS(attribute.value);
         }
     }

@@ -146,11 +146,11 @@ void HTMLSanitizer::Run::recordColor(std::string_view value, bool foreground, At
 
 void HTMLSanitizer::Run::applyBackground(std::string_view source, StyleParts& style) {
     const ResourceResolver::Resolution resolution = resources_->resolve(source);
-    const std::string* url = nullptr;
-    if (const auto* inlined = std::get_if<ResourceResolver::Inline>(&resolution)) url = &inlined->url;
-    if (const auto* data = std::get_if<ResourceResolver::Data>(&resolution)) url = &data->url;
-    if (const auto* remote = std::get_if<ResourceResolver::Remote>(&resolution)) url = &remote->url;
-    if (url != nullptr) style.fromAttributes.push_back("background-image:url(\"" + escapeCSSString(*url) + "\")");
+    std::optional<std::string> url;
+    if (const auto* inlined = std::get_if<ResourceResolver::Inline>(&resolution)) url = inlined->url;
+    if (const auto* data = std::get_if<ResourceResolver::Data>(&resolution)) url = data->url;
+    if (const auto* remote = std::get_if<ResourceResolver::Remote>(&resolution)) url = remote->source();
+    if (url) style.fromAttributes.push_back("background-image:url(\"" + escapeCSSString(*url) + "\")");
 }
 
 void HTMLSanitizer::Run::writeWrapperOpening(const std::vector<HTMLAttribute>& htmlAttributes,

@@ -99,7 +99,7 @@ TEST(HTMLSanitizerAttributes, BackgroundAttributesBecomeImagesTheResolverAllows)
     EXPECT_EQ(blocked.bodyHTML, wrappedWithAttributes("<table style=\"color:red\"></table>"));
     EXPECT_EQ(blocked.blockedRemoteImageCount, 1);
     EXPECT_EQ(sanitizedWithAttributes(remote, RemoteContentPolicy::allowed).bodyHTML,
-              wrappedWithAttributes("<table style=\"background-image:url(&quot;https://t.example/a.png&quot;);color:red\"></table>"));
+              wrappedWithAttributes("<table style=\"background-image:url(&quot;velmo-remote:https://t.example/a.png&quot;);color:red\"></table>"));
     EXPECT_EQ(sanitizedWithAttributes("<div background='cid:logo'><td background='javascript:x'>").bodyHTML, wrappedWithAttributes("<div></div>"));
 }
 

@@ -115,7 +115,7 @@ inline bool isSanitizedSource(std::string_view src, RemoteContentPolicy policy) 
     for (const std::string_view prefix : prefixes) {
         if (src.starts_with(prefix)) return true;
     }
-    return policy == RemoteContentPolicy::allowed && src.starts_with("https://");
+    return policy == RemoteContentPolicy::allowed && src.starts_with("velmo-remote:https://");
 }
 
 // What a body holds inside a plain "velmo-body" wrapper, or what went wrong with the wrapper.
@@ -131,7 +131,8 @@ inline std::string insideBodyWrapper(std::string_view body) {
 // written (no raw text, no comment, no tag hidden in text or in a value); tags well nested;
 // only allowed elements and attributes; no "on..." handler; no class or id of the renderer's own
 // where the page's names could be clobbered; links only into the page; image
-// sources only inline parts, listed data images or, when remote content is allowed, https.
+// sources only inline parts, listed data images or, when remote content is allowed, https
+// addresses under the remote-image scheme.
 inline std::string brokenSanitizedBodyRule(std::string_view body, RemoteContentPolicy policy) {
     if (!isValidUTF8(body)) return "the body is not valid UTF-8";
     if (!body.starts_with("<div ") || !body.ends_with("</div>")) {

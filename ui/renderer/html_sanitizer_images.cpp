@@ -148,7 +148,7 @@ void HTMLSanitizer::Run::writeImage(const std::vector<HTMLAttribute>& attributes
             ++removedTrackers_;
             return;
         }
-        list.set("src", remote->url);
+        list.set("src", remote->source());
     } else if (const auto* blocked = std::get_if<ResourceResolver::Blocked>(&resolution)) {
         if (trackingPixel || isTrackingAddress(blocked->url)) {
             ++removedTrackers_;

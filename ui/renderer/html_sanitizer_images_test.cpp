@@ -88,7 +88,7 @@ TEST(HTMLSanitizerImages, WritesEachImageAsItselfAPlaceholderOrNothing) {
 TEST(HTMLSanitizerImages, AllowedImagesLoadButTrackersDoNot) {
     const ImageCase cases[] = {
         {"an allowed image", "<img src='http://shop.example/a.png' width='60'>",
-         "<img width=\"60\" src=\"https://shop.example/a.png\" alt=\"\">"},
+         "<img width=\"60\" src=\"velmo-remote:https://shop.example/a.png\" alt=\"\">"},
         {"pixel, hidden and known tracking images",
          "<img src='https://a.example/1' width=1 height=1><img src='https://a.example/2' hidden>"
          "<img src='https://a.example/e/o/x.gif'>",
@@ -102,7 +102,7 @@ TEST(HTMLSanitizerImages, AllowedImagesLoadButTrackersDoNot) {
          "<table><tr><td>x</td></tr></table>", 0, 1},
         {"a larger cell keeps its background",
          "<table><tr><td width='1' height='3' background='https://t.example/p.gif'>x</td></tr></table>",
-         "<table><tr><td width=\"1\" height=\"3\" style=\"background-image:url(&quot;https://t.example/p.gif&quot;)\">x"
+         "<table><tr><td width=\"1\" height=\"3\" style=\"background-image:url(&quot;velmo-remote:https://t.example/p.gif&quot;)\">x"
          "</td></tr></table>"},
         {"images and backgrounds of this machine's network stay blocked and count as such",
          "<img src='http://127.0.0.1/a.png' width=10 height=10><img src='//localhost/b.png'>"

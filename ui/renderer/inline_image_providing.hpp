@@ -28,4 +28,16 @@ public:
     virtual asio::awaitable<std::optional<InlineImage>> image(std::string messageID, std::string contentID) = 0;
 };
 
+// The private scheme an allowed message's web images are requested under: the page names
+// "velmo-remote:" followed by the https address, and the application fetches it itself.
+inline constexpr std::string_view kRemoteImageScheme = "velmo-remote";
+
+// Where the remote-image scheme gets an allowed web image: the bytes at the https `url`, or
+// nothing when it may not or cannot be fetched. Asked from any task, several at once.
+class RemoteImageProviding {
+public:
+    virtual ~RemoteImageProviding() = default;
+    virtual asio::awaitable<std::optional<InlineImage>> image(std::string url) = 0;
+};
+
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text/utf8_text.hpp"
 #include "platform/url/url.hpp"
 
 namespace velmo {
@@ -54,6 +55,16 @@ std::optional<InlineImageRequest> InlineImageRequest::decide(const std::optional
     return InlineImageRequest{found->second, std::move(path)};
 }
 
+std::optional<std::string> remoteImageAddress(const std::optional<std::string>& url, bool hasProvider) {
+    if (!url || !hasProvider) return std::nullopt;
+    const std::string prefix = std::string(kRemoteImageScheme) + ":";
+    if (!url->starts_with(prefix)) return std::nullopt;
+    std::string address = url->substr(prefix.size());
+    const auto scheme = Url::parse(address);
+    if (!scheme || !scheme->scheme() || asciiLowercased(*scheme->scheme()) != "https") return std::nullopt;
+    return address;
+}
+
 std::optional<InlineImageResponse> InlineImageResponse::make(std::vector<std::uint8_t> data) {
     const auto type = imageMIMEType(data);
     if (!type) return std::nullopt;
@@ -72,17 +83,22 @@ InlineImageSchemeHandler::InlineImageSchemeHandler(asio::any_io_executor mainExe
 InlineImageSchemeHandler::~InlineImageSchemeHandler() { stopAll(); }
 
 void InlineImageSchemeHandler::start(std::shared_ptr<URLSchemeTask> task) {
-    auto request = InlineImageRequest::decide(task->url(), messageIDs, provider != nullptr);
-    if (!request) {
+    const std::optional<std::string> url = task->url();
+    if (auto request = InlineImageRequest::decide(url, messageIDs, provider != nullptr)) {
+        begin(std::move(task), std::move(*request));
+    } else if (auto address = remoteImageAddress(url, remoteImages != nullptr)) {
+        begin(std::move(task), std::move(*address));
+    } else {
         task->fail();
-        return;
     }
+}
+
+void InlineImageSchemeHandler::begin(std::shared_ptr<URLSchemeTask> task, Request request) {
     const URLSchemeTask* identity = task.get();
     std::weak_ptr<InlineImageSchemeHandler> weak = weak_from_this();
-    auto held = provider;
     activeTasks_.insert_or_assign(
-        identity, Task::spawn(executor_, [weak, held, request = std::move(*request), task]() {
-            return serve(weak, held, request, task);
+        identity, Task::spawn(executor_, [weak, held = provider, remote = remoteImages, request = std::move(request), task]() {
+            return serve(weak, held, remote, request, task);
         }));
 }
 
@@ -100,10 +116,15 @@ void InlineImageSchemeHandler::stopAll() {
 
 asio::awaitable<void> InlineImageSchemeHandler::serve(std::weak_ptr<InlineImageSchemeHandler> weak,
                                                       std::shared_ptr<InlineImageProviding> provider,
-                                                      InlineImageRequest request, std::shared_ptr<URLSchemeTask> task) {
+                                                      std::shared_ptr<RemoteImageProviding> remoteImages,
+                                                      Request request, std::shared_ptr<URLSchemeTask> task) {
     std::optional<InlineImage> image;
     try {
-        image = co_await provider->image(request.messageID, request.contentID);
+        if (const auto* part = std::get_if<InlineImageRequest>(&request)) {
+            image = co_await provider->image(part->messageID, part->contentID);
+        } else {
+            image = co_await remoteImages->image(std::get<std::string>(request));
+        }
     } catch (...) {
         // A provider that gives up (or is cancelled) has no image; a stopped request hears nothing below.
     }

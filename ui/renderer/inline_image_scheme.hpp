@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/async/task.hpp"
@@ -37,6 +38,10 @@ struct InlineImageRequest {
 
     bool operator==(const InlineImageRequest&) const = default;
 };
+
+// The https address a "velmo-remote:" request of the page names: nothing for no URL, another
+// scheme, an address that is not https, or no provider. Where it leads is the provider's to check.
+[[nodiscard]] std::optional<std::string> remoteImageAddress(const std::optional<std::string>& url, bool hasProvider);
 
 // A served image: status 200 over HTTP/1.1 with exactly these header fields.
 struct InlineImageResponse {
@@ -72,6 +77,8 @@ public:
     // Set by the view when it is made and before each load; a started request keeps the
     // provider and message id it was started with.
     std::shared_ptr<InlineImageProviding> provider;
+    // The "velmo-remote" requests' source, only while the page allows remote images.
+    std::shared_ptr<RemoteImageProviding> remoteImages;
     std::map<std::string, std::string> messageIDs;  // message key -> message id
 
     void start(std::shared_ptr<URLSchemeTask> task);
@@ -82,8 +89,13 @@ public:
     [[nodiscard]] std::size_t activeCount() const noexcept { return activeTasks_.size(); }
 
 private:
-    static asio::awaitable<void> serve(std::weak_ptr<InlineImageSchemeHandler> handler, std::shared_ptr<InlineImageProviding> provider, InlineImageRequest request,
-                                std::shared_ptr<URLSchemeTask> task);
+    // An inline part of a message, or a web image's address.
+    using Request = std::variant<InlineImageRequest, std::string>;
+    void begin(std::shared_ptr<URLSchemeTask> task, Request request);
+    static asio::awaitable<void> serve(std::weak_ptr<InlineImageSchemeHandler> handler,
+                                       std::shared_ptr<InlineImageProviding> provider,
+                                       std::shared_ptr<RemoteImageProviding> remoteImages, Request request,
+                                       std::shared_ptr<URLSchemeTask> task);
 
     asio::any_io_executor executor_;
     std::map<const URLSchemeTask*, Task> activeTasks_;

@@ -220,5 +220,40 @@ TEST_F(InlineImageSchemeHandlerTest, EachViewServesItsOwnMessage) {
     EXPECT_EQ(b->answered->body, fixture("dot.gif"));
 }
 
+// Answers each web address with the bytes kept for it, and notes what was asked.
+class WebImages final : public RemoteImageProviding {
+public:
+    asio::awaitable<std::optional<InlineImage>> image(std::string url) override {
+        asked.push_back(url);
+        const auto found = images.find(url);
+        if (found == images.end()) co_return std::nullopt;
+        co_return InlineImage{found->second};
+    }
+    std::map<std::string, std::vector<std::uint8_t>> images;
+    std::vector<std::string> asked;
+};
+
+TEST_F(InlineImageSchemeHandlerTest, RemoteRequestsGoToTheRemoteSourceOnlyWithAnHttpsAddress) {
+    auto web = std::make_shared<WebImages>();
+    web->images["https://shop.example/a.png?x=1"] = png;
+    web->images["https://shop.example/page.html"] = bytes("<html>not a picture</html>");
+    auto handler = makeHandler({{"m0", "msg-1"}});
+    handler->remoteImages = web;
+    const auto shown = request(*handler, "velmo-remote:https://shop.example/a.png?x=1");
+    ASSERT_TRUE(shown->answered);
+    EXPECT_EQ(shown->answered->body, png);
+    const auto notAnImage = request(*handler, "velmo-remote:https://shop.example/page.html");
+    EXPECT_TRUE(notAnImage->failed);
+    for (const std::string url : {"velmo-remote:http://shop.example/a.png", "velmo-remote:file:///etc/passwd",
+                                  "velmo-remote:velmo-cid://m0/logo", "velmo-remote:", "VELMO-REMOTE:https://shop.example/a.png"}) {
+        EXPECT_TRUE(request(*handler, url)->failed) << url;
+    }
+    EXPECT_EQ(web->asked, (std::vector<std::string>{"https://shop.example/a.png?x=1", "https://shop.example/page.html"}));
+    // A page that does not allow remote images has no such source.
+    handler->remoteImages = nullptr;
+    EXPECT_TRUE(request(*handler, "velmo-remote:https://shop.example/a.png?x=1")->failed);
+    EXPECT_EQ(web->asked.size(), 2U);
+}
+
 }  // namespace
 }  // namespace velmo

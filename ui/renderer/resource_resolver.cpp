@@ -84,8 +84,13 @@ ResourceResolver::Resolution ResourceResolver::resolve(std::string_view source) 
     const std::string ownInline = "velmo-cid://" + asciiLowercased(messageKey_) + "/";
     if (startsWithIgnoringCase(cleaned, ownInline)) return resolveContentID(cleaned.substr(ownInline.size()));
     if (startsWithIgnoringCase(cleaned, "data:")) return resolveDataURL(cleaned);
+    // The page's own remote-image address stands for the web address it carries.
+    const std::string remotePrefix = std::string(kRemoteImageScheme) + ":";
+    if (startsWithIgnoringCase(cleaned, remotePrefix)) return resolveWebImage(std::string_view(cleaned).substr(remotePrefix.size()));
     return resolveWebImage(cleaned);
 }
+
+std::string ResourceResolver::Remote::source() const { return std::string(kRemoteImageScheme) + ":" + url; }
 
 ResourceResolver::Resolution ResourceResolver::resolveContentID(std::string_view written) {
     const auto decoded = percentDecoded(written);

@@ -6,14 +6,15 @@
 #include <variant>
 #include <vector>
 
+#include "ui/renderer/inline_image_providing.hpp"
 #include "ui/renderer/remote_content_policy.hpp"
 
 namespace velmo {
 
 // Decides what every image source of one message becomes in the page: inline parts through the
 // private "velmo-cid" scheme, a few base64 image types as data, web images over https only,
-// allowed or blocked by the message's policy (those of this machine's network always blocked),
-// and everything else dropped. One resolver serves
+// allowed (then fetched by the application through "velmo-remote") or blocked by the message's
+// policy (those of this machine's network always blocked), and everything else dropped. One resolver serves
 // one sanitiser run and remembers what the run referred to.
 class ResourceResolver {
 public:
@@ -26,7 +27,10 @@ public:
         bool operator==(const Data&) const = default;
     };
     struct Remote {
-        std::string url;
+        std::string url;  // the https address the application fetches
+        // What the page names: the address under the remote-image scheme, so the web view never
+        // connects anywhere itself.
+        [[nodiscard]] std::string source() const;
         bool operator==(const Remote&) const = default;
     };
     struct Blocked {

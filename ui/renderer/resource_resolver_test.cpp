@@ -1,8 +1,11 @@
 #include "ui/renderer/resource_resolver.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -69,10 +72,17 @@ const ResolveCase kResolveCases[] = {
     {"public hosts beside the local ranges", "https://172.32.0.1/x.png", Remote{"https://172.32.0.1/x.png"}},
     {"a name that only starts like localhost", "https://localhost.example/x.png",
      Remote{"https://localhost.example/x.png"}},
+    {"names and addresses beside the local ones", "https://local.example/x.png", Remote{"https://local.example/x.png"}},
+    {"a name that ends like .local", "https://printer.locale/x.png", Remote{"https://printer.locale/x.png"}},
+    {"the last address below multicast", "https://223.255.255.255/x.png", Remote{"https://223.255.255.255/x.png"}},
+    {"beside 6to4", "https://[2003::1]/x.png", Remote{"https://[2003::1]/x.png"}},
     {"IPv6 literal not in its canonical form", "https://[2001:db8:0::1]/x.png", Dropped{}},
     {"public IPv6 literal", "https://[2001:db8::1]/x.png", Remote{"https://[2001:db8::1]/x.png"}},
     {"escaped host is decoded", "https://%68/x.png", Remote{"https://h/x.png"}},
     {"port out of range", "https://h:65536/x.png", Dropped{}},
+    {"the page's own remote address stands for its web address", "VELMO-REMOTE:https://h/x.png",
+     Remote{"https://h/x.png"}},
+    {"a remote address of another scheme", "velmo-remote:ftp://h/x.png", Dropped{}},
 };
 
 TEST(ResourceResolver, ResolvesEachKindOfSource) {
@@ -138,10 +148,32 @@ TEST(ResourceResolver, BlocksEveryLocalHostOnBothPolicies) {
         "https://[::ffff:7f00:1]/x.png",
         "https://[::ffff:192.168.0.1]/x.png",
         "https://[64:ff9b::10.0.0.1]/x.png",
+        "https://localhost../x.png",
+        "https://127.0.0.1../x.png",
+        "https://localhost.localdomain/x.png",
+        "https://localhost6/x.png",
+        "https://ip6-localhost/x.png",
+        "https://ip6-loopback/x.png",
+        "https://_gateway/x.png",
+        "https://printer.local/x.png",
+        "https://Printer.Local./x.png",
+        "https://host.docker.internal/x.png",
+        "https://224.0.0.251/x.png",
+        "https://239.255.255.250:1900/x.png",
+        "https://[ff02::fb]/x.png",
+        "https://[64:ff9b:1::a00:1]/x.png",
+        "https://[2002:7f00:1::1]/x.png",
+        "https://[2002:808:808::1]/x.png",
+        "velmo-remote:https://127.0.0.1/x.png",
     };
-    for (const char* source : sources) {
+    char hostName[256] = {};
+    ASSERT_EQ(::gethostname(hostName, sizeof hostName - 1), 0);
+    const std::string ownHost = std::string("https://") + hostName + ":8443/x.png";
+    std::vector<std::string> all(std::begin(sources), std::end(sources));
+    all.push_back(ownHost);
+    for (const std::string& source : all) {
         for (const auto policy : {RemoteContentPolicy::blocked, RemoteContentPolicy::allowed}) {
-            SCOPED_TRACE(std::string(source) + (policy == RemoteContentPolicy::blocked ? ", blocked" : ", allowed"));
+            SCOPED_TRACE(source + (policy == RemoteContentPolicy::blocked ? ", blocked" : ", allowed"));
             ResourceResolver resolver(policy, "m0");
             const Resolution resolution = resolver.resolve(source);
             const auto* blocked = std::get_if<Blocked>(&resolution);

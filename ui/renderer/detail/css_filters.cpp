@@ -236,7 +236,11 @@ std::string quotedResolution(const ResourceResolver::Resolution& resolution, CSS
             if constexpr (requires { outcome.url; }) {
                 const bool loads = !std::is_same_v<Outcome, ResourceResolver::Blocked> &&
                                    (sources == CSSSources::images || !std::is_same_v<Outcome, ResourceResolver::Remote>);
-                if (loads) return "\"" + escapeCSSString(outcome.url) + "\"";
+                if constexpr (std::is_same_v<Outcome, ResourceResolver::Remote>) {
+                    if (loads) return "\"" + escapeCSSString(outcome.source()) + "\"";
+                } else if (loads) {
+                    return "\"" + escapeCSSString(outcome.url) + "\"";
+                }
             }
             return "\"about:invalid\"";
         },
@@ -389,7 +393,7 @@ std::optional<std::string> sanitizeCSSValue(std::string_view raw, ResourceResolv
 }
 
 bool holdsWebSource(std::string_view sanitizedCSS) noexcept {
-    constexpr std::string_view kOpening = "\"https://";
+    constexpr std::string_view kOpening = "\"velmo-remote:https://";
     for (std::size_t at = sanitizedCSS.find('"'); at != std::string_view::npos; at = sanitizedCSS.find('"', at + 1)) {
         if (equalsIgnoringASCIICase(sanitizedCSS.substr(at, kOpening.size()), kOpening)) return true;
     }

@@ -41,7 +41,7 @@ struct CSSValueRules {
                                                               ResourceResolver& resources);
 
 // Whether sanitised CSS may load a web image: it writes every web source as a string that begins
-// "https://", in whatever case the mail wrote the scheme.
+// "velmo-remote:https://", in whatever case the mail wrote the web scheme.
 [[nodiscard]] bool holdsWebSource(std::string_view sanitizedCSS) noexcept;
 
 // The declaration name trimmed, checked and lowercased (custom properties keep their case).

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,7 @@ bool isLocalIPv4(std::uint32_t address) {
         {0xA9FE0000, 16},  // link-local
         {0xAC100000, 12},  // private
         {0xC0A80000, 16},  // private
+        {0xE0000000, 4},   // multicast, which reaches the listeners of the machine's own network
         {0xFFFFFFFF, 32},  // broadcast
     };
     return std::any_of(std::begin(kLocalNetworks), std::end(kLocalNetworks), [address](const auto& range) {
@@ -160,7 +162,28 @@ bool isLocalIPv6(const in6_addr& address) {
     if (mapped || nat64 || zeros(0, 12)) return isLocalIPv4(embeddedIPv4());
     const bool linkOrSiteLocal = b[0] == 0xFE && (b[1] & 0x80) == 0x80;  // fe80::/10 and the old fec0::/10
     const bool uniqueLocal = (b[0] & 0xFE) == 0xFC;                      // fc00::/7
-    return linkOrSiteLocal || uniqueLocal;
+    const bool multicast = b[0] == 0xFF;
+    // The local-use NAT64 prefix 64:ff9b:1::/48 and 6to4's 2002::/16 lead to IPv4 addresses that
+    // the network's own gateways choose, this machine's among them.
+    const bool localNat64 = b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B && b[4] == 0x00 && b[5] == 0x01;
+    const bool sixToFour = b[0] == 0x20 && b[1] == 0x02;
+    return linkOrSiteLocal || uniqueLocal || multicast || localNat64 || sixToFour;
+}
+
+// Names the system's resolvers give this machine or its network: the host name, /etc/hosts'
+// usual aliases of loopback, systemd-resolved's synthesised names, multicast DNS names and the
+// container runtime's name of its host.
+bool isLocalName(std::string_view host) {
+    static constexpr std::string_view kLocalNames[] = {
+        "localhost", "localhost.localdomain", "localhost6", "localhost6.localdomain6", "ip6-localhost",
+        "ip6-loopback", "_gateway", "_outbound", "local", "host.docker.internal",
+    };
+    if (std::find(std::begin(kLocalNames), std::end(kLocalNames), host) != std::end(kLocalNames)) return true;
+    if (host.ends_with(".localhost") || host.ends_with(".local")) return true;
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return false;
+    const std::string own = asciiLowercased(name);
+    return host == own || host == std::string_view(own).substr(0, own.find('.'));
 }
 
 }  // namespace
@@ -174,13 +197,14 @@ bool isLocalNetworkHost(std::string_view encodedHost) {
         in6_addr address{};
         return inet_pton(AF_INET6, inner.c_str(), &address) == 1 && isLocalIPv6(address);
     }
+    // The resolver takes "localhost.." and "127.0.0.1.." as their names without the dots.
+    while (host.ends_with('.')) host.pop_back();
     if (host.empty()) return false;
     if (endsInNumber(host)) {
         const auto address = whatwgIPv4(host);
         return address && isLocalIPv4(*address);
     }
-    if (host.ends_with('.')) host.pop_back();
-    return host == "localhost" || host.ends_with(".localhost");
+    return isLocalName(host);
 }
 
 std::string trimmedURLText(std::string_view text) {

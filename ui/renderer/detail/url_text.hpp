@@ -22,8 +22,10 @@ namespace velmo::detail {
 [[nodiscard]] std::optional<Url> plainHostURL(Url url);
 
 // Whether a URL's host, read as a browser reads it (percent-decoded, an IPv4 address in any
-// spelling the WHATWG URL parser takes), names this machine or its network: localhost and its
-// subdomains, loopback, link-local, private and unspecified addresses, IPv4-mapped ones included.
+// spelling the WHATWG URL parser takes, trailing dots dropped), names this machine or its network:
+// this machine's host name, localhost and its subdomains and aliases, the system resolver's
+// gateway names, ".local" names; loopback, link-local, private, unspecified and multicast
+// addresses, IPv4-mapped ones and the NAT64 and 6to4 prefixes that lead to them included.
 [[nodiscard]] bool isLocalNetworkHost(std::string_view encodedHost);
 
 }  // namespace velmo::detail
