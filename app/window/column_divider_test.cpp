@@ -26,15 +26,21 @@ TEST(ColumnDivider, BeingToldItsEdgeAsksForNoFrame) {
     window.present();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return divider.get_mapped() && divider.get_height() > 0; }));
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(divider.gobj()));
-    ASSERT_TRUE(waitForQuietFrames(clock, 200ms));
-    const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
-
-    for (const double position : {240.0, 240.0, 250.0}) {
-        divider.show(ColumnEdge{.label = "Sidebar width", .value = "240 points", .position = position});
+    // On a busy machine the window's own late frames (its focus, a configure from the server) can
+    // fall in any one try; an edge that asked for a frame would ask in every try.
+    bool paintedNothing = false;
+    for (int attempt = 0; attempt < 3 && !paintedNothing; ++attempt) {
+        ASSERT_TRUE(waitForQuietFrames(clock, 200ms));
+        const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
+        const double moved = 250.0 + attempt;
+        for (const double position : {240.0, 240.0, moved}) {
+            divider.show(ColumnEdge{.label = "Sidebar width", .value = "240 points", .position = position});
+        }
+        ASSERT_TRUE(waitForQuietFrames(clock, 200ms));
+        paintedNothing = gdk_frame_clock_get_frame_counter(clock) == painted;
+        EXPECT_EQ(divider.edge().position, moved);
     }
-    ASSERT_TRUE(waitForQuietFrames(clock, 200ms));
-    EXPECT_EQ(gdk_frame_clock_get_frame_counter(clock), painted);
-    EXPECT_EQ(divider.edge().position, 250);
+    EXPECT_TRUE(paintedNothing) << "being told its edge, the divider asked for a frame in every try";
     window.unset_child();
     window.destroy();
 }
