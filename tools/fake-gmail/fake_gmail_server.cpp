@@ -253,6 +253,7 @@ struct FakeGmailServer::State {
     // Raised by each releaseHeld(): a held answer waits until it moves.
     std::uint64_t releases = 0;
     std::deque<FakeAnswer> answers;
+    std::optional<FakeAnswer> standing;
     std::vector<FakeRequest> requests;
     std::optional<std::string> token;
     std::shared_ptr<FakeGmailQuota> quota;
@@ -293,6 +294,7 @@ struct FakeGmailServer::State {
 
     std::optional<FakeAnswer> takeAnswer(const FakeRequest& request) {
         std::lock_guard lock(mutex);
+        if (standing) return standing;
         const auto found = std::find_if(answers.begin(), answers.end(), [&](const FakeAnswer& answer) {
             return (!answer.method || *answer.method == request.method) && (!answer.path || *answer.path == request.path);
         });
@@ -473,6 +475,11 @@ const std::string& FakeGmailServer::certificatePem() const { return state_->self
 void FakeGmailServer::enqueue(FakeAnswer answer) {
     std::lock_guard lock(state_->mutex);
     state_->answers.push_back(std::move(answer));
+}
+
+void FakeGmailServer::answerEveryRequest(std::optional<FakeAnswer> answer) {
+    std::lock_guard lock(state_->mutex);
+    state_->standing = std::move(answer);
 }
 
 std::vector<FakeRequest> FakeGmailServer::requests() const {

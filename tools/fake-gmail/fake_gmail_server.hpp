@@ -71,6 +71,9 @@ public:
     [[nodiscard]] const std::string& certificatePem() const;
 
     void enqueue(FakeAnswer answer);
+    // While set, every request (a batch as a whole) gets this answer, ahead of the queued ones,
+    // as a Gmail failing for a while does; none ends that.
+    void answerEveryRequest(std::optional<FakeAnswer> answer);
     // Every request received, in the order of arrival.
     [[nodiscard]] std::vector<FakeRequest> requests() const;
     // How often `path` was asked for with `method`, on its own or as a part of a batch.

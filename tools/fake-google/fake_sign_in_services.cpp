@@ -20,14 +20,18 @@
 //                  does, what it holds kept ("stopped")
 //   start          Gmail answers again on the same port ("answering")
 //   fail STATUS N PATH  the next N requests to that path (without its query; a part of a batch
-//                  counts) are answered with Gmail's error of that status, 429 or 500, and are not
+//                  counts) are answered with Gmail's error of that status, 429, 500 or 503, and are not
 //                  carried out ("failing")
+//   outage STATUS  every request from now on is answered with Gmail's error of that status, 500 or
+//                  503, and not carried out, as a Gmail failing for a while ("failing")
+//   mend           ends the outage: Gmail answers as before ("answering")
 //   sent FOLDER    writes each mail Gmail took for sending, its bytes as the client wrote them, to
 //                  FOLDER/1.eml, FOLDER/2.eml and on, in the order taken; answers how many
 // It ends when its input ends.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -125,6 +129,10 @@ std::optional<velmo::FakeAnswer> failureAnswer(int status, std::string path) {
     } else if (status == 500) {
         answer.body = R"({"error":{"code":500,"message":"Backend Error","errors":[{"message":"Backend Error",)"
                       R"("domain":"global","reason":"backendError"}],"status":"INTERNAL"}})";
+    } else if (status == 503) {
+        answer.body = R"({"error":{"code":503,"message":"The service is currently unavailable.",)"
+                      R"("errors":[{"message":"The service is currently unavailable.","domain":"global",)"
+                      R"("reason":"backendError"}],"status":"UNAVAILABLE"}})";
     } else {
         return std::nullopt;
     }
@@ -237,6 +245,18 @@ int main(int argc, char** argv) {
         } else if (line == "start") {
             gmail.listenAgain();
             std::cout << "answering" << std::endl;
+        } else if (line.rfind("outage ", 0) == 0) {
+            auto answer = failureAnswer(std::atoi(line.c_str() + 7), "");
+            if (!answer || answer->status == 429) {
+                std::cout << "usage: outage 500|503" << std::endl;
+                continue;
+            }
+            answer->path.reset();
+            gmail.answerEveryRequest(std::move(answer));
+            std::cout << "failing" << std::endl;
+        } else if (line == "mend") {
+            gmail.answerEveryRequest(std::nullopt);
+            std::cout << "answering" << std::endl;
         } else if (line.rfind("fail ", 0) == 0) {
             std::istringstream words(line.substr(5));
             int status = 0;
@@ -245,7 +265,7 @@ int main(int argc, char** argv) {
             words >> status >> count >> path;
             const auto answer = failureAnswer(status, path);
             if (!answer || count < 1 || path.empty()) {
-                std::cout << "usage: fail 429|500 COUNT PATH" << std::endl;
+                std::cout << "usage: fail 429|500|503 COUNT PATH" << std::endl;
                 continue;
             }
             for (int i = 0; i < count; ++i) gmail.enqueue(*answer);
