@@ -22,16 +22,18 @@
 //   fail STATUS N PATH  the next N requests to that path (without its query; a part of a batch
 //                  counts) are answered with Gmail's error of that status, 429, 500 or 503, and are not
 //                  carried out ("failing")
-//   outage STATUS  every request from now on is answered with Gmail's error of that status, 500 or
-//                  503, and not carried out, as a Gmail failing for a while ("failing")
-//   mend           ends the outage: Gmail answers as before ("answering")
+//   second EMAIL   a second account: its own mailbox with the sample's mail, which the next
+//                  consent page signs in ("added")
+//   outage STATUS [EMAIL]  every request from now on (only the second account's, given its
+//                  address) is answered with Gmail's error of that status, 500 or 503, and not
+//                  carried out, as a Gmail failing for a while ("failing")
+//   mend           ends every outage: Gmail answers as before ("answering")
 //   sent FOLDER    writes each mail Gmail took for sending, its bytes as the client wrote them, to
 //                  FOLDER/1.eml, FOLDER/2.eml and on, in the order taken; answers how many
 // It ends when its input ends.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -171,6 +173,9 @@ int main(int argc, char** argv) {
               << "VELMO_FAKE_BROWSER_FOLDER=" << velmo::fakeBrowserFolder() << '\n'
               << "ready" << std::endl;
     int revocations = 0;
+    // The second account's, which its requests carry whatever the first account's grants hand out.
+    const std::string kSecondToken = "second-access";
+    std::string secondAddress;
     int arrivals = 0;
     int recentLabels = 0;
     for (std::string line; std::getline(std::cin, line);) {
@@ -245,17 +250,29 @@ int main(int argc, char** argv) {
         } else if (line == "start") {
             gmail.listenAgain();
             std::cout << "answering" << std::endl;
+        } else if (line.rfind("second ", 0) == 0 && line.size() > 7) {
+            secondAddress = line.substr(7);
+            gmail.addMailbox(kSecondToken, secondAddress).addSample();
+            google.signInAs(secondAddress, kSecondToken);
+            std::cout << "added" << std::endl;
         } else if (line.rfind("outage ", 0) == 0) {
-            auto answer = failureAnswer(std::atoi(line.c_str() + 7), "");
-            if (!answer || answer->status == 429) {
-                std::cout << "usage: outage 500|503" << std::endl;
+            std::istringstream words(line.substr(7));
+            int status = 0;
+            std::string address;
+            words >> status >> address;
+            auto answer = failureAnswer(status, "");
+            if (!answer || status == 429 || (!address.empty() && address != secondAddress)) {
+                std::cout << "usage: outage 500|503 [SECOND-EMAIL]" << std::endl;
                 continue;
             }
             answer->path.reset();
-            gmail.answerEveryRequest(std::move(answer));
+            std::optional<std::string> token;
+            if (!address.empty()) token = kSecondToken;
+            gmail.answerEveryRequest(std::move(answer), token);
             std::cout << "failing" << std::endl;
         } else if (line == "mend") {
             gmail.answerEveryRequest(std::nullopt);
+            gmail.answerEveryRequest(std::nullopt, kSecondToken);
             std::cout << "answering" << std::endl;
         } else if (line.rfind("fail ", 0) == 0) {
             std::istringstream words(line.substr(5));

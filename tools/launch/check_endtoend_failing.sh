@@ -7,7 +7,9 @@
 # region no longer reads the mail's countdown but what the window says. Gmail answers again: the
 # mail reaches Gmail and "Sent" is announced. Then the grant is revoked and another mail sent: the
 # card and the line ask for a new sign-in, and the pill and the live region say so as before;
-# signed in again through the card, the mail reaches Gmail. Gmail takes each mail once.
+# signed in again through the card, the mail reaches Gmail. Gmail takes each mail once. Last, a
+# second account is added and only its Gmail fails: the card and the line name it, never "Up to
+# date", and Settings says it could not be reached, until its Gmail answers again.
 # Usage: run_under_xvfb dbus-run-session -- check_endtoend_failing.sh path/to/velmo path/to/fake_sign_in_services
 source "$(dirname "$0")/endtoend_session.sh"
 
@@ -96,5 +98,26 @@ expect "the card goes after the new sign-in" none "$(wait_long none 240 shown_li
 expect "the second mail reaches Gmail" 2 "$(wait_long 2 240 taken)"
 expect "the pill is gone" none "$(wait_for none pill)"
 expect "Gmail took each mail once" "1 1" "$(taken_with "While Gmail fails") $(taken_with "Before signing in again")"
+
+# A second account whose Gmail alone fails: the card names it, the line says the same and never
+# "Up to date", and Settings says the account could not be reached.
+bob_failed="Couldn’t sync bob@example.org."
+expect "a second account waits at Google" added "$(ask "second bob@example.org")"
+show_settings
+press "push button" "Add account"
+expect "the second account is up to date" shown "$(wait_long shown 160 row_with bob@example.org "Up to date")"
+press "push button" "Back to mail"
+[[ "$(wait_for shown labels_card)" == shown ]] && end_labels_review
+expect "Gmail fails for the second account only" failing "$(ask "outage 500 bob@example.org")"
+expect "the card names the failing account" shown "$(wait_slow shown 120 shown_line "$bob_failed")"
+expect "the sidebar's line says what the card says" 2 "$(wait_slow 2 20 lines_reading "$bob_failed")"
+expect "and not that it is up to date" none "$(shown_line "Up to date")"
+show_settings
+expect "Settings says the second account could not be reached" shown \
+  "$(wait_for shown row_with bob@example.org "Couldn’t reach this account")"
+press "push button" "Back to mail"
+expect "Gmail answers the second account again" answering "$(ask mend)"
+expect "the card goes" none "$(wait_long none 240 shown_line "$bob_failed")"
+expect "the line is up to date again" shown "$(wait_long shown 120 shown_line "Up to date")"
 stop_velmo
 finish
