@@ -10,8 +10,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace velmo {
@@ -160,6 +164,14 @@ std::optional<BatchPart> batchPart(std::string_view text, const FakeRequest& out
 }
 
 // The parts of a multipart/mixed batch body, in order; absent when it is not one.
+// The token of a request's "Authorization: Bearer" header; empty without one.
+std::string bearerOf(const FakeRequest& request) {
+    constexpr std::string_view prefix = "Bearer ";
+    const auto value = request.header("Authorization");
+    if (!value || !value->starts_with(prefix)) return {};
+    return value->substr(prefix.size());
+}
+
 std::optional<std::vector<BatchPart>> batchParts(const FakeRequest& outer) {
     const auto contentType = outer.header("Content-Type");
     const auto boundary = contentType ? boundaryOf(*contentType) : std::nullopt;
@@ -253,6 +265,10 @@ struct FakeGmailServer::State {
     // Raised by each releaseHeld(): a held answer waits until it moves.
     std::uint64_t releases = 0;
     std::deque<FakeAnswer> answers;
+    std::optional<FakeAnswer> standing;
+    // Other accounts' mailboxes by the token their requests carry, and the failures of some.
+    std::map<std::string, std::unique_ptr<FakeGmailMailbox>> others;
+    std::map<std::string, FakeAnswer> standingFor;
     std::vector<FakeRequest> requests;
     std::optional<std::string> token;
     std::shared_ptr<FakeGmailQuota> quota;
@@ -293,6 +309,8 @@ struct FakeGmailServer::State {
 
     std::optional<FakeAnswer> takeAnswer(const FakeRequest& request) {
         std::lock_guard lock(mutex);
+        if (standing) return standing;
+        if (const auto failing = standingFor.find(bearerOf(request)); failing != standingFor.end()) return failing->second;
         const auto found = std::find_if(answers.begin(), answers.end(), [&](const FakeAnswer& answer) {
             return (!answer.method || *answer.method == request.method) && (!answer.path || *answer.path == request.path);
         });
@@ -369,8 +387,15 @@ struct FakeGmailServer::State {
             std::lock_guard lock(mutex);
             required = token;
         }
+        FakeGmailMailbox* other = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            if (const auto found = others.find(bearerOf(request)); found != others.end()) other = found->second.get();
+        }
         FakeGmailReply reply;
-        if (required && request.header("Authorization") != "Bearer " + *required) {
+        if (other != nullptr) {
+            reply = other->handle(request);
+        } else if (required && request.header("Authorization") != "Bearer " + *required) {
             reply.status = 401;
             reply.body = R"({"error":{"code":401,"message":"Request had invalid authentication credentials.",)"
                          R"("errors":[{"message":"Invalid Credentials","domain":"global","reason":"authError",)"
@@ -473,6 +498,24 @@ const std::string& FakeGmailServer::certificatePem() const { return state_->self
 void FakeGmailServer::enqueue(FakeAnswer answer) {
     std::lock_guard lock(state_->mutex);
     state_->answers.push_back(std::move(answer));
+}
+
+void FakeGmailServer::answerEveryRequest(std::optional<FakeAnswer> answer, std::optional<std::string> token) {
+    std::lock_guard lock(state_->mutex);
+    if (!token) {
+        state_->standing = std::move(answer);
+    } else if (answer) {
+        state_->standingFor.insert_or_assign(*token, *std::move(answer));
+    } else {
+        state_->standingFor.erase(*token);
+    }
+}
+
+FakeGmailMailbox& FakeGmailServer::addMailbox(std::string token, std::string emailAddress) {
+    std::lock_guard lock(state_->mutex);
+    auto& added = state_->others[std::move(token)];
+    added = std::make_unique<FakeGmailMailbox>(std::move(emailAddress));
+    return *added;
 }
 
 std::vector<FakeRequest> FakeGmailServer::requests() const {

@@ -71,6 +71,13 @@ public:
     [[nodiscard]] const std::string& certificatePem() const;
 
     void enqueue(FakeAnswer answer);
+    // While set, every request (a batch as a whole) gets this answer, ahead of the queued ones,
+    // as a Gmail failing for a while does; none ends that. With a token, only the requests that
+    // carry it: one account fails while another is answered.
+    void answerEveryRequest(std::optional<FakeAnswer> answer, std::optional<std::string> token = std::nullopt);
+    // Another account's mailbox, empty: requests carrying `token` are answered from it, whatever
+    // token the first mailbox requires.
+    FakeGmailMailbox& addMailbox(std::string token, std::string emailAddress);
     // Every request received, in the order of arrival.
     [[nodiscard]] std::vector<FakeRequest> requests() const;
     // How often `path` was asked for with `method`, on its own or as a part of a batch.

@@ -76,6 +76,7 @@ struct FakeGoogleServer::State {
 
     mutable std::mutex mutex;
     std::string accessToken = "fake-google-access";
+    std::map<std::string, std::string> accessTokens;  // by account, where it has one of its own
     bool denyNext = false;
     int serial = 0;
     int consents = 0;
@@ -95,7 +96,8 @@ struct FakeGoogleServer::State {
         // Unsigned: nothing here checks it, and the signature is what a real client would verify.
         const std::string identity = fakeGoogleBase64Url(std::string(R"({"alg":"none","typ":"JWT"})")) + "." +
                                      fakeGoogleBase64Url(claims.dump()) + ".";
-        nlohmann::json body = {{"access_token", accessToken},
+        const auto own = accessTokens.find(account);
+        nlohmann::json body = {{"access_token", own == accessTokens.end() ? accessToken : own->second},
                                {"expires_in", 3599},
                                {"scope", "openid https://www.googleapis.com/auth/gmail.modify email"},
                                {"token_type", "Bearer"},
@@ -225,6 +227,12 @@ std::string FakeGoogleServer::revocationUrl() const { return baseUrl() + "/revok
 void FakeGoogleServer::setAccessToken(std::string token) {
     std::lock_guard lock(state_->mutex);
     state_->accessToken = std::move(token);
+}
+
+void FakeGoogleServer::signInAs(std::string emailAddress, std::string accessToken) {
+    std::lock_guard lock(state_->mutex);
+    state_->accessTokens.insert_or_assign(emailAddress, std::move(accessToken));
+    state_->email = std::move(emailAddress);
 }
 
 void FakeGoogleServer::denyNextConsent() {

@@ -33,6 +33,8 @@ public:
 
     // The access token each later grant hands out (code exchange or refresh).
     void setAccessToken(std::string token);
+    // Later consent pages sign in `emailAddress`, whose grants hand out `accessToken`.
+    void signInAs(std::string emailAddress, std::string accessToken);
     // The next consent is refused with Google's access_denied.
     void denyNextConsent();
     // Every refresh token of the account stops working, as when the user revokes access.

@@ -20,8 +20,14 @@
 //                  does, what it holds kept ("stopped")
 //   start          Gmail answers again on the same port ("answering")
 //   fail STATUS N PATH  the next N requests to that path (without its query; a part of a batch
-//                  counts) are answered with Gmail's error of that status, 429 or 500, and are not
+//                  counts) are answered with Gmail's error of that status, 429, 500 or 503, and are not
 //                  carried out ("failing")
+//   second EMAIL   a second account: its own mailbox with the sample's mail, which the next
+//                  consent page signs in ("added")
+//   outage STATUS [EMAIL]  every request from now on (only the second account's, given its
+//                  address) is answered with Gmail's error of that status, 500 or 503, and not
+//                  carried out, as a Gmail failing for a while ("failing")
+//   mend           ends every outage: Gmail answers as before ("answering")
 //   sent FOLDER    writes each mail Gmail took for sending, its bytes as the client wrote them, to
 //                  FOLDER/1.eml, FOLDER/2.eml and on, in the order taken; answers how many
 // It ends when its input ends.
@@ -125,6 +131,10 @@ std::optional<velmo::FakeAnswer> failureAnswer(int status, std::string path) {
     } else if (status == 500) {
         answer.body = R"({"error":{"code":500,"message":"Backend Error","errors":[{"message":"Backend Error",)"
                       R"("domain":"global","reason":"backendError"}],"status":"INTERNAL"}})";
+    } else if (status == 503) {
+        answer.body = R"({"error":{"code":503,"message":"The service is currently unavailable.",)"
+                      R"("errors":[{"message":"The service is currently unavailable.","domain":"global",)"
+                      R"("reason":"backendError"}],"status":"UNAVAILABLE"}})";
     } else {
         return std::nullopt;
     }
@@ -163,6 +173,9 @@ int main(int argc, char** argv) {
               << "VELMO_FAKE_BROWSER_FOLDER=" << velmo::fakeBrowserFolder() << '\n'
               << "ready" << std::endl;
     int revocations = 0;
+    // The second account's, which its requests carry whatever the first account's grants hand out.
+    const std::string kSecondToken = "second-access";
+    std::string secondAddress;
     int arrivals = 0;
     int recentLabels = 0;
     for (std::string line; std::getline(std::cin, line);) {
@@ -237,6 +250,30 @@ int main(int argc, char** argv) {
         } else if (line == "start") {
             gmail.listenAgain();
             std::cout << "answering" << std::endl;
+        } else if (line.rfind("second ", 0) == 0 && line.size() > 7) {
+            secondAddress = line.substr(7);
+            gmail.addMailbox(kSecondToken, secondAddress).addSample();
+            google.signInAs(secondAddress, kSecondToken);
+            std::cout << "added" << std::endl;
+        } else if (line.rfind("outage ", 0) == 0) {
+            std::istringstream words(line.substr(7));
+            int status = 0;
+            std::string address;
+            words >> status >> address;
+            auto answer = failureAnswer(status, "");
+            if (!answer || status == 429 || (!address.empty() && address != secondAddress)) {
+                std::cout << "usage: outage 500|503 [SECOND-EMAIL]" << std::endl;
+                continue;
+            }
+            answer->path.reset();
+            std::optional<std::string> token;
+            if (!address.empty()) token = kSecondToken;
+            gmail.answerEveryRequest(std::move(answer), token);
+            std::cout << "failing" << std::endl;
+        } else if (line == "mend") {
+            gmail.answerEveryRequest(std::nullopt);
+            gmail.answerEveryRequest(std::nullopt, kSecondToken);
+            std::cout << "answering" << std::endl;
         } else if (line.rfind("fail ", 0) == 0) {
             std::istringstream words(line.substr(5));
             int status = 0;
@@ -245,7 +282,7 @@ int main(int argc, char** argv) {
             words >> status >> count >> path;
             const auto answer = failureAnswer(status, path);
             if (!answer || count < 1 || path.empty()) {
-                std::cout << "usage: fail 429|500 COUNT PATH" << std::endl;
+                std::cout << "usage: fail 429|500|503 COUNT PATH" << std::endl;
                 continue;
             }
             for (int i = 0; i < count; ++i) gmail.enqueue(*answer);

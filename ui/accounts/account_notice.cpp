@@ -44,7 +44,7 @@ std::optional<AccountNotice> currentNotice(const AccountNoticeInputs& inputs,
     if (const auto account = syncFailureCandidate(inputs); account && lastingError == account->id) {
         std::string id = "sync." + account->id;
         if (!dismissed.contains(id)) {
-            return AccountNotice{std::move(id), "Couldn’t sync " + account->email + ".",
+            return AccountNotice{std::move(id), syncFailureLine(account->email),
                                  "Saved mail still shows. Velmo keeps trying.", "Try again",
                                  AccountNoticeAction::syncAll};
         }

@@ -85,6 +85,7 @@ ComposerModel::ComposerModel(Private, Options options)
                      .sendState = sendState,
                      .sendFailure = sendFailure,
                      .isOffline = isOffline,
+                     .accounts = accounts,
                      .composing = composing,
                      .feedback = feedback,
                      .announce = announce,

@@ -27,6 +27,18 @@ std::optional<ComposerOutbox::Date> scheduledSendsAt(const ComposeSendStatus& st
     return std::nullopt;
 }
 
+// A listed send's account that cannot take mail now: it needs a new sign-in, or its last sync
+// step failed (Gmail answering with errors), told so by the sidebar and the notices.
+std::optional<AccountSyncState> heldBackState(const std::vector<AccountSummary>& accounts, const std::string& accountID) {
+    const auto found = std::find_if(accounts.begin(), accounts.end(),
+                                    [&accountID](const AccountSummary& account) { return account.id == accountID; });
+    if (found == accounts.end()) return std::nullopt;
+    if (found->syncState != AccountSyncState::needsReauth && found->syncState != AccountSyncState::error) {
+        return std::nullopt;
+    }
+    return found->syncState;
+}
+
 bool samePhases(const std::vector<ComposeSendStatus>& before, const std::vector<ComposeSendStatus>& after) {
     return std::equal(before.begin(), before.end(), after.begin(), after.end(),
                       [](const auto& one, const auto& other) { return one.phase == other.phase; });
@@ -64,13 +76,53 @@ void ComposerOutbox::applyStatuses(std::vector<ComposeSendStatus> statuses) {
                             [&entry](const auto& status) { return status.id == entry.first.first; });
     });
     outgoing.set(std::move(statuses));
-    if (!fields_.session.get() || outgoing.get().empty()) return;
-    const std::string& openID = fields_.session.get()->id();
+    if (fields_.session.get() && !outgoing.get().empty()) {
+        const std::string& openID = fields_.session.get()->id();
+        const auto& listed = outgoing.get();
+        const auto last = std::find_if(listed.rbegin(), listed.rend(),
+                                       [&openID](const auto& status) { return status.draftID == openID; });
+        if (last != listed.rend()) host_.settleOpenSend(*last);
+    }
+    followAnnouncedSend();
+}
+
+void ComposerOutbox::announceCountdown(const ComposeSendReceipt& receipt, std::string text) {
+    announcedSend_ = AnnouncedSend{.id = receipt.id, .text = text};
+    if (fields_.announce) fields_.announce(std::move(text));
+}
+
+void ComposerOutbox::followAnnouncedSend() {
+    if (!announcedSend_) return;
     const auto& listed = outgoing.get();
-    const auto last = std::find_if(listed.rbegin(), listed.rend(),
-                                   [&openID](const auto& status) { return status.draftID == openID; });
-    if (last == listed.rend()) return;
-    host_.settleOpenSend(*last);
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [this](const auto& status) { return status.id == announcedSend_->id; });
+    // Not listed yet: the back end has only just queued it.
+    if (found == listed.end()) return;
+    const bool ends = isSentPhase(*found) || failedPhase(*found);
+    // The open composer speaks for its own send.
+    if (openDraftID() == found->draftID) {
+        if (ends) announcedSend_.reset();
+        return;
+    }
+    std::string text;
+    if (isSentPhase(*found)) {
+        text = ComposerWording::sent;
+    } else if (const auto* failed = failedPhase(*found)) {
+        text = ComposerWording::failure(failed->reason);
+    } else {
+        const OutgoingLine line = outgoingLine(*found, fields_.clock());
+        // The countdown itself was announced at its start.
+        if (std::holds_alternative<OutgoingLine::Kind::Undoable>(line.kind.value)) return;
+        text = line.text;
+    }
+    if (ends) {
+        announcedSend_.reset();
+    } else if (text == announcedSend_->text) {
+        return;
+    } else {
+        announcedSend_->text = text;
+    }
+    if (fields_.announce) fields_.announce(std::move(text));
 }
 
 asio::awaitable<void> ComposerOutbox::runUndoWindow(std::weak_ptr<ComposerOutbox> weak, ComposerOptions::Wait wait,
@@ -88,6 +140,7 @@ asio::awaitable<void> ComposerOutbox::runUndoWindow(std::weak_ptr<ComposerOutbox
         const auto* waiting = std::get_if<ComposerSendState::Undoable>(&outbox->fields_.sendState.get().value);
         if (waiting && waiting->receipt.id == receipt.id) outbox->fields_.sendState.set(ComposerSendState::sending());
         deadline = outbox->fields_.clock() + outbox->fields_.sendPatience;
+        outbox->followAnnouncedSend();
     }
     co_await wait(deadline);
     if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
@@ -100,6 +153,7 @@ asio::awaitable<void> ComposerOutbox::runUndoWindow(std::weak_ptr<ComposerOutbox
     if (session.get() && session.get()->id() == receipt.draftID) {
         session.set(std::nullopt);
         outbox->fields_.sendState.set(ComposerSendState::idle());
+        outbox->followAnnouncedSend();
     }
 }
 
@@ -137,7 +191,7 @@ asio::awaitable<void> ComposerOutbox::queueReadReceipt(std::weak_ptr<ComposerOut
     const Duration left = receipt->sendsAt - now;
     std::int64_t seconds = 0;
     if (left >= std::chrono::seconds(1)) seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
-    if (fields.announce) fields.announce(ComposerWording::sendingReceiptIn(seconds));
+    outbox->announceCountdown(*receipt, ComposerWording::sendingReceiptIn(seconds));
     outbox->watchUndoWindow(*receipt);
 }
 
@@ -170,6 +224,7 @@ asio::awaitable<void> ComposerOutbox::takeSendBack(std::weak_ptr<ComposerOutbox>
 
 void ComposerOutbox::undoSend(const std::string& id) {
     if (windowTask) windowTask->cancel();
+    if (announcedSend_ && announcedSend_->id == id) announcedSend_.reset();
     bool wasScheduled = false;
     if (lastSend.get() && lastSend.get()->id == id) {
         wasScheduled = lastSend.get()->scheduledFor.has_value();
@@ -277,12 +332,16 @@ ComposerOutbox::OutgoingLine ComposerOutbox::outgoingLine(const ComposeSendStatu
         line.kind = OutgoingLine::Kind::undoable(*sendsAt, startedAt);
         const std::int64_t seconds = secondsUntil(*sendsAt, counted);
         line.text = status.isReadReceipt ? ComposerWording::sendingReceiptIn(seconds) : ComposerWording::sendingIn(seconds);
-    } else if (!fields_.composing->canSend()) {
+    } else if (const auto held = heldBackState(fields_.accounts.get(), status.accountID);
+               !fields_.composing->canSend() || held == AccountSyncState::needsReauth) {
         line.kind = OutgoingLine::Kind::waitingOffline();
         line.text = ComposerWording::waitingAccount;
     } else if (fields_.isOffline.get()) {
         line.kind = OutgoingLine::Kind::waitingOffline();
         line.text = ComposerWording::waitingOffline;
+    } else if (held) {
+        line.kind = OutgoingLine::Kind::waitingOffline();
+        line.text = ComposerWording::waitingAccount;
     } else {
         line.text = ComposerWording::sending;
     }

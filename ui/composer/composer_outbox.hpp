@@ -18,6 +18,7 @@
 #include "ui/composer/composer_send_state.hpp"
 #include "ui/composer/composer_session.hpp"
 #include "ui/observation/observable.hpp"
+#include "ui/mailbox/account_summary.hpp"
 #include "ui/mailbox/compose_values.hpp"
 #include "ui/mailbox/thread_summary.hpp"
 
@@ -63,6 +64,7 @@ public:
         Observable<ComposerSendState>& sendState;
         Observable<std::optional<std::string>>& sendFailure;
         const Observable<bool>& isOffline;
+        const Observable<std::vector<AccountSummary>>& accounts;  // the sidebar's, with their sync states
         const std::shared_ptr<MailComposing>& composing;
         const std::shared_ptr<Feedback>& feedback;
         const std::function<void(std::string text)>& announce;  // read out by assistive technology
@@ -109,6 +111,13 @@ public:
     // Queues a read receipt for a received message of the thread; it can be undone as the last
     // send until it leaves.
     void sendReadReceipt(ThreadID thread, std::string messageID);
+
+    // Announces the countdown of a send just queued, whose way out is then told as it goes on.
+    void announceCountdown(const ComposeSendReceipt& receipt, std::string text);
+    // Once the composer no longer shows the announced send, what the pill says of it next is
+    // announced: that it waits, is sending, went or failed. Without this the announcement stays at
+    // its countdown for as long as the mail takes. Called whenever the send's line may change.
+    void followAnnouncedSend();
 
     // The outgoing lines.
     [[nodiscard]] OutgoingLine outgoingLine(const ComposeSendStatus& status, Date now) const;
@@ -161,6 +170,12 @@ private:
     ComposerOutboxHost& host_;
     Fields fields_;
     std::weak_ptr<const void> owner_;
+    // The send whose countdown was announced, and what was announced of it last.
+    struct AnnouncedSend {
+        std::string id;
+        std::string text;
+    };
+    std::optional<AnnouncedSend> announcedSend_;
     // The sends listed now only; main thread only, like the lines read from them.
     mutable std::map<CountdownKey, AnchoredWallTime> countdownStarts_;
 };

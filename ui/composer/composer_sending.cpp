@@ -143,7 +143,7 @@ void ComposerModel::applySendOutcome(const ComposeDraft& draft, const ComposeSen
         }
         if (onSend) onSend();
         feedback->play(FeedbackMoment::send, input);
-        if (announce) announce(ComposerWording::sendingIn(secondsUntil(receipt.sendsAt, now)));
+        outbox.announceCountdown(receipt, ComposerWording::sendingIn(secondsUntil(receipt.sendsAt, now)));
         outbox.watchUndoWindow(receipt);
         return;
     }

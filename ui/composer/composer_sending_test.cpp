@@ -654,6 +654,91 @@ TEST(ComposerOutgoingLines, WordEachStatus) {
     EXPECT_EQ(f.model->outbox.outgoingLine(later(3s), now).kind, Kind::undoable(now + 3s, now - 2s));
 }
 
+// A send whose account needs a new sign-in, or whose account's last sync step failed, waits for
+// that account, as the sidebar and the notices say; offline still wins over a failed step, and
+// another account's trouble holds nothing back.
+TEST(ComposerOutgoingLines, ASendWaitsForItsAccountThatNeedsSignInOrFails) {
+    using Kind = ComposerOutbox::OutgoingLine::Kind;
+    ComposerFixture f;
+    const auto retrying = statusOf("s1", "r1", ComposeSendPhase::retrying());
+    const auto account = [](std::string id, AccountSyncState state) {
+        return AccountSummary{.id = std::move(id), .email = "ann@example.com", .syncState = state};
+    };
+    const struct {
+        const char* name;
+        std::vector<AccountSummary> accounts;
+        bool offline;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        {"its account needs a new sign-in", {account("a1", AccountSyncState::needsReauth)}, false,
+         Kind::waitingOffline(), "Sends once the account is connected."},
+        {"and so even offline", {account("a1", AccountSyncState::needsReauth)}, true, Kind::waitingOffline(),
+         "Sends once the account is connected."},
+        {"its account's last step failed", {account("a1", AccountSyncState::error)}, false, Kind::waitingOffline(),
+         "Sends once the account is connected."},
+        {"offline over a failed step", {account("a1", AccountSyncState::error)}, true, Kind::waitingOffline(),
+         "Sends when you are back online."},
+        {"another account fails",
+         {account("a1", AccountSyncState::idle), account("a2", AccountSyncState::error),
+          account("a3", AccountSyncState::needsReauth)},
+         false, Kind::sending(), "Sending\u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.model->accounts.set(c.accounts);
+        f.model->isOffline.set(c.offline);
+        const auto line = f.model->outbox.outgoingLine(retrying, f.time.now());
+        EXPECT_EQ(line.kind, c.kind);
+        EXPECT_EQ(line.text, c.text);
+    }
+}
+
+// Once the composer has closed on a send still on its way, what is announced follows the pill:
+// the countdown announced at the start does not stand for the whole outage.
+TEST(ComposerOutgoingLines, TheAnnouncementFollowsTheSendAfterTheComposerClosed) {
+    ComposerFixture f;
+    f.model->accounts.set({AccountSummary{.id = "a1", .email = "ann@example.com"}});
+    f.openSession(readyDraft("r1"));
+    const ComposeSendReceipt receipt = receiptFor("r1", f.time.now() + 10s);
+    f.back->sendAnswer = ComposeSendOutcome::queued(receipt);
+    f.model->sendNow();
+    f.main.runUntilIdle();
+    f.model->outbox.applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::scheduled(receipt.sendsAt))});
+    f.time.advance(10s);
+    f.model->outbox.applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::sending())});
+    // The open composer says "Sending…" itself until it closes.
+    EXPECT_EQ(f.announced, std::vector<std::string>{"Sending in 10 s"});
+    f.time.advance(1500ms);
+    ASSERT_EQ(f.model->session.get(), std::nullopt);
+    EXPECT_EQ(f.announced.back(), "Sending\u2026");
+
+    // Gmail fails: the account's step fails and the mail waits for it.
+    f.model->accounts.edit([](auto& accounts) { accounts[0].syncState = AccountSyncState::error; });
+    f.model->outbox.followAnnouncedSend();
+    f.model->outbox.applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::retrying())});
+    EXPECT_EQ(f.announced.back(), "Sends once the account is connected.");
+    f.model->accounts.edit([](auto& accounts) { accounts[0].syncState = AccountSyncState::idle; });
+    f.model->outbox.followAnnouncedSend();
+    f.model->outbox.applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::sent())});
+    f.model->outbox.applyStatuses({statusOf("s-r1", "r1", ComposeSendPhase::sent())});
+    EXPECT_EQ(f.announced, (std::vector<std::string>{"Sending in 10 s", "Sending\u2026",
+                                                     "Sends once the account is connected.", "Sending\u2026", "Sent"}));
+
+    // A mail that goes while its composer is still open is told "Sent" by the composer alone.
+    ComposerFixture open;
+    open.openSession(readyDraft("r2"));
+    open.back->sendAnswer = ComposeSendOutcome::queued(receiptFor("r2", open.time.now() + 10s));
+    open.model->sendNow();
+    open.main.runUntilIdle();
+    open.time.advance(10s);
+    open.model->outbox.applyStatuses({statusOf("s-r2", "r2", ComposeSendPhase::sent())});
+    open.time.advance(2s);
+    ASSERT_EQ(open.model->session.get(), std::nullopt);
+    open.model->outbox.applyStatuses({statusOf("s-r2", "r2", ComposeSendPhase::sent())});
+    EXPECT_EQ(open.announced, (std::vector<std::string>{"Sending in 10 s", "Sent"}));
+}
+
 // The undo time runs on the monotonic clock, and so does the countdown of its lines, however often
 // they are made again: a wall clock set back an hour or forward a day two seconds in reads 8 s.
 TEST(ComposerOutgoingLines, TheCountdownIgnoresAWallClockSetMeanwhile) {

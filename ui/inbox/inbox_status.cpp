@@ -88,6 +88,11 @@ std::optional<std::string> InboxStatus::statusNotice() const {
             named != fields_.accountNames->end() && !named->second.empty() ? named->second : account.email;
         return name + ": " + std::string(line(*account.syncIssue));
     }
+    // An account whose last step failed for no named reason (Gmail answering 5xx, say) is told as
+    // the account notice words it, so the line never says "Up to date" beside that notice.
+    for (const auto& account : snapshot.accounts) {
+        if (account.syncState == AccountSyncState::error) return syncFailureLine(account.email);
+    }
     if (!snapshot.syncProgress.isActive()) {
         if (fields_.phase.get() == ListPhase::firstSync()) return "Getting your mail.";
         return std::nullopt;

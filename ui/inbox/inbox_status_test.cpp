@@ -123,6 +123,18 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
          {{"b", ""}},
          std::nullopt,
          "b@example.com: Your Google Workspace admin hasn\u2019t allowed Velmo"},
+        // Gmail answering 5xx: the step failed for no named reason, told as the notice card tells it.
+        {"the one of two accounts whose last step failed, by its address",
+         statusSidebar({statusAccount("a"), statusAccount("b", AccountSyncState::error, std::nullopt, "Short")}),
+         {{"b", "Work"}}, ListPhase::ready(false), "Couldn\u2019t sync b@example.com."},
+        {"a failed step over a running sync", statusSidebar({statusAccount("a", AccountSyncState::error),
+                                                             statusAccount("b", AccountSyncState::initial)},
+                                                            running),
+         {}, ListPhase::firstSync(), "Couldn\u2019t sync a@example.com."},
+        {"a named issue over another account's failed step",
+         statusSidebar({statusAccount("a", AccountSyncState::error),
+                        statusAccount("b", AccountSyncState::idle, AccountSyncIssue::refused)}),
+         {}, ListPhase::ready(false), "b@example.com: Google refused the request. Trying again later"},
         {"idle during the list's first sync", statusSidebar({statusAccount("a")}), {}, ListPhase::firstSync(),
          "Getting your mail."},
         {"idle with a ready list", statusSidebar({statusAccount("a")}), {}, ListPhase::ready(false), std::nullopt},
@@ -275,8 +287,9 @@ TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) 
     EXPECT_EQ(model->status.stackStatus(), std::nullopt);
 }
 
-// A sync that ends on a failed step says nothing is up to date: not when Gmail was out of reach,
-// nor when an account stopped on an error, nor when the failure is told after the moment began.
+// A sync that ends on a failed step says nothing is up to date, in the list's header or the
+// footer: not when Gmail was out of reach, nor when an account stopped on an error, nor when the
+// failure is told after the moment began.
 TEST_F(InboxStatusTest, ASyncThatEndsOnAFailedStepBringsNoUpToDateMoment) {
     const auto syncing =
         statusSidebar({statusAccount("a", AccountSyncState::delta)}, progress(StatusSyncPhase::inbox, 1, 10));
@@ -292,6 +305,7 @@ TEST_F(InboxStatusTest, ASyncThatEndsOnAFailedStepBringsNoUpToDateMoment) {
         EXPECT_FALSE(model->status.isShowingUpToDate.get());
         EXPECT_EQ(model->status.syncStatus(), std::nullopt);
         EXPECT_EQ(model->status.stackStatus(), std::nullopt);
+        EXPECT_NE(model->status.statusLine(), "Up to date");
     }
     apply(syncing);
     apply(statusSidebar({statusAccount("a")}));

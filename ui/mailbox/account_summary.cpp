@@ -23,6 +23,8 @@ std::string_view line(AccountSyncIssue issue) noexcept {
     return {};
 }
 
+std::string syncFailureLine(std::string_view email) { return "Couldn\u2019t sync " + std::string(email) + "."; }
+
 std::string AccountSummary::label() const {
     if (shortName) return *shortName;
     const std::string_view domain = lastNonEmptyField(email, '@').value_or(email);

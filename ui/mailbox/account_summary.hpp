@@ -36,6 +36,10 @@ struct RawNames<AccountSyncIssue> {
 // The sentence the inbox's sync line shows for the issue.
 [[nodiscard]] std::string_view line(AccountSyncIssue issue) noexcept;
 
+// "Couldn’t sync ann@example.com.": the account notice and the inbox's status line tell of an
+// account whose last sync step failed in the same words.
+[[nodiscard]] std::string syncFailureLine(std::string_view email);
+
 // An account as the sidebar, the notices and the account switcher show it; identified by `id`.
 struct AccountSummary {
     std::string id{};

@@ -20,6 +20,8 @@ void takeSidebar(const InboxModel& inbox, ComposerModel& composer) {
     const auto& snapshot = inbox.sidebar.get();
     composer.accounts.set(snapshot.accounts);
     composer.isOffline.set(snapshot.showsOffline());
+    // An account that fails or signs out changes what the pill says of its mail.
+    composer.outbox.followAnnouncedSend();
 }
 
 // New mail starts from the account or space the user is looking at; all mail names neither.
