@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <fstream>
+#include <system_error>
 #include <functional>
 #include <map>
 #include <optional>
@@ -71,6 +73,8 @@ bool isTaken(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
+
+std::filesystem::path repairMarker(const std::filesystem::path& database) { return database.string() + ".repair"; }
 
 }  // namespace
 
@@ -146,9 +150,38 @@ RepairedStore repairDamagedStore(const std::filesystem::path& database, std::chr
     storeLogger().notice("A fresh mail database holds %zu accounts and %zu drafts of the damaged one",
                          salvage.accounts.size(), salvage.drafts.size());
     return RepairedStore{.store = std::move(fresh),
-                         .keptAside = aside,
-                         .accounts = salvage.accounts.size(),
-                         .drafts = salvage.drafts.size()};
+                         .report = {.keptAside = aside,
+                                    .accounts = salvage.accounts.size(),
+                                    .drafts = salvage.drafts.size()}};
+}
+
+void askForStoreRepair(const std::filesystem::path& database) {
+    const std::filesystem::path marker = repairMarker(database);
+    std::ofstream made(marker);
+    if (!made) {
+        throw std::filesystem::filesystem_error("The repair could not be asked for",
+                                                marker, std::make_error_code(std::errc::permission_denied));
+    }
+    storeLogger().notice("A repair of the damaged mail database was asked for; the next opening does it");
+}
+
+OpenedStore openRepairingDamage(const std::filesystem::path& database, std::chrono::system_clock::time_point now,
+                                AsyncRuntime& runtime) {
+    const std::filesystem::path marker = repairMarker(database);
+    // A request outlives a file already gone (kept aside by hand): nothing is left to repair.
+    const bool asked = isTaken(marker) && isTaken(database);
+    std::error_code ignored;
+    if (!asked) {
+        std::filesystem::remove(marker, ignored);
+        try {
+            return OpenedStore{.store = Store(database.string(), runtime)};
+        } catch (const std::exception&) {
+            if (!isDamagedDatabase(std::current_exception())) throw;
+        }
+    }
+    RepairedStore repaired = repairDamagedStore(database, now, runtime);
+    std::filesystem::remove(marker, ignored);
+    return OpenedStore{.store = std::move(repaired.store), .repair = std::move(repaired.report)};
 }
 
 }  // namespace velmo

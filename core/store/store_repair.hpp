@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,17 @@ struct StoreSalvage {
 [[nodiscard]] std::filesystem::path keepDamagedStoreAside(const std::filesystem::path& database,
                                                           std::chrono::system_clock::time_point now);
 
-struct RepairedStore {
-    Store store;
+// What a repair did: the damaged file's new name and what of it the fresh database holds.
+struct StoreRepairReport {
     std::filesystem::path keptAside;
     std::size_t accounts = 0;
     std::size_t drafts = 0;
+    bool operator==(const StoreRepairReport&) const = default;
+};
+
+struct RepairedStore {
+    Store store;
+    StoreRepairReport report;
 };
 
 // Keeps the damaged database aside and opens a fresh one at its path with the salvaged accounts
@@ -51,5 +58,22 @@ struct RepairedStore {
 // keeping aside or opening the fresh file throws.
 [[nodiscard]] RepairedStore repairDamagedStore(const std::filesystem::path& database,
                                                std::chrono::system_clock::time_point now, AsyncRuntime& runtime);
+
+// A damaged database found while it is open (a read failed) cannot be swapped under the
+// connections that hold it: the repair is asked for here ("<file>.repair", an empty file beside
+// it) and done by the next opening. Throws std::filesystem::filesystem_error when the folder
+// refuses the file.
+void askForStoreRepair(const std::filesystem::path& database);
+
+struct OpenedStore {
+    Store store;
+    std::optional<StoreRepairReport> repair{};
+};
+
+// Opens the database at its path; one that fails to open as damaged, or whose repair was asked
+// for, is repaired first (and the request dropped). Throws what the opening throws otherwise, and
+// what a repair throws.
+[[nodiscard]] OpenedStore openRepairingDamage(const std::filesystem::path& database,
+                                              std::chrono::system_clock::time_point now, AsyncRuntime& runtime);
 
 }  // namespace velmo

@@ -97,11 +97,11 @@ TEST_F(StoreRepairTest, ATruncatedFileFailsToOpenAsDamagedAndIsReplacedWithItsAc
 
     RepairedStore repaired = repairDamagedStore(database(), kNow, runtime);
     const std::filesystem::path aside = directory.file("mail.sqlite.damaged-20270101-190000");
-    EXPECT_EQ(repaired.keptAside, aside);
+    EXPECT_EQ(repaired.report.keptAside, aside);
     ASSERT_TRUE(std::filesystem::is_regular_file(aside)) << "the damaged file is kept, never deleted";
     EXPECT_EQ(std::filesystem::file_size(aside), damagedSize);
-    EXPECT_EQ(repaired.accounts, 2u);
-    EXPECT_EQ(repaired.drafts, 3u);
+    EXPECT_EQ(repaired.report.accounts, 2u);
+    EXPECT_EQ(repaired.report.drafts, 3u);
 
     const auto accounts = repaired.store.readSync([](Connection& db) {
         return MailRecords::fetchAll<Account>(db, "SELECT * FROM account ORDER BY id");
@@ -131,10 +131,10 @@ TEST_F(StoreRepairTest, ADamagedPageFailsAReadAsDamagedAndLosesOnlyTheDraftsOnIt
     }
 
     RepairedStore repaired = repairDamagedStore(database(), kNow, runtime);
-    EXPECT_EQ(repaired.accounts, 2u);
+    EXPECT_EQ(repaired.report.accounts, 2u);
     // A page holds four of these drafts: those before and after it are read back.
-    EXPECT_GE(repaired.drafts, 30u);
-    EXPECT_LT(repaired.drafts, 40u);
+    EXPECT_GE(repaired.report.drafts, 30u);
+    EXPECT_LT(repaired.report.drafts, 40u);
     const auto drafts = repaired.store.readSync([](Connection& db) { return Draft::fetchAll(db, "a1"); });
     std::set<std::string> ids;
     for (const Draft& kept : drafts) {
@@ -171,9 +171,47 @@ TEST_F(StoreRepairTest, AFileThatIsNoDatabaseIsRepairedWithNothingReadBack) {
     }
     EXPECT_TRUE(isDamagedDatabase(opening));
     RepairedStore repaired = repairDamagedStore(database(), kNow, runtime);
-    EXPECT_EQ(repaired.accounts, 0u);
-    EXPECT_EQ(repaired.drafts, 0u);
+    EXPECT_EQ(repaired.report.accounts, 0u);
+    EXPECT_EQ(repaired.report.drafts, 0u);
     EXPECT_EQ(repaired.store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM account"); }), 0);
+}
+
+TEST_F(StoreRepairTest, OpeningRepairsAFileThatFailsToOpenOrWhoseRepairWasAskedForAndNothingElse) {
+    const std::int64_t lastDraftPage = makeMailbox(3).second;
+    overwritePage(lastDraftPage + 40);  // a page of mail bodies: the file still opens
+    const std::filesystem::path marker = directory.file("mail.sqlite.repair");
+    {
+        OpenedStore opened = openRepairingDamage(database(), kNow, runtime);
+        EXPECT_EQ(opened.repair, std::nullopt) << "a file that opens is used until a read finds the damage";
+        EXPECT_TRUE(isDamagedDatabase(readingAllMail(opened.store)));
+        askForStoreRepair(database());
+    }
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    {
+        OpenedStore opened = openRepairingDamage(database(), kNow, runtime);
+        ASSERT_TRUE(opened.repair);
+        EXPECT_EQ(opened.repair->drafts, 3u);
+        EXPECT_EQ(readingAllMail(opened.store), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "the request is done";
+    }
+    OpenedStore again = openRepairingDamage(database(), kNow, runtime);
+    EXPECT_EQ(again.repair, std::nullopt);
+    EXPECT_EQ(again.store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM draft"); }), 3);
+
+    // An error that says nothing about the file is passed on, the folder left as it was.
+    EXPECT_THROW((void)openRepairingDamage(directory.file("missing/mail.sqlite"), kNow, runtime), SqliteError);
+    EXPECT_FALSE(std::filesystem::exists(directory.file("missing")));
+}
+
+TEST_F(StoreRepairTest, OpeningATruncatedFileRepairsIt) {
+    makeMailbox(2);
+    std::filesystem::resize_file(database(), std::filesystem::file_size(database()) / 2);
+    OpenedStore opened = openRepairingDamage(database(), kNow, runtime);
+    ASSERT_TRUE(opened.repair);
+    EXPECT_EQ(*opened.repair, (StoreRepairReport{.keptAside = directory.file("mail.sqlite.damaged-20270101-190000"),
+                                                 .accounts = 2,
+                                                 .drafts = 2}));
+    EXPECT_EQ(readingAllMail(opened.store), nullptr);
 }
 
 TEST(StoreDamage, OnlySqlitesCorruptionCodesSayTheFileIsDamaged) {
