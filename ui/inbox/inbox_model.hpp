@@ -439,7 +439,7 @@ public:
     Observable<std::shared_ptr<TodoListModel>, Announce::always> todos;
     Observable<bool> isRetrying;
     // What the window says of a damaged mail database: `found` once a read failed as damaged (the
-    // list offers the repair), `repaired` after the start replaced it, until its first sync ends.
+    // list offers the repair), `repaired` for the run whose start replaced it.
     Observable<StoreDamage> storeDamage;
     // Asks for the repair of the damaged database and starts Velmo again to make it; set by the
     // session where the database is the user's own.

@@ -43,10 +43,6 @@ void InboxModel::applySidebarSnapshot(SidebarSnapshot snapshot) {
         list->lookUpThreads();
     }
     status.noteSyncProgress(previous);
-    // The repaired database's notice lasts until the sync that fills it again has ended.
-    if (storeDamage.get() == StoreDamage::repaired && previous.isActive() && !sidebar->syncProgress.isActive()) {
-        storeDamage.set(StoreDamage::none);
-    }
     status.updateLiveSyncCount();
     const auto after = statusHeadline(status.statusNotice());
     if (after && after != before && announce) announce(*after);

@@ -63,8 +63,8 @@ public:
     void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
 
     // The most urgent status: a damaged mail database, an account to sign in again, offline, an
-    // account's sync issue, the repaired database's resync, the first sync, else the running
-    // sync's progress.
+    // account's sync issue, the database this run repaired (for the whole run, so that it is
+    // seen however soon the mail is back), the first sync, else the running sync's progress.
     [[nodiscard]] std::optional<std::string> statusNotice() const;
     // The sidebar footer's line: the notice, else how many accounts sync.
     [[nodiscard]] std::optional<std::string> statusLine() const;
@@ -74,7 +74,7 @@ public:
     [[nodiscard]] std::optional<std::string> stackStatus() const;
     static constexpr std::string_view kDamagedLine = "The mail database is damaged.";
     static constexpr std::string_view kRepairedLine =
-        "The damaged mail database was kept aside. Getting your mail again from Gmail.";
+        "The damaged mail database was kept aside; your mail syncs again from Gmail.";
     // "Getting your mail · 1,250 of 4,000", "Loading older mail · 33%".
     [[nodiscard]] static std::string progressLine(const SyncProgressSummary& progress, const Locale& locale);
     // After a new sidebar snapshot was stored, with the progress of the one it replaced: starts

@@ -160,15 +160,16 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
     }
 }
 
-TEST_F(InboxStatusTest, TheRepairedDatabasesNoticeLastsUntilItsFirstSyncEnds) {
+TEST_F(InboxStatusTest, TheRepairedDatabasesNoticeOutlastsItsSyncButNeverHidesAProblem) {
     model->storeDamage.set(StoreDamage::repaired);
-    apply(statusSidebar({statusAccount("a")}));
-    EXPECT_EQ(model->status.liveStatusLine.get(), std::string(InboxStatus::kRepairedLine)) << "before the sync starts";
+    const std::string repaired(InboxStatus::kRepairedLine);
     apply(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 10, 3000)));
-    EXPECT_EQ(model->status.liveStatusLine.get(), std::string(InboxStatus::kRepairedLine));
+    EXPECT_EQ(model->status.liveStatusLine.get(), repaired);
+    EXPECT_EQ(model->status.stackStatus(), "Getting your mail \u00B7 10 of 3,000") << "the list still tells the progress";
     apply(statusSidebar({statusAccount("a")}));
-    EXPECT_EQ(model->storeDamage.get(), StoreDamage::none);
-    EXPECT_EQ(model->status.liveStatusLine.get(), "Up to date");
+    EXPECT_EQ(model->status.liveStatusLine.get(), repaired) << "a sync over at once still leaves it to be read";
+    apply(statusSidebar({statusAccount("a")}, {}, true));
+    EXPECT_EQ(model->status.liveStatusLine.get(), "Offline. Showing saved mail.");
 }
 
 TEST_F(InboxStatusTest, ProgressTextsCapTheirNumbers) {
