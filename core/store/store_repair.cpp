@@ -69,7 +69,7 @@ std::string asideSuffix(std::chrono::system_clock::time_point now) {
     return std::string(text, length);
 }
 
-bool isTaken(const std::filesystem::path& path) {
+bool isNameTaken(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
@@ -112,11 +112,11 @@ std::filesystem::path keepDamagedStoreAside(const std::filesystem::path& databas
                                             std::chrono::system_clock::time_point now) {
     const std::string base = database.string() + asideSuffix(now);
     std::filesystem::path aside = base;
-    for (int copy = 2; isTaken(aside); ++copy) aside = base + "-" + std::to_string(copy);
+    for (int copy = 2; isNameTaken(aside); ++copy) aside = base + "-" + std::to_string(copy);
     std::filesystem::rename(database, aside);
     for (const char* companion : kCompanions) {
         const std::filesystem::path file = database.string() + companion;
-        if (isTaken(file)) std::filesystem::rename(file, aside.string() + companion);
+        if (isNameTaken(file)) std::filesystem::rename(file, aside.string() + companion);
     }
     storeLogger().error("The mail database is damaged; it was kept aside as %{public}s",
                         aside.filename().string());
@@ -169,7 +169,7 @@ OpenedStore openRepairingDamage(const std::filesystem::path& database, std::chro
                                 AsyncRuntime& runtime) {
     const std::filesystem::path marker = repairMarker(database);
     // A request outlives a file already gone (kept aside by hand): nothing is left to repair.
-    const bool asked = isTaken(marker) && isTaken(database);
+    const bool asked = isNameTaken(marker) && isNameTaken(database);
     std::error_code ignored;
     if (!asked) {
         std::filesystem::remove(marker, ignored);

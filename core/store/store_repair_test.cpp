@@ -22,7 +22,7 @@ namespace velmo {
 namespace {
 
 constexpr std::int64_t kPageSize = 4096;
-const std::chrono::system_clock::time_point kNow{std::chrono::seconds(1'798'830'000)};  // 2027-01-01 19:00 UTC
+const std::chrono::system_clock::time_point kRepairTime{std::chrono::seconds(1'798'830'000)};  // 2027-01-01 19:00 UTC
 
 class StoreRepairTest : public ::testing::Test {
 protected:
@@ -95,7 +95,7 @@ TEST_F(StoreRepairTest, ATruncatedFileFailsToOpenAsDamagedAndIsReplacedWithItsAc
     EXPECT_TRUE(isDamagedDatabase(opening));
     const auto damagedSize = std::filesystem::file_size(database());
 
-    RepairedStore repaired = repairDamagedStore(database(), kNow, runtime);
+    RepairedStore repaired = repairDamagedStore(database(), kRepairTime, runtime);
     const std::filesystem::path aside = directory.file("mail.sqlite.damaged-20270101-190000");
     EXPECT_EQ(repaired.report.keptAside, aside);
     ASSERT_TRUE(std::filesystem::is_regular_file(aside)) << "the damaged file is kept, never deleted";
@@ -130,7 +130,7 @@ TEST_F(StoreRepairTest, ADamagedPageFailsAReadAsDamagedAndLosesOnlyTheDraftsOnIt
         EXPECT_TRUE(isDamagedDatabase(reading));
     }
 
-    RepairedStore repaired = repairDamagedStore(database(), kNow, runtime);
+    RepairedStore repaired = repairDamagedStore(database(), kRepairTime, runtime);
     EXPECT_EQ(repaired.report.accounts, 2u);
     // A page holds four of these drafts: those before and after it are read back.
     EXPECT_GE(repaired.report.drafts, 30u);
@@ -150,7 +150,7 @@ TEST_F(StoreRepairTest, KeepingAsideNeverOverwritesAnEarlierDamagedCopyAndTakesT
     for (int round = 1; round <= 2; ++round) {
         std::ofstream(database()) << "not a database " << round;
         std::ofstream(database().string() + "-wal") << "log " << round;
-        const std::filesystem::path aside = keepDamagedStoreAside(database(), kNow);
+        const std::filesystem::path aside = keepDamagedStoreAside(database(), kRepairTime);
         EXPECT_EQ(aside.filename().string(),
                   round == 1 ? "mail.sqlite.damaged-20270101-190000" : "mail.sqlite.damaged-20270101-190000-2");
         EXPECT_TRUE(std::filesystem::is_regular_file(aside.string() + "-wal"));
@@ -170,7 +170,7 @@ TEST_F(StoreRepairTest, AFileThatIsNoDatabaseIsRepairedWithNothingReadBack) {
         opening = std::current_exception();
     }
     EXPECT_TRUE(isDamagedDatabase(opening));
-    RepairedStore repaired = repairDamagedStore(database(), kNow, runtime);
+    RepairedStore repaired = repairDamagedStore(database(), kRepairTime, runtime);
     EXPECT_EQ(repaired.report.accounts, 0u);
     EXPECT_EQ(repaired.report.drafts, 0u);
     EXPECT_EQ(repaired.store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM account"); }), 0);
@@ -181,32 +181,32 @@ TEST_F(StoreRepairTest, OpeningRepairsAFileThatFailsToOpenOrWhoseRepairWasAskedF
     overwritePage(lastDraftPage + 40);  // a page of mail bodies: the file still opens
     const std::filesystem::path marker = directory.file("mail.sqlite.repair");
     {
-        OpenedStore opened = openRepairingDamage(database(), kNow, runtime);
+        OpenedStore opened = openRepairingDamage(database(), kRepairTime, runtime);
         EXPECT_EQ(opened.repair, std::nullopt) << "a file that opens is used until a read finds the damage";
         EXPECT_TRUE(isDamagedDatabase(readingAllMail(opened.store)));
         askForStoreRepair(database());
     }
     ASSERT_TRUE(std::filesystem::exists(marker));
     {
-        OpenedStore opened = openRepairingDamage(database(), kNow, runtime);
+        OpenedStore opened = openRepairingDamage(database(), kRepairTime, runtime);
         ASSERT_TRUE(opened.repair);
         EXPECT_EQ(opened.repair->drafts, 3u);
         EXPECT_EQ(readingAllMail(opened.store), nullptr);
         EXPECT_FALSE(std::filesystem::exists(marker)) << "the request is done";
     }
-    OpenedStore again = openRepairingDamage(database(), kNow, runtime);
+    OpenedStore again = openRepairingDamage(database(), kRepairTime, runtime);
     EXPECT_EQ(again.repair, std::nullopt);
     EXPECT_EQ(again.store.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM draft"); }), 3);
 
     // An error that says nothing about the file is passed on, the folder left as it was.
-    EXPECT_THROW((void)openRepairingDamage(directory.file("missing/mail.sqlite"), kNow, runtime), SqliteError);
+    EXPECT_THROW((void)openRepairingDamage(directory.file("missing/mail.sqlite"), kRepairTime, runtime), SqliteError);
     EXPECT_FALSE(std::filesystem::exists(directory.file("missing")));
 }
 
 TEST_F(StoreRepairTest, OpeningATruncatedFileRepairsIt) {
     makeMailbox(2);
     std::filesystem::resize_file(database(), std::filesystem::file_size(database()) / 2);
-    OpenedStore opened = openRepairingDamage(database(), kNow, runtime);
+    OpenedStore opened = openRepairingDamage(database(), kRepairTime, runtime);
     ASSERT_TRUE(opened.repair);
     EXPECT_EQ(*opened.repair, (StoreRepairReport{.keptAside = directory.file("mail.sqlite.damaged-20270101-190000"),
                                                  .accounts = 2,

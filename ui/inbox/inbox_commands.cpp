@@ -231,7 +231,7 @@ bool InboxModel::hasSeveralAccounts() const { return sidebar->accounts.size() > 
 // source syncs; the next list snapshot ends `isRetrying`.
 void InboxModel::retryList() {
     if (!phase.get() || !std::holds_alternative<ListPhase::Failed>(phase.get()->value) || isRetrying.get()) return;
-    if (storeDamage.get() == StoreDamage::found) {
+    if (storeDamage.get() == StoreDamage::found && onRepairStore) {
         repairStore();
         return;
     }

@@ -18,6 +18,7 @@
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/reading/scripted_pane_actions_fixture.hpp"
+#include "ui/threadlist/thread_list_column_state.hpp"
 
 namespace velmo {
 namespace {
@@ -355,6 +356,18 @@ TEST_F(InboxCommandsTest, AListFailedOnADamagedDatabaseIsToldAndOffersTheRepairI
     EXPECT_EQ(repairs, 1);
     EXPECT_EQ(source->retries, 0) << "reading the damaged file again mends nothing";
     EXPECT_TRUE(model->isRetrying.get());
+}
+
+TEST_F(InboxCommandsTest, ADamagedDatabaseNoSessionRepairsIsStillToldAndTriedAgain) {
+    model->start();
+    main.runUntilIdle();
+    source->lists.back().continuation.fail(std::make_exception_ptr(SqliteError(SQLITE_NOTADB, "not a database")));
+    main.runUntilIdle();
+    EXPECT_EQ(model->status.liveStatusLine.get(), "The mail database is damaged.");
+    EXPECT_FALSE(ThreadListColumnFacts::read(*model).storeIsDamaged) << "no repair is offered that would do nothing";
+    model->perform(InboxCommand::open);
+    main.runUntilIdle();
+    EXPECT_EQ(source->retries, 1);
 }
 
 TEST_F(InboxCommandsTest, TriageShortcutsOpenAndCloseTheirTraysOnlyWhenTriageCanRun) {

@@ -327,7 +327,8 @@ public:
     [[nodiscard]] bool canCycleAccount(bool forward) const;
     [[nodiscard]] bool hasSeveralAccounts() const;
     // Only a failed list, once at a time: `isRetrying` stays until the next list snapshot. A list
-    // that failed on a damaged database is repaired instead (`repairStore`).
+    // that failed on a damaged database the session can repair is repaired instead
+    // (`repairStore`).
     void retryList();
     // Once, while the database is found damaged: `onRepairStore`, with `isRetrying` left up.
     void repairStore();

@@ -25,7 +25,7 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     facts.syncLine = model.status.syncLine();
     facts.hasSuggestions = facts.isSearching && !model.search.searchSuggestions().empty();
     facts.isRetrying = model.isRetrying.get();
-    facts.storeIsDamaged = model.storeDamage.get() == StoreDamage::found;
+    facts.storeIsDamaged = model.storeDamage.get() == StoreDamage::found && model.onRepairStore != nullptr;
     return facts;
 }
 

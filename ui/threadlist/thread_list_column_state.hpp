@@ -32,7 +32,8 @@ struct ThreadListColumnFacts {
     // The open search has completions to offer.
     bool hasSuggestions = false;
     bool isRetrying = false;
-    // The list failed on a damaged mail database: the failed state offers the repair.
+    // The list failed on a damaged mail database the session can repair: the failed state
+    // offers the repair.
     bool storeIsDamaged = false;
     // An account's sign-in runs: the add-account offer waits for it.
     bool isSigningIn = false;
