@@ -549,10 +549,8 @@ void AppSession::wireInboxHooks() {
             if (session && session->repairDatabase()) return;
             if (const auto shown = model.lock()) shown->isRetrying.set(false);
         };
-        if (accounts_->databaseRepair() && !repairTold_) {
-            repairTold_ = true;
-            current->storeDamage.set(StoreDamage::repaired);
-        }
+        // Told for the whole run, by every generation of the window's models over the file.
+        if (accounts_->databaseRepair()) current->storeDamage.set(StoreDamage::repaired);
     } else {
         current->onRepairStore = nullptr;
     }

@@ -693,8 +693,6 @@ private:
     // `applyUpdateSettings` follows the device settings and the updater's phase through these.
     std::vector<Subscription> updateSettings_;
     bool updatesWired_ = false;
-    // The start's repair of the user's database was told on a model over it.
-    bool repairTold_ = false;
     std::vector<StartupStep> startupSteps_;
     std::optional<bool> onboardingIsActiveOverride_;
     std::shared_ptr<OnboardingModel> onboarding_;
