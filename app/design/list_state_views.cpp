@@ -226,12 +226,15 @@ void SkeletonList::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     gtk_snapshot_pop(raw);
 }
 
-FailedStateView::FailedStateView(bool isRetrying, std::function<void()> retry)
+FailedStateView::FailedStateView(bool isRetrying, std::function<void()> retry, std::optional<Words> words)
     : Gtk::Box(Gtk::Orientation::VERTICAL, static_cast<int>(Spacing::s4)),
       retry_(std::move(retry)),
+      words_(words ? std::move(*words)
+                   : Words{"Couldn\u2019t load your mail.", "Nothing is lost. Try again in a moment.", "Try again",
+                           "Trying again"}),
       messages_(Gtk::Orientation::VERTICAL, static_cast<int>(Spacing::s1)),
-      headline_("Couldn\u2019t load your mail."),
-      assurance_("Nothing is lost. Try again in a moment."),
+      headline_(words_.headline),
+      assurance_(words_.assurance),
       label_(Gtk::Orientation::HORIZONTAL, static_cast<int>(Spacing::s2)) {
     pad(*this, kEdgePadding);
     set_hexpand(true);
@@ -248,7 +251,7 @@ FailedStateView::FailedStateView(bool isRetrying, std::function<void()> retry)
     messages_.append(assurance_);
     append(messages_);
 
-    text_ = std::make_unique<MorphingTextView>(isRetrying ? "Trying again" : "Try again");
+    text_ = std::make_unique<MorphingTextView>(isRetrying ? words_.busyAction : words_.action);
     // The hint names the key as the desktop's shortcuts do.
     hint_ = std::make_unique<KeyHint>(KeyStroke{InboxKey::special(InboxKey::Special::return_)}.hint(),
                                       KeyHint::Style::onAccent);
@@ -265,7 +268,7 @@ FailedStateView::FailedStateView(bool isRetrying, std::function<void()> retry)
 FailedStateView::~FailedStateView() = default;
 
 void FailedStateView::setRetrying(bool isRetrying) {
-    text_->setText(isRetrying ? "Trying again" : "Try again");
+    text_->setText(isRetrying ? words_.busyAction : words_.action);
     button_->button().set_sensitive(!isRetrying);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    text_->text().c_str(), -1);

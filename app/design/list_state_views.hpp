@@ -105,7 +105,15 @@ private:
 // button's hint shows the Enter key; the view binds no key itself. Main thread only.
 class FailedStateView : public Gtk::Box {
 public:
-    FailedStateView(bool isRetrying, std::function<void()> retry);
+    // The words of a failure other than the load's own, and its button's at rest and at work.
+    struct Words {
+        std::string headline;
+        std::string assurance;
+        std::string action;
+        std::string busyAction;
+    };
+
+    FailedStateView(bool isRetrying, std::function<void()> retry, std::optional<Words> words = std::nullopt);
     ~FailedStateView() override;
 
     void setRetrying(bool isRetrying);
@@ -115,6 +123,7 @@ public:
 
 private:
     std::function<void()> retry_;
+    Words words_;
     Gtk::Box messages_;
     Gtk::Label headline_;
     Gtk::Label assurance_;

@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,7 @@
 #include "app/window/undo_menu_item.hpp"
 #include "app/window/window_commands.hpp"
 #include "core/accounts/mail_accounts.hpp"
+#include "ui/update/update_installation.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/diagnostics_file.hpp"
 #include "platform/log/logger.hpp"
@@ -350,6 +353,10 @@ void VelmoApplication::launchSession(MainWindow& content) {
     AppSession::Environment environment = desktopSessionEnvironment(mainLoop().executor(), std::move(desktop));
     environment.announce = Announcer::routine(content.announcer());
     environment.quit = [this] { quitKeepingDrafts(); };
+    environment.relaunch = [this] {
+        relaunchesAfterQuit_ = true;
+        quitKeepingDrafts();
+    };
     environment.notificationDesktop = notificationDesktop();
     environment.showsOnboarding = true;
     // Dictation asks once, over the main window, before it first records.
@@ -454,7 +461,15 @@ int runVelmo(int argc, char** argv) {
     auto application = VelmoApplication::create(std::move(options));
     processorGL.displayOpened(gdk_display_get_default());
     char* programOnly[] = {argv[0], nullptr};
-    return application->run(1, programOnly);
+    const int status = application->run(1, programOnly);
+    if (application->relaunchesAfterQuit()) {
+        std::error_code unreadable;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unreadable);
+        // The same program again, with the run's own arguments; it returns only when it failed.
+        if (!unreadable) relaunchAs(program);
+        else std::cerr << "velmo: Velmo could not start again: " << unreadable.message() << '\n';
+    }
+    return status;
 }
 
 }  // namespace velmo

@@ -44,6 +44,8 @@ public:
     // after kDraftKeepLimit, should the store not answer); asked again meanwhile, quits at once.
     void quitKeepingDrafts();
     static constexpr unsigned kDraftKeepLimitMilliseconds = 5000;
+    // The run ended to start again in its place (the repair of a damaged mail database).
+    [[nodiscard]] bool relaunchesAfterQuit() const noexcept { return relaunchesAfterQuit_; }
 
 protected:
     explicit VelmoApplication(LaunchOptions options);
@@ -78,6 +80,7 @@ private:
     // The GLib sources that quit on SIGINT, SIGTERM and SIGHUP, removed at shutdown.
     std::vector<guint> signalSources_;
     bool isKeepingDrafts_ = false;
+    bool relaunchesAfterQuit_ = false;
 };
 
 // The status of a run refused for its command line, as GNU programs end on a usage error.

@@ -300,9 +300,15 @@ Gtk::Widget* ThreadListColumn::makeState(const ThreadListColumnFacts& facts) {
             return skeleton_.get();
         case ListStateView::failed: {
             std::weak_ptr<InboxModel> weak = model_;
+            std::optional<FailedStateView::Words> words;
+            if (facts.storeIsDamaged) {
+                words = FailedStateView::Words{area_.title, area_.detail.value_or(""), std::string(kRepairTitle),
+                                               std::string(kRepairingTitle)};
+            }
+            // The retry of a list failed on a damaged database is its repair.
             failed_ = std::make_unique<FailedStateView>(facts.isRetrying, [weak] {
                 if (const auto model = weak.lock()) model->retryList();
-            });
+            }, std::move(words));
             return failed_.get();
         }
         case ListStateView::recentSearches: return &recentSearches_;

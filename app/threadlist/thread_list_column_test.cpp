@@ -237,6 +237,22 @@ TEST_F(ThreadListColumnTest, TheListAreaShowsTheStateOfTheContent) {
     column->failedState()->button().button().activate();
     EXPECT_TRUE(iterateMainLoopUntil([&] { return model->isRetrying.get(); }));
 
+    // A list failed on a damaged database the session can repair offers the repair instead.
+    int repairs = 0;
+    model->onRepairStore = [&repairs] { ++repairs; };
+    model->isRetrying.set(false);
+    model->storeDamage.set(StoreDamage::found);
+    column->refresh();
+    ASSERT_NE(column->failedState(), nullptr);
+    EXPECT_EQ(column->failedState()->buttonText().text(), "Repair");
+    column->failedState()->button().button().activate();
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return repairs == 1; }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] {
+        column->refresh();
+        return column->failedState()->buttonText().text() == "Repairing";
+    }));
+    model->storeDamage.set(StoreDamage::none);
+
     show(3);
     EXPECT_EQ(column->stateView(), nullptr);
     EXPECT_TRUE(column->table().get_visible());

@@ -22,16 +22,6 @@ focused() { wait_state text "$1" focused; }
 draft_column() { sql "SELECT $1 FROM draft WHERE subject = '$2'"; }
 drafts_named() { sql "SELECT count(*) FROM draft WHERE subject = '$1'"; }
 send_counting() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print "counting"; exit }'; }
-# A new mail to Dee with the subject and the text given; the keyboard is left in its text.
-write_mail() {  # subject, text
-  expect "C opens a new mail for \"$1\"" 1 "$(new_mail)"
-  expect "with the keyboard in To" held "$(focused To)"
-  type_text 'dee@example.com, '
-  xdotool key Return
-  type_field Subject "$1"
-  xdotool key Return
-  type_field Message "$2"
-}
 kill_now() { kill -KILL "$pid"; wait "$pid" 2>/dev/null; pid=""; }
 # The next run on the same home, started as the first was, once its mail is in the list.
 restart() {

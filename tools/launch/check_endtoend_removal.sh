@@ -34,17 +34,10 @@ expect "no folder of the data folder is open to others" "" "$(open_folders)"
 mails=$home/sent
 mkdir -p "$mails"
 sent_count() { ask "sent $mails"; }
-focused() { wait_state text "$1" focused; }
 send_counting() { names_tree | awk -F'\t' '$2 == "push button" && $3 ~ /^Undo send, sending in [0-9]+ s$/ { print "counting"; exit }'; }
 subject="Plants for the balcony"
 text="Three pots of basil, please."
-expect "C opens a new mail" 1 "$(new_mail)"
-expect "with the keyboard in To" held "$(focused To)"
-type_text 'dee@example.com, '
-xdotool key Return
-type_field Subject "$subject"
-xdotool key Return
-type_field Message "$text"
+write_mail "$subject" "$text"
 xdotool key ctrl+Return
 expect "the send counts down" counting "$(wait_for counting send_counting)"
 

@@ -119,6 +119,16 @@ new_mail() {
   done
   echo "$shown"
 }
+# C, then a new mail to Dee with the subject and the text given; the keyboard is left in its text.
+write_mail() {  # subject, text
+  expect "C opens a new mail for \"$1\"" 1 "$(new_mail)"
+  expect "with the keyboard in To" held "$(wait_state text To focused)"
+  type_text 'dee@example.com, '
+  xdotool key Return
+  type_field Subject "$1"
+  xdotool key Return
+  type_field Message "$2"
+}
 palette_shows() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Command palette" { found = 1 } END { print found ? "yes" : "no" }'; }
 # Ctrl+K until the palette shows (a key given while the window settles can be lost), then types
 # the text given, if any, into its field.

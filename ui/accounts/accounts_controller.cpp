@@ -19,6 +19,7 @@
 #include "core/gmail/gmail_system_connectivity.hpp"
 #include "core/queries/stored_accounts.hpp"
 #include "core/sending/draft_files.hpp"
+#include "core/store/store_repair.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/defaults/user_defaults.hpp"
@@ -27,6 +28,7 @@
 #include "platform/http/curl_transport.hpp"
 #include "platform/keychain/system_keychain.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "platform/net/system_path_monitor.hpp"
 #include "platform/process/system_url_opener.hpp"
 #include "ui/accounts/application_activity.hpp"
@@ -116,6 +118,7 @@ namespace {
 struct PreparedFolder {
     std::filesystem::path folder;
     Store store;
+    std::optional<StoreRepairReport> repair;
 };
 
 std::optional<PreparedFolder> prepareMailFolder() {
@@ -135,11 +138,13 @@ std::optional<PreparedFolder> prepareMailFolder() {
     }
     const std::filesystem::path attachments = *folder / "attachments";
     const std::filesystem::path drafts = *folder / "mail-drafts";
-    std::optional<Store> store;
+    std::optional<OpenedStore> opened;
     try {
-        store.emplace((*folder / "mail.sqlite").string());
+        opened.emplace(openRepairingDamage(*folder / "mail.sqlite", std::chrono::system_clock::now(),
+                                           AsyncRuntime::shared()));
     } catch (const std::exception&) {
-        accountsLog().error(kDatabaseNotOpened);
+        accountsLog().error("%{public}s %{public}s", std::string_view(kDatabaseNotOpened),
+                            thrownTypeName(std::current_exception()));
         return std::nullopt;
     }
     // The attachments are the user's alone, as the mail database is; one an earlier run made open
@@ -158,7 +163,7 @@ std::optional<PreparedFolder> prepareMailFolder() {
     } catch (const std::filesystem::filesystem_error& error) {
         accountsLog().error("The drafts' folder is not private: %{public}s", std::string_view(error.what()));
     }
-    return PreparedFolder{*folder, std::move(*store)};
+    return PreparedFolder{*folder, std::move(opened->store), std::move(opened->repair)};
 }
 
 }  // namespace
@@ -166,7 +171,9 @@ std::optional<PreparedFolder> prepareMailFolder() {
 std::optional<AccountsController::Stack> AccountsController::makeRealAccountStack(const Environment& environment) {
     std::optional<PreparedFolder> prepared = prepareMailFolder();
     if (!prepared) return std::nullopt;
-    return stackOver(environment, prepared->folder, std::move(prepared->store));
+    Stack stack = stackOver(environment, prepared->folder, std::move(prepared->store));
+    stack.databaseRepair = std::move(prepared->repair);
+    return stack;
 }
 
 AccountsController::Stack AccountsController::stackOver(const Environment& environment,
@@ -212,6 +219,7 @@ AccountsController::Stack AccountsController::stackOver(const Environment& envir
     }
 
     Stack stack;
+    stack.database = folder / "mail.sqlite";
     stack.mail = MailAccounts::make(store, std::move(tokens), std::move(oauth), std::move(agent),
                                     std::make_shared<CurlTransport>(), std::move(connectivity), std::move(configuration),
                                     std::move(makeGmail));
@@ -241,7 +249,10 @@ asio::awaitable<std::shared_ptr<AccountsController>> AccountsController::make(La
     // window need not stand still for.
     std::optional<PreparedFolder> prepared = co_await AsyncRuntime::shared().runBlocking(prepareMailFolder);
     std::optional<Stack> stack;
-    if (prepared) stack = stackOver(environment, prepared->folder, std::move(prepared->store));
+    if (prepared) {
+        stack = stackOver(environment, prepared->folder, std::move(prepared->store));
+        stack->databaseRepair = std::move(prepared->repair);
+    }
     co_return std::shared_ptr<AccountsController>(new AccountsController(std::move(stack), false, std::move(environment)));
 }
 
@@ -364,6 +375,18 @@ SignInSetup AccountsController::signInSetup() const {
             break;
     }
     return SignInSetup::ready;
+}
+
+bool AccountsController::askForDatabaseRepair() {
+    if (!stack_.database) return false;
+    try {
+        askForStoreRepair(*stack_.database);
+        return true;
+    } catch (const std::filesystem::filesystem_error& error) {
+        accountsLog().error("The repair of the mail database could not be asked for: %{public}s",
+                            std::string_view(error.what()));
+        return false;
+    }
 }
 
 bool AccountsController::canSignIn() const { return stack_.mail && !stack_.mail->capabilities().isEmpty(); }

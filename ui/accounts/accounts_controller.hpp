@@ -15,6 +15,7 @@
 #include "core/accounts/account_connection_result.hpp"
 #include "core/auth/oauth_client_configuration.hpp"
 #include "core/auth/oauth_client_settings.hpp"
+#include "core/store/store_repair.hpp"
 #include "ui/accounts/account_managing.hpp"
 #include "ui/accounts/accounts_environment.hpp"
 #include "ui/accounts/account_row_state.hpp"
@@ -63,6 +64,10 @@ public:
         std::shared_ptr<MailAccounts> mail{};
         std::shared_ptr<StoreInboxSource> source{};
         std::shared_ptr<FakeAccounts> fake{};
+        // The user's database file, under the product folder; none for the fixture accounts.
+        std::optional<std::filesystem::path> database{};
+        // The user's database was found damaged as it opened and replaced by a fresh one.
+        std::optional<StoreRepairReport> databaseRepair{};
     };
 
     // The stack a launch asks for: the fixture one for a fake-account option, none when the run
@@ -90,6 +95,13 @@ public:
     [[nodiscard]] const std::shared_ptr<MailAccounts>& mail() const noexcept { return stack_.mail; }
     [[nodiscard]] const std::shared_ptr<StoreInboxSource>& source() const noexcept { return stack_.source; }
     [[nodiscard]] const std::shared_ptr<FakeAccounts>& fake() const noexcept { return stack_.fake; }
+    // The repair the opening of the user's database made; none when it opened as it was.
+    [[nodiscard]] const std::optional<StoreRepairReport>& databaseRepair() const noexcept {
+        return stack_.databaseRepair;
+    }
+    // A read found the open database damaged: the next start repairs it (askForStoreRepair).
+    // False (logged) without a database of the user's or when the request cannot be written.
+    bool askForDatabaseRepair();
     // The run keeps off the user's data and has no fixture accounts: nothing can sign in.
     [[nodiscard]] bool signInIsOff() const noexcept { return signInIsOff_; }
     [[nodiscard]] bool hasAccounts() const noexcept { return hasAccounts_; }

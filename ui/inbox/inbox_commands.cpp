@@ -231,9 +231,19 @@ bool InboxModel::hasSeveralAccounts() const { return sidebar->accounts.size() > 
 // source syncs; the next list snapshot ends `isRetrying`.
 void InboxModel::retryList() {
     if (!phase.get() || !std::holds_alternative<ListPhase::Failed>(phase.get()->value) || isRetrying.get()) return;
+    if (storeDamage.get() == StoreDamage::found && onRepairStore) {
+        repairStore();
+        return;
+    }
     isRetrying.set(true);
     restartEndedList();
     Task::spawn(main_, [held = source] { return retryLoading(held); });
+}
+
+void InboxModel::repairStore() {
+    if (storeDamage.get() != StoreDamage::found || isRetrying.get() || !onRepairStore) return;
+    isRetrying.set(true);
+    onRepairStore();
 }
 
 }  // namespace velmo

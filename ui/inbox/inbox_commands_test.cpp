@@ -11,10 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/async/manual_main_executor.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
 #include "ui/reading/scripted_pane_actions_fixture.hpp"
+#include "ui/threadlist/thread_list_column_state.hpp"
 
 namespace velmo {
 namespace {
@@ -328,6 +332,42 @@ TEST_F(InboxCommandsTest, OpenOnAFailedListStartsOneRetryAndEveryCommandDropsAPe
     model->pendingReveal.set(ThreadID{"a", "t9"});
     model->perform(InboxCommand::nextAccount);  // does nothing else with no accounts
     EXPECT_EQ(model->pendingReveal.get(), std::nullopt);
+}
+
+TEST_F(InboxCommandsTest, AListFailedOnADamagedDatabaseIsToldAndOffersTheRepairInsteadOfAnotherTry) {
+    int repairs = 0;
+    model->onRepairStore = [&repairs] { ++repairs; };
+    std::vector<std::string> spoken;
+    model->announce = [&spoken](std::string text) { spoken.push_back(std::move(text)); };
+    model->start();
+    main.runUntilIdle();
+    source->lists.back().continuation.fail(
+        std::make_exception_ptr(SqliteError(SQLITE_CORRUPT, "database disk image is malformed")));
+    main.runUntilIdle();
+    ASSERT_EQ(model->phase.get(), ListPhase::failed());
+    EXPECT_EQ(model->storeDamage.get(), StoreDamage::found);
+    EXPECT_EQ(model->status.liveStatusLine.get(), "The mail database is damaged.");
+    EXPECT_EQ(model->status.syncStatus(), std::nullopt) << "never \"Up to date\" over a damaged database";
+    EXPECT_EQ(spoken, std::vector<std::string>{"The mail database is damaged."});
+
+    model->perform(InboxCommand::open);
+    model->perform(InboxCommand::open);
+    main.runUntilIdle();
+    EXPECT_EQ(repairs, 1);
+    EXPECT_EQ(source->retries, 0) << "reading the damaged file again mends nothing";
+    EXPECT_TRUE(model->isRetrying.get());
+}
+
+TEST_F(InboxCommandsTest, ADamagedDatabaseNoSessionRepairsIsStillToldAndTriedAgain) {
+    model->start();
+    main.runUntilIdle();
+    source->lists.back().continuation.fail(std::make_exception_ptr(SqliteError(SQLITE_NOTADB, "not a database")));
+    main.runUntilIdle();
+    EXPECT_EQ(model->status.liveStatusLine.get(), "The mail database is damaged.");
+    EXPECT_FALSE(ThreadListColumnFacts::read(*model).storeIsDamaged) << "no repair is offered that would do nothing";
+    model->perform(InboxCommand::open);
+    main.runUntilIdle();
+    EXPECT_EQ(source->retries, 1);
 }
 
 TEST_F(InboxCommandsTest, TriageShortcutsOpenAndCloseTheirTraysOnlyWhenTriageCanRun) {

@@ -9,7 +9,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/store/store_repair.hpp"
 #include "platform/async/cancellation.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/log/thrown_type_name.hpp"
 #include "ui/feedback/feedback.hpp"
 #include "ui/todos/todo_list_model.hpp"
 #include "ui/sources/inbox_source.hpp"
@@ -18,6 +21,11 @@
 
 namespace velmo {
 namespace {
+
+const Logger& inboxModelLog() {
+    static const Logger logger("velmo", "inbox");
+    return logger;
+}
 
 asio::awaitable<void> sleepUntil(Clock clock, InboxModel::Date date) {
     const Duration left = date - clock();
@@ -33,8 +41,8 @@ InboxModel::Wait quietWait() {
 template <class T>
 struct StreamReading {
     std::function<bool(T)> apply;
-    // The stream ended with a cause: true when it should be asked for again.
-    std::function<bool()> failed;
+    // The stream ended with this cause: true when it should be asked for again.
+    std::function<bool(const std::exception_ptr&)> failed;
     std::function<InboxStream<T>()> reopen;
     InboxModel::Wait wait;
 };
@@ -52,7 +60,7 @@ asio::awaitable<void> readSnapshots(InboxStream<T> stream, StreamReading<T> read
             delay = InboxModel::kFirstStreamRestart;
             if (!reading.apply(std::move(*value))) co_return;
         }
-        if (!stream.endCause() || !reading.failed()) co_return;
+        if (!stream.endCause() || !reading.failed(stream.endCause())) co_return;
         co_await reading.wait(delay);
         delay = std::min<Duration>(delay * 2, InboxModel::kLastStreamRestart);
         stream = reading.reopen();
@@ -233,6 +241,7 @@ InboxModel::InboxModel(Private, Options options)
               .accountNames = accountNames,
               .phase = phase,
               .search = search.session,
+              .storeDamage = storeDamage,
               .threadPane = *threadPane,
               .hasSeenSidebar = hasSeenSidebar,
               .locale = locale,
@@ -279,7 +288,7 @@ void InboxModel::startSidebarObservation() {
             if (model) model->receiveSidebarSnapshot(std::move(snapshot), number);
             return model != nullptr;
         },
-        [weak] { return !weak.expired(); },
+        [weak](const std::exception_ptr&) { return !weak.expired(); },
         [source = source, spaceID] { return source->sidebar(spaceID); },
         streamRestartWait_,
     };
@@ -297,9 +306,9 @@ void InboxModel::startListObservation() {
             if (model) model->receiveListSnapshot(std::move(snapshot));
             return model != nullptr;
         },
-        [weak, requested] {
+        [weak, requested](const std::exception_ptr& cause) {
             auto model = weak.lock();
-            if (model) model->listStreamFailed(requested);
+            if (model) model->listStreamFailed(requested, cause);
             return model != nullptr;
         },
         [weak, source = source, requested] {
@@ -313,8 +322,18 @@ void InboxModel::startListObservation() {
 
 // Until the stream comes back the list says it failed, as long as it still shows that query; the
 // retry of a failed list restarts the stream at once.
-void InboxModel::listStreamFailed(const ThreadQuery& requested) {
+void InboxModel::listStreamFailed(const ThreadQuery& requested, const std::exception_ptr& cause) {
     listAwaitsRestart_ = true;
+    if (isDamagedDatabase(cause)) {
+        // Reading it again cannot mend it: the list offers the repair instead of another try.
+        if (storeDamage.get() != StoreDamage::found) {
+            inboxModelLog().error("The list could not be read: the mail database is damaged");
+            storeDamage.set(StoreDamage::found);
+            if (announce) announce(std::string(InboxStatus::kDamagedLine));
+        }
+    } else {
+        inboxModelLog().error("The list could not be read: %{public}s", thrownTypeName(cause));
+    }
     if (requested == query.get()) phase.set(ListPhase::failed());
 }
 

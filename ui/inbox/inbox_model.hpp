@@ -326,8 +326,12 @@ public:
     void cycleAccount(bool forward);
     [[nodiscard]] bool canCycleAccount(bool forward) const;
     [[nodiscard]] bool hasSeveralAccounts() const;
-    // Only a failed list, once at a time: `isRetrying` stays until the next list snapshot.
+    // Only a failed list, once at a time: `isRetrying` stays until the next list snapshot. A list
+    // that failed on a damaged database the session can repair is repaired instead
+    // (`repairStore`).
     void retryList();
+    // Once, while the database is found damaged: `onRepairStore`, with `isRetrying` left up.
+    void repairStore();
     // A to-do place is shown instead of the thread list (inbox_todos.cpp).
     [[nodiscard]] bool showsTodos() const;
 
@@ -435,6 +439,12 @@ public:
     void toggleWhatsNew();
     Observable<std::shared_ptr<TodoListModel>, Announce::always> todos;
     Observable<bool> isRetrying;
+    // What the window says of a damaged mail database: `found` once a read failed as damaged (the
+    // list offers the repair), `repaired` for the run whose start replaced it.
+    Observable<StoreDamage> storeDamage;
+    // Asks for the repair of the damaged database and starts Velmo again to make it; set by the
+    // session where the database is the user's own.
+    std::function<void()> onRepairStore{};
     // Triage's state and logic (ui/triage); views and tests reach its fields and moves through it.
     TriageModel triageModel;
     // The search and the filters (ui/inbox/inbox_search.hpp), and the sidebar's items
@@ -535,7 +545,7 @@ private:
     std::vector<Subscription> commandFollowers_;
     // The attached to-do list's values the to-do commands read, followed anew when it changes.
     std::vector<Subscription> todoCommandFollowers_;
-    void listStreamFailed(const ThreadQuery& requested);
+    void listStreamFailed(const ThreadQuery& requested, const std::exception_ptr& cause);
     // The rest of a reveal once the thread's section and position are known.
     bool showRevealed(int section, ThreadSlice::Index index);
     // Ends the lookup of a reveal in flight; a lookup that ends later shows nothing.

@@ -170,7 +170,8 @@ std::vector<PaletteCommand> InboxModel::listCommands() {
     }
     if (content() == Content::failed()) {
         commands.push_back({.id = "mail.retry",
-                            .title = "Try again",
+                            .title = storeDamage.get() == StoreDamage::found && onRepairStore ? "Repair the mail database"
+                                                                                     : "Try again",
                             .keywords = {"Retry", "Reload", "Load mail"},
                             .key = KeyStroke{InboxKey::special(InboxKey::Special::return_)}.hint(),
                             .group = PaletteGroup::mail,

@@ -60,8 +60,8 @@ InboxStatus::InboxStatus(Fields fields, Wait upToDateWait, Wait syncLineWait)
     : upToDateWait(std::move(upToDateWait)),
       syncLineWait(std::move(syncLineWait)),
       fields_(fields),
-      liveStatusLine([this] { return statusLine(); }, fields.sidebar, fields.accountNames, fields.phase, liveSyncCount,
-                 isShowingUpToDate, fields.threadPane.showsBodyLoading) {}
+      liveStatusLine([this] { return statusLine(); }, fields.sidebar, fields.accountNames, fields.phase,
+                     fields.storeDamage, liveSyncCount, isShowingUpToDate, fields.threadPane.showsBodyLoading) {}
 
 InboxStatus::~InboxStatus() {
     for (const auto* task : {&upToDateTask, &progressLineTask}) {
@@ -78,6 +78,8 @@ std::optional<std::string> statusHeadline(const std::optional<std::string>& text
 }
 
 std::optional<std::string> InboxStatus::statusNotice() const {
+    // Nothing else the line could say holds while the mail cannot be read.
+    if (fields_.storeDamage.get() == StoreDamage::found) return std::string(kDamagedLine);
     const SidebarSnapshot& snapshot = fields_.sidebar.get();
     if (const auto reauth = snapshot.accountNeedingReauth()) return reauth->email + " needs you to sign in again.";
     if (snapshot.showsOffline()) return "Offline. Showing saved mail.";
@@ -93,6 +95,7 @@ std::optional<std::string> InboxStatus::statusNotice() const {
     for (const auto& account : snapshot.accounts) {
         if (account.syncState == AccountSyncState::error) return syncFailureLine(account.email);
     }
+    if (fields_.storeDamage.get() == StoreDamage::repaired) return std::string(kRepairedLine);
     if (!snapshot.syncProgress.isActive()) {
         if (fields_.phase.get() == ListPhase::firstSync()) return "Getting your mail.";
         return std::nullopt;
@@ -113,7 +116,10 @@ std::optional<std::string> InboxStatus::statusLine() const {
 std::optional<SyncStatus> InboxStatus::syncStatus() const {
     const SyncProgressSummary& progress = fields_.sidebar->syncProgress;
     if (!progress.isActive()) {
-        if (!isShowingUpToDate.get() || lastStepFailed(fields_.sidebar.get())) return std::nullopt;
+        if (!isShowingUpToDate.get() || lastStepFailed(fields_.sidebar.get()) ||
+            fields_.storeDamage.get() == StoreDamage::found) {
+            return std::nullopt;
+        }
         return SyncStatus{"Up to date", 1.0, true};
     }
     return SyncStatus{progressLine(progress, fields_.locale), progress.fraction(), false};

@@ -23,6 +23,10 @@ namespace velmo {
 
 class ThreadPaneModel;
 
+// A damaged mail database as the window tells it: none; found by a read, the repair still to
+// make; or replaced by a fresh one as Velmo started.
+enum class StoreDamage { none, found, repaired };
+
 // The inbox's status and sync lines: which fact about the mailbox wins the one status line, the
 // progress texts, and the two timers that keep the line over the list from flickering. The inbox
 // model owns it and hands it the fields it reads, which live as long as it does.
@@ -41,6 +45,7 @@ public:
         const Observable<Names>& accountNames;  // by account id
         const Observable<std::optional<ListPhase>>& phase;
         const Observable<std::optional<SearchSession>>& search;
+        const Observable<StoreDamage>& storeDamage;
         const ThreadPaneModel& threadPane;
         const bool& hasSeenSidebar;
         const Locale& locale;
@@ -57,8 +62,10 @@ public:
     // went changes nothing.
     void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
 
-    // The most urgent status: an account to sign in again, offline, an account's sync issue, an
-    // account whose last step failed, the first sync, else the running sync's progress.
+    // The most urgent status: a damaged mail database, an account to sign in again, offline, an
+    // account's sync issue, an account whose last step failed, the database this run repaired (for
+    // the whole run, so that it is seen however soon the mail is back), the first sync, else the
+    // running sync's progress.
     [[nodiscard]] std::optional<std::string> statusNotice() const;
     // The sidebar footer's line: the notice, else how many accounts sync.
     [[nodiscard]] std::optional<std::string> statusLine() const;
@@ -66,6 +73,9 @@ public:
     [[nodiscard]] std::optional<SyncLine> syncLine() const;
     // What the first section header shows: the sync status while no search is open.
     [[nodiscard]] std::optional<std::string> stackStatus() const;
+    static constexpr std::string_view kDamagedLine = "The mail database is damaged.";
+    static constexpr std::string_view kRepairedLine =
+        "The damaged mail database was kept aside; your mail syncs again from Gmail.";
     // "Getting your mail · 1,250 of 4,000", "Loading older mail · 33%".
     [[nodiscard]] static std::string progressLine(const SyncProgressSummary& progress, const Locale& locale);
     // After a new sidebar snapshot was stored, with the progress of the one it replaced: starts

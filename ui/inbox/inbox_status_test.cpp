@@ -97,8 +97,19 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
         InboxModel::Names names;
         std::optional<ListPhase> phase;
         std::optional<std::string> notice;
+        StoreDamage damage = StoreDamage::none;
     };
+    const std::string repaired(InboxStatus::kRepairedLine);
     const std::vector<Case> cases{
+        {"a damaged database over a sign-in and offline",
+         statusSidebar({statusAccount("b", AccountSyncState::needsReauth)}, running, true), {}, ListPhase::failed(),
+         "The mail database is damaged.", StoreDamage::found},
+        {"a sign-in over the repaired database's resync",
+         statusSidebar({statusAccount("b", AccountSyncState::needsReauth)}, running), {}, ListPhase::firstSync(),
+         "b@example.com needs you to sign in again.", StoreDamage::repaired},
+        {"the repaired database's resync over its progress",
+         statusSidebar({statusAccount("a", AccountSyncState::initial)}, running), {}, ListPhase::firstSync(), repaired,
+         StoreDamage::repaired},
         {"the first of two sign-ins, by its address",
          statusSidebar({statusAccount("a", AccountSyncState::idle, AccountSyncIssue::refused),
                         statusAccount("b", AccountSyncState::needsReauth, std::nullopt, "Work"),
@@ -150,6 +161,7 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
          ListPhase::firstSync(), "Getting your mail \u00B7 1,250 of 4,000"},
     };
     for (const auto& c : cases) {
+        model->storeDamage.set(c.damage);
         model->accountNames.set(c.names);
         model->phase.set(c.phase);
         model->sidebar.set(c.sidebar);
@@ -158,6 +170,18 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
             EXPECT_EQ(model->status.statusLine(), c.notice) << c.name;
         }
     }
+}
+
+TEST_F(InboxStatusTest, TheRepairedDatabasesNoticeOutlastsItsSyncButNeverHidesAProblem) {
+    model->storeDamage.set(StoreDamage::repaired);
+    const std::string repaired(InboxStatus::kRepairedLine);
+    apply(statusSidebar({statusAccount("a", AccountSyncState::initial)}, progress(StatusSyncPhase::inbox, 10, 3000)));
+    EXPECT_EQ(model->status.liveStatusLine.get(), repaired);
+    EXPECT_EQ(model->status.stackStatus(), "Getting your mail \u00B7 10 of 3,000") << "the list still tells the progress";
+    apply(statusSidebar({statusAccount("a")}));
+    EXPECT_EQ(model->status.liveStatusLine.get(), repaired) << "a sync over at once still leaves it to be read";
+    apply(statusSidebar({statusAccount("a")}, {}, true));
+    EXPECT_EQ(model->status.liveStatusLine.get(), "Offline. Showing saved mail.");
 }
 
 TEST_F(InboxStatusTest, ProgressTextsCapTheirNumbers) {

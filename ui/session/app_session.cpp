@@ -540,7 +540,30 @@ void AppSession::wireInboxHooks() {
     } else {
         current->onAddAccount = nullptr;
     }
+    // Only the user's own database is repaired; the practice one and a given store are not.
+    const bool showsUserDatabase =
+        hasRealStack() && database.get() && sameDatabase(*database.get(), accounts_->mail()->store());
+    if (showsUserDatabase) {
+        current->onRepairStore = [weak = weak_from_this(), model = std::weak_ptr<InboxModel>(current)] {
+            const auto session = weak.lock();
+            if (session && session->repairDatabase()) return;
+            if (const auto shown = model.lock()) shown->isRetrying.set(false);
+        };
+        // Told for the whole run, by every generation of the window's models over the file.
+        if (accounts_->databaseRepair()) current->storeDamage.set(StoreDamage::repaired);
+    } else {
+        current->onRepairStore = nullptr;
+    }
     wireLabelsReview(*current);
+}
+
+bool AppSession::repairDatabase() {
+    checkMainThread();
+    if (!accounts_ || !accounts_->askForDatabaseRepair()) return false;
+    sessionLog().notice("The damaged mail database is repaired as Velmo starts again");
+    if (environment_.relaunch) environment_.relaunch();
+    else if (environment_.quit) environment_.quit();
+    return true;
 }
 
 }  // namespace velmo

@@ -166,6 +166,9 @@ public:
         std::function<void(std::string)> announce{};
         // Asks the application to quit, as its menu's Quit does; the updater's restart uses it.
         std::function<void()> quit{};
+        // Ends the run as `quit` does and starts Velmo again in its place, which makes the repair
+        // of a damaged mail database asked for; `quit` alone when empty.
+        std::function<void()> relaunch{};
         // The update engine once updates are on; the signed-feed engine over HTTPS when empty.
         MakeUpdateFramework makeUpdateFramework{};
         // Where the running program lies, which decides what an update may replace; the
@@ -296,6 +299,9 @@ public:
 
     // The composer over the source when it composes; one that cannot compose otherwise.
     [[nodiscard]] std::shared_ptr<ComposerModel> makeComposer(const std::shared_ptr<InboxSource>& source);
+    // The list found the user's database damaged and the user asked to repair it: the next start
+    // repairs it, and this run ends to start again. False (logged) when it cannot be asked for.
+    bool repairDatabase();
     // The inbox model over the source. `plannedFoldedStacks` are those of a first-run plan; the
     // stacks folded otherwise are `low` alone, and none for `endOfList`.
     [[nodiscard]] std::shared_ptr<InboxModel> makeInboxModel(InboxScenario scenario,

@@ -148,6 +148,53 @@ TEST_F(AppSessionTest, NeverSeedsTheAccountsDatabaseWhateverItIsCalled) {
     EXPECT_EQ(sessionCount(user, "SELECT COUNT(*) FROM thread"), 0);
 }
 
+TEST_F(AppSessionTest, AUsersDamagedDatabaseIsRepairedAtStartAndShowsTheirAccountsNeverThePracticeMailbox) {
+    // An earlier run's database with an account, a draft and mail, cut to half its size.
+    const std::filesystem::path file = supportFolder() / "mail.sqlite";
+    std::filesystem::create_directories(supportFolder());
+    {
+        Store user(file.string());
+        auto fill = [](Connection& db) {
+            db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a0', 'ann@example.com', 'delta')");
+            db.execute("INSERT INTO draft (id, account_id, subject, updated_at) VALUES ('d1', 'a0', 'Tiles', 1)");
+            for (int i = 0; i < 400; ++i) {
+                db.execute("INSERT INTO message_body (account_id, message_id, text) VALUES ('a0', :id, :text)",
+                           {{":id", std::to_string(i)}, {":text", std::string(2000, 'x')}});
+            }
+        };
+        blockOn(AsyncRuntime::shared().workers(), user.write(fill));
+        blockOn(AsyncRuntime::shared().workers(), user.checkpointLog());
+    }
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+
+    auto stack = AccountsController::makeRealAccountStack(accountsEnvironment(""));
+    ASSERT_TRUE(stack.has_value()) << "a damaged database leaves the user's stack in place";
+    ASSERT_TRUE(stack->databaseRepair.has_value());
+    EXPECT_TRUE(stack->databaseRepair->keptAside.filename().string().starts_with("mail.sqlite.damaged-"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(stack->databaseRepair->keptAside));
+    controllers.push_back(AccountsController::make(std::move(stack), accountsEnvironment("")));
+    const auto controller = controllers.back();
+    int relaunches = 0;
+    auto given = environment(controller);
+    given.relaunch = [&relaunches] { ++relaunches; };
+    const auto session = make(LaunchOptions{}, std::move(given));
+
+    EXPECT_EQ(session->source.get(), controller->source());
+    EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM account WHERE history_id IS NULL"), 1);
+    EXPECT_EQ(sessionCount(*session->database.get(), "SELECT COUNT(*) FROM draft WHERE subject = 'Tiles'"), 1);
+    const auto& model = session->model.get();
+    EXPECT_EQ(model->storeDamage.get(), StoreDamage::repaired);
+    EXPECT_EQ(model->status.liveStatusLine.get(), std::string(InboxStatus::kRepairedLine));
+
+    // A read of the running window finds the fresh file damaged too: its repair is asked for and
+    // Velmo starts again to make it.
+    model->storeDamage.set(StoreDamage::found);
+    model->phase.set(ListPhase::failed());
+    model->retryList();
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_TRUE(std::filesystem::exists(supportFolder() / "mail.sqlite.repair"));
+}
+
 TEST_F(AppSessionTest, AFakeAccountRunIgnoresTheStorePath) {
     // The fixture stack stands in with an empty controller: the option alone decides.
     LaunchOptions options;

@@ -25,6 +25,7 @@ ThreadListColumnFacts ThreadListColumnFacts::read(const InboxModel& model) {
     facts.syncLine = model.status.syncLine();
     facts.hasSuggestions = facts.isSearching && !model.search.searchSuggestions().empty();
     facts.isRetrying = model.isRetrying.get();
+    facts.storeIsDamaged = model.storeDamage.get() == StoreDamage::found && model.onRepairStore != nullptr;
     return facts;
 }
 
@@ -42,7 +43,7 @@ ThreadListColumnValues::ThreadListColumnValues(const InboxModel& model, const Ob
           model.layoutVersion, model.phase, model.search.session, model.search.searchSenders,
           model.search.searchReturn, model.pendingScrollRestore, model.query, model.sidebar, model.hasSidebar,
           model.hasEmptiedInbox, model.emptyInboxMoment, model.day, model.isListAtTop, model.trays.tray,
-          model.todos, model.isRetrying, model.status.isShowingUpToDate, model.status.isProgressLineDue,
+          model.todos, model.isRetrying, model.storeDamage, model.status.isShowingUpToDate, model.status.isProgressLineDue,
           model.status.liveSyncCount, model.threadPane->showsBodyLoading),
       todosChange_(model.todos.subscribe([this] { followTodos(); })) {
     if (signingIn) signingIn_ = facts_.follow(*signingIn);
@@ -85,7 +86,13 @@ ListArea listArea(const ThreadListColumnFacts& facts) {
             area.state = ListStateView::skeleton;
             area.statusOverlay = facts.syncStatusText;
             break;
-        case State::failed: area.state = ListStateView::failed; break;
+        case State::failed:
+            area.state = ListStateView::failed;
+            if (facts.storeIsDamaged) {
+                area.title = std::string(kDamagedStoreTitle);
+                area.detail = std::string(kDamagedStoreDetail);
+            }
+            break;
         case State::searchPrompt: area.state = ListStateView::recentSearches; break;
     }
     return area;

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/inbox/inbox_model.hpp"
@@ -31,6 +32,9 @@ struct ThreadListColumnFacts {
     // The open search has completions to offer.
     bool hasSuggestions = false;
     bool isRetrying = false;
+    // The list failed on a damaged mail database the session can repair: the failed state
+    // offers the repair.
+    bool storeIsDamaged = false;
     // An account's sign-in runs: the add-account offer waits for it.
     bool isSigningIn = false;
 
@@ -78,7 +82,7 @@ inline constexpr double kSearchFieldRowHeight = 52;
 enum class ListStateView {
     clear,           // the table shows through
     skeleton,        // the first sync, with the status overlay
-    failed,          // the failed load, with retry
+    failed,          // the failed load, with retry (or a damaged database's repair, with its words)
     recentSearches,  // an open search with nothing typed
     searchEmpty,     // a search that found nothing
     connectAccount,  // no account yet: the add-account offer
@@ -102,6 +106,13 @@ struct ListArea {
 };
 
 [[nodiscard]] ListArea listArea(const ThreadListColumnFacts& facts);
+
+// The failed state's words and button for a damaged mail database.
+inline constexpr std::string_view kDamagedStoreTitle = InboxStatus::kDamagedLine;
+inline constexpr std::string_view kDamagedStoreDetail =
+    "Repair keeps it aside, gets your mail again from Gmail and keeps the drafts it can still read.";
+inline constexpr std::string_view kRepairTitle = "Repair";
+inline constexpr std::string_view kRepairingTitle = "Repairing";
 
 // The empty state's button: "Choose inbox labels" or "Show All mail"; none without an action.
 [[nodiscard]] std::optional<std::string> emptyStateActionTitle(const ThreadListColumnFacts& facts);

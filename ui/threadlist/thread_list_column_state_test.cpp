@@ -92,6 +92,14 @@ TEST(ThreadListColumnState, TheListAreaFollowsTheContent) {
     searched.isSearching = true;
     EXPECT_EQ(listArea(searched).title, "No results");
     EXPECT_EQ(listArea(searched).detail, "Try other words");
+    // A list failed on a damaged database says so, where a load failure keeps its own words.
+    ThreadListColumnFacts failed;
+    failed.content = ColumnContent::failed();
+    EXPECT_EQ(listArea(failed).title, "");
+    failed.storeIsDamaged = true;
+    EXPECT_EQ(listArea(failed).state, ListStateView::failed);
+    EXPECT_EQ(listArea(failed).title, "The mail database is damaged.");
+    EXPECT_EQ(listArea(failed).detail, std::string(kDamagedStoreDetail));
     ThreadListColumnFacts restoring;
     restoring.isRestoringList = true;
     EXPECT_TRUE(listArea(restoring).buildsTable);
