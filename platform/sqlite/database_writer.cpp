@@ -1,6 +1,10 @@
 #include "platform/sqlite/database_writer.hpp"
 
+#include <sqlite3.h>
+
 #include <exception>
+
+#include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 
@@ -18,6 +22,24 @@ void TransactionObservers::notify(const std::set<std::string>& changedTables) {
 }
 
 void TransactionObservers::remove(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    callbacks_.erase(id);
+}
+
+DiskSpace::Registration DiskSpace::add(Callback callback) {
+    std::lock_guard lock(mutex_);
+    const auto id = nextId_++;
+    callbacks_.emplace(id, std::move(callback));
+    return Registration(*this, id);
+}
+
+void DiskSpace::note(bool full) {
+    std::lock_guard lock(mutex_);
+    if (full_.exchange(full) == full) return;
+    for (auto& [id, callback] : callbacks_) callback(full);
+}
+
+void DiskSpace::remove(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     callbacks_.erase(id);
 }
@@ -41,11 +63,17 @@ std::set<std::string> DatabaseWriter::runWriteTransaction(Connection& db, const 
     try {
         work(db);
         db.execute("COMMIT", {});
+    } catch (const SqliteError& error) {
+        rollback(db);
+        db.clearWrittenTables();
+        if (error.code() == SQLITE_FULL) diskSpace_.note(true);
+        throw;
     } catch (...) {
         rollback(db);
         db.clearWrittenTables();
         throw;
     }
+    diskSpace_.note(false);
     return db.takeWrittenTables();
 }
 

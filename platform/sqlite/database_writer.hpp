@@ -3,6 +3,7 @@
 // private in-memory database. Work is handed in as units that receive the connection.
 #include <asio/awaitable.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +52,43 @@ private:
     std::map<std::uint64_t, Callback> callbacks_;
 };
 
+// Whether the database's disk had room at its last write: a write that failed for want of space
+// (SQLITE_FULL, as SQLite reports ENOSPC) marks it full, the next committed write marks it free.
+// Kept in memory, since a full disk keeps every write from saying so in the database itself.
+// Callbacks hear each change, on the thread of the write that made it.
+class DiskSpace {
+public:
+    using Callback = std::function<void(bool full)>;
+
+    class Registration {
+    public:
+        Registration(DiskSpace& space, std::uint64_t id) : space_(&space), id_(id) {}
+        Registration(Registration&& other) noexcept : space_(std::exchange(other.space_, nullptr)), id_(other.id_) {}
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+        Registration& operator=(Registration&&) = delete;
+        ~Registration() {
+            if (space_) space_->remove(id_);
+        }
+
+    private:
+        DiskSpace* space_;
+        std::uint64_t id_;
+    };
+
+    [[nodiscard]] bool isFull() const noexcept { return full_.load(); }
+    [[nodiscard]] Registration add(Callback callback);
+    void note(bool full);
+
+private:
+    void remove(std::uint64_t id);
+
+    std::atomic<bool> full_{false};
+    std::mutex mutex_;
+    std::uint64_t nextId_ = 1;
+    std::map<std::uint64_t, Callback> callbacks_;
+};
+
 class DatabaseWriter {
 public:
     using Work = std::function<void(Connection&)>;
@@ -71,6 +109,7 @@ public:
     virtual asio::awaitable<void> checkpointLog() = 0;
 
     TransactionObservers& observers() noexcept { return observers_; }
+    DiskSpace& diskSpace() noexcept { return diskSpace_; }
 
     template <class F>
     auto write(F work) -> asio::awaitable<std::invoke_result_t<F&, Connection&>> {
@@ -95,8 +134,9 @@ public:
     }
 
 protected:
-    // The shared transaction shapes of every kind of writer. A write gives the tables it changed.
-    static std::set<std::string> runWriteTransaction(Connection& db, const Work& work);
+    // The shared transaction shapes of every kind of writer. A write gives the tables it changed,
+    // and tells `diskSpace()` whether the disk had room for it.
+    std::set<std::string> runWriteTransaction(Connection& db, const Work& work);
     static void runReadTransaction(Connection& db, const Work& work);
 
 private:
@@ -115,6 +155,7 @@ private:
     }
 
     TransactionObservers observers_;
+    DiskSpace diskSpace_;
 };
 
 }  // namespace velmo
