@@ -3,7 +3,9 @@
 // every write SQLite makes through the operating system's files answers SQLITE_FULL, as SQLite's
 // own file layer answers a write that met ENOSPC; reads, locks and the shared-memory index go on.
 // It is SQLite's default file layer, wrapped, for the fixture's lifetime: connections opened
-// before it was made and after it went keep the plain one.
+// before it was made and after it went keep the plain one. A file opened through it may outlive
+// it (a store its tasks still hold): the wrapper lives as long as the process and, the fixture
+// gone, passes every write on.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -15,54 +17,71 @@ namespace velmo {
 
 class FullDisk {
 public:
-    FullDisk() {
-        sqlite3_initialize();
-        real_ = sqlite3_vfs_find(nullptr);
-        if (!real_) throw std::runtime_error("no default SQLite file layer");
-        vfs_ = *real_;
-        vfs_.zName = "velmo-full-disk";
-        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
-        vfs_.pAppData = this;
-        vfs_.xOpen = &FullDisk::open;
-        if (sqlite3_vfs_register(&vfs_, 1) != SQLITE_OK) throw std::runtime_error("could not wrap SQLite's file layer");
+    FullDisk() : layer_(Layer::shared()) {
+        layer_.full = false;
+        if (sqlite3_vfs_register(&layer_.vfs, 1) != SQLITE_OK) throw std::runtime_error("could not wrap SQLite's file layer");
     }
     ~FullDisk() {
-        sqlite3_vfs_register(real_, 1);
-        sqlite3_vfs_unregister(&vfs_);
+        layer_.full = false;
+        sqlite3_vfs_register(layer_.real, 1);
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
-    void fill() { full_ = true; }
-    void free() { full_ = false; }
-    [[nodiscard]] bool isFull() const { return full_.load(); }
-    // Writes refused since the fixture was made.
-    [[nodiscard]] int refusedWrites() const { return refused_.load(); }
+    void fill() { layer_.full = true; }
+    void free() { layer_.full = false; }
+    [[nodiscard]] bool isFull() const { return layer_.full.load(); }
+    // Writes refused in this process so far.
+    [[nodiscard]] int refusedWrites() const { return layer_.refused.load(); }
 
 private:
     // The wrapped file: our methods first, the real file after them.
     struct File {
         sqlite3_file base;
-        FullDisk* disk;
         sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+
+    struct Layer {
+        sqlite3_vfs* real = nullptr;
+        sqlite3_vfs vfs{};
+        sqlite3_io_methods methods{};
+        std::once_flag madeMethods;
+        std::atomic<bool> full{false};
+        std::atomic<int> refused{0};
+
+        // Made once and never destroyed: files opened through it may be closed at any time.
+        static Layer& shared() {
+            static Layer* const layer = [] {
+                sqlite3_initialize();
+                auto* made = new Layer;
+                made->real = sqlite3_vfs_find(nullptr);
+                if (!made->real) throw std::runtime_error("no default SQLite file layer");
+                made->vfs = *made->real;
+                made->vfs.zName = "velmo-full-disk";
+                made->vfs.szOsFile = static_cast<int>(sizeof(File)) + made->real->szOsFile;
+                made->vfs.pAppData = made;
+                made->vfs.xOpen = &FullDisk::open;
+                return made;
+            }();
+            return *layer;
+        }
     };
 
     static File* wrapped(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
 
     static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
-        auto* disk = static_cast<FullDisk*>(vfs->pAppData);
+        auto* layer = static_cast<Layer*>(vfs->pAppData);
         File* own = wrapped(file);
         std::memset(own, 0, sizeof(File));
-        const int opened = disk->real_->xOpen(disk->real_, name, own->real(), flags, outFlags);
+        const int opened = layer->real->xOpen(layer->real, name, own->real(), flags, outFlags);
         if (opened != SQLITE_OK) return opened;
-        own->disk = disk;
         // Every file of the default layer shares one set of methods: ours are made from the first.
-        std::call_once(disk->madeMethods_, [disk, real = own->real()->pMethods] { disk->makeMethods(*real); });
-        own->base.pMethods = &disk->methods_;
+        std::call_once(layer->madeMethods, [layer, real = own->real()->pMethods] { makeMethods(layer->methods, *real); });
+        own->base.pMethods = &layer->methods;
         return SQLITE_OK;
     }
 
-    void makeMethods(const sqlite3_io_methods& real) {
+    static void makeMethods(sqlite3_io_methods& methods_, const sqlite3_io_methods& real) {
         methods_ = real;
         methods_.xClose = &FullDisk::close;
         methods_.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
@@ -123,19 +142,15 @@ private:
 
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         File* own = wrapped(file);
-        if (own->disk->full_) {
-            ++own->disk->refused_;
+        Layer& layer = Layer::shared();
+        if (layer.full) {
+            ++layer.refused;
             return SQLITE_FULL;
         }
         return own->real()->pMethods->xWrite(own->real(), data, amount, offset);
     }
 
-    sqlite3_vfs* real_ = nullptr;
-    sqlite3_vfs vfs_{};
-    sqlite3_io_methods methods_{};
-    std::once_flag madeMethods_;
-    std::atomic<bool> full_{false};
-    std::atomic<int> refused_{0};
+    Layer& layer_;
 };
 
 }  // namespace velmo
