@@ -1,7 +1,5 @@
 #include "platform/sqlite/database_writer.hpp"
 
-#include <sqlite3.h>
-
 #include <exception>
 
 #include "platform/sqlite/sqlite_error.hpp"
@@ -66,7 +64,7 @@ std::set<std::string> DatabaseWriter::runWriteTransaction(Connection& db, const 
     } catch (const SqliteError& error) {
         rollback(db);
         db.clearWrittenTables();
-        if (error.code() == SQLITE_FULL) diskSpace_.note(true);
+        if (error.isDiskFull()) diskSpace_.note(true);
         throw;
     } catch (...) {
         rollback(db);

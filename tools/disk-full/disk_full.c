@@ -24,12 +24,16 @@ static char trigger_file[PATH_MAX];
 static char full_folder[PATH_MAX];
 static size_t full_folder_length;
 
+static void look_for_trigger(void) {
+  struct stat found;
+  atomic_store(&disk_full, stat(trigger_file, &found) == 0);
+}
+
 static void *watch_trigger(void *unused) {
   (void)unused;
   const struct timespec pause = {0, 50 * 1000 * 1000};
   for (;;) {
-    struct stat found;
-    atomic_store(&disk_full, stat(trigger_file, &found) == 0);
+    look_for_trigger();
     nanosleep(&pause, NULL);
   }
   return NULL;
@@ -46,6 +50,7 @@ __attribute__((constructor)) static void start_watch(void) {
   unsetenv("VELMO_DISK_FULL_TRIGGER");
   unsetenv("VELMO_DISK_FULL_FOLDER");
   unsetenv("LD_PRELOAD");
+  look_for_trigger();  // a process started on a full disk finds it full from its first write
   pthread_t watcher;
   if (pthread_create(&watcher, NULL, watch_trigger, NULL) == 0) pthread_detach(watcher);
 }
