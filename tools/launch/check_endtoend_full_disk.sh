@@ -3,6 +3,8 @@
 # fake_sign_in_services (tools/launch/endtoend_session.sh). The disk under the application's data
 # folder fills and frees on demand through the preload tools/disk-full, and only for the
 # application: while it is full, each write of the application under that folder fails with ENOSPC.
+#   A mail that arrives while the disk is full cannot be stored: the status line says the disk is
+#   full rather than a sync's progress, and once there is room again the sync stores it.
 #   On the full disk `c` opens no card, and the window says why.
 #   A draft whose first half was saved has its second half typed on the full disk: the card says
 #   the draft couldn't be saved, the status line that the disk is full, Escape leaves the card
@@ -43,8 +45,15 @@ shown_text() { names_tree | awk -F'\t' -v text="$1" '$3 == text && $2 != "status
 continue_commands() { "$reader" places "$pid" Results 20 | awk -F'\t' '$1 == "push button" && $2 ~ /^Continue draft: / { print $2 }'; }
 offers_draft() { continue_commands | grep -qF "Continue draft: $1" && echo offered || echo none; }
 
-# `c` on the full disk: no card, a notice that says why, and the status line about the disk.
+# A mail arrives on the full disk: the sync cannot store it, and the status line says why.
+arrival="Just arrived: draft of the proposal"
 fill_disk
+expect "a new mail reaches the fake" "delivered arrival-1" "$(ask deliver)"
+expect "the status line says the disk is full once the sync meets it" shown \
+  "$(wait_long shown 160 shown_text "$disk_full_line")"
+expect "the arrival is not listed" 0 "$(rows_with "$arrival")"
+
+# `c` on the full disk: no card, a notice that says why, and the status line about the disk.
 before=$(drafts)
 xdotool key c
 expect "the window says why no draft opened" shown "$(wait_for shown shown_text "$no_draft")"
@@ -81,6 +90,7 @@ free_disk
 expect "the whole text is stored once there is room" "$first$second" "$(wait_long "$first$second" 80 body_of "$subject")"
 expect "the card no longer says it couldn't be saved" none "$(wait_for none shown_text "$not_saved")"
 expect "nor the status line that the disk is full" none "$(wait_for none shown_text "$disk_full_line")"
+expect "the sync stored the arrival once there was room" 1 "$(wait_slow 1 120 rows_with "$arrival")"
 xdotool key Escape
 expect "Escape closes the card now" 0 "$(wait_for 0 headings "New mail")"
 xdotool key ctrl+q
