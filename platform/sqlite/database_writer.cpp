@@ -6,40 +6,14 @@
 
 namespace velmo {
 
-TransactionObservers::Registration TransactionObservers::add(Callback callback) {
-    std::lock_guard lock(mutex_);
-    const auto id = nextId_++;
-    callbacks_.emplace(id, std::move(callback));
-    return Registration(*this, id);
-}
-
 void TransactionObservers::notify(const std::set<std::string>& changedTables) {
     if (changedTables.empty()) return;
-    std::lock_guard lock(mutex_);
-    for (auto& [id, callback] : callbacks_) callback(changedTables);
-}
-
-void TransactionObservers::remove(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    callbacks_.erase(id);
-}
-
-DiskSpace::Registration DiskSpace::add(Callback callback) {
-    std::lock_guard lock(mutex_);
-    const auto id = nextId_++;
-    callbacks_.emplace(id, std::move(callback));
-    return Registration(*this, id);
+    callEach(changedTables);
 }
 
 void DiskSpace::note(bool full) {
-    std::lock_guard lock(mutex_);
     if (full_.exchange(full) == full) return;
-    for (auto& [id, callback] : callbacks_) callback(full);
-}
-
-void DiskSpace::remove(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    callbacks_.erase(id);
+    callEach(full);
 }
 
 namespace {

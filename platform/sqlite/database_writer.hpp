@@ -18,75 +18,71 @@
 
 namespace velmo {
 
-// Callbacks told, after each committed write transaction, which tables it changed.
-class TransactionObservers {
+// Callbacks that a registration adds and, when destroyed, removes; each call reaches every one
+// registered, under a lock, on the caller's thread.
+template <class... Arguments>
+class CallbackList {
 public:
-    using Callback = std::function<void(const std::set<std::string>& changedTables)>;
+    using Callback = std::function<void(Arguments...)>;
 
     // Removes its callback when destroyed.
     class Registration {
     public:
-        Registration(TransactionObservers& observers, std::uint64_t id) : observers_(&observers), id_(id) {}
-        Registration(Registration&& other) noexcept
-            : observers_(std::exchange(other.observers_, nullptr)), id_(other.id_) {}
+        Registration(CallbackList& list, std::uint64_t id) : list_(&list), id_(id) {}
+        Registration(Registration&& other) noexcept : list_(std::exchange(other.list_, nullptr)), id_(other.id_) {}
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
         Registration& operator=(Registration&&) = delete;
         ~Registration() {
-            if (observers_) observers_->remove(id_);
+            if (list_) list_->remove(id_);
         }
 
     private:
-        TransactionObservers* observers_;
+        CallbackList* list_;
         std::uint64_t id_;
     };
 
-    [[nodiscard]] Registration add(Callback callback);
-    void notify(const std::set<std::string>& changedTables);
+    [[nodiscard]] Registration add(Callback callback) {
+        std::lock_guard lock(mutex_);
+        const auto id = nextId_++;
+        callbacks_.emplace(id, std::move(callback));
+        return Registration(*this, id);
+    }
+
+protected:
+    void callEach(Arguments... arguments) {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, callback] : callbacks_) callback(arguments...);
+    }
 
 private:
-    void remove(std::uint64_t id);
+    void remove(std::uint64_t id) {
+        std::lock_guard lock(mutex_);
+        callbacks_.erase(id);
+    }
 
     std::mutex mutex_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Callback> callbacks_;
 };
 
+// Callbacks told, after each committed write transaction, which tables it changed.
+class TransactionObservers : public CallbackList<const std::set<std::string>&> {
+public:
+    void notify(const std::set<std::string>& changedTables);
+};
+
 // Whether the database's disk had room at its last write: a write that failed for want of space
 // (SQLITE_FULL, as SQLite reports ENOSPC) marks it full, the next committed write marks it free.
 // Kept in memory, since a full disk keeps every write from saying so in the database itself.
-// Callbacks hear each change, on the thread of the write that made it.
-class DiskSpace {
+// Callbacks hear each change, on the thread of the write that made it: the writer's one at a time.
+class DiskSpace : public CallbackList<bool> {
 public:
-    using Callback = std::function<void(bool full)>;
-
-    class Registration {
-    public:
-        Registration(DiskSpace& space, std::uint64_t id) : space_(&space), id_(id) {}
-        Registration(Registration&& other) noexcept : space_(std::exchange(other.space_, nullptr)), id_(other.id_) {}
-        Registration(const Registration&) = delete;
-        Registration& operator=(const Registration&) = delete;
-        Registration& operator=(Registration&&) = delete;
-        ~Registration() {
-            if (space_) space_->remove(id_);
-        }
-
-    private:
-        DiskSpace* space_;
-        std::uint64_t id_;
-    };
-
     [[nodiscard]] bool isFull() const noexcept { return full_.load(); }
-    [[nodiscard]] Registration add(Callback callback);
     void note(bool full);
 
 private:
-    void remove(std::uint64_t id);
-
     std::atomic<bool> full_{false};
-    std::mutex mutex_;
-    std::uint64_t nextId_ = 1;
-    std::map<std::uint64_t, Callback> callbacks_;
 };
 
 class DatabaseWriter {
