@@ -216,6 +216,7 @@ ComposerCard::ComposerCard(std::shared_ptr<ComposerModel> model, ComposerSession
     subscriptions_.push_back(model_->session.subscribe(follow));
     subscriptions_.push_back(model_->submittingDraftID.subscribe(follow));
     subscriptions_.push_back(model_->sendFailure.subscribe(follow));
+    subscriptions_.push_back(model_->draftUnsaved.subscribe(follow));
     subscriptions_.push_back(model_->rewriteUndo.subscribe(follow));
     subscriptions_.push_back(model_->accounts.subscribe(follow));
     subscriptions_.push_back(model_->senders.subscribe(follow));
@@ -568,8 +569,9 @@ void ComposerCard::refresh() {
     }
     attachmentNote_.set_visible(look_.attachmentNote.has_value());
     attachmentNote_.set_text(look_.attachmentNote.value_or(""));
-    failure_.set_visible(look_.sendFailure.has_value());
-    failure_.set_text(look_.sendFailure.value_or(""));
+    const std::optional<std::string>& failure = look_.sendFailure ? look_.sendFailure : look_.saveFailure;
+    failure_.set_visible(failure.has_value());
+    failure_.set_text(failure.value_or(""));
 }
 
 void ComposerCard::showBody(const std::string& body) {

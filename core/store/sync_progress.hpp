@@ -30,6 +30,8 @@ struct SyncProgress {
         static constexpr std::string_view needsReauth = "needsReauth";
         static constexpr std::string_view incomplete = "incomplete";
         static constexpr std::string_view failed = "failed";
+        // The database's disk had no room (SQLITE_FULL, SQLite's word for ENOSPC).
+        static constexpr std::string_view diskFull = "diskFull";
     };
 
     // What an observation of the progress watches.

@@ -7,6 +7,7 @@
 #include "platform/log/dropped_failure.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/log/thrown_type_name.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 namespace {
@@ -36,6 +37,10 @@ SyncStepFailure SyncStepFailure::of(const std::exception_ptr& error) {
     } catch (const GmailError& gmailError) {
         const auto problem = syncProblemFromGmail(gmailError);
         return {problem ? std::string(rawValue(*problem)) : std::string(Kind::failed), gmailError.logLabel()};
+    } catch (const SqliteError& storeError) {
+        // A full disk is the user's to mend, unlike a fault of the store: told apart.
+        if (storeError.isDiskFull()) return {std::string(Kind::diskFull), std::nullopt};
+        return namedByType(error);
     } catch (...) {
         // Of any other error only its type is safe to log.
         return namedByType(error);

@@ -1,6 +1,7 @@
 #include "core/sync/sync_step_failure.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "core/sync/sync_error.hpp"
 #include "core/sync/sync_source_error.hpp"
 #include "platform/log/log_capture.hpp"
+#include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
 namespace {
@@ -33,6 +35,9 @@ TEST(SyncStepFailure, LabelsTheErrorAStepStoppedOn) {
         {"any other error by its type, never its text",
          std::make_exception_ptr(SyncSourceError(SyncSourceError::Case::cursorExpired)), {"failed", "SyncSourceError"}},
         {"a standard error", std::make_exception_ptr(std::out_of_range("token=secret")), {"failed", "out_of_range"}},
+        {"a full disk", std::make_exception_ptr(SqliteError(SQLITE_FULL, "database or disk is full")), {"diskFull", std::nullopt}},
+        {"another database error by its type", std::make_exception_ptr(SqliteError(SQLITE_CORRUPT, "malformed")),
+         {"failed", "SqliteError"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

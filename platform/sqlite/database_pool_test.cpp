@@ -26,6 +26,7 @@
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/database_pool.hpp"
 #include "platform/sqlite/database_queue.hpp"
+#include "platform/sqlite/full_disk_fixture.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 
 namespace velmo {
@@ -96,6 +97,48 @@ TEST_F(DatabasePoolTest, AFailedWriteLeavesNothing) {
     // The writer is usable again afterwards.
     blockOn(runtime.workers(), pool.write([](Connection& db) { db.execute("INSERT INTO t (x) VALUES (3)"); }));
     EXPECT_EQ(pool.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t"); }), 1);
+}
+
+// A full disk fails the write with SQLITE_FULL and rolls it back; the writer says the disk is full
+// until a write commits again, and tells each change once.
+TEST_F(DatabasePoolTest, AWriteOnAFullDiskMarksItFullUntilAWriteCommits) {
+    FullDisk disk;
+    auto pool = makePool();
+    std::vector<bool> heard;
+    std::mutex hearing;
+    const auto registration = pool.diskSpace().add([&](bool full) {
+        std::lock_guard lock(hearing);
+        heard.push_back(full);
+    });
+    blockOn(runtime.workers(), pool.write([](Connection& db) { db.execute("CREATE TABLE t (x)"); }));
+    EXPECT_FALSE(pool.diskSpace().isFull());
+
+    disk.fill();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            blockOn(runtime.workers(), pool.write([](Connection& db) {
+                db.execute("INSERT INTO t (x) VALUES (randomblob(100000))");
+            }));
+            FAIL() << "the write went through a full disk";
+        } catch (const SqliteError& error) {
+            EXPECT_EQ(error.code(), SQLITE_FULL);
+        }
+    }
+    EXPECT_GT(disk.refusedWrites(), 0);
+    EXPECT_TRUE(pool.diskSpace().isFull());
+    // A write that fails for another reason says nothing about the space.
+    EXPECT_THROW(blockOn(runtime.workers(), pool.write([](Connection& db) { db.execute("INSERT INTO none (x) VALUES (1)"); })),
+                 SqliteError);
+    EXPECT_TRUE(pool.diskSpace().isFull());
+    EXPECT_EQ(pool.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t"); }), 0);
+
+    disk.free();
+    blockOn(runtime.workers(), pool.write([](Connection& db) { db.execute("INSERT INTO t (x) VALUES (randomblob(100000))"); }));
+    EXPECT_FALSE(pool.diskSpace().isFull());
+    EXPECT_EQ(pool.readSync([](Connection& db) { return db.fetchInt64("SELECT count(*) FROM t"); }), 1);
+    EXPECT_EQ(pool.readSync([](Connection& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+    std::lock_guard lock(hearing);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 }
 
 TEST_F(DatabasePoolTest, ReadersKeepTheirSnapshotWhileAWriteCommits) {

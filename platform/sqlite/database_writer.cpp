@@ -2,24 +2,18 @@
 
 #include <exception>
 
-namespace velmo {
+#include "platform/sqlite/sqlite_error.hpp"
 
-TransactionObservers::Registration TransactionObservers::add(Callback callback) {
-    std::lock_guard lock(mutex_);
-    const auto id = nextId_++;
-    callbacks_.emplace(id, std::move(callback));
-    return Registration(*this, id);
-}
+namespace velmo {
 
 void TransactionObservers::notify(const std::set<std::string>& changedTables) {
     if (changedTables.empty()) return;
-    std::lock_guard lock(mutex_);
-    for (auto& [id, callback] : callbacks_) callback(changedTables);
+    callEach(changedTables);
 }
 
-void TransactionObservers::remove(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    callbacks_.erase(id);
+void DiskSpace::note(bool full) {
+    if (full_.exchange(full) == full) return;
+    callEach(full);
 }
 
 namespace {
@@ -41,11 +35,17 @@ std::set<std::string> DatabaseWriter::runWriteTransaction(Connection& db, const 
     try {
         work(db);
         db.execute("COMMIT", {});
+    } catch (const SqliteError& error) {
+        rollback(db);
+        db.clearWrittenTables();
+        if (error.isDiskFull()) diskSpace_.note(true);
+        throw;
     } catch (...) {
         rollback(db);
         db.clearWrittenTables();
         throw;
     }
+    diskSpace_.note(false);
     return db.takeWrittenTables();
 }
 

@@ -3,6 +3,7 @@
 // private in-memory database. Work is handed in as units that receive the connection.
 #include <asio/awaitable.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,38 +18,71 @@
 
 namespace velmo {
 
-// Callbacks told, after each committed write transaction, which tables it changed.
-class TransactionObservers {
+// Callbacks that a registration adds and, when destroyed, removes; each call reaches every one
+// registered, under a lock, on the caller's thread.
+template <class... Arguments>
+class CallbackList {
 public:
-    using Callback = std::function<void(const std::set<std::string>& changedTables)>;
+    using Callback = std::function<void(Arguments...)>;
 
     // Removes its callback when destroyed.
     class Registration {
     public:
-        Registration(TransactionObservers& observers, std::uint64_t id) : observers_(&observers), id_(id) {}
-        Registration(Registration&& other) noexcept
-            : observers_(std::exchange(other.observers_, nullptr)), id_(other.id_) {}
+        Registration(CallbackList& list, std::uint64_t id) : list_(&list), id_(id) {}
+        Registration(Registration&& other) noexcept : list_(std::exchange(other.list_, nullptr)), id_(other.id_) {}
         Registration(const Registration&) = delete;
         Registration& operator=(const Registration&) = delete;
         Registration& operator=(Registration&&) = delete;
         ~Registration() {
-            if (observers_) observers_->remove(id_);
+            if (list_) list_->remove(id_);
         }
 
     private:
-        TransactionObservers* observers_;
+        CallbackList* list_;
         std::uint64_t id_;
     };
 
-    [[nodiscard]] Registration add(Callback callback);
-    void notify(const std::set<std::string>& changedTables);
+    [[nodiscard]] Registration add(Callback callback) {
+        std::lock_guard lock(mutex_);
+        const auto id = nextId_++;
+        callbacks_.emplace(id, std::move(callback));
+        return Registration(*this, id);
+    }
+
+protected:
+    void callEach(Arguments... arguments) {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, callback] : callbacks_) callback(arguments...);
+    }
 
 private:
-    void remove(std::uint64_t id);
+    void remove(std::uint64_t id) {
+        std::lock_guard lock(mutex_);
+        callbacks_.erase(id);
+    }
 
     std::mutex mutex_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Callback> callbacks_;
+};
+
+// Callbacks told, after each committed write transaction, which tables it changed.
+class TransactionObservers : public CallbackList<const std::set<std::string>&> {
+public:
+    void notify(const std::set<std::string>& changedTables);
+};
+
+// Whether the database's disk had room at its last write: a write that failed for want of space
+// (SQLITE_FULL, as SQLite reports ENOSPC) marks it full, the next committed write marks it free.
+// Kept in memory, since a full disk keeps every write from saying so in the database itself.
+// Callbacks hear each change, on the thread of the write that made it: the writer's one at a time.
+class DiskSpace : public CallbackList<bool> {
+public:
+    [[nodiscard]] bool isFull() const noexcept { return full_.load(); }
+    void note(bool full);
+
+private:
+    std::atomic<bool> full_{false};
 };
 
 class DatabaseWriter {
@@ -71,6 +105,7 @@ public:
     virtual asio::awaitable<void> checkpointLog() = 0;
 
     TransactionObservers& observers() noexcept { return observers_; }
+    DiskSpace& diskSpace() noexcept { return diskSpace_; }
 
     template <class F>
     auto write(F work) -> asio::awaitable<std::invoke_result_t<F&, Connection&>> {
@@ -95,8 +130,9 @@ public:
     }
 
 protected:
-    // The shared transaction shapes of every kind of writer. A write gives the tables it changed.
-    static std::set<std::string> runWriteTransaction(Connection& db, const Work& work);
+    // The shared transaction shapes of every kind of writer. A write gives the tables it changed,
+    // and tells `diskSpace()` whether the disk had room for it.
+    std::set<std::string> runWriteTransaction(Connection& db, const Work& work);
     static void runReadTransaction(Connection& db, const Work& work);
 
 private:
@@ -115,6 +151,7 @@ private:
     }
 
     TransactionObservers observers_;
+    DiskSpace diskSpace_;
 };
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 #include "platform/sqlite/sqlite_error.hpp"
 
+#include <sqlite3.h>
+
 namespace velmo {
 
 namespace {
@@ -12,5 +14,7 @@ std::string describe(int code, const std::string& message, const std::string& sq
 
 SqliteError::SqliteError(int code, std::string message, std::string sql)
     : std::runtime_error(describe(code, message, sql)), code_(code), message_(std::move(message)), sql_(std::move(sql)) {}
+
+bool SqliteError::isDiskFull() const noexcept { return code() == SQLITE_FULL; }
 
 }  // namespace velmo

@@ -12,6 +12,8 @@ public:
 
     [[nodiscard]] int code() const noexcept { return code_ & 0xff; }
     [[nodiscard]] int extendedCode() const noexcept { return code_; }
+    // SQLITE_FULL: the disk had no room for a write (SQLite's word for ENOSPC).
+    [[nodiscard]] bool isDiskFull() const noexcept;
     [[nodiscard]] const std::string& message() const noexcept { return message_; }
     [[nodiscard]] const std::string& sql() const noexcept { return sql_; }
 

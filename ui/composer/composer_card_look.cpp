@@ -57,6 +57,7 @@ ComposerCardLook ComposerCardLook::of(const ComposerModel& model, const Composer
     if (draft.kind == DraftKind::reply && draft.quotedSender) look.quoteLine = ComposerWording::quotes(*draft.quotedSender);
     if (!draft.attachments.empty()) look.attachmentNote = model.attachmentLimitText();
     look.sendFailure = model.sendFailure.get();
+    if (model.draftUnsaved.get()) look.saveFailure = std::string(ComposerWording::draftNotSaved);
     return look;
 }
 

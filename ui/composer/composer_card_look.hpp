@@ -52,6 +52,7 @@ struct ComposerCardLook {
     std::optional<std::string> quoteLine{};       // a reply that quotes a sender
     std::optional<std::string> attachmentNote{};  // the files do not fit
     std::optional<std::string> sendFailure{};
+    std::optional<std::string> saveFailure{};  // the draft's last save failed
 
     // `session` decides the rows; the model's state (editing, failure, rewrite, senders, time)
     // the rest.

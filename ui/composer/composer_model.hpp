@@ -256,12 +256,15 @@ public:
     void chooseDefaultSender(const std::string& accountID);
     // Closes the open session, keeping its draft unless nothing was written in it.
     void closeSession();
-    // Escape with nothing else to leave: an open waiting for its draft is given up too.
+    // Escape with nothing else to leave: an open waiting for its draft is given up too. A draft
+    // whose last save failed stays open, saying so, and is saved again at once.
     void saveDraftAndClose();
     // Before the run ends: the open draft is closed as Escape closes it (what is typed in its
     // address fields taken in), and the wait lasts until every close and send begun has reached
     // the back end, so nothing typed before a quit is lost.
     asio::awaitable<void> keepDraftsBeforeQuit();
+    // A closed draft's save came back: a failed one is kept and tried again later.
+    void noteClosedSave(const ComposeDraft& draft, bool saved);
 
     [[nodiscard]] bool canCompose() const noexcept { return canCompose_; }
     [[nodiscard]] DropWellState& dropWell() noexcept { return dropWell_; }
@@ -327,6 +330,9 @@ public:
     const Duration sendPatience;
     bool holdsSent = false;
     std::function<void(std::string text)> announce{};  // read out by assistive technology
+    // A notice the window shows (and reads out) where the composer may not be open; `announce`
+    // when it is not set.
+    std::function<void(std::string text)> showNotice{};
     std::shared_ptr<Feedback> feedback;
     std::function<void()> onSend{};
     std::function<void(ThreadID)> revealThread{};
@@ -340,6 +346,12 @@ public:
     Observable<std::optional<Date>> pendingSchedule;
     Observable<bool> isSaving;
     Observable<bool> needsSave;
+    // The open draft's last save failed (a full disk): its text is only here until one goes
+    // through, tried again on the next edit, every `kSaveRetry`, at Escape and at the close.
+    Observable<bool> draftUnsaved;
+    // Closed drafts whose save at the close failed, kept here and tried again every `kSaveRetry`
+    // and at the quit.
+    Observable<std::map<std::string, ComposeDraft>> unsavedDrafts;
     Observable<std::map<std::string, ComposeDraft>> closedDrafts;
     std::optional<Task> outgoingTask{};
     std::optional<Task> followUpTask{};
@@ -351,6 +363,8 @@ public:
     std::optional<Task> saveTask{};
     // The saves and deletions of closed drafts still on their way; a quit waits for them.
     std::vector<Task> closingTasks{};
+    // Tries the saves that failed again while any is left.
+    std::optional<Task> saveRetryTask{};
     // The mail on its way out and the undo of sends (composer_outbox.hpp); callers reach it directly.
     ComposerOutbox outbox;
 
@@ -377,6 +391,11 @@ private:
                                            std::optional<std::string> typed, int serial);
     static asio::awaitable<void> saveDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
                                            std::shared_ptr<const ComposeDraft> draft);
+    // The open draft's save came back: a failure is told once and tried again later.
+    void noteOpenSave(const std::string& draftID, bool saved);
+    void startSaveRetries();
+    static asio::awaitable<void> retrySaves(std::weak_ptr<ComposerModel> weak);
+    void tell(std::string_view text);
     static asio::awaitable<void> fetchSuggestions(std::weak_ptr<ComposerModel> weak,
                                                   std::shared_ptr<MailComposing> composing, Field field,
                                                   std::string query, std::vector<std::string> excluded);

@@ -71,7 +71,20 @@ asio::awaitable<void> ComposerModel::runSend(std::weak_ptr<ComposerModel> weak, 
     std::optional<Task> saving;
     if (const auto model = weak.lock(); model && model->saveTask && !model->saveTask->isFinished()) saving = model->saveTask;
     if (saving) co_await saving->join(WaitErrors::dropped);
-    co_await composing->save(draft);
+    const bool saved = co_await composing->save(draft);
+    if (!saved) {
+        // The back end would send what it last stored, without the latest edits.
+        auto model = weak.lock();
+        if (!model) co_return;
+        model->submittingDraftID.set(std::nullopt);
+        model->sendTask.reset();
+        model->noteOpenSave(draft.id, false);
+        const std::string text(ComposerWording::sendFailedDraftNotSaved);
+        if (model->holdsIdleDraft(draft.id)) model->sendFailure.set(text);
+        model->feedback->play(FeedbackMoment::failure, input);
+        if (model->announce) model->announce(text);
+        co_return;
+    }
     const std::vector<SendFriction> found = co_await composing->friction(draft);
     {
         auto model = weak.lock();

@@ -323,6 +323,27 @@ TEST(ComposerSending, ABlockedOrFailedSubmissionThawsTheDraft) {
     }
 }
 
+// The back end would send what it last stored: a send whose save fails sends nothing, says why,
+// and leaves the draft open, its save tried again.
+TEST(ComposerSending, ASendWhoseSaveFailsSendsNothingAndKeepsTheDraftOpen) {
+    ComposerFixture f;
+    f.openSession(readyDraft("r1"));
+    f.back->savesFail = true;
+    f.back->sendAnswer = ComposeSendOutcome::queued(receiptFor("r1", f.time.now() + 10s));
+    f.model->sendNow();
+    f.main.runUntilIdle();
+    EXPECT_TRUE(f.back->sends.empty());
+    EXPECT_TRUE(f.model->isEditing());
+    EXPECT_TRUE(f.model->draftUnsaved.get());
+    EXPECT_EQ(f.model->sendFailure.get(), "Couldn\u2019t send: the draft couldn\u2019t be saved.");
+
+    f.back->savesFail = false;
+    f.time.advance(5s);
+    ASSERT_FALSE(f.back->saved.empty());
+    EXPECT_EQ(f.back->saved.back().body, readyDraft("r1").body);
+    EXPECT_FALSE(f.model->draftUnsaved.get());
+}
+
 TEST(ComposerSending, TheComposerClosesAfterTheSendMomentEvenWhileStillSending) {
     ComposerFixture f;
     f.openSession(readyDraft("r1"));

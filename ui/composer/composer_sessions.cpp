@@ -18,6 +18,8 @@ namespace {
 constexpr std::chrono::seconds kKeyboardWait{1};
 // How long a discarded draft can be brought back.
 constexpr std::chrono::seconds kDiscardRestore{10};
+// How often a save that failed (a full disk) is tried again while nothing else asks for one.
+constexpr std::chrono::seconds kSaveRetry{5};
 
 // Nothing the user wrote: no own text and no file, and for a new mail no recipient and no subject
 // either. A reply or forward holding only what the back end filled in counts as empty.
@@ -34,14 +36,15 @@ asio::awaitable<void> afterSaveInFlight(const std::optional<Task>& saving) {
     if (saving && !saving->isFinished()) co_await saving->join(WaitErrors::dropped);
 }
 
-asio::awaitable<void> keepOrDeleteClosedDraft(std::shared_ptr<MailComposing> composing, ComposeDraft draft,
-                                             bool deletes, std::optional<Task> saving) {
+asio::awaitable<void> keepOrDeleteClosedDraft(std::weak_ptr<ComposerModel> weak, std::shared_ptr<MailComposing> composing,
+                                             ComposeDraft draft, bool deletes, std::optional<Task> saving) {
     co_await afterSaveInFlight(saving);
     if (deletes) {
         co_await composing->discard(draft.id);
-    } else {
-        co_await composing->save(std::move(draft));
+        co_return;
     }
+    const bool saved = co_await composing->save(draft);
+    if (auto model = weak.lock()) model->noteClosedSave(draft, saved);
 }
 
 // A scheduled draft is saved as it was closed, then queued again for its time.
@@ -169,7 +172,9 @@ asio::awaitable<void> ComposerModel::openDraft(std::weak_ptr<ComposerModel> weak
     model->pendingRecipient.set(std::nullopt);
     model->pendingFiles.set({});
     if (!draft) {
-        if (model->announce) model->announce(std::string(ComposerWording::couldNotOpenDraft));
+        // Said in the window: no card opens to show anything.
+        model->tell(model->composing->isDiskFull() ? ComposerWording::couldNotOpenDraftDiskFull
+                                                   : ComposerWording::couldNotOpenDraft);
         co_return;
     }
     bool addedRecipient = false;
@@ -230,6 +235,10 @@ void ComposerModel::startSession(ComposeDraft draft, std::optional<int> cursor) 
     const bool showsCc = !draft.cc.empty();
     const bool showsBcc = !draft.bcc.empty();
     const bool startsInBody = !draft.to.empty() || draft.kind == ComposeDraft::Kind::reply;
+    // A closed draft that could not be saved is the open one's now, and saved as it is edited.
+    const bool wasUnsaved = unsavedDrafts.get().contains(draft.id);
+    if (wasUnsaved) unsavedDrafts.edit([&draft](auto& unsaved) { unsaved.erase(draft.id); });
+    if (draftUnsaved.get() != wasUnsaved) draftUnsaved.set(wasUnsaved);
     session.set(Session{.draft = std::move(draft), .showsCc = showsCc, .showsBcc = showsBcc});
     sendState.set(SendState::idle());
     sendFailure.set(std::nullopt);
@@ -265,13 +274,88 @@ void ComposerModel::scheduleSave() {
 asio::awaitable<void> ComposerModel::saveDraft(std::weak_ptr<ComposerModel> weak,
                                                std::shared_ptr<MailComposing> composing,
                                                std::shared_ptr<const ComposeDraft> draft) {
-    co_await composing->save(*draft);
+    const bool saved = co_await composing->save(*draft);
     auto model = weak.lock();
     if (!model) co_return;
     model->isSaving.set(false);
+    model->noteOpenSave(draft->id, saved);
     if (model->needsSave.get()) {
         model->needsSave.set(false);
         model->scheduleSave();  // the draft as it is now: every edit since is in it
+    }
+}
+
+void ComposerModel::tell(std::string_view text) {
+    if (showNotice) {
+        showNotice(std::string(text));
+    } else if (announce) {
+        announce(std::string(text));
+    }
+}
+
+void ComposerModel::noteOpenSave(const std::string& draftID, bool saved) {
+    // A save of a draft no longer open is the close's to judge: it saves the draft again.
+    const auto& open = session.get();
+    if (!open || open->id() != draftID) return;
+    if (saved) {
+        if (draftUnsaved.get()) draftUnsaved.set(false);
+        return;
+    }
+    if (!draftUnsaved.get()) {
+        draftUnsaved.set(true);
+        if (announce) announce(std::string(ComposerWording::draftNotSaved));
+    }
+    startSaveRetries();
+}
+
+void ComposerModel::noteClosedSave(const ComposeDraft& draft, bool saved) {
+    if (saved) {
+        if (!unsavedDrafts.get().contains(draft.id)) return;
+        unsavedDrafts.edit([&draft](auto& unsaved) { unsaved.erase(draft.id); });
+        tell(ComposerWording::draftSavedAfterAll);
+        return;
+    }
+    // The draft reopened meanwhile is the open session's to save.
+    if (session.get() && session.get()->id() == draft.id) return;
+    const bool known = unsavedDrafts.get().contains(draft.id);
+    unsavedDrafts.edit([&draft](auto& unsaved) { unsaved.insert_or_assign(draft.id, draft); });
+    if (!known) tell(ComposerWording::draftNotSaved);
+    startSaveRetries();
+}
+
+void ComposerModel::startSaveRetries() {
+    if (saveRetryTask && !saveRetryTask->isFinished()) return;
+    saveRetryTask = Task::spawn(main_, [weak = weak_from_this()] { return retrySaves(weak); });
+}
+
+asio::awaitable<void> ComposerModel::retrySaves(std::weak_ptr<ComposerModel> weak) {
+    for (;;) {
+        Wait wait;
+        Date due;
+        {
+            const auto model = weak.lock();
+            if (!model || (!model->draftUnsaved.get() && model->unsavedDrafts.get().empty())) co_return;
+            wait = model->wait;
+            due = model->clock() + kSaveRetry;
+        }
+        co_await wait(due);
+        if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+        auto model = weak.lock();
+        if (!model) co_return;
+        // The open draft as it is now; its outcome comes back through noteOpenSave.
+        if (model->draftUnsaved.get()) model->scheduleSave();
+        const std::shared_ptr<MailComposing> composing = model->composing;
+        const std::map<std::string, ComposeDraft> closed = model->unsavedDrafts.get();
+        model.reset();
+        for (const auto& [id, draft] : closed) {
+            const bool saved = co_await composing->save(draft);
+            model = weak.lock();
+            if (!model) co_return;
+            // Reopened meanwhile: the session holds a newer copy.
+            if (!model->unsavedDrafts.get().contains(id)) continue;
+            model->noteClosedSave(draft, saved);
+            model.reset();
+        }
     }
 }
 
@@ -287,6 +371,7 @@ void ComposerModel::closeSession() {
     rewriteUndo.set(std::nullopt);
     fieldNote.set(std::nullopt);
     sendFailure.set(std::nullopt);
+    if (draftUnsaved.get()) draftUnsaved.set(false);  // the close's own save judges it now
     cancelSuggestionTask();
 
     // A draft on its way out belongs to the send that holds it.
@@ -303,8 +388,9 @@ void ComposerModel::closeSession() {
         return;
     }
     const bool deletes = isUnwritten(draft);
-    closingTasks.push_back(Task::spawn(main_, [composing = composing, draft, deletes, saving = saveTask] {
-        return keepOrDeleteClosedDraft(composing, draft, deletes, saving);
+    closingTasks.push_back(Task::spawn(main_, [weak = weak_from_this(), composing = composing, draft, deletes,
+                                               saving = saveTask] {
+        return keepOrDeleteClosedDraft(weak, composing, draft, deletes, saving);
     }));
     if (deletes) return;
     closedDrafts.edit([&draft](auto& closed) { closed.insert_or_assign(draft.id, draft); });
@@ -319,6 +405,12 @@ void ComposerModel::closeGivingUpOpen() {
 }
 
 void ComposerModel::saveDraftAndClose() {
+    if (draftUnsaved.get() && isEditing()) {
+        // Closing now would leave the text nowhere but in memory, out of sight.
+        tell(ComposerWording::draftKeptOpen);
+        scheduleSave();
+        return;
+    }
     closeGivingUpOpen();
     Task::spawn(main_, [weak = weak_from_this()] { return refreshDraftsWhileAlive(weak); });
 }
@@ -332,6 +424,14 @@ asio::awaitable<void> ComposerModel::keepDraftsBeforeQuit() {
     if (sendTask) co_await sendTask->joinToTheEnd(WaitErrors::dropped);
     const std::vector<Task> closing = std::exchange(closingTasks, {});
     for (const Task& task : closing) co_await task.joinToTheEnd(WaitErrors::dropped);
+    // The last try for the drafts whose saves failed; what fails now is lost with the run, and
+    // the mailbox's log says so.
+    if (saveRetryTask) saveRetryTask->cancel();
+    const std::map<std::string, ComposeDraft> unsaved = unsavedDrafts.get();
+    for (const auto& entry : unsaved) {
+        const std::string& draftID = entry.first;
+        if (co_await composing->save(entry.second)) unsavedDrafts.edit([&draftID](auto& left) { left.erase(draftID); });
+    }
 }
 
 void ComposerModel::discardDraft() {
@@ -339,6 +439,7 @@ void ComposerModel::discardDraft() {
     ComposeDraft draft = session.get()->draft;
     endDictation();  // its words would otherwise land in whatever draft opens next
     session.set(std::nullopt);
+    if (draftUnsaved.get()) draftUnsaved.set(false);
     tray.set(std::nullopt);
     rewriteUndo.set(std::nullopt);
     fieldNote.set(std::nullopt);

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ui/composer/composer_card_look.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
+#include "ui/composer/composer_wording.hpp"
 
 namespace velmo {
 namespace {
@@ -318,6 +320,114 @@ TEST(ComposerSessions, AQuitKeepsTheOpenDraftWholeOnceTheSaveInFlightLands) {
         EXPECT_TRUE(ended);
         EXPECT_TRUE(f.back->saved.empty());  // the queue holds it; a draft again would send it twice
         EXPECT_TRUE(f.back->discarded.empty());
+    }
+}
+
+int refusedSaves(const ScriptedMailComposing& back) {
+    return static_cast<int>(std::count(back.log.begin(), back.log.end(), "refused save d1"));
+}
+
+bool said(const ComposerFixture& f, std::string_view text) {
+    return std::find(f.announced.begin(), f.announced.end(), text) != f.announced.end();
+}
+
+// Typed across a full disk: the text the back end could not store stays on screen and in the
+// model, the card says so, Escape leaves it open, and it is stored whole once a save goes through,
+// tried again on the next edit and every five seconds.
+TEST(ComposerSessions, ADraftTypedAcrossAFullDiskStaysOpenToldAndIsStoredOnceThereIsRoom) {
+    ComposerFixture f;
+    f.openSession(composerDraft("d1"));
+    f.model->setBody("The first half.");
+    f.main.runUntilIdle();
+    ASSERT_EQ(f.back->saved.size(), 1U);
+
+    f.back->savesFail = true;
+    f.model->setBody("The first half. The second half.");
+    f.main.runUntilIdle();
+    EXPECT_TRUE(f.model->draftUnsaved.get());
+    EXPECT_EQ(ComposerCardLook::of(*f.model, *f.model->session.get()).saveFailure, ComposerWording::draftNotSaved);
+    EXPECT_TRUE(said(f, ComposerWording::draftNotSaved));
+
+    f.model->setBody("The first half. The second half!");
+    f.main.runUntilIdle();
+    EXPECT_EQ(refusedSaves(*f.back), 2) << "the next edit tries again";
+
+    EXPECT_TRUE(f.model->dismiss());
+    f.main.runUntilIdle();
+    ASSERT_TRUE(f.model->session.get()) << "Escape closed a draft that is nowhere but on screen";
+    EXPECT_TRUE(said(f, ComposerWording::draftKeptOpen));
+    EXPECT_EQ(refusedSaves(*f.back), 3) << "Escape tries again";
+
+    f.time.advance(5s);
+    EXPECT_EQ(refusedSaves(*f.back), 4) << "the timer tries again";
+    EXPECT_EQ(f.back->saved.size(), 1U);
+
+    f.back->savesFail = false;
+    f.time.advance(5s);
+    ASSERT_EQ(f.back->saved.size(), 2U);
+    EXPECT_EQ(f.back->saved.back().body, "The first half. The second half!");
+    EXPECT_FALSE(f.model->draftUnsaved.get());
+    EXPECT_EQ(ComposerCardLook::of(*f.model, *f.model->session.get()).saveFailure, std::nullopt);
+    f.time.advance(20s);
+    EXPECT_EQ(f.back->saved.size(), 2U) << "a saved draft is not saved again without an edit";
+
+    EXPECT_TRUE(f.model->dismiss());
+    f.main.runUntilIdle();
+    EXPECT_EQ(f.model->session.get(), std::nullopt);
+}
+
+// A close whose own save fails (another draft opened, the quit) keeps the draft in the model and
+// says so where no card shows; it is stored by a later try, or by the quit's last one.
+TEST(ComposerSessions, ADraftWhoseSaveFailsAtItsCloseIsKeptToldAndStoredLater) {
+    const auto quit = [](ComposerFixture& f) {
+        bool ended = false;
+        asio::co_spawn(f.main.executor(), f.model->keepDraftsBeforeQuit(), [&ended](std::exception_ptr) { ended = true; });
+        f.main.runUntilIdle();
+        EXPECT_TRUE(ended);
+    };
+    for (const bool byQuit : {false, true}) {
+        SCOPED_TRACE(byQuit ? "stored by the quit" : "stored by the timer");
+        ComposerFixture f;
+        std::vector<std::string> notices;
+        f.model->showNotice = [&notices](std::string text) { notices.push_back(std::move(text)); };
+        f.openSession(composerDraft("d1"));
+        f.back->savesFail = true;
+        f.model->setBody("Kept whole.");
+        f.model->closeSession();
+        f.main.runUntilIdle();
+        EXPECT_EQ(f.model->session.get(), std::nullopt);
+        ASSERT_TRUE(f.model->unsavedDrafts.get().contains("d1"));
+        EXPECT_EQ(notices, std::vector<std::string>{std::string(ComposerWording::draftNotSaved)});
+        f.time.advance(5s);
+        EXPECT_TRUE(f.model->unsavedDrafts.get().contains("d1"));
+
+        f.back->savesFail = false;
+        if (byQuit) {
+            quit(f);
+        } else {
+            f.time.advance(5s);
+            EXPECT_EQ(notices.back(), ComposerWording::draftSavedAfterAll);
+        }
+        EXPECT_TRUE(f.model->unsavedDrafts.get().empty());
+        ASSERT_FALSE(f.back->saved.empty());
+        EXPECT_EQ(f.back->saved.back().body, "Kept whole.");
+    }
+}
+
+// No draft can be made: the window says so, and why when the disk is full.
+TEST(ComposerSessions, ADraftThatCannotBeMadeIsToldInTheWindow) {
+    for (const bool full : {false, true}) {
+        ComposerFixture f;
+        std::vector<std::string> notices;
+        f.model->showNotice = [&notices](std::string text) { notices.push_back(std::move(text)); };
+        f.model->accounts.set({{.id = "a1", .email = "a1@x.de"}});
+        f.back->draftAnswer = std::nullopt;
+        f.back->diskFull = full;
+        f.model->newMail();
+        f.main.runUntilIdle();
+        EXPECT_FALSE(f.model->isComposing());
+        EXPECT_EQ(notices, std::vector<std::string>{std::string(full ? ComposerWording::couldNotOpenDraftDiskFull
+                                                                      : ComposerWording::couldNotOpenDraft)});
     }
 }
 

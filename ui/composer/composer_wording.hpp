@@ -68,7 +68,13 @@ public:
     static constexpr std::string_view sendReceipt = "Send receipt";
     static constexpr std::string_view couldNotSend = "Couldn\u2019t send";
     static constexpr std::string_view sendFailedDraftSaved = "Couldn\u2019t send. Your draft is saved.";
+    static constexpr std::string_view sendFailedDraftNotSaved = "Couldn\u2019t send: the draft couldn\u2019t be saved.";
     static constexpr std::string_view couldNotOpenDraft = "Couldn\u2019t open a draft.";
+    static constexpr std::string_view couldNotOpenDraftDiskFull = "Couldn\u2019t open a draft: the disk is full.";
+    // The draft is only in memory until a save goes through; Velmo tries again on its own.
+    static constexpr std::string_view draftNotSaved = "Couldn\u2019t save the draft. Velmo keeps trying.";
+    static constexpr std::string_view draftKeptOpen = "Couldn\u2019t save the draft, so it stays open.";
+    static constexpr std::string_view draftSavedAfterAll = "The draft is saved.";
     static constexpr std::string_view draftDiscarded = "Draft discarded";
     static constexpr std::string_view backInDrafts = "Back in your drafts";
     // Writing help's answer in the body, and taken back.

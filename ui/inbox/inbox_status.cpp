@@ -15,6 +15,7 @@ namespace velmo {
 namespace {
 
 constexpr std::string_view kPartSeparator = " \u00B7 ";
+constexpr std::string_view kDiskFullNotice = "The disk is full. Velmo can\u2019t save new mail until there is space.";
 
 bool isLiveSync(AccountSyncState state) {
     return state == AccountSyncState::initial || state == AccountSyncState::delta;
@@ -49,7 +50,7 @@ void setIfChanged(Observable<bool>& property, bool value) {
 // The last sync step of some account failed: out of reach, refused or stopped on an error. A
 // sync that ends so is no reason to say "Up to date".
 bool lastStepFailed(const SidebarSnapshot& snapshot) {
-    return snapshot.showsOffline() || std::ranges::any_of(snapshot.accounts, [](const AccountSummary& account) {
+    return snapshot.isDiskFull || snapshot.showsOffline() || std::ranges::any_of(snapshot.accounts, [](const AccountSummary& account) {
                return account.syncIssue || account.syncState == AccountSyncState::error;
            });
 }
@@ -81,6 +82,8 @@ std::optional<std::string> InboxStatus::statusNotice() const {
     // Nothing else the line could say holds while the mail cannot be read.
     if (fields_.storeDamage.get() == StoreDamage::found) return std::string(kDamagedLine);
     const SidebarSnapshot& snapshot = fields_.sidebar.get();
+    // Before any other notice: whatever else is wrong, nothing new can be kept until there is room.
+    if (snapshot.isDiskFull) return std::string(kDiskFullNotice);
     if (const auto reauth = snapshot.accountNeedingReauth()) return reauth->email + " needs you to sign in again.";
     if (snapshot.showsOffline()) return "Offline. Showing saved mail.";
     for (const auto& account : snapshot.accounts) {
@@ -115,6 +118,8 @@ std::optional<std::string> InboxStatus::statusLine() const {
 
 std::optional<SyncStatus> InboxStatus::syncStatus() const {
     const SyncProgressSummary& progress = fields_.sidebar->syncProgress;
+    // The sync cannot store what it fetches: a progress line would say it moves on.
+    if (fields_.sidebar->isDiskFull) return std::nullopt;
     if (!progress.isActive()) {
         if (!isShowingUpToDate.get() || lastStepFailed(fields_.sidebar.get()) ||
             fields_.storeDamage.get() == StoreDamage::found) {

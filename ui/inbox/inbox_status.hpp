@@ -62,7 +62,7 @@ public:
     // went changes nothing.
     void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
 
-    // The most urgent status: a damaged mail database, an account to sign in again, offline, an
+    // The most urgent status: a damaged mail database, a full disk, an account to sign in again, offline, an
     // account's sync issue, an account whose last step failed, the database this run repaired (for
     // the whole run, so that it is seen however soon the mail is back), the first sync, else the
     // running sync's progress.

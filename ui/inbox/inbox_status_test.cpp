@@ -55,6 +55,13 @@ SidebarSnapshot statusSidebar(std::vector<AccountSummary> accounts, SyncProgress
     return snapshot;
 }
 
+SidebarSnapshot fullDisk(SidebarSnapshot snapshot) {
+    snapshot.isDiskFull = true;
+    return snapshot;
+}
+
+constexpr const char* kFullDiskNotice = "The disk is full. Velmo can\u2019t save new mail until there is space.";
+
 class InboxStatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,6 +117,16 @@ TEST_F(InboxStatusTest, TheMostUrgentNoticeWins) {
         {"the repaired database's resync over its progress",
          statusSidebar({statusAccount("a", AccountSyncState::initial)}, running), {}, ListPhase::firstSync(), repaired,
          StoreDamage::repaired},
+        {"a full disk over a sign-in, offline and a running sync",
+         fullDisk(statusSidebar({statusAccount("b", AccountSyncState::needsReauth)}, running, true)),
+         {},
+         std::nullopt,
+         kFullDiskNotice},
+        {"a full disk while older mail loads",
+         fullDisk(statusSidebar({statusAccount("a")}, progress(StatusSyncPhase::backfill, 300, 3000))),
+         {},
+         ListPhase::ready(true),
+         kFullDiskNotice},
         {"the first of two sign-ins, by its address",
          statusSidebar({statusAccount("a", AccountSyncState::idle, AccountSyncIssue::refused),
                         statusAccount("b", AccountSyncState::needsReauth, std::nullopt, "Work"),
@@ -311,6 +328,19 @@ TEST_F(InboxStatusTest, AShortSyncDrawsNoLineButStillSaysUpToDateForTwoSeconds) 
     EXPECT_EQ(model->status.stackStatus(), std::nullopt);
 }
 
+// The sync stops at each step while the disk is full: no line says it moves on.
+TEST_F(InboxStatusTest, AFullDiskHidesTheProgressOfASyncThatCannotStoreAnything) {
+    const auto loading = statusSidebar({statusAccount("a")}, progress(StatusSyncPhase::backfill, 300, 3000));
+    apply(loading);
+    ASSERT_EQ(model->status.stackStatus(), "Loading older mail \u00B7 10%");
+    apply(fullDisk(loading));
+    EXPECT_EQ(model->status.syncStatus(), std::nullopt);
+    EXPECT_EQ(model->status.stackStatus(), std::nullopt);
+    EXPECT_EQ(model->status.statusLine(), kFullDiskNotice);
+    apply(loading);
+    EXPECT_EQ(model->status.stackStatus(), "Loading older mail \u00B7 10%");
+}
+
 // A sync that ends on a failed step says nothing is up to date, in the list's header or the
 // footer: not when Gmail was out of reach, nor when an account stopped on an error, nor when the
 // failure is told after the moment began.
@@ -318,6 +348,7 @@ TEST_F(InboxStatusTest, ASyncThatEndsOnAFailedStepBringsNoUpToDateMoment) {
     const auto syncing =
         statusSidebar({statusAccount("a", AccountSyncState::delta)}, progress(StatusSyncPhase::inbox, 1, 10));
     const SidebarSnapshot endings[] = {
+        fullDisk(statusSidebar({statusAccount("a")})),
         statusSidebar({unreachableAccount("a")}),
         statusSidebar({statusAccount("a", AccountSyncState::error)}),
         statusSidebar({statusAccount("a", AccountSyncState::idle, AccountSyncIssue::rateLimited)}),

@@ -33,6 +33,6 @@ std::size_t std::hash<velmo::SidebarSnapshot>::operator()(const velmo::SidebarSn
     for (const auto& [stack, count] : s.stackCounts) {
         velmo::hashCombine(seed, velmo::hashFields(velmo::rawValue(stack), count));
     }
-    velmo::hashCombine(seed, velmo::hashFields(s.laterCount, s.isOffline, s.syncProgress, s.allMailCount));
+    velmo::hashCombine(seed, velmo::hashFields(s.laterCount, s.isOffline, s.isDiskFull, s.syncProgress, s.allMailCount));
     return seed;
 }

@@ -22,6 +22,8 @@ struct SidebarSnapshot {
     std::map<StackKind, std::int64_t> stackCounts{};  // of the inbox shown; a stack without threads may be missing
     std::int64_t laterCount = 0;                      // snoozed threads of the place shown
     bool isOffline = false;
+    // The mail database's disk had no room at its last write: nothing new is stored until it has.
+    bool isDiskFull = false;
     SyncProgressSummary syncProgress{};
     std::int64_t allMailCount = 0;  // threads stored for all accounts
 

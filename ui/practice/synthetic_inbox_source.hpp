@@ -145,7 +145,7 @@ public:
     [[nodiscard]] bool keepsDrafts() const override;
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
     asio::awaitable<std::vector<ComposeDraft>> drafts() override;
-    asio::awaitable<void> save(ComposeDraft draft) override;
+    asio::awaitable<bool> save(ComposeDraft draft) override;
     asio::awaitable<void> discard(std::string draftID) override;
     asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path> files,
                                                         std::string draftID) override;

@@ -103,9 +103,10 @@ asio::awaitable<std::vector<ComposeDraft>> SyntheticInboxSource::drafts() {
     co_return co_await built->composer->drafts();
 }
 
-asio::awaitable<void> SyntheticInboxSource::save(ComposeDraft draft) {
+asio::awaitable<bool> SyntheticInboxSource::save(ComposeDraft draft) {
     std::optional<SyntheticEngine::Built> built = co_await builtEngine();
-    if (built) co_await built->composer->save(std::move(draft));
+    if (!built) co_return false;
+    co_return co_await built->composer->save(std::move(draft));
 }
 
 asio::awaitable<void> SyntheticInboxSource::discard(std::string draftID) {

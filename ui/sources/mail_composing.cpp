@@ -8,6 +8,8 @@ bool MailComposing::canSend() const { return true; }
 
 bool MailComposing::keepsDrafts() const { return true; }
 
+bool MailComposing::isDiskFull() const { return false; }
+
 asio::awaitable<std::optional<ComposeSendReceipt>> MailComposing::sendReadReceipt(std::string, ThreadID) {
     co_return std::nullopt;
 }

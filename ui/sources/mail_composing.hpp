@@ -40,14 +40,18 @@ public:
     // Whether the drafts outlast the run; false for a mailbox held only in memory, whose drafts
     // the window then never offers to continue. True unless a mailbox says otherwise.
     [[nodiscard]] virtual bool keepsDrafts() const;
+    // Whether the drafts' disk had no room at the last write, which is then why a draft could not
+    // be made or saved. False unless a mailbox says otherwise.
+    [[nodiscard]] virtual bool isDiskFull() const;
 
     // A stored draft for the intent; absent when none could be made.
     virtual asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) = 0;
     // Every stored draft, in the store's order.
     virtual asio::awaitable<std::vector<ComposeDraft>> drafts() = 0;
     // Stores the editable fields under the draft's id: account, recipients, subject, body,
-    // schedule, reminder, From address and read-receipt wish; never its attachments.
-    virtual asio::awaitable<void> save(ComposeDraft draft) = 0;
+    // schedule, reminder, From address and read-receipt wish; never its attachments. False when
+    // they could not be stored (a full disk): the caller still holds them.
+    virtual asio::awaitable<bool> save(ComposeDraft draft) = 0;
     // Deletes the stored draft and its attached files.
     virtual asio::awaitable<void> discard(std::string draftID) = 0;
     // The draft as stored after the change, absent when it cannot be read; a file that cannot be

@@ -14,7 +14,7 @@ asio::awaitable<std::optional<ComposeDraft>> NoMailbox::draft(ComposeIntent) { c
 
 asio::awaitable<std::vector<ComposeDraft>> NoMailbox::drafts() { co_return std::vector<ComposeDraft>{}; }
 
-asio::awaitable<void> NoMailbox::save(ComposeDraft) { co_return; }
+asio::awaitable<bool> NoMailbox::save(ComposeDraft) { co_return false; }
 
 asio::awaitable<void> NoMailbox::discard(std::string) { co_return; }
 

@@ -37,7 +37,7 @@ TEST(NoMailbox, AnswersEveryRequestWithItsEmptyForm) {
         EXPECT_EQ(noMailboxAnswer(composing.draft(intent)), std::nullopt);
     }
     EXPECT_TRUE(noMailboxAnswer(composing.drafts()).empty());
-    noMailboxAnswer(composing.save(draft));
+    EXPECT_FALSE(noMailboxAnswer(composing.save(draft)));
     noMailboxAnswer(composing.discard("d1"));
     EXPECT_EQ(noMailboxAnswer(composing.attach({"/tmp/menu.pdf"}, "d1")), std::nullopt);
     EXPECT_EQ(noMailboxAnswer(composing.removeAttachment("/d/d1/menu.pdf", "d1")), std::nullopt);

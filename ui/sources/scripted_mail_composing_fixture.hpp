@@ -47,6 +47,8 @@ public:
     std::function<std::vector<SendFriction>(const ComposeDraft&)> frictionRule{};
     bool connected = true;
     bool keeps = true;  // whether the drafts outlast the run
+    bool savesFail = false;  // every save answers false and stores nothing, as on a full disk
+    bool diskFull = false;   // what isDiskFull answers
     std::vector<Participant> recipientAnswer{};
     ComposeSendOutcome sendAnswer = ComposeSendOutcome::failed();
     bool followUpAnswer = true;
@@ -89,6 +91,7 @@ public:
     [[nodiscard]] SendLimits limits() const override { return sendLimits; }
     [[nodiscard]] bool canSend() const override { return connected; }
     [[nodiscard]] bool keepsDrafts() const override { return keeps; }
+    [[nodiscard]] bool isDiskFull() const override { return diskFull; }
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override {
         intents.push_back(std::move(intent));
         std::optional<ComposeDraft> answer = draftAnswer;  // as scripted when asked
@@ -99,10 +102,15 @@ public:
         ++draftListings;
         co_return storedDrafts;
     }
-    asio::awaitable<void> save(ComposeDraft draft) override {
+    asio::awaitable<bool> save(ComposeDraft draft) override {
         co_await delay("save");
+        if (savesFail) {
+            log.push_back("refused save " + draft.id);
+            co_return false;
+        }
         log.push_back("save " + draft.id);
         saved.push_back(std::move(draft));
+        co_return true;
     }
     asio::awaitable<void> discard(std::string draftID) override {
         co_await delay("discard");

@@ -96,7 +96,8 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
       profileLabels_(std::move(options.profileLabels)),
       executor_(options.executor ? std::move(options.executor) : AsyncRuntime::shared().workers()),
       clock_(options.clock ? std::move(options.clock) : systemClock()),
-      sleep_(options.sleep ? std::move(options.sleep) : systemSleep()) {
+      sleep_(options.sleep ? std::move(options.sleep) : systemSleep()),
+      diskSpaceWatch_(store_.writer()->diskSpace().add([this](bool full) { setDiskFull(full); })) {
     tracksActions_ = tracksActions_ || options.transport.has_value();
     auto resolver = std::make_shared<StoreSpaceResolver>(store_, std::move(options.createSpaceLabel));
     auto signatures = std::make_shared<SignatureRelay>();
@@ -127,6 +128,10 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
     directory_ = std::make_shared<StoreSenderDirectory>(AsyncRuntime::shared().workers(), store_);
     state_.isOffline = options.isOffline;
     state_.icons = icons_.load();
+    {
+        std::lock_guard lock(mutex_);  // the watch may already be telling
+        state_.isDiskFull = state_.isDiskFull || store_.writer()->diskSpace().isFull();
+    }
     // An in-memory store is the one database kept on a queue rather than a file.
     keepsDrafts_ = dynamic_cast<const DatabaseQueue*>(store_.writer().get()) == nullptr;
 }
@@ -134,6 +139,7 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
 SidebarSnapshot StoreInboxSource::presentedLocked(const SidebarSnapshot& raw) const {
     SidebarSnapshot presented = raw;
     presented.isOffline = state_.isOffline;
+    presented.isDiskFull = state_.isDiskFull;
     for (auto& space : presented.spaces) {
         const auto chosen = state_.icons.find(space.id);
         if (chosen != state_.icons.end()) space.icon = chosen->second;
@@ -325,6 +331,14 @@ asio::awaitable<void> StoreInboxSource::setOffline(bool offline) {
     std::lock_guard lock(mutex_);
     if (state_.isOffline == offline) co_return;
     state_.isOffline = offline;
+    reemitSidebarsLocked();
+}
+
+// A full disk keeps the database from changing, so no observation of it would tell the sidebars.
+void StoreInboxSource::setDiskFull(bool full) {
+    std::lock_guard lock(mutex_);
+    if (state_.isDiskFull == full) return;
+    state_.isDiskFull = full;
     reemitSidebarsLocked();
 }
 
@@ -570,6 +584,8 @@ bool StoreInboxSource::canSend() const { return engine_->hasTransport(); }
 
 bool StoreInboxSource::keepsDrafts() const { return keepsDrafts_; }
 
+bool StoreInboxSource::isDiskFull() const { return store_.writer()->diskSpace().isFull(); }
+
 asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::draft(ComposeIntent intent) {
     std::optional<ComposeDraft> made = co_await composer_->draft(std::move(intent));
     // A later save or send of the draft finds its account's queue running.
@@ -584,8 +600,8 @@ asio::awaitable<std::vector<ComposeDraft>> StoreInboxSource::drafts() {
     co_return co_await composer_->drafts();
 }
 
-asio::awaitable<void> StoreInboxSource::save(ComposeDraft draft) {
-    co_await composer_->save(std::move(draft));
+asio::awaitable<bool> StoreInboxSource::save(ComposeDraft draft) {
+    co_return co_await composer_->save(std::move(draft));
 }
 
 asio::awaitable<void> StoreInboxSource::discard(std::string draftID) {

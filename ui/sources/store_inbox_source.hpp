@@ -205,9 +205,10 @@ public:
     [[nodiscard]] bool canSend() const override;
     // False over an in-memory store (fake accounts without a store file).
     [[nodiscard]] bool keepsDrafts() const override;
+    [[nodiscard]] bool isDiskFull() const override;
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
     asio::awaitable<std::vector<ComposeDraft>> drafts() override;
-    asio::awaitable<void> save(ComposeDraft draft) override;
+    asio::awaitable<bool> save(ComposeDraft draft) override;
     asio::awaitable<void> discard(std::string draftID) override;
     asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path> files,
                                                         std::string draftID) override;
@@ -251,6 +252,7 @@ private:
     };
     struct State {
         bool isOffline = false;
+        bool isDiskFull = false;
         SpaceIconSettings::Icons icons{};
         std::map<std::uint64_t, SidebarObserver> sidebarObservers{};
         std::map<std::uint64_t, std::function<void()>> listObservers{};
@@ -263,6 +265,7 @@ private:
     void deliverSidebar(std::uint64_t id, SidebarSnapshot raw,
                         const InboxStream<SidebarSnapshot>::Continuation& continuation);
     void forgetSidebar(std::uint64_t id);
+    void setDiskFull(bool full);
     void forgetList(std::uint64_t id);
 
     Store store_;
@@ -285,6 +288,8 @@ private:
     mutable std::mutex mutex_;
     State state_;
     std::uint64_t nextObserverID_ = 0;  // under mutex_
+    // Last, so that it goes first: no change of the disk's room reaches a source being destroyed.
+    DiskSpace::Registration diskSpaceWatch_;
 };
 
 // A list snapshot from a fetch, reading nothing: one section per non-empty index, each with its

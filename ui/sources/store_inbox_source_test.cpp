@@ -32,7 +32,9 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/defaults/user_defaults.hpp"
 #include "platform/files/temporary_directory.hpp"
+#include "platform/log/log_capture.hpp"
 #include "platform/sqlite/connection.hpp"
+#include "platform/sqlite/full_disk_fixture.hpp"
 #include "platform/sqlite/sqlite_error.hpp"
 #include "ui/sources/store_mailbox.hpp"
 #include "ui/sources/thread_summary_rows.hpp"
@@ -237,6 +239,52 @@ TEST_F(StoreInboxSourceTest, DraftsOutlastTheRunOnlyOverADatabaseFile) {
     StoreInboxSource::Options options;
     options.executor = main.executor();
     EXPECT_TRUE(StoreInboxSource::make(onDisk, std::move(options))->keepsDrafts());
+}
+
+// A full disk keeps the database from recording it, so the source tells the sidebars itself: from
+// the first write that found no room until one goes through. The draft's save says it failed.
+TEST_F(StoreInboxSourceTest, AFullDiskFailsTheDraftsSaveAndShowsInTheSidebarUntilAWriteGoesThrough) {
+    FullDisk disk;
+    TemporaryDirectory files;
+    Store onDisk(files.file("mail.sqlite").string());
+    blockOn(AsyncRuntime::shared().workers(), onDisk.write([](Connection& db) {
+        db.execute("INSERT INTO account (id, email, sync_state) VALUES ('a', 'ann@example.com', 'idle')");
+    }));
+    StoreInboxSource::Options options;
+    options.icons = SpaceIconSettings::defaults(defaults, kSpaceIconsDefaultsKey);
+    options.executor = main.executor();
+    options.clock = clock.clock();
+    options.sleep = clock.sleep();
+    auto source = StoreInboxSource::make(onDisk, std::move(options));
+    auto sidebar = source->sidebar(std::nullopt);
+    ASSERT_FALSE(nextSourceValue(sidebar)->isDiskFull);
+    std::optional<ComposeDraft> draft = awaitSourceResult(source->draft(ComposeIntent::new_("a")));
+    ASSERT_TRUE(draft);
+    draft->body = "The first half.";
+    ASSERT_TRUE(awaitSourceResult(source->save(*draft)));
+    const auto storedBody = [&onDisk, id = draft->id] {
+        return onDisk.readSync([&id](Connection& db) { return db.fetchText("SELECT body_text FROM draft WHERE id = :id", {{":id", id}}); });
+    };
+
+    disk.fill();
+    draft->body = "The first half. The second half.";
+    LogCapture log;
+    EXPECT_FALSE(awaitSourceResult(source->save(*draft)));
+    EXPECT_TRUE(source->isDiskFull());
+    EXPECT_TRUE(nextSourceValue(sidebar)->isDiskFull);
+    EXPECT_EQ(storedBody(), "The first half.");
+    EXPECT_EQ(awaitSourceResult(source->draft(ComposeIntent::new_("a"))), std::nullopt);
+    const std::vector<std::string> messages = log.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.find("Could not save a draft") != std::string::npos;
+    })) << ::testing::PrintToString(messages);
+
+    disk.free();
+    EXPECT_TRUE(awaitSourceResult(source->save(*draft)));
+    EXPECT_FALSE(source->isDiskFull());
+    EXPECT_FALSE(nextSourceValue(sidebar)->isDiskFull);
+    EXPECT_EQ(storedBody(), "The first half. The second half.");
+    EXPECT_EQ(onDisk.readSync([](Connection& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
 }
 
 TEST_F(StoreInboxSourceTest, ChosenIconShowsAtOnceAndGoesWhenTheDatabaseShowsIt) {
@@ -720,7 +768,7 @@ TEST_F(StoreInboxSourceEngineTest, ADraftsOrScheduledSearchFollowsTheComposersOu
     ASSERT_TRUE(made);
     made->subject = "Quarterly plan";
     made->to = {Participant{"Ann", "ann@example.org"}};
-    awaitSource(source->save(*made));
+    EXPECT_TRUE(awaitSourceResult(source->save(*made)));
 
     ThreadQuery drafts = sourceQuery(Destination::inbox());
     drafts.search = ThreadSearch{"quarterly", SearchScope::drafts(), false};

@@ -268,8 +268,8 @@ asio::awaitable<std::vector<ComposeDraft>> StoreMailComposer::drafts() {
     co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
-asio::awaitable<void> StoreMailComposer::save(ComposeDraft draft) {
-    auto work = [this, draft = std::move(draft)]() mutable -> asio::awaitable<void> {
+asio::awaitable<bool> StoreMailComposer::save(ComposeDraft draft) {
+    auto work = [this, draft = std::move(draft)]() mutable -> asio::awaitable<bool> {
         std::string draftID = draft.id;
         auto change = [edited = std::move(draft)](Draft& stored) {
             stored.accountID = edited.accountID;
@@ -286,10 +286,13 @@ asio::awaitable<void> StoreMailComposer::save(ComposeDraft draft) {
         try {
             co_await composer_->update(std::move(draftID), std::move(change));
         } catch (...) {
-            // The composer saves again after the next edit; nothing to tell it.
+            // The composer keeps the text and says it is not saved.
+            logDroppedFailure(detail::sourcesLogger(), LogLevel::error, "Could not save a draft", std::current_exception());
+            co_return false;
         }
+        co_return true;
     };
-    co_await storeComposerOnWorkers(executor_, std::move(work));
+    co_return co_await storeComposerOnWorkers(executor_, std::move(work));
 }
 
 asio::awaitable<void> StoreMailComposer::discard(std::string draftID) {

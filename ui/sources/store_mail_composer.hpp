@@ -31,7 +31,7 @@ public:
 
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
     asio::awaitable<std::vector<ComposeDraft>> drafts() override;
-    asio::awaitable<void> save(ComposeDraft draft) override;
+    asio::awaitable<bool> save(ComposeDraft draft) override;
     asio::awaitable<void> discard(std::string draftID) override;
     // Each file is attached on its own: one that cannot be copied is skipped, the others still go.
     asio::awaitable<std::optional<ComposeDraft>> attach(std::vector<std::filesystem::path> files,

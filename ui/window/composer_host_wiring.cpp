@@ -85,6 +85,9 @@ void ComposerHostWiring::wire(const std::shared_ptr<ComposerModel>& composer, co
                               const std::weak_ptr<AppSession>& session, std::function<void(std::string)> announce) {
     composer->announce = std::move(announce);
     std::weak_ptr<InboxModel> weakInbox = inbox;
+    composer->showNotice = [weakInbox](std::string text) {
+        if (const auto held = weakInbox.lock()) held->triageModel.showActionNotice(text);
+    };
     // Ctrl+Z after a send undoes the send, not the inbox action before it.
     composer->onSend = [weakInbox] {
         if (const auto held = weakInbox.lock()) held->triageModel.clearUndoNotice();
