@@ -62,10 +62,10 @@ public:
     // went changes nothing.
     void setOwner(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
 
-    // The most urgent status: a damaged mail database, a full disk, an account to sign in again, offline, an
-    // account's sync issue, an account whose last step failed, the database this run repaired (for
-    // the whole run, so that it is seen however soon the mail is back), the first sync, else the
-    // running sync's progress.
+    // The most urgent status: a damaged mail database, a full disk, an account to sign in again,
+    // offline, an account's sync issue, an account whose last step failed, the database this run
+    // repaired (for the whole run, so that it is seen however soon the mail is back), the first
+    // sync, else the running sync's progress.
     [[nodiscard]] std::optional<std::string> statusNotice() const;
     // The sidebar footer's line: the notice, else how many accounts sync.
     [[nodiscard]] std::optional<std::string> statusLine() const;
