@@ -14,4 +14,8 @@ namespace velmo {
 // for any text that is not a numeric address.
 [[nodiscard]] bool isPublicAddress(std::string_view numericAddress) noexcept;
 
+// Whether a numeric address is the one a server on this computer alone listens at: 127.0.0.1, or
+// ::1 in any of its IPv6 spellings, without a zone.
+[[nodiscard]] bool isLoopbackAddress(std::string_view numericAddress) noexcept;
+
 }  // namespace velmo
