@@ -12,7 +12,8 @@ source "$(dirname "$0")/window_check.sh"
 
 [[ "${DISPLAY:-}" =~ ^:([0-9]+)$ ]] || { echo "FAIL: DISPLAY $DISPLAY is no local display of run_under_xvfb"; exit 1; }
 socket=/tmp/.X11-unix/X${BASH_REMATCH[1]}
-aside="$home/X-socket-aside"
+# Renamed within its folder, so that the server's socket itself comes back.
+aside="$socket.aside.$$"
 [[ -S "$socket" ]] || { echo "FAIL: no socket $socket"; exit 1; }
 restore_socket() { [[ -S "$aside" ]] && mv "$aside" "$socket"; return 0; }
 trap 'restore_socket; stop_velmo; rm -rf "$home"' EXIT
