@@ -370,10 +370,12 @@ void MailWebView::reset() {
     rendered_.reset();
     schemeHandler_->messageIDs.clear();
     updateHoveredLink(std::nullopt);
-    ++expectedLoads_;
     pageStarted_ = false;
-    // Without a web process that can start, the view stays as it is: it shows no page either way.
-    if (environment_->acquireWebProcess()) webkit_web_view_load_html(webView_, "", "about:blank");
+    // Without a web process that can start, the view stays as it is: it shows no page either way,
+    // and no load is expected of it.
+    if (!environment_->acquireWebProcess()) return;
+    ++expectedLoads_;
+    webkit_web_view_load_html(webView_, "", "about:blank");
 }
 
 asio::awaitable<std::optional<ScriptValue>> MailWebView::evaluate(std::string script) {
