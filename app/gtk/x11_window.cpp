@@ -13,6 +13,8 @@ Display* x11Display(GdkDisplay* display) {
 
 }  // namespace
 
+bool isX11Display(GdkDisplay* display) { return display != nullptr && GDK_IS_X11_DISPLAY(display); }
+
 std::optional<unsigned long> x11WindowID(GdkSurface* surface) {
     if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return std::nullopt;
     return static_cast<unsigned long>(gdk_x11_surface_get_xid(surface));

@@ -9,6 +9,9 @@ namespace velmo {
 // (None, Success, Status...) stay inside x11_window.cpp, which is compiled alone, so they meet no
 // other file of a unity batch.
 
+// Whether the display is an X server's.
+[[nodiscard]] bool isX11Display(GdkDisplay* display);
+
 // The X window of a surface; none off X or before the surface exists.
 [[nodiscard]] std::optional<unsigned long> x11WindowID(GdkSurface* surface);
 

@@ -111,8 +111,10 @@ std::optional<std::pair<std::string, std::string>> readButtonKey(std::string_vie
 
 // The daemon's Notify arguments: (app_name, replaces_id, app_icon, summary, body, actions, hints,
 // expire_timeout). Categories of our own take the "x-" prefix, which no daemon claims as its own.
+// The body is escaped where the daemon reads it as markup (the "body-markup" capability), so that a
+// mail's "<b>", "<a href>", "<img src>" or "&" shows as written; elsewhere it goes as it is.
 GVariant* notifyParameters(const NotificationPost& post, const DesktopNotification& shown, std::uint32_t replaces,
-                           const char* desktopEntry) {
+                           const char* desktopEntry, bool bodyIsMarkup) {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&actions, "s", "default");
@@ -129,8 +131,43 @@ GVariant* notifyParameters(const NotificationPost& post, const DesktopNotificati
     g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(category.c_str()));
     addNotificationSoundHints(hints, post.playsSound);
     const char* name = g_get_application_name();
-    return g_variant_new("(susssasa{sv}i)", name ? name : "Velmo", replaces, "", shown.title.c_str(),
-                         shown.body.c_str(), &actions, &hints, -1);
+    gchar* escaped = bodyIsMarkup ? g_markup_escape_text(shown.body.c_str(), -1) : nullptr;
+    GVariant* parameters = g_variant_new("(susssasa{sv}i)", name ? name : "Velmo", replaces, "", shown.title.c_str(),
+                                         escaped ? escaped : shown.body.c_str(), &actions, &hints, -1);
+    g_free(escaped);
+    return parameters;
+}
+
+using CapabilitiesWaiter = std::shared_ptr<Resumer<std::optional<bool>>>;
+
+void onCapabilitiesReply(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<CapabilitiesWaiter> waiter(static_cast<CapabilitiesWaiter*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (!reply) {
+        presenterLog().info("The notification daemon did not list its capabilities: %{private}s",
+                            std::string_view(error ? error->message : ""));
+        g_clear_error(&error);
+        (*waiter)->resume(std::nullopt);
+        return;
+    }
+    const char** capabilities = nullptr;
+    g_variant_get(reply, "(^a&s)", &capabilities);
+    bool markup = false;
+    for (const char** each = capabilities; each && *each; ++each) markup = markup || g_strcmp0(*each, "body-markup") == 0;
+    g_free(capabilities);
+    g_variant_unref(reply);
+    (*waiter)->resume(markup);
+}
+
+// Whether the daemon reads a body as markup; none when it did not answer.
+asio::awaitable<std::optional<bool>> askBodyMarkup(GDBusConnection* bus) {
+    auto registration = [bus](CapabilitiesWaiter answer) {
+        g_dbus_connection_call(bus, kDaemonName, kDaemonPath, kDaemonInterface, "GetCapabilities", nullptr,
+                               G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kDaemonTimeoutMs, nullptr,
+                               onCapabilitiesReply, new CapabilitiesWaiter(std::move(answer)));
+    };
+    co_return co_await park<std::optional<bool>>(std::move(registration));
 }
 
 struct DaemonAnswer {
@@ -298,7 +335,10 @@ void SystemNotificationPresenter::attachDaemon(GDBusConnection* connection) {
 }
 
 void SystemNotificationPresenter::daemonOwnerChanged(std::optional<std::string_view> owner) {
-    daemon_ = owner ? busID_ + " " + std::string(*owner) : std::string();
+    std::string daemon = owner ? busID_ + " " + std::string(*owner) : std::string();
+    // Another daemon may read markup where the one before did not.
+    if (daemon != daemon_) bodyIsMarkup_.reset();
+    daemon_ = std::move(daemon);
     bool forgot = false;
     {
         const std::lock_guard lock(mutex_);
@@ -418,9 +458,14 @@ asio::awaitable<void> SystemNotificationPresenter::notify(const NotificationPost
         const DeliveredNotification* entry = delivered_.find(post.identifier);
         if (entry && !daemon_.empty() && entry->desktop == daemon_) replaces = entry->desktopID;
     }
+    // Asked once of each daemon, and again only after one did not answer; meanwhile the body is
+    // escaped, since markup shown as text is only untidy, while text read as markup is not.
+    if (!bodyIsMarkup_) bodyIsMarkup_ = co_await askBodyMarkup(daemonBus_);
+    const bool bodyIsMarkup = bodyIsMarkup_.value_or(true);
     const DesktopNotification shown = DesktopNotification::describe(post);
     const DaemonAnswer answer = co_await callNotify(
-        daemonBus_, notifyParameters(post, shown, replaces, g_application_get_application_id(environment_.application)));
+        daemonBus_, notifyParameters(post, shown, replaces, g_application_get_application_id(environment_.application),
+                                     bodyIsMarkup));
     {
         const std::lock_guard lock(mutex_);
         delivered_.record(post);

@@ -117,6 +117,9 @@ private:
     std::string busID_;
     // "<bus id> <unique name>" of the daemon that owns the name now; empty while none does.
     std::string daemon_;
+    // Whether that daemon reads a body as markup (its "body-markup" capability); none until it
+    // has answered.
+    std::optional<bool> bodyIsMarkup_;
     std::vector<unsigned> subscriptions_;
     unsigned watch_ = 0;
     // Notifications a button or click answered: their closing that follows is no dismissal.

@@ -87,11 +87,15 @@ public:
         if (client_) g_object_unref(client_);
     }
 
-    // A new daemon on the same bus: a new unique name, numbers from 1 again.
-    void restart() {
+    // A new daemon on the same bus: a new unique name, numbers from 1 again, and the capabilities
+    // GetCapabilities lists, space-separated.
+    void restart(std::string capabilities = kPlainCapabilities) {
         stop();
+        capabilities_ = std::move(capabilities);
         start();
     }
+
+    static constexpr const char* kPlainCapabilities = "body actions";
 
 private:
     void start() {
@@ -99,8 +103,9 @@ private:
         gchar* argv[] = {const_cast<gchar*>("/usr/bin/python3"), const_cast<gchar*>("-m"),
                          const_cast<gchar*>("dbusmock"), const_cast<gchar*>("--session"),
                          const_cast<gchar*>("-t"), const_cast<gchar*>("notification_daemon"),
-                         const_cast<gchar*>("-p"), const_cast<gchar*>(R"({"capabilities": "body actions"})"),
-                         nullptr};
+                         const_cast<gchar*>("-p"), nullptr, nullptr};
+        const std::string parameters = nlohmann::json{{"capabilities", capabilities_}}.dump();
+        argv[7] = const_cast<gchar*>(parameters.c_str());
         if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, &error)) {
             g_clear_error(&error);
             return;
@@ -191,6 +196,13 @@ public:
         return read;
     }
 
+    // How often GetCapabilities was asked.
+    [[nodiscard]] std::size_t capabilityQuestions() const {
+        const std::vector<GVariant*> asked = calls("GetCapabilities");
+        for (GVariant* args : asked) g_variant_unref(args);
+        return asked.size();
+    }
+
     [[nodiscard]] std::size_t closes() const { return closed().size(); }
     // The numbers CloseNotification was called with, in order.
     [[nodiscard]] std::vector<std::uint32_t> closed() const {
@@ -237,6 +249,7 @@ private:
 
     GDBusConnection* client_ = nullptr;
     GPid pid_ = 0;
+    std::string capabilities_ = kPlainCapabilities;
 };
 
 class SystemNotificationPresenterTest : public ::testing::Test {
@@ -372,6 +385,53 @@ TEST_F(SystemNotificationPresenterTest, PostsAThreadWithItsButtonsAsTheApplicati
     ASSERT_EQ(replaced.size(), 2u);
     EXPECT_EQ(replaced[1].replacesID, 1u) << "the same id replaces the first";
     EXPECT_EQ(replaced[1].urgency, 0);
+}
+
+// A daemon that reads bodies as markup would show a subject's "<b>" bold, follow its "<a href>" or
+// fetch its "<img src>": the text shows as written on either kind of daemon.
+TEST_F(SystemNotificationPresenterTest, TheBodyShowsAsWrittenWhetherOrNotTheDaemonReadsMarkup) {
+    const struct {
+        const char* name;
+        std::string subject, snippet, asMarkup;
+    } cases[] = {
+        {"bold", "<b>Urgent</b>", "pay now", "&lt;b&gt;Urgent&lt;/b&gt;\npay now"},
+        {"a link", "Invoice", "<a href=\"https://example.com/x\">open</a>",
+         "Invoice\n&lt;a href=&quot;https://example.com/x&quot;&gt;open&lt;/a&gt;"},
+        {"an image", "Hi", "<img src='https://example.com/t.png'/>",
+         "Hi\n&lt;img src=&apos;https://example.com/t.png&apos;/&gt;"},
+        {"an entity", "Tom &amp; Jerry", "fish & chips", "Tom &amp;amp; Jerry\nfish &amp; chips"},
+        {"plain", "Lunch", "Are you free", "Lunch\nAre you free"},
+    };
+    const auto postAll = [&] {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            NotificationPost post = cleosNotificationPost("thread/acct/t" + std::to_string(i),
+                                                          {NotificationTarget::Thread{{"acct", "t" + std::to_string(i)}}});
+            post.subtitle = cases[i].subject;
+            post.body = cases[i].snippet;
+            apply(posting(post));
+        }
+        return notifiesAfter(std::size(cases));
+    };
+
+    const auto plain = postAll();
+    ASSERT_EQ(plain.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("plain text: ") + cases[i].name);
+        EXPECT_EQ(plain[i].body, cases[i].subject + "\n" + cases[i].snippet);
+    }
+    EXPECT_EQ(daemon.capabilityQuestions(), 1u) << "asked once, and kept";
+
+    daemon.restart("body body-markup actions");
+    ASSERT_TRUE(daemon.isRunning());
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return delivered().empty(); }));
+    const auto markup = postAll();
+    ASSERT_EQ(markup.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("markup: ") + cases[i].name);
+        EXPECT_EQ(markup[i].body, cases[i].asMarkup);
+        EXPECT_EQ(markup[i].summary, "Cleo") << "a summary is never markup";
+    }
+    EXPECT_EQ(daemon.capabilityQuestions(), 1u) << "the new daemon is asked once";
 }
 
 TEST_F(SystemNotificationPresenterTest, WithdrawsOnlyWhatItDelivered) {

@@ -290,6 +290,7 @@ DocumentBody::DocumentBody(ThreadMessage message, std::shared_ptr<ThreadPaneMode
       hoveredLink_(hoveredLink),
       rendering_(std::move(rendering)),
       imagesLine_(Gtk::Orientation::HORIZONTAL, kImagesLineSpacing),
+      failureLine_(Gtk::Orientation::VERTICAL, BodyColumn::kSpacing),
       area_(std::make_unique<PageArea>(*this)) {
     set_hexpand(true);
     styleNotice(imagesBlocked_);
@@ -306,6 +307,21 @@ DocumentBody::DocumentBody(ThreadMessage message, std::shared_ptr<ThreadPaneMode
     imagesLine_.set_margin_top(kImagesLineTop);
     imagesLine_.set_visible(false);
     append(imagesLine_);
+    styleNotice(failureNotice_);
+    failureNotice_.set_text(std::string(ThreadWording::cannotShowMessage));
+    tryAgain_ = std::make_unique<StyledButton>(ContentButtonStyle{true}, std::string(ThreadWording::tryAgain));
+    tryAgain_->set_halign(Gtk::Align::START);
+    // A new request of the pool, which hands out another view: the failed one was dropped.
+    tryAgain_->signalClicked().connect([this] {
+        if (rendered_) show(*rendered_);
+    });
+    failureLine_.append(failureNotice_);
+    failureLine_.append(*tryAgain_);
+    failureLine_.set_margin_start(kImagesLineInset);
+    failureLine_.set_margin_end(kImagesLineInset);
+    failureLine_.set_margin_top(kImagesLineTop);
+    failureLine_.set_visible(false);
+    append(failureLine_);
     append(*area_);
 
     // The request changes with the message's permission for remote images.
@@ -350,6 +366,7 @@ asio::awaitable<void> DocumentBody::renderPage(DocumentBody* body, std::shared_p
 }
 
 void DocumentBody::show(RenderedDocument page) {
+    showFailure(false);
     // A page seen before at this width opens at its remembered height.
     if (const auto remembered = rendering_->height(page, width_)) {
         height_ = remembered;
@@ -360,6 +377,7 @@ void DocumentBody::show(RenderedDocument page) {
     description.onHoverLink = [this](const std::optional<LinkTarget>& link) { hoveredLink_.set(link); };
     description.onReady = [this](MailWebView&) { pane_->documentDidRender(message_.id); };
     description.onContentHeight = [this, page](double height) { contentHeight(height, page); };
+    description.onFailure = [this](std::exception_ptr) { showFailure(true); };
     description.scrollsWithEnclosingView = true;
     if (page_) {
         page_->update(std::move(description));
@@ -374,6 +392,11 @@ void DocumentBody::show(RenderedDocument page) {
         const auto& first = page.messages.front();
         pane_->reportTracking(first.removedTrackerCount, first.trackedLinkCount, message_.id);
     }
+}
+
+void DocumentBody::showFailure(bool failed) {
+    failureLine_.set_visible(failed);
+    area_->set_visible(!failed);
 }
 
 void DocumentBody::contentHeight(double height, const RenderedDocument& page) {

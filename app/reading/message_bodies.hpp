@@ -118,7 +118,9 @@ private:
 
 // A document message's page: built by the pane's renderer environment, shown in a web view from
 // its pool, as tall as the page reports (240 points until it does, or a height remembered for the
-// page at this width), under a line that offers to load blocked remote images.
+// page at this width), under a line that offers to load blocked remote images. A page that could
+// not be shown, or whose web process ended for good, gives way to a notice with a button that
+// asks for a web view again.
 class DocumentBody : public Gtk::Box {
 public:
     static constexpr double kUnknownHeight = 240;
@@ -132,6 +134,9 @@ public:
     [[nodiscard]] double width() const noexcept { return width_; }
     [[nodiscard]] const Gtk::Box& imagesLine() const noexcept { return imagesLine_; }
     [[nodiscard]] StyledButton& loadImagesButton() noexcept { return *loadImages_; }
+    // Shown while the page could not be shown.
+    [[nodiscard]] const Gtk::Box& failureLine() const noexcept { return failureLine_; }
+    [[nodiscard]] StyledButton& tryAgainButton() noexcept { return *tryAgain_; }
     // Present once a page was rendered.
     [[nodiscard]] MailDocumentView* page() const noexcept { return page_.get(); }
 
@@ -142,6 +147,7 @@ private:
     void followRequest();
     static asio::awaitable<void> renderPage(DocumentBody* body, std::shared_ptr<RenderRun> run, RenderDocument request);
     void show(RenderedDocument page);
+    void showFailure(bool failed);
     void contentHeight(double height, const RenderedDocument& page);
     void setWidth(double width);
 
@@ -157,6 +163,9 @@ private:
     Gtk::Box imagesLine_;
     Gtk::Label imagesBlocked_;
     std::unique_ptr<StyledButton> loadImages_;
+    Gtk::Box failureLine_;
+    Gtk::Label failureNotice_;
+    std::unique_ptr<StyledButton> tryAgain_;
     std::unique_ptr<PageArea> area_;
     std::unique_ptr<MailDocumentView> page_;
     std::vector<Subscription> subscriptions_;

@@ -17,7 +17,23 @@ using Coordinator = MailDocumentView::Coordinator;
 void unpinCurrent(Coordinator& coordinator) {
     if (!coordinator.current) return;
     if (coordinator.container) coordinator.container->setChild(nullptr);
+    pooledMailWebView(*coordinator.current).mailWebView().onContentProcessFailure = nullptr;
     coordinator.pool->recycle(std::exchange(coordinator.current, nullptr));
+}
+
+// The shown page's process ended and the view could not keep the page: told as a failed load.
+void watchShownPage(const std::weak_ptr<Coordinator>& weak, const std::shared_ptr<MailWebViewing>& view,
+                    std::function<void(std::exception_ptr)> onFailure) {
+    pooledMailWebView(*view).mailWebView().onContentProcessFailure =
+        [weak, shown = std::weak_ptr(view), onFailure = std::move(onFailure)](const RenderedDocument&) {
+            const auto coordinator = weak.lock();
+            if (!coordinator || !coordinator->current || coordinator->current != shown.lock()) return;
+            unpinCurrent(*coordinator);
+            coordinator->fingerprint.reset();
+            if (onFailure) {
+                onFailure(std::make_exception_ptr(MailWebViewLoadError(MailWebViewLoadError::Case::contentProcessEnded)));
+            }
+        };
 }
 
 bool stillWanted(const std::shared_ptr<Coordinator>& coordinator, const Coordinator::LoadTask& task,
@@ -61,6 +77,7 @@ asio::awaitable<void> showDocument(MailDocumentView::Description description, st
     coordinator->current = view;
     auto& pooled = pooledMailWebView(*view);
     coordinator->container->setChild(&pooled.widget());
+    watchShownPage(weak, view, description.onFailure);
 
     if (description.onContentHeight) {
         coordinator.reset();  // held weakly across the measurement, as across the load

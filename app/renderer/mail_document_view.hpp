@@ -33,7 +33,8 @@ public:
         std::function<void(MailWebView&)> onReady;
         // The page's content height, measured before onReady; never 0.
         std::function<void(double)> onContentHeight;
-        // The page could not be loaded: the pane is blank and the next update asks again.
+        // The page could not be loaded, or its process ended and it could not be kept: the pane
+        // is blank and the next update asks again.
         std::function<void(std::exception_ptr)> onFailure;
         bool scrollsWithEnclosingView = false;
     };

@@ -209,5 +209,27 @@ TEST_F(MailDocumentViewTest, AFailedLoadBlanksThePaneReportsItAndAsksAgainOnTheN
     EXPECT_EQ(events, (std::vector<std::string>{"ready 1", "failed", "ready 2"}));
 }
 
+TEST_F(MailDocumentViewTest, AShownPageWhoseProcessCannotStartAgainIsReportedAndAskedForAgain) {
+    bool canStart = true;
+    environment->webProcessCanStart = [&canStart] { return canStart; };
+    place(describe(tallPage(1)));
+    ASSERT_TRUE(waitFor("ready 1"));
+
+    canStart = false;
+    webkit_web_view_terminate_web_process(shown()->webView());
+    ASSERT_TRUE(waitFor("failed"));
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_EQ(document->get_first_child(), nullptr);
+    EXPECT_EQ(document->coordinator().fingerprint, std::nullopt);
+
+    // Asked again while no process can start, and once one can.
+    document->update(describe(tallPage(1)));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return events.size() == 3; }));
+    canStart = true;
+    document->update(describe(tallPage(1)));
+    ASSERT_TRUE(waitFor("ready 1"));
+    EXPECT_EQ(events, (std::vector<std::string>{"ready 1", "failed", "failed", "ready 1"}));
+}
+
 }  // namespace
 }  // namespace velmo

@@ -174,6 +174,8 @@ void openWithDefaultHandler(const LinkTarget& target) {
 
 std::shared_ptr<MailWebView> MailWebView::create(std::shared_ptr<RendererEnvironment> environment,
                                                  asio::any_io_executor mainExecutor, Sleep sleep) {
+    // Making a WebKit view starts the web process where none runs.
+    if (!environment->acquireWebProcess()) throw LoadError(LoadError::Case::contentProcessCannotStart);
     std::shared_ptr<MailWebView> view(new MailWebView(std::move(environment), std::move(mainExecutor),
                                                       sleep ? std::move(sleep) : systemUptimeSleep()));
     view->build();
@@ -250,7 +252,9 @@ void MailWebView::build() {
                      this);
     g_signal_connect(webView_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-                         static_cast<MailWebView*>(self)->handleContentProcessTermination();
+                         auto* view = static_cast<MailWebView*>(self);
+                         view->environment_->noteWebProcessEnded();
+                         view->handleContentProcessTermination();
                      }),
                      this);
     g_signal_connect(webView_, "context-menu",
@@ -322,6 +326,7 @@ asio::awaitable<void> MailWebView::performLoad(RenderedDocument document) {
     schemeHandler_->messageIDs = std::move(messageIDs);
     rendered_ = std::move(document);
     updateHoveredLink(std::nullopt);
+    if (!environment_->acquireWebProcess()) throw LoadError(LoadError::Case::contentProcessCannotStart);
     ++expectedLoads_;
     const long long generation = ++loadGeneration_;
     const Duration limit = loadTimeout;
@@ -367,8 +372,11 @@ void MailWebView::reset() {
     schemeHandler_->messageIDs.clear();
     schemeHandler_->remoteImages = nullptr;
     updateHoveredLink(std::nullopt);
-    ++expectedLoads_;
     pageStarted_ = false;
+    // Without a web process that can start, the view stays as it is: it shows no page either way,
+    // and no load is expected of it.
+    if (!environment_->acquireWebProcess()) return;
+    ++expectedLoads_;
     webkit_web_view_load_html(webView_, "", "about:blank");
 }
 
@@ -503,14 +511,23 @@ void MailWebView::handleContentProcessTermination() {
         asio::co_spawn(executor_, recover(shared_from_this(), *rendered_), asio::detached);
         return;
     }
+    handBackLostPage();
+}
+
+void MailWebView::handBackLostPage() {
     const RenderedDocument lost = *rendered_;
     reset();
-    if (onContentProcessFailure) onContentProcessFailure(lost);
+    // A copy: the host may replace the callback while it runs.
+    if (const auto failure = onContentProcessFailure) failure(lost);
 }
 
 asio::awaitable<void> MailWebView::recover(std::shared_ptr<MailWebView> view, RenderedDocument document) {
     try {
         co_await view->performLoad(std::move(document));
+    } catch (const LoadError& error) {
+        // A page whose process cannot start again is lost as surely as one whose process ended
+        // twice, and no second end will come to say so.
+        if (error.which() == LoadError::Case::contentProcessCannotStart && view->rendered_) view->handBackLostPage();
     } catch (...) {
         // The host learns of a page it cannot keep only through a second end of its process.
     }

@@ -37,6 +37,7 @@ public:
 
     // Builds the web view with its scripts. Loads wait, and their time-outs run, on `mainExecutor`
     // (the GLib main loop's); time-outs sleep on the clock that counts through suspend unless given.
+    // Throws LoadError contentProcessCannotStart where the environment could start no web process.
     [[nodiscard]] static std::shared_ptr<MailWebView> create(std::shared_ptr<RendererEnvironment> environment,
                                                              asio::any_io_executor mainExecutor,
                                                              Sleep sleep = nullptr);
@@ -55,7 +56,8 @@ public:
     std::function<void(const LinkTarget&)> onOpenLink;
     std::function<void(const std::optional<LinkTarget>&)> onHoverLink;
     std::function<void(double)> onContentHeightChange;
-    // The page that could not be kept on screen: its process ended twice since its `load`.
+    // The page that could not be kept on screen: its process ended twice since its `load`, or
+    // ended once and no new one could start.
     std::function<void(const RenderedDocument&)> onContentProcessFailure;
     // Only its "Copy link" text is used.
     std::optional<RendererStrings> strings;
@@ -72,7 +74,8 @@ public:
 
     // The host's way in: a page shown by `load` survives one end of its page process.
     [[nodiscard]] asio::awaitable<void> load(RenderedDocument document);
-    // Shows the page and waits until it has finished; fails with LoadError or the rule lists' error.
+    // Shows the page and waits until it has finished; fails with LoadError or the rule lists' error,
+    // at once with contentProcessCannotStart where the environment admits no load.
     [[nodiscard]] asio::awaitable<void> performLoad(RenderedDocument document);
     // Drops the page and shows an empty one.
     void reset();
@@ -101,6 +104,8 @@ private:
     void failPendingLoad(LoadError::Case which, std::string engineError = {});
     void updateHoveredLink(std::optional<LinkTarget> link);
     void handleContentProcessTermination();
+    // Empties the view and gives its page to onContentProcessFailure.
+    void handBackLostPage();
     void handleSize(const ScriptValue& body);
     void handleHover(const ScriptValue& body);
     void decide(WebKitPolicyDecision* decision, int type);

@@ -436,6 +436,37 @@ TEST_F(MailWebViewTest, APageSurvivesOneProcessEndPerLoad) {
     EXPECT_TRUE(view->rendered().has_value());
 }
 
+// WebKit aborts the whole program when a web process it starts dies at once, as one that cannot
+// reach the display does: where none can start, no view, load or recovery asks for one.
+TEST_F(MailWebViewTest, AsksForNoWebProcessWhereNoneCanStart) {
+    bool canStart = true;
+    environment->webProcessCanStart = [&canStart] { return canStart; };
+    const RenderedDocument shown = page("<p>kept</p>");
+    load(shown);
+
+    canStart = false;
+    const int started = pagesStarted;
+    webkit_web_view_terminate_web_process(view->webView());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !handedBack.empty(); }));
+    EXPECT_EQ(handedBack, std::vector<std::string>{shown.html}) << "the one recovery could not start";
+    EXPECT_FALSE(view->rendered().has_value());
+    const auto outcome = startLoad(shown);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->failure(), MailWebViewLoadError::Case::contentProcessCannotStart);
+    try {
+        (void)MailWebView::create(environment, loop.io.get_executor());
+        ADD_FAILURE() << "a view was made";
+    } catch (const MailWebViewLoadError& error) {
+        EXPECT_EQ(error.which(), MailWebViewLoadError::Case::contentProcessCannotStart);
+    }
+    runFor(300ms);
+    EXPECT_EQ(pagesStarted, started);
+
+    canStart = true;
+    load(shown);
+    EXPECT_EQ(evaluate("document.body ? document.body.textContent : ''"), "kept");
+}
+
 TEST_F(MailWebViewTest, AProcessEndDuringALoadFailsItWithoutReloading) {
     const auto outcome = startLoad(page("<img src=\"velmo-cid://m0/logo\">"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return held->pending.size() == 1; }));

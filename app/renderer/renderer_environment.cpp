@@ -1,13 +1,24 @@
 #include "app/renderer/renderer_environment.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
+#include "app/gtk/x11_window.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
 #include "platform/async/uptime_clock.hpp"
+#include "platform/log/logger.hpp"
 #include "ui/renderer/remote_image_fetcher.hpp"
 
 namespace velmo {
+namespace {
+
+const Logger& environmentLog() {
+    static const Logger logger("velmo", "renderer");
+    return logger;
+}
+
+}  // namespace
 
 WebKitNetworkSession* RendererEnvironment::makeEphemeralDataStore() { return webkit_network_session_new_ephemeral(); }
 
@@ -41,8 +52,46 @@ void RendererEnvironment::noteView(WebKitWebView* view) {
 }
 
 void RendererEnvironment::forgetView(gpointer environment, GObject* view) {
-    auto& views = static_cast<RendererEnvironment*>(environment)->views_;
+    auto* self = static_cast<RendererEnvironment*>(environment);
+    auto& views = self->views_;
     views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(view)), views.end());
+    // WebKit ends a web process that no view holds.
+    if (views.empty()) self->webProcessRuns_ = false;
+}
+
+bool RendererEnvironment::acquireWebProcess() {
+    if (webProcessRuns_) return true;
+    const bool canStart = webProcessCanStart ? webProcessCanStart() : sandboxReachesDisplay();
+    if (!canStart) {
+        // Once until a process starts again: every view's load asks.
+        if (!std::exchange(toldCannotStart_, true)) {
+            environmentLog().error("No web process is started for the messages: it could not reach the display");
+        }
+        return false;
+    }
+    toldCannotStart_ = false;
+    webProcessRuns_ = true;
+    return true;
+}
+
+bool RendererEnvironment::sandboxReachesDisplay() {
+    // WebKit's own switch: its web processes then share this process's network and files.
+    const char* unsandboxed = g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+    if (unsandboxed != nullptr && *unsandboxed != '\0') return true;
+    if (!isX11Display(gdk_display_get_default())) return true;
+    // The variable the sandbox reads to choose the socket it binds, and the web process to connect.
+    const char* display = g_getenv("DISPLAY");
+    return sandboxReachesX11(display != nullptr ? display : "", "/tmp/.X11-unix");
+}
+
+bool RendererEnvironment::sandboxReachesX11(std::string_view display, const std::filesystem::path& socketFolder) {
+    if (!display.starts_with(':')) return true;
+    const std::string_view rest = display.substr(1);
+    const std::string_view number = rest.substr(0, rest.find('.'));
+    const auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    if (number.empty() || !std::all_of(number.begin(), number.end(), isDigit)) return true;
+    std::error_code error;
+    return std::filesystem::is_socket(socketFolder / ("X" + std::string(number)), error);
 }
 
 }  // namespace velmo

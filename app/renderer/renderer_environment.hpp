@@ -8,7 +8,10 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/async/clock.hpp"
@@ -54,6 +57,26 @@ public:
     // to its own `clipboard`.
     std::shared_ptr<Clipboard> clipboard;
 
+    // WebKit ends this whole program (a fatal error in its launcher) when a new web process dies
+    // before it reports in, as one does that cannot open the display; so a view asks for a new
+    // process only where one can start. Whether one can, read before each start: by default
+    // `sandboxReachesDisplay`.
+    std::function<bool()> webProcessCanStart;
+    // Called by a view before what starts the web process when none runs (making the view, a
+    // load): true when it runs or a new one can start (it is then taken to run); false when a new
+    // one would not live, and the view must not go on.
+    [[nodiscard]] bool acquireWebProcess();
+    // A view's web process ended: the next load starts a new one.
+    void noteWebProcessEnded() noexcept { webProcessRuns_ = false; }
+
+    // Whether the sandbox gives a new web process a way to the display: always off an X server or
+    // without the sandbox; on X, through the server's socket file, which the sandbox binds in
+    // (its own network namespace hides the abstract socket this process may still be using).
+    [[nodiscard]] static bool sandboxReachesDisplay();
+    // The X part for DISPLAY `display` and the folder of the servers' sockets: for ":N" or ":N.S",
+    // a socket "XN" in it. A display named otherwise is not judged here.
+    [[nodiscard]] static bool sandboxReachesX11(std::string_view display, const std::filesystem::path& socketFolder);
+
     // Both lists, or the compilation's error (WebKit's, ContentRules::Failure, RendererTimeout).
     [[nodiscard]] asio::awaitable<ContentRules::Compiled> compiledRules() { return compilation_.compiledRules(); }
 
@@ -62,6 +85,9 @@ private:
 
     WebKitNetworkSession* dataStore_;
     std::vector<WebKitWebView*> views_;  // watched, not owned
+    // A load asked for the views' web process since it last ended; it goes with the last view.
+    bool webProcessRuns_ = false;
+    bool toldCannotStart_ = false;
     std::shared_ptr<ContentRuleListStore> store_;
     CompiledRulesCache compilation_;
 };

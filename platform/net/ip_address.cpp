@@ -105,4 +105,11 @@ bool isAddressOfThisComputer(std::string_view numericAddress) noexcept {
     return found;
 }
 
+bool isLoopbackAddress(std::string_view numericAddress) noexcept {
+    const std::optional<asio::ip::address> address = parsed(numericAddress);
+    if (!address) return false;
+    if (address->is_v4()) return address->to_v4() == asio::ip::address_v4::loopback();
+    return address->to_v6() == asio::ip::address_v6::loopback() && address->to_v6().scope_id() == 0;
+}
+
 }  // namespace velmo

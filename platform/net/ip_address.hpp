@@ -20,4 +20,8 @@ namespace velmo {
 // An IPv4-mapped address counts as the IPv4 address it carries.
 [[nodiscard]] bool isAddressOfThisComputer(std::string_view numericAddress) noexcept;
 
+// Whether a numeric address is the one a server on this computer alone listens at: 127.0.0.1, or
+// ::1 in any of its IPv6 spellings, without a zone.
+[[nodiscard]] bool isLoopbackAddress(std::string_view numericAddress) noexcept;
+
 }  // namespace velmo

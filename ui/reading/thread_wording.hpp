@@ -32,6 +32,8 @@ public:
     static constexpr std::string_view loadImages = "Load images";
     static constexpr std::string_view downloadAll = "Download all";
     static constexpr std::string_view tryAgain = "Try again";
+    // A document message whose page could not be shown.
+    static constexpr std::string_view cannotShowMessage = "Couldn\u2019t show this message.";
 
     // One expanded recipient line: "To", "Cc" or "Bcc" and its people written out.
     struct RecipientGroup {

@@ -127,7 +127,13 @@ asio::awaitable<void> MailWebViewPool::warmUp() {
     }
     const auto main = co_await asio::this_coro::executor;
     while (spareCount() < static_cast<std::size_t>(capacity_)) {
-        auto view = makeSizedView();
+        std::shared_ptr<MailWebViewing> view;
+        try {
+            view = makeSizedView();
+        } catch (...) {
+            // Nothing is warmed up that cannot be made; a view asked for later tries again.
+            co_return;
+        }
         // The first view starts the engine and its first load starts the web process, tens of
         // milliseconds each: a turn apiece, so the window reads its input between them.
         co_await asio::post(main, asio::use_awaitable);
@@ -160,7 +166,12 @@ asio::awaitable<void> MailWebViewPool::prerender(std::vector<RenderedDocument> d
             view = std::move(idle_.back());
             idle_.pop_back();
         } else {
-            view = makeView();
+            try {
+                view = makeView();
+            } catch (...) {
+                // Prerendering is a head start only: the view asked for later tries again.
+                break;
+            }
         }
         if (!view) break;
         auto load = std::make_shared<PrerenderLoad>();

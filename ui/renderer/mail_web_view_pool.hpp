@@ -17,7 +17,8 @@ namespace velmo {
 
 class MailWebViewPool : public std::enable_shared_from_this<MailWebViewPool> {
 public:
-    // Makes one configured view sharing the pool's environment.
+    // Makes one configured view sharing the pool's environment; throws (a load error) where none
+    // can be made.
     using MakeView = std::function<std::shared_ptr<MailWebViewing>()>;
     // Waits for the environment's content rule lists; its failure is the pool's to ignore.
     using CompileRules = std::function<asio::awaitable<void>()>;
@@ -37,12 +38,14 @@ public:
     [[nodiscard]] asio::awaitable<std::shared_ptr<MailWebViewing>> view(RenderedDocument document);
     // Takes a view back, emptied and detached from its host; dropped when the pool is full.
     void recycle(const std::shared_ptr<MailWebViewing>& view);
-    // Fills the pool with idle views once the rule lists are ready (or have failed). Never fails.
+    // Fills the pool with idle views once the rule lists are ready (or have failed). Never fails:
+    // it stops at a view that cannot be made.
     [[nodiscard]] asio::awaitable<void> warmUp();
     // Loads the first `capacity` documents, in order of likely use, into spare views; prerendered
     // views of other documents become idle. Never fails: a failed load frees its view.
     [[nodiscard]] asio::awaitable<void> prerender(std::vector<RenderedDocument> documents);
-    // A new sized view, or nothing when the pool already holds `capacity` views.
+    // A new sized view, or nothing when the pool already holds `capacity` views; throws where
+    // none can be made.
     [[nodiscard]] std::shared_ptr<MailWebViewing> makeView();
 
     [[nodiscard]] const std::vector<std::shared_ptr<MailWebViewing>>& idle() const noexcept { return idle_; }

@@ -34,6 +34,10 @@ struct MailWebViewPoolTest : ::testing::Test {
     std::shared_ptr<MailWebViewPool> makePool(int capacity) {
         return MailWebViewPool::make(
             [this] {
+                if (viewsToRefuse > 0) {
+                    --viewsToRefuse;
+                    throw MailWebViewLoadError(MailWebViewLoadError::Case::contentProcessCannotStart);
+                }
                 auto view = std::make_shared<ScriptedMailWebView>();
                 if (!scripts.empty()) {
                     view->script = std::move(scripts.front());
@@ -61,6 +65,7 @@ struct MailWebViewPoolTest : ::testing::Test {
     std::vector<std::shared_ptr<ScriptedMailWebView>> made;
     int compilations = 0;
     bool compilationFails = false;
+    int viewsToRefuse = 0;  // the next views that cannot be made
 };
 
 TEST_F(MailWebViewPoolTest, ACapacityBelowOneBehavesAsOne) {
@@ -145,6 +150,26 @@ TEST_F(MailWebViewPoolTest, AFailedLoadDropsTheView) {
     ASSERT_EQ(pool->idle().size(), 1u);
     EXPECT_EQ(pool->idle()[0], made[0]);
     EXPECT_TRUE(pool->prerenderedFingerprints().empty());
+}
+
+// A view that cannot be made (no web process can start) fails the request that needed it, and
+// leaves warming up and prerendering to stop where they are; a later request makes one again.
+TEST_F(MailWebViewPoolTest, AViewThatCannotBeMadeFailsOnlyTheRequestForIt) {
+    const auto pool = makePool(3);
+    viewsToRefuse = 100;
+    main.run(pool->warmUp());
+    main.run(pool->prerender({pooledPage(1), pooledPage(2)}));
+    EXPECT_TRUE(pool->idle().empty());
+    EXPECT_TRUE(pool->prerenderedFingerprints().empty());
+    try {
+        (void)main.run(pool->view(pooledPage(1)));
+        ADD_FAILURE() << "a view was handed out";
+    } catch (const MailWebViewLoadError& error) {
+        EXPECT_EQ(error.which(), MailWebViewLoadError::Case::contentProcessCannotStart);
+    }
+    viewsToRefuse = 0;
+    EXPECT_EQ(main.run(pool->view(pooledPage(1)))->renderedFingerprint(), 1);
+    ASSERT_EQ(made.size(), 1u);
 }
 
 TEST_F(MailWebViewPoolTest, RecyclingEmptiesTheViewKeepsOneEntryAndDropsItAtCapacity) {

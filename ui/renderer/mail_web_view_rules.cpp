@@ -17,6 +17,8 @@ std::string loadErrorText(MailWebViewLoadError::Case which) {
         case MailWebViewLoadError::Case::timedOut: return "The message took too long to show.";
         case MailWebViewLoadError::Case::contentProcessEnded:
             return "The message stopped showing because its page ended unexpectedly.";
+        case MailWebViewLoadError::Case::contentProcessCannotStart:
+            return "The message could not be shown because its page could not start.";
     }
     return {};
 }

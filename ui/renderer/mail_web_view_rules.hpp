@@ -25,6 +25,7 @@ public:
         superseded,           // a newer load or a reset took the view over
         timedOut,             // the page did not finish in time
         contentProcessEnded,  // the page's process ended while the load was in flight
+        contentProcessCannotStart,  // no process for the page could start: nothing was loaded
     };
     explicit MailWebViewLoadError(Case which, std::string engineError = {});
     [[nodiscard]] Case which() const noexcept { return which_; }

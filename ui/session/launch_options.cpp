@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/net/ip_address.hpp"
 #include "platform/text/text_split.hpp"
 #include "platform/url/url.hpp"
 #include "ui/practice/synthetic_thread_kind.hpp"
@@ -89,8 +90,8 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoWritingHelpOwnKey", "VALUE", true, "not read by this build"},
     // The run stays on the user's keyring: these exist to check the own key's real path.
     {"VelmoWritingHelpEndpoint", "URL", true,
-     "with --test-harness only: send the writing help's requests with your own key to URL (https) in place of "
-     "the provider's Messages endpoint"},
+     "with --test-harness only: send the writing help's requests with your own key to URL (https on this "
+     "computer: 127.0.0.1 or [::1]) in place of the provider's Messages endpoint"},
     {"VelmoWritingHelpEndpointCa", "FILE", true,
      "with --test-harness only: trust only the PEM certificates in FILE for the writing help, as a loopback "
      "server needs"},
@@ -117,7 +118,8 @@ constexpr KnownKey kKnownKeys[] = {
     // Updates and what's new.
     {"VelmoUpdate", "ready|failed", false, "fake an update that is ready as version 0.2, or one that failed"},
     {"VelmoUpdateFeed", "URL", false,
-     "with --test-harness only: read the signed update feed at URL (https) in place of the built-in one"},
+     "with --test-harness only: read the signed update feed at URL (https on this computer: 127.0.0.1 or "
+     "[::1]) in place of the built-in one"},
     {"VelmoUpdateFeedCa", "FILE", false,
      "with --test-harness only: trust only the PEM certificates in FILE for the update feed, as a loopback "
      "server needs"},
@@ -178,6 +180,22 @@ std::string lowered(std::string_view text) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return out;
+}
+
+// Whether a test harness may reach `text`: an https address whose host is written as this computer's
+// loopback address, 127.0.0.1 or [::1]. A name, even "localhost", is refused: what it resolves to
+// is not known here, and the writing help sends the user's key there.
+bool isHarnessEndpoint(std::string_view text) {
+    const std::optional<Url> url = Url::parse(text);
+    if (!url || !url->scheme() || lowered(*url->scheme()) != "https") return false;
+    // As written, percent escapes included: "127.0.0.%31" is no address the transport would read as one.
+    const std::string written = url->percentEncodedHost().value_or("");
+    std::string_view host = written;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        return host.find(':') != std::string_view::npos && isLoopbackAddress(host);
+    }
+    return host == "127.0.0.1";
 }
 
 // One option of --help: its name from the third column, its text from the thirty-third, wrapped
@@ -359,6 +377,18 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
         }
         return std::nullopt;
     };
+    // An endpoint or feed of a test run, the one rule for every such option: a harness's run is
+    // checked against servers of its own, and the writing help sends the user's key with every
+    // request, so only https to this computer is taken.
+    const auto harnessEndpoint = [&](std::string_view key) -> std::optional<std::string> {
+        auto text = testHook(key);
+        if (!text || isHarnessEndpoint(*text)) return text;
+        if (complaints) {
+            complaints->push_back("Ignored " + optionName(key) + "=" + *text +
+                                  ": a test harness reaches only this computer, at https://127.0.0.1 or https://[::1].");
+        }
+        return std::nullopt;
+    };
     // A text option naming one case of E: the case, or none with a complaint.
     const auto raw = [&]<class E>(std::string_view key, E*) -> std::optional<E> {
         const auto text = arguments.text(key);
@@ -410,14 +440,9 @@ LaunchOptions LaunchOptions::read(const LaunchArguments& arguments, std::vector<
     if (const auto text = arguments.text("VelmoFakeThreads")) options.fakeThreads = std::max(1L, integer(*text));
 
     options.updateSwitch = arguments.text("VelmoUpdate");
-    options.updateFeed = testHook("VelmoUpdateFeed");
+    options.updateFeed = harnessEndpoint("VelmoUpdateFeed");
     options.updateFeedCertificates = testHook("VelmoUpdateFeedCa");
-    // The key goes with every request: only over https, whose certificate the transport checks.
-    if (auto endpoint = testHook("VelmoWritingHelpEndpoint")) {
-        const std::optional<Url> url = Url::parse(*endpoint);
-        if (url && url->scheme() == "https" && !url->host().value_or("").empty()) options.writingHelpEndpoint = std::move(endpoint);
-        else refuse("VelmoWritingHelpEndpoint", *endpoint);
-    }
+    options.writingHelpEndpoint = harnessEndpoint("VelmoWritingHelpEndpoint");
     options.writingHelpEndpointCertificates = testHook("VelmoWritingHelpEndpointCa");
     options.whatsNew = arguments.text("VelmoWhatsNew");
     options.whatsNewSeen = arguments.text("VelmoWhatsNewSeen");

@@ -316,14 +316,57 @@ TEST(LaunchOptions, TheWritingHelpEndpointIsATestHookOverHttpsThatKeepsTheUsersK
     EXPECT_FALSE(release.writingHelpEndpoint || release.writingHelpEndpointCertificates);
     EXPECT_EQ(complaints.size(), 3U) << "the harness's option and both endpoint options";
 
-    // The key would cross the network readable, or go nowhere sensible.
-    for (const char* endpoint : {"http://127.0.0.1:8080/v1/messages", "127.0.0.1:8443/v1/messages", "https:///v1/messages"}) {
-        SCOPED_TRACE(endpoint);
-        complaints.clear();
-        const std::vector<std::string> given = {std::string("--writing-help-endpoint=") + endpoint, "--test-harness"};
-        EXPECT_FALSE(LaunchOptions::read(parseLaunchArguments(given), &complaints, true).writingHelpEndpoint);
-        EXPECT_EQ(complaints, (std::vector<std::string>{"Ignored --writing-help-endpoint=" + std::string(endpoint) +
-                                                        ": not a value it takes."}));
+}
+
+// Every option of a test harness that names where a run reaches follows one rule: https to this
+// computer, named by its loopback address, or the option is not used and the run says so.
+TEST(LaunchOptions, ATestHarnessReachesOnlyThisComputer) {
+    const struct {
+        const char* url;
+        bool taken;
+    } cases[] = {
+        {"https://127.0.0.1:8443/v1/messages", true},
+        {"HTTPS://127.0.0.1/feed.json", true},
+        {"https://[::1]:8443/feed.json", true},
+        {"https://[0:0:0:0:0:0:0:1]:8443/feed.json", true},
+        {"https://example.com/v1/messages", false},
+        {"https://localhost:8443/feed.json", false},
+        {"https://127.0.0.1.example.com/feed.json", false},
+        {"https://127.0.0.1@example.com/feed.json", false},
+        {"https://127.0.0.2:8443/feed.json", false},
+        {"https://127.1:8443/feed.json", false},
+        {"https://2130706433/feed.json", false},
+        {"https://0x7f.0.0.1/feed.json", false},
+        {"https://127.0.0.%31/feed.json", false},
+        {"https://[::ffff:127.0.0.1]/feed.json", false},
+        {"https://[::1%25lo]/feed.json", false},
+        {"https://[fe80::1]/feed.json", false},
+        {"https://10.0.0.1/feed.json", false},
+        {"http://127.0.0.1:8080/v1/messages", false},
+        {"file:///tmp/feed.json", false},
+        {"127.0.0.1:8443/v1/messages", false},
+        {"https:///v1/messages", false},
+    };
+    for (const std::string option : {"--writing-help-endpoint", "--update-feed"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(option + "=" + c.url);
+            std::vector<std::string> complaints;
+            const std::vector<std::string> given = {option + "=" + c.url, "--test-harness"};
+            const LaunchArguments parsed = parseLaunchArguments(given);
+            ASSERT_TRUE(parsed.complaints.empty());
+            const LaunchOptions options = LaunchOptions::read(parsed, &complaints, true);
+            const std::optional<std::string>& taken =
+                option == "--update-feed" ? options.updateFeed : options.writingHelpEndpoint;
+            if (c.taken) {
+                EXPECT_EQ(taken, c.url);
+                EXPECT_TRUE(complaints.empty());
+            } else {
+                EXPECT_FALSE(taken);
+                EXPECT_EQ(complaints, (std::vector<std::string>{"Ignored " + option + "=" + c.url +
+                                                                ": a test harness reaches only this computer, at "
+                                                                "https://127.0.0.1 or https://[::1]."}));
+            }
+        }
     }
 }
 
