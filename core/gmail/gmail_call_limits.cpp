@@ -51,7 +51,12 @@ GmailExchangeLimits GmailCallLimits::call(GmailCost cost, std::int64_t requestBy
     const std::int64_t answerBytes = maxAnswerBytes(cost, expectedAnswerBytes);
     if (!isLargeCall(cost)) return {.firstByte = smallFirstByte, .whole = smallWhole, .maxAnswerBytes = answerBytes};
     // A send is timed by the message it carries, an attachment by the bytes it brings.
-    const std::int64_t carried = cost.method() == LimitedMethod::attachmentsGet ? answerBytes : requestBytes;
+    if (cost.method() == LimitedMethod::messagesSend) {
+        return {.firstByte = withTransferTime(smallFirstByte, requestBytes, sendProcessingBytesPerSecond),
+                .whole = withTransferTime(largeWhole, requestBytes, slowestBytesPerSecond),
+                .maxAnswerBytes = answerBytes};
+    }
+    const std::int64_t carried = cost.method() == LimitedMethod::attachmentsGet ? answerBytes : 0;
     return {.firstByte = largeFirstByte,
             .whole = withTransferTime(largeWhole, carried, slowestBytesPerSecond),
             .maxAnswerBytes = answerBytes};

@@ -28,13 +28,16 @@ struct GmailCallLimits {
     // A JSON call of a few kilobytes: a label change, a list or history page, the profile.
     std::chrono::milliseconds smallFirstByte{std::chrono::seconds(8)};
     std::chrono::milliseconds smallWhole{std::chrono::seconds(30)};
-    // A thread or message fetch, a batch, a send, an attachment: Gmail takes longer to start
-    // them, and they carry more.
+    // A thread or message fetch, a batch, an attachment: Gmail takes longer to start them, and
+    // they carry more. A send waits smallFirstByte for its answer, and more for a large message.
     std::chrono::milliseconds largeFirstByte{std::chrono::seconds(20)};
     std::chrono::milliseconds largeWhole{std::chrono::seconds(120)};
     // The slowest link a whole deadline allows for: a send's message and an attachment's bytes
     // get their time at this rate on top of largeWhole.
     std::int64_t slowestBytesPerSecond = 32 * 1024;
+    // How fast Gmail takes in a message it was sent before it answers: a send's first byte gets
+    // this time for its message on top of smallFirstByte (the upload itself counts as activity).
+    std::int64_t sendProcessingBytesPerSecond = 1024 * 1024;
 
     // The most a call's answer holds, decoded: a label, list or history answer, a send's
     // receipt; a thread or message without and with its bodies; all the calls of one batch.

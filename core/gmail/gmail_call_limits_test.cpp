@@ -28,8 +28,9 @@ TEST(GmailCallLimits, BoundsEachCallByWhatItCanNeed) {
         {"a history page", LimitsCaseMethod::historyList, 0, std::nullopt, {8s, 30s, 16 * kMiB}},
         {"a thread's headers", GmailCost(LimitsCaseMethod::threadsGet, false), 0, std::nullopt, {20s, 120s, 2 * kMiB}},
         {"a whole message", GmailCost(LimitsCaseMethod::messagesGet, true), 0, std::nullopt, {20s, 120s, 64 * kMiB}},
-        // 3.2 MB at 32 KB a second is 100 s on top of the two minutes.
-        {"a send, timed by its message", LimitsCaseMethod::messagesSend, 3'276'800, std::nullopt, {20s, 220s, 4 * kMiB}},
+        // 3.2 MB: 3.125 s for Gmail to take it in, 100 s at 32 KB a second over the two minutes.
+        {"a send, timed by its message", LimitsCaseMethod::messagesSend, 3'276'800, std::nullopt,
+         {11125ms, 220s, 4 * kMiB}},
         // 2 MB known ahead: an eighth and 64 KB more may come, all timed at 32 KB a second.
         {"an attachment of a known size", LimitsCaseMethod::attachmentsGet, 0, 2 * kMiB,
          {20s, 120s + 74s, 2 * kMiB + kMiB / 4 + 64 * 1024}},
