@@ -10,6 +10,10 @@ using LimitedMethod = GmailCost::Method;
 
 // Room above a known size: Gmail's base64 may carry padding and its JSON a few more fields.
 constexpr std::int64_t kKnownSizeSlack = 64 * 1024;
+// What one call of a batch is given time for: a large thread or message with its bodies, or
+// with its headers only.
+constexpr std::int64_t kBatchWholeCallBytes = 256 * 1024;
+constexpr std::int64_t kBatchCallBytes = 16 * 1024;
 
 bool isLargeCall(GmailCost cost) {
     switch (cost.method()) {
@@ -64,11 +68,15 @@ GmailExchangeLimits GmailCallLimits::call(GmailCost cost, std::int64_t requestBy
 
 GmailExchangeLimits GmailCallLimits::batch(const std::vector<GmailCost>& costs, std::int64_t requestBytes) const {
     std::int64_t answerBytes = 0;
+    // A batch of many whole threads is long on a slow link: each call adds the time of a large
+    // answer of its kind, so such a batch is not cut off every time it is tried.
+    std::int64_t carried = requestBytes;
     for (const GmailCost cost : costs) {
         answerBytes = std::min(kBatchAnswerBytes, answerBytes + maxAnswerBytes(cost, std::nullopt));
+        carried = std::min(kBatchAnswerBytes, carried + (cost.full() ? kBatchWholeCallBytes : kBatchCallBytes));
     }
     return {.firstByte = largeFirstByte,
-            .whole = withTransferTime(largeWhole, requestBytes, slowestBytesPerSecond),
+            .whole = withTransferTime(largeWhole, carried, slowestBytesPerSecond),
             .maxAnswerBytes = answerBytes};
 }
 

@@ -46,10 +46,12 @@ TEST(GmailCallLimits, BoundsEachCallByWhatItCanNeed) {
 
 TEST(GmailCallLimits, BoundsABatchByItsCallsUpToOneCeiling) {
     const GmailCallLimits limits;
+    // Three headers-only fetches: 48 KB of answer time at 32 KB a second, and the request's 1.5 s.
     const std::vector<GmailCost> headers(3, GmailCost(LimitsCaseMethod::threadsGet, false));
-    EXPECT_EQ(limits.batch(headers, 1000), (GmailExchangeLimits{20s, 120s + 30ms, 6 * kMiB}));
+    EXPECT_EQ(limits.batch(headers, 49'152), (GmailExchangeLimits{20s, 120s + 1500ms + 1500ms, 6 * kMiB}));
+    // Fifty whole threads: 12.5 MB of answer time, and no more answer than the ceiling.
     const std::vector<GmailCost> whole(50, GmailCost(LimitsCaseMethod::threadsGet, true));
-    EXPECT_EQ(limits.batch(whole, 0).maxAnswerBytes, GmailCallLimits::kBatchAnswerBytes);
+    EXPECT_EQ(limits.batch(whole, 0), (GmailExchangeLimits{20s, 120s + 400s, GmailCallLimits::kBatchAnswerBytes}));
 }
 
 }  // namespace
