@@ -204,6 +204,7 @@ void ActionQueue::wake() {
 void ActionQueue::setReachable(bool reachable) {
     {
         std::lock_guard lock(mutex_);
+        noRoute_ = !reachable;
         if (!reachable) {
             if (!hold_) hold_ = Hold::offline;
             return;
@@ -211,6 +212,11 @@ void ActionQueue::setReachable(bool reachable) {
         if (hold_ == Hold::offline) hold_.reset();
     }
     wake();
+}
+
+bool ActionQueue::probes() const {
+    std::lock_guard lock(mutex_);
+    return hold_ == Hold::offline && !noRoute_;
 }
 
 void ActionQueue::resumeAfterReauth() {
@@ -228,7 +234,7 @@ void ActionQueue::setHold(Hold hold) {
 
 void ActionQueue::clearOfflineHold() {
     std::lock_guard lock(mutex_);
-    if (hold_ == Hold::offline) hold_.reset();
+    if (hold_ == Hold::offline && !noRoute_) hold_.reset();
 }
 
 bool ActionQueue::takeWakeSignal() {
@@ -294,10 +300,12 @@ asio::awaitable<void> ActionQueue::carryLines() {
             co_await waitForWakeOrTimeout(batch->next);
             continue;
         }
-        // Held: an offline queue probes the server again after a while; a queue that needs a new
-        // sign-in waits for resumeAfterReauth(). Rows still under way end on their own.
+        // Held: a queue that met an unreachable server probes it again after a while; one whose
+        // machine has no route waits for setReachable(true), as every request would wait for it;
+        // one that needs a new sign-in waits for resumeAfterReauth(). Rows still under way end on
+        // their own.
         std::optional<Duration> timeout;
-        if (hold() == Hold::offline) timeout = configuration_.retry.offlineProbe;
+        if (probes()) timeout = configuration_.retry.offlineProbe;
         waitsOutHold_ = true;
         co_await waitForWakeOrTimeout(timeout);
         waitsOutHold_ = false;

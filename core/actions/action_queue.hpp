@@ -46,7 +46,9 @@ struct ActionPayload;
 class ActionQueue : public Actor, public std::enable_shared_from_this<ActionQueue> {
 public:
     enum class Hold {
-        offline,      // the server is unreachable; probed again after the retry policy's offlineProbe
+        // The server is unreachable: probed again after the retry policy's offlineProbe, or, while
+        // setReachable(false) says the machine has no route, held until setReachable(true).
+        offline,
         needsReauth,  // the credentials were rejected; lifted only by resumeAfterReauth()
     };
 
@@ -124,7 +126,7 @@ public:
     // One wake-up; wake-ups that arrive while the loop is busy fold into one.
     void wake();
     // Connectivity changed: online lifts an offline hold and wakes the loop; offline holds a
-    // running queue. A needsReauth hold stays either way.
+    // running queue until online, with no probe meanwhile. A needsReauth hold stays either way.
     void setReachable(bool reachable);
     // The account has credentials again: lifts a needsReauth hold and wakes the loop.
     void resumeAfterReauth();
@@ -212,7 +214,10 @@ private:
     [[nodiscard]] bool takeWakeSignal();
     void endWakeWait();
     void setHold(Hold hold);
+    // Lifts an offline hold unless the machine has no route.
     void clearOfflineHold();
+    // An offline hold that a probe may lift: the server was unreachable, not the network.
+    [[nodiscard]] bool probes() const;
     [[nodiscard]] std::vector<ActionKind> untakenKinds() const;
 
     const std::string accountID_;
@@ -227,6 +232,7 @@ private:
 
     mutable std::mutex mutex_;  // guards the fields below up to the strand's own
     std::optional<Hold> hold_{};
+    bool noRoute_ = false;  // setReachable(false) is in force
     std::optional<Task> loop_{};
     bool wakePending_ = false;  // the one buffered wake-up: newer ones fold into it
 

@@ -533,6 +533,24 @@ TEST_F(ActionQueueTest, OfflineHoldGivesTheAttemptBackAndProbesAfterFifteenSecon
     EXPECT_EQ(row(id).attempts, 1);
 }
 
+TEST_F(ActionQueueTest, WithoutARouteTheQueueWaitsForTheNetworkInsteadOfProbing) {
+    const std::string id = archive({"t1"}).at(0);
+    makeQueue();
+    queue->setReachable(false);
+    queue->start();
+    // A probe would be a sleeper on the clock: each advance would wake it and the row would run.
+    for (int probe = 0; probe < 3; ++probe) {
+        main.context().run_for(std::chrono::milliseconds(100));
+        clock.advance(60s);
+    }
+    main.context().run_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(script->recorded().empty()) << "a probe would only wait for the network as a running row";
+    EXPECT_EQ(row(id).state, ActionState::queued);
+
+    queue->setReachable(true);
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+}
+
 TEST_F(ActionQueueTest, NeedsReauthHoldsUntilResumed) {
     const std::string id = archive({"t1"}).at(0);
     script->failures["t1"] = {ActionFailure::needsReauth()};
