@@ -60,7 +60,6 @@ struct FakeGmailRelay::State {
     int targetPort = 0;
     int port = 0;
     std::atomic<bool> stopping = false;
-    std::atomic<bool> stalled = false;
     std::mutex mutex;
     int listener = -1;          // -1 while unplugged
     std::set<int> connections;  // both ends of every relayed connection
@@ -101,16 +100,7 @@ struct FakeGmailRelay::State {
         std::array<char, 16384> buffer{};
         std::array<pollfd, 2> ends{pollfd{client, POLLIN, 0}, pollfd{server, POLLIN, 0}};
         bool open = true;
-        bool taken = false;  // by a stall: nothing passes again
         while (open && !stopping) {
-            taken = taken || stalled;
-            if (taken) {
-                // What the client sends is dropped; only its close ends the connection.
-                pollfd from{client, POLLIN, 0};
-                if (::poll(&from, 1, kRelayGlanceMs) <= 0) continue;
-                open = ::read(client, buffer.data(), buffer.size()) > 0;
-                continue;
-            }
             if (::poll(ends.data(), ends.size(), kRelayGlanceMs) <= 0) continue;
             for (std::size_t side = 0; side < ends.size() && open; ++side) {
                 if (ends[side].revents == 0) continue;
@@ -169,10 +159,7 @@ void FakeGmailRelay::unplug() {
 
 void FakeGmailRelay::plug() {
     std::lock_guard lock(state_->mutex);
-    state_->stalled = false;
     if (state_->listener < 0) state_->listener = relayListen(state_->port);
 }
-
-void FakeGmailRelay::stall() { state_->stalled = true; }
 
 }  // namespace velmo

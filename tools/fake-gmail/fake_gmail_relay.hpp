@@ -18,12 +18,7 @@ public:
     [[nodiscard]] std::string baseUrl() const;
     // Any thread.
     void unplug();
-    // Lets new connections through again after unplug() or stall().
     void plug();
-    // Takes every connection, open or new, and passes nothing either way, as a Gmail that accepts
-    // requests and never answers. The connections it took stay so, even after plug(): what they
-    // carried never reaches the server.
-    void stall();
 
 private:
     struct State;

@@ -382,7 +382,7 @@ TEST_F(ActionEndToEndTest, ActionsTakenOfflineWaitShownAsWaitingAndGoOutInOrderP
 TEST_F(ActionEndToEndTest, AGmailThatStallsIsToldAsARefusalAndTheSendGoesOnceWhenItAnswersAgain) {
     const std::string thread = ActionKillNames::thread(5);
     const int sends = endToEndSends(server);
-    relay.stall();
+    server.stall();
     (void)endToEndPerform(*stack, {MailAction::Archive{}}, thread);
     (void)endToEndSend(*stack, stack->draftMail("bob@example.org", "Stalled", std::nullopt), std::nullopt);
     clock.moveAhead(kEndToEndWindow + 1s);
@@ -397,7 +397,7 @@ TEST_F(ActionEndToEndTest, AGmailThatStallsIsToldAsARefusalAndTheSendGoesOnceWhe
     EXPECT_EQ(failed, SyncError::Case::offline);
     EXPECT_EQ(endToEndSentWith(endToEndGmail(server), "Subject", "Stalled"), 0);
 
-    relay.plug();
+    server.answerAgain();
     ASSERT_TRUE(eventually([&] {
         return endToEndSentWith(endToEndGmail(server), "Subject", "Stalled") == 1 &&
                !endToEndGmail(server).threadLabels.at(thread).contains("INBOX");
