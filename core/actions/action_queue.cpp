@@ -319,8 +319,8 @@ void ActionQueue::startRow(const std::string& actionID) {
         try {
             co_await queue->execute(actionID);
         } catch (...) {
-            // A row ends its own outcome; only the cancellation of a stopped queue gets here, and
-            // it is thrown again once the row is off the list.
+            // Every row settles its own outcome; only a stopped queue's cancellation gets here,
+            // thrown again once the row is off the list.
             failure = std::current_exception();
         }
         queue->underWay_.erase(actionID);
@@ -701,7 +701,7 @@ asio::awaitable<void> ActionQueue::handleLabelFailure(ActionFailure failure, Pen
     co_await failLabelAction(claimed.id, reason);
 }
 
-// The hold is set before the row is given back; the loop sees it once the batch has ended.
+// The hold is set before the row is given back; the loop sees it when the row's end wakes it.
 asio::awaitable<void> ActionQueue::holdAndGiveBack(Hold hold, PendingAction claimed, bool keepAttempt) {
     setHold(hold);
     co_await giveBack(std::move(claimed), keepAttempt);

@@ -606,7 +606,9 @@ TEST_F(ActionQueueTest, WakeUpsWhileIdleFoldIntoOneFetch) {
     const std::string id = archive({"t9"}).at(0);
     counted->wake();
     runQueueUntil([&] { return rowIs(id, ActionState::done); });
-    counted->stop();
+    // Its clock counts into `reads`, which goes with this body: the loop (the fetch the row's end
+    // asked for included) ends first.
+    main.run(counted->stopAndWait());
 }
 
 TEST_F(ActionQueueTest, EightRetryableFailuresEndUnreachableAndRollBack) {
