@@ -27,10 +27,10 @@ const char* caseName(ActionFailure::Case which) noexcept {
 
 }  // namespace
 
-ActionFailure::ActionFailure(Case which, std::optional<Duration> retryAfter)
-    : std::runtime_error(caseName(which)), which_(which), retryAfter_(retryAfter) {}
+ActionFailure::ActionFailure(Case which, std::optional<Duration> retryAfter, bool mayHaveTakenEffect)
+    : std::runtime_error(caseName(which)), which_(which), retryAfter_(retryAfter), mayHaveTakenEffect_(mayHaveTakenEffect) {}
 
-ActionFailure ActionFailure::offline() { return {Case::offline, std::nullopt}; }
+ActionFailure ActionFailure::offline(bool mayHaveTakenEffect) { return {Case::offline, std::nullopt, mayHaveTakenEffect}; }
 ActionFailure ActionFailure::needsReauth() { return {Case::needsReauth, std::nullopt}; }
 ActionFailure ActionFailure::retryable(std::optional<Duration> retryAfter) { return {Case::retryable, retryAfter}; }
 ActionFailure ActionFailure::gone() { return {Case::gone, std::nullopt}; }
@@ -51,7 +51,7 @@ ActionFailure ActionFailure::fromGmail(const GmailError& error) {
         case C::historyTooOld: return permanent();
         case C::needsReauth: return needsReauth();
         case C::notFound: return gone();
-        case C::offline: return offline();
+        case C::offline: return offline(error.mayHaveTakenEffect());
     }
     return retryable();
 }

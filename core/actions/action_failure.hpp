@@ -24,7 +24,9 @@ public:
         permanent,    // refused for good
     };
 
-    static ActionFailure offline();
+    // `mayHaveTakenEffect`: the server took the request and never answered, so a send may have
+    // gone out; the queue then keeps the attempt, and the next try asks the server first.
+    static ActionFailure offline(bool mayHaveTakenEffect = false);
     static ActionFailure needsReauth();
     static ActionFailure retryable(std::optional<Duration> retryAfter = std::nullopt);
     static ActionFailure gone();
@@ -36,16 +38,20 @@ public:
     [[nodiscard]] Case which() const noexcept { return which_; }
     // Absent for every case but a retryable one whose server named a wait.
     [[nodiscard]] const std::optional<Duration>& retryAfter() const noexcept { return retryAfter_; }
+    // Only an offline failure whose request went out unanswered sets it.
+    [[nodiscard]] bool mayHaveTakenEffect() const noexcept { return mayHaveTakenEffect_; }
 
     bool operator==(const ActionFailure& other) const noexcept {
-        return which_ == other.which_ && retryAfter_ == other.retryAfter_;
+        return which_ == other.which_ && retryAfter_ == other.retryAfter_ &&
+               mayHaveTakenEffect_ == other.mayHaveTakenEffect_;
     }
 
 private:
-    ActionFailure(Case which, std::optional<Duration> retryAfter);
+    ActionFailure(Case which, std::optional<Duration> retryAfter, bool mayHaveTakenEffect = false);
 
     Case which_;
     std::optional<Duration> retryAfter_;
+    bool mayHaveTakenEffect_;
 };
 
 // "retryable after 30000 ms", "gone": for test output and logs.

@@ -39,16 +39,23 @@ namespace {
 // The head of every open line of the account, oldest first. A line is a thread; all label
 // actions of the account; or a single row that waits for nothing. The first column tells the
 // kinds of line apart, so no thread id can fall into the label line or a lone row's line.
+// A send waits only for the earlier sends of its thread, which keeps replies in the order they
+// were written: a label change before it changes nothing the send carries, so a stalled archive
+// never holds a reply back. A thread action after a send still waits for it, so a reply sent and
+// then trashed with its thread is trashed too.
 constexpr std::string_view kQueueLineHeads = R"sql(
 SELECT id, account_id, kind, thread_id, payload, created_at, not_before, attempts, state, wait_ms FROM (
     SELECT *, rowid AS queue_order, ROW_NUMBER() OVER (
         PARTITION BY thread_id IS NULL,
                      COALESCE(thread_id, CASE WHEN kind = 'label' THEN 'labels' ELSE 'action:' || id END)
-        ORDER BY created_at, rowid) AS line_place
+        ORDER BY created_at, rowid) AS line_place,
+    ROW_NUMBER() OVER (
+        PARTITION BY thread_id IS NULL, kind = 'send', COALESCE(thread_id, 'action:' || id)
+        ORDER BY created_at, rowid) AS send_place
     FROM pending_action
     WHERE account_id = :accountID AND state IN ('queued', 'running')
 )
-WHERE line_place = 1
+WHERE line_place = 1 OR (kind = 'send' AND send_place = 1)
 ORDER BY created_at, queue_order
 )sql";
 
@@ -197,6 +204,7 @@ void ActionQueue::wake() {
 void ActionQueue::setReachable(bool reachable) {
     {
         std::lock_guard lock(mutex_);
+        noRoute_ = !reachable;
         if (!reachable) {
             if (!hold_) hold_ = Hold::offline;
             return;
@@ -204,6 +212,11 @@ void ActionQueue::setReachable(bool reachable) {
         if (hold_ == Hold::offline) hold_.reset();
     }
     wake();
+}
+
+bool ActionQueue::probes() const {
+    std::lock_guard lock(mutex_);
+    return hold_ == Hold::offline && !noRoute_;
 }
 
 void ActionQueue::resumeAfterReauth() {
@@ -221,7 +234,7 @@ void ActionQueue::setHold(Hold hold) {
 
 void ActionQueue::clearOfflineHold() {
     std::lock_guard lock(mutex_);
-    if (hold_ == Hold::offline) hold_.reset();
+    if (hold_ == Hold::offline && !noRoute_) hold_.reset();
 }
 
 bool ActionQueue::takeWakeSignal() {
@@ -251,33 +264,79 @@ asio::awaitable<void> ActionQueue::runWhileAlive(std::weak_ptr<ActionQueue> queu
 }
 
 asio::awaitable<void> ActionQueue::run() {
+    std::exception_ptr ended;
+    try {
+        co_await carryLines();
+    } catch (...) {
+        // The loop's cancellation or a failure of its own: thrown again once the rows under way
+        // are back, since nothing of a stopped queue may reach the server or the store afterwards.
+        ended = std::current_exception();
+    }
+    co_await asio::this_coro::reset_cancellation_state();
+    co_await stopRowsUnderWay();
+    if (ended) std::rethrow_exception(ended);
+}
+
+asio::awaitable<void> ActionQueue::carryLines() {
     co_await recoverInterrupted();
     for (;;) {
         if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
         if (!hold()) {
-            const std::optional<DueBatch> batch = co_await fetchDueBatch();
+            const std::optional<DueBatch> batch = co_await fetchDueBatch(underWay_);
             if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
             if (!batch) {
                 co_await waitForWakeOrTimeout(std::nullopt);
                 continue;
             }
-            if (batch->rows.empty()) {
-                if (!batch->next) co_await callOnDrained();
-                co_await waitForWakeOrTimeout(batch->next);
+            if (!batch->rows.empty()) {
+                // Started, not awaited: a row that waits for Gmail holds only its own line, and
+                // the ones due meanwhile (a send behind a stalled archive) start as they come.
+                for (const PendingAction& row : batch->rows) startRow(row.id);
+                sentSinceIdle_ = true;
                 continue;
             }
-            co_await executeBatch(batch->rows);
-            sentSinceIdle_ = true;
-            if (!hold()) continue;
-            if (cancellationArrived(co_await asio::this_coro::cancellation_state)) co_return;
+            if (!batch->next && underWay_.empty()) co_await callOnDrained();
+            // A row that ends wakes the loop, so a line it blocked goes on at once.
+            co_await waitForWakeOrTimeout(batch->next);
+            continue;
         }
-        // Held: an offline queue probes the server again after a while; a queue that needs a new
-        // sign-in waits for resumeAfterReauth().
+        // Held: a queue that met an unreachable server probes it again after a while; one whose
+        // machine has no route waits for setReachable(true), as every request would wait for it;
+        // one that needs a new sign-in waits for resumeAfterReauth(). Rows still under way end on
+        // their own.
         std::optional<Duration> timeout;
-        if (hold() == Hold::offline) timeout = configuration_.retry.offlineProbe;
+        if (probes()) timeout = configuration_.retry.offlineProbe;
+        waitsOutHold_ = true;
         co_await waitForWakeOrTimeout(timeout);
+        waitsOutHold_ = false;
         clearOfflineHold();
     }
+}
+
+void ActionQueue::startRow(const std::string& actionID) {
+    auto body = [queue = shared_from_this(), actionID]() -> asio::awaitable<void> {
+        std::exception_ptr failure;
+        try {
+            co_await queue->execute(actionID);
+        } catch (...) {
+            // Every row settles its own outcome; only a stopped queue's cancellation gets here,
+            // thrown again once the row is off the list.
+            failure = std::current_exception();
+        }
+        queue->underWay_.erase(actionID);
+        // A loop waiting out a hold waits for its probe, not for the rows that were under way.
+        if (!queue->waitsOutHold_) queue->wake();
+        if (failure) std::rethrow_exception(failure);
+    };
+    underWay_.emplace(actionID, Task::spawn(strand(), std::move(body)));
+}
+
+asio::awaitable<void> ActionQueue::stopRowsUnderWay() {
+    // Copied: every row takes itself off the list as it ends.
+    std::vector<Task> rows;
+    for (const auto& [id, task] : underWay_) rows.push_back(task);
+    for (const Task& row : rows) row.cancel();
+    for (const Task& row : rows) co_await row.joinToTheEnd(WaitErrors::dropped);
 }
 
 asio::awaitable<void> ActionQueue::callOnDrained() {
@@ -299,7 +358,7 @@ asio::awaitable<void> ActionQueue::carryDueNow() {
 asio::awaitable<void> ActionQueue::drainOnStrand(bool waitsForLater) {
     co_await recoverInterrupted();
     while (!cancellationArrived(co_await asio::this_coro::cancellation_state) && !hold()) {
-        const std::optional<DueBatch> batch = co_await fetchDueBatch();
+        const std::optional<DueBatch> batch = co_await fetchDueBatch(underWay_);
         if (!batch) co_return;
         if (!batch->rows.empty()) {
             co_await executeBatch(batch->rows);
@@ -337,11 +396,13 @@ ActionQueue::QueueLook ActionQueue::look(Connection& db, std::string_view accoun
 
 ActionQueue::DueBatch ActionQueue::dueAmong(const std::vector<PendingAction>& heads,
                                             const std::function<Duration(const PendingAction&)>& untilDue,
-                                            int maxConcurrent, const std::vector<ActionKind>& untaken) {
+                                            int maxConcurrent, const std::vector<ActionKind>& untaken,
+                                            const std::set<std::string>& busy) {
     DueBatch batch;
     for (const PendingAction& head : heads) {
         const bool taken = std::find(untaken.begin(), untaken.end(), head.kind) == untaken.end();
-        if (head.state == ActionState::running || !taken) continue;
+        // A row being started is still queued in the store until its claim: it blocks its line.
+        if (head.state == ActionState::running || !taken || busy.contains(head.id)) continue;
         const Duration left = untilDue(head);
         if (left <= Duration::zero()) {
             if (std::cmp_less(batch.rows.size(), maxConcurrent)) batch.rows.push_back(head);
@@ -352,7 +413,7 @@ ActionQueue::DueBatch ActionQueue::dueAmong(const std::vector<PendingAction>& he
     return batch;
 }
 
-asio::awaitable<std::optional<ActionQueue::DueBatch>> ActionQueue::fetchDueBatch() {
+asio::awaitable<std::optional<ActionQueue::DueBatch>> ActionQueue::fetchDueBatch(const UnderWay& underWay) {
     auto work = [accountID = accountID_](Connection& db) { return look(db, accountID); };
     std::optional<QueueLook> seen;
     try {
@@ -365,8 +426,10 @@ asio::awaitable<std::optional<ActionQueue::DueBatch>> ActionQueue::fetchDueBatch
     // Read once the rows are here: the waits that follow are measured from this moment.
     const ActionWaits::Moment now = waits_.now();
     waits_.track(seen->waiting, now);
+    std::set<std::string> busy;
+    for (const auto& entry : underWay) busy.insert(entry.first);
     co_return dueAmong(seen->heads, [this, now](const PendingAction& head) { return waits_.untilDue(head, now); },
-                       configuration_.maxConcurrentThreads, untakenKinds());
+                       configuration_.maxConcurrentThreads - static_cast<int>(busy.size()), untakenKinds(), busy);
 }
 
 asio::awaitable<void> ActionQueue::executeBatch(const std::vector<PendingAction>& rows) {
@@ -579,7 +642,9 @@ asio::awaitable<bool> ActionQueue::retryOrHold(const ActionFailure& failure, con
         co_await retryLater(claimed, failure.retryAfter());
         co_return true;
     case ActionFailure::Case::offline:
-        co_await holdAndGiveBack(Hold::offline, claimed);
+        // A request that went out unanswered keeps its attempt: the next try of a send, or of an
+        // unsubscribe mail, then asks Gmail first.
+        co_await holdAndGiveBack(Hold::offline, claimed, failure.mayHaveTakenEffect());
         co_return true;
     case ActionFailure::Case::needsReauth:
         co_await holdAndGiveBack(Hold::needsReauth, claimed);
@@ -636,10 +701,10 @@ asio::awaitable<void> ActionQueue::handleLabelFailure(ActionFailure failure, Pen
     co_await failLabelAction(claimed.id, reason);
 }
 
-// The hold is set before the row is given back; the loop sees it once the batch has ended.
-asio::awaitable<void> ActionQueue::holdAndGiveBack(Hold hold, PendingAction claimed) {
+// The hold is set before the row is given back; the loop sees it when the row's end wakes it.
+asio::awaitable<void> ActionQueue::holdAndGiveBack(Hold hold, PendingAction claimed, bool keepAttempt) {
     setHold(hold);
-    co_await giveBack(std::move(claimed));
+    co_await giveBack(std::move(claimed), keepAttempt);
 }
 
 asio::awaitable<void> ActionQueue::retryLater(PendingAction claimed, std::optional<Duration> retryAfter) {

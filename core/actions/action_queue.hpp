@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,7 +37,8 @@ class UnsubscribeTransport;
 struct ActionPayload;
 
 // One account's worker that carries its pending_action rows to the server: due rows oldest first,
-// one per ordering line (a thread, the account's label actions, or a lone row) and at most
+// one per ordering line (a thread, the account's label actions, or a lone row; a send waits only
+// for the earlier sends of its thread) and at most
 // `maxConcurrentThreads` at once; retries with back-off, holds while offline or while the account
 // needs a new sign-in, and rolls the local change back on a final refusal. Made only as a
 // shared_ptr. The synchronous operations may be called from any thread and never wait; the work
@@ -43,7 +46,9 @@ struct ActionPayload;
 class ActionQueue : public Actor, public std::enable_shared_from_this<ActionQueue> {
 public:
     enum class Hold {
-        offline,      // the server is unreachable; probed again after the retry policy's offlineProbe
+        // The server is unreachable: probed again after the retry policy's offlineProbe, or, while
+        // setReachable(false) says the machine has no route, held until setReachable(true).
+        offline,
         needsReauth,  // the credentials were rejected; lifted only by resumeAfterReauth()
     };
 
@@ -82,7 +87,8 @@ public:
     };
 
     // What the due fetch reads in one transaction: the head of every open line of the account in
-    // creation order, and every open row of the account with a wait of its own (ActionWaits).
+    // creation order (and each thread's first open send), and every open row of the account with a
+    // wait of its own (ActionWaits).
     struct QueueLook {
         std::vector<PendingAction> heads{};
         std::vector<PendingAction> waiting{};
@@ -120,7 +126,7 @@ public:
     // One wake-up; wake-ups that arrive while the loop is busy fold into one.
     void wake();
     // Connectivity changed: online lifts an offline hold and wakes the loop; offline holds a
-    // running queue. A needsReauth hold stays either way.
+    // running queue until online, with no probe meanwhile. A needsReauth hold stays either way.
     void setReachable(bool reachable);
     // The account has credentials again: lifts a needsReauth hold and wakes the loop.
     void resumeAfterReauth();
@@ -155,16 +161,18 @@ public:
     [[nodiscard]] asio::awaitable<void> failSend(std::string actionID, SendFailureReason reason);
     [[nodiscard]] asio::awaitable<void> failUndecodable(PendingAction claimed);
     // Puts a running row back to queued with the not_before it had when claimed; the claim's attempt
-    // is returned unless `keepAttempt` (a cancelled send).
+    // is returned unless `keepAttempt` (a cancelled send, a request that went out unanswered).
     [[nodiscard]] asio::awaitable<void> giveBack(PendingAction claimed, bool keepAttempt = false);
 
     // The due fetch's read, in the caller's transaction.
     [[nodiscard]] static QueueLook look(Connection& db, std::string_view accountID);
     // The batch of those heads: running heads block their line; heads `untilDue` finds due fill
-    // the batch up to `maxConcurrent`. Kinds in `untaken` are treated like running heads.
+    // the batch up to `maxConcurrent`. Kinds in `untaken`, and the rows in `busy` (being carried
+    // already), are treated like running heads.
     [[nodiscard]] static DueBatch dueAmong(const std::vector<PendingAction>& heads,
                                            const std::function<Duration(const PendingAction&)>& untilDue,
-                                           int maxConcurrent, const std::vector<ActionKind>& untaken = {});
+                                           int maxConcurrent, const std::vector<ActionKind>& untaken = {},
+                                           const std::set<std::string>& busy = {});
 
 private:
     ActionQueue(const asio::any_io_executor& executor, std::string accountID, Store store,
@@ -176,18 +184,27 @@ private:
     // Inside a catch block: logs the store work the queue goes on without, by what it was and the
     // error's type, never its text; a cancelled one (a queue being stopped) is no failure.
     static void logDroppedStoreWork(std::string_view work);
+    using UnderWay = std::map<std::string, Task>;  // by action id
+
+    // Carries the lines until cancelled, then stops the rows under way and waits for their
+    // give-backs.
     asio::awaitable<void> run();
+    asio::awaitable<void> carryLines();
+    // Starts carrying one row without waiting for it; it leaves underWay_ and wakes the loop as it ends.
+    void startRow(const std::string& actionID);
+    asio::awaitable<void> stopRowsUnderWay();
     // `waitsForLater`: drain() naps until rows due later are due; carryDueNow() ends instead.
     asio::awaitable<void> drainOnStrand(bool waitsForLater);
     asio::awaitable<void> recoverInterrupted();
-    asio::awaitable<std::optional<DueBatch>> fetchDueBatch();
+    // The due rows apart from those under way, as many as the concurrency leaves room for.
+    asio::awaitable<std::optional<DueBatch>> fetchDueBatch(const UnderWay& underWay);
     asio::awaitable<void> executeBatch(const std::vector<PendingAction>& rows);
     asio::awaitable<void> execute(std::string actionID);
     asio::awaitable<void> executeThreadAction(PendingAction claimed);
     asio::awaitable<void> executeStep(const Step& step, PendingAction claimed);
     asio::awaitable<void> handleStepError(std::exception_ptr error, PendingAction claimed);
     asio::awaitable<bool> retryOrHold(const ActionFailure& failure, const PendingAction& claimed);
-    asio::awaitable<void> holdAndGiveBack(Hold hold, PendingAction claimed);
+    asio::awaitable<void> holdAndGiveBack(Hold hold, PendingAction claimed, bool keepAttempt = false);
     asio::awaitable<void> retryLater(PendingAction claimed, std::optional<Duration> retryAfter);
     asio::awaitable<void> unsubscribe(UnsubscribeMethod method, std::string sender, std::string actionID, int attempt);
     asio::awaitable<void> markRequestSent(std::string actionID);
@@ -197,7 +214,10 @@ private:
     [[nodiscard]] bool takeWakeSignal();
     void endWakeWait();
     void setHold(Hold hold);
+    // Lifts an offline hold unless the machine has no route.
     void clearOfflineHold();
+    // An offline hold that a probe may lift: the server was unreachable, not the network.
+    [[nodiscard]] bool probes() const;
     [[nodiscard]] std::vector<ActionKind> untakenKinds() const;
 
     const std::string accountID_;
@@ -212,11 +232,14 @@ private:
 
     mutable std::mutex mutex_;  // guards the fields below up to the strand's own
     std::optional<Hold> hold_{};
+    bool noRoute_ = false;  // setReachable(false) is in force
     std::optional<Task> loop_{};
     bool wakePending_ = false;  // the one buffered wake-up: newer ones fold into it
 
     // On the strand only.
     ActionWaits waits_;
+    UnderWay underWay_;          // the loop's rows being carried
+    bool waitsOutHold_ = false;  // the loop waits for its probe or resumeAfterReauth()
     bool sentSinceIdle_ = false;
     struct WakeWait;
     WakeWait* wakeWait_ = nullptr;  // where a waiting loop parks

@@ -132,9 +132,10 @@ protected:
     }
 
     std::shared_ptr<ActionQueue> makeQueue(ActionQueue::Steps steps = {},
-                                           std::shared_ptr<MailActionProvider> provider = nullptr) {
+                                           std::shared_ptr<MailActionProvider> provider = nullptr,
+                                           Duration offlineProbe = 15s) {
         ActionQueue::Configuration configuration{
-            .retry = {.maxAttempts = 8, .baseDelay = 1s, .maxDelay = 60s, .maxJitter = 0s, .offlineProbe = 15s,
+            .retry = {.maxAttempts = 8, .baseDelay = 1s, .maxDelay = 60s, .maxJitter = 0s, .offlineProbe = offlineProbe,
                       .jitter = [] { return 0.0; }},
             .maxConcurrentThreads = 4,
             .clock = {.now = [this] { return Timestamp{Timestamp::fromDate(clock.now()).milliseconds + clockJump.load()}; },
@@ -200,9 +201,10 @@ protected:
     // A draft of account a1 queued for sending with an undo time of 10 s, by default a minute ago
     // so due now; `sendAt` makes it a scheduled send. The row id.
     std::string queueTestSend(const std::string& draftID, std::optional<Timestamp> sendAt = std::nullopt,
-                              Timestamp queuedAt = Timestamp{kLocalActionNow.milliseconds - 60'000}) {
+                              Timestamp queuedAt = Timestamp{kLocalActionNow.milliseconds - 60'000},
+                              std::optional<std::string> threadID = std::nullopt) {
         write([&](Connection& db) {
-            MailRecords::insert(db, Draft{.id = draftID, .accountID = "a1", .to = {{"Zoe", "zoe@example.net"}},
+            MailRecords::insert(db, Draft{.id = draftID, .accountID = "a1", .threadID = threadID, .to = {{"Zoe", "zoe@example.net"}},
                                           .subject = "Lunch", .bodyText = "Noon?", .updatedAt = Timestamp{5}});
         });
         return write([&](Connection& db) {
@@ -280,6 +282,10 @@ TEST_F(ActionQueueTest, FetchesTheDueHeadOfEachLine) {
           {"c", "t1", K::trash, 3, 0, S::queued}, {"d", "t2", K::archive, 0, 0, S::running, "a2"},
           {"e", "t2", K::archive, 4, 0, S::queued}},
          {"c", "e"}, {}},
+        {"a send waits for the earlier sends of its thread only, and a later action for the send",
+         {{"a", "t1", K::archive, 1, 0, S::running}, {"s1", "t1", K::send, 2, 0, S::queued},
+          {"b", "t1", K::trash, 3, 0, S::queued}, {"s2", "t1", K::send, 4, 0, S::queued}},
+         {"s1"}, {}},
         {"kinds without a step wait in their line",
          {{"s", "t1", K::send, 1, 0, S::queued}, {"a", "t1", K::archive, 2, 0, S::queued},
           {"l", "", K::label, 3, 0, S::queued}},
@@ -527,6 +533,24 @@ TEST_F(ActionQueueTest, OfflineHoldGivesTheAttemptBackAndProbesAfterFifteenSecon
     EXPECT_EQ(row(id).attempts, 1);
 }
 
+TEST_F(ActionQueueTest, WithoutARouteTheQueueWaitsForTheNetworkInsteadOfProbing) {
+    const std::string id = archive({"t1"}).at(0);
+    makeQueue();
+    queue->setReachable(false);
+    queue->start();
+    // A probe would be a sleeper on the clock: each advance would wake it and the row would run.
+    for (int probe = 0; probe < 3; ++probe) {
+        main.context().run_for(std::chrono::milliseconds(100));
+        clock.advance(60s);
+    }
+    main.context().run_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(script->recorded().empty()) << "a probe would only wait for the network as a running row";
+    EXPECT_EQ(row(id).state, ActionState::queued);
+
+    queue->setReachable(true);
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+}
+
 TEST_F(ActionQueueTest, NeedsReauthHoldsUntilResumed) {
     const std::string id = archive({"t1"}).at(0);
     script->failures["t1"] = {ActionFailure::needsReauth()};
@@ -582,7 +606,9 @@ TEST_F(ActionQueueTest, WakeUpsWhileIdleFoldIntoOneFetch) {
     const std::string id = archive({"t9"}).at(0);
     counted->wake();
     runQueueUntil([&] { return rowIs(id, ActionState::done); });
-    counted->stop();
+    // Its clock counts into `reads`, which goes with this body: the loop (the fetch the row's end
+    // asked for included) ends first.
+    main.run(counted->stopAndWait());
 }
 
 TEST_F(ActionQueueTest, EightRetryableFailuresEndUnreachableAndRollBack) {
@@ -915,9 +941,11 @@ TEST_F(ActionQueueTest, SendStepFailsAMessageThatCannotBeBuiltAtOnce) {
 
 // The queue over a real Gmail client that talks HTTP to `baseUrl`: no retries inside the client,
 // so every failure reaches the queue as the exchange left it.
-std::shared_ptr<MailActionProvider> queueTestGmail(const std::string& baseUrl, const JumpingClock& gmailClock) {
+std::shared_ptr<MailActionProvider> queueTestGmail(const std::string& baseUrl, const JumpingClock& gmailClock,
+                                                   GmailCallLimits limits = {}) {
     GmailClientConfiguration configuration = GmailClientConfiguration::shipped();
     configuration.baseURL = *Url::parse(baseUrl);
+    configuration.limits = limits;
     configuration.retry.jitter = [] { return 0.0; };
     configuration.retry.maxAttempts = 1;
     configuration.clock = GmailClock{gmailClock.uptime(), gmailClock.sleep(), gmailClock.clock()};
@@ -1013,6 +1041,62 @@ TEST_F(ActionQueueTest, AnUnsubscribeMailCutOffMidExchangeIsNeverSentAgain) {
     }
     EXPECT_EQ(mails, 1);
     EXPECT_EQ(actionPayload(row(id))->requestSent, true);
+}
+
+// Deadlines this short stand for the shipped seconds of a Gmail that never answers.
+GmailCallLimits queueTestStallLimits() {
+    return GmailCallLimits{.smallFirstByte = 300ms, .smallWhole = 2s, .largeFirstByte = 300ms, .largeWhole = 2s};
+}
+
+int queueTestSentCopies(FakeGmailServer& gmail, std::string_view subject) {
+    int copies = 0;
+    for (const FakeGmailMessage& message : gmail.mailbox().messages()) {
+        for (const auto& header : message.headers) copies += header.first == "Subject" && header.second == subject;
+    }
+    return copies;
+}
+
+TEST_F(ActionQueueTest, AReplyDoesNotWaitBehindAStalledArchiveOfItsThread) {
+    FakeGmailServer gmail;
+    gmail.mailbox().addSample();
+    // Gmail takes the archive and never answers it while the reply is written and carried.
+    gmail.enqueue(FakeAnswer{.method = "POST", .path = "/gmail/v1/users/me/threads/t1/modify", .held = true});
+    const JumpingClock gmailClock;
+    const std::string archived = archive({"t1"}).at(0);
+    changeRow(archived, [](PendingAction& stored) {
+        stored.notBefore = std::nullopt;
+        stored.waitMs = std::nullopt;
+    });
+    makeQueue(queueTestSendSteps(), queueTestGmail(gmail.baseUrl(), gmailClock))->start();
+    runQueueUntil([&] { return gmail.heldAnswers() == 1; });
+
+    const std::string reply = queueTestSend("draft-reply", std::nullopt, Timestamp{kLocalActionNow.milliseconds - 30'000}, "t1");
+    queue->wake();
+    runQueueUntil([&] { return rowIs(reply, ActionState::done); });
+    EXPECT_EQ(gmail.heldAnswers(), 1) << "the archive still waited for its answer";
+    EXPECT_EQ(row(archived).state, ActionState::running);
+    EXPECT_EQ(queueTestSentCopies(gmail, "Lunch"), 1);
+    gmail.releaseHeld();
+}
+
+TEST_F(ActionQueueTest, ASendThatGmailLeftUnansweredGoesOnceWithinAProbeOfGmailAnsweringAgain) {
+    FakeGmailServer gmail;
+    // The one try Gmail takes and never answers, nor carries out.
+    gmail.enqueue(FakeAnswer{.method = "POST", .path = std::string(kQueueTestSendPath), .held = true});
+    const JumpingClock gmailClock;
+    const std::string id = queueTestSend("draft-stalled");
+    const Duration probe = ActionRetryPolicy::standard().offlineProbe;
+    makeQueue(queueTestSendSteps(), queueTestGmail(gmail.baseUrl(), gmailClock, queueTestStallLimits()), probe)->start();
+    runQueueUntil([&] { return queue->hold() == ActionQueue::Hold::offline && rowIs(id, ActionState::queued); });
+    EXPECT_EQ(row(id).attempts, 1) << "the unanswered try may have reached Gmail: the next one asks first";
+
+    // Gmail answers again from here on.
+    clock.advance(probe);
+    runQueueUntil([&] { return rowIs(id, ActionState::done); });
+    EXPECT_EQ(gmail.asked("GET", kQueueTestListPath), 1) << "the retry asked Gmail first";
+    EXPECT_EQ(queueTestSentCopies(gmail, "Lunch"), 1);
+    EXPECT_EQ(queue->hold(), std::nullopt);
+    gmail.releaseHeld();
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ ActionRetryPolicy ActionRetryPolicy::standard() {
             .baseDelay = seconds(1),
             .maxDelay = seconds(60),
             .maxJitter = seconds(1),
-            .offlineProbe = seconds(15),
+            // A Gmail that stalled or refused is met again within seconds of answering; each
+            // probe costs one request, or one short deadline while Gmail still stalls.
+            .offlineProbe = seconds(3),
             .jitter = &secureUnitJitter};
 }
 

@@ -22,7 +22,7 @@ struct ActionRetryPolicy {
     [[nodiscard]] Duration delay(int attempt, std::optional<Duration> retryAfter = std::nullopt) const;
 
     // The application's: 8 attempts, 1 s doubling to at most 60 s, up to 1 s of jitter from the
-    // system's secure random source, a probe every 15 s while offline.
+    // system's secure random source, a probe every 3 s while offline.
     [[nodiscard]] static ActionRetryPolicy standard();
 };
 

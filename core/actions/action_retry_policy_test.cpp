@@ -59,7 +59,7 @@ TEST(ActionRetryPolicy, TheExponentStopsGrowingAtAttempt17) {
 TEST(ActionRetryPolicy, TheApplicationsPolicyJittersWithinASecond) {
     const ActionRetryPolicy policy = ActionRetryPolicy::standard();
     EXPECT_EQ(policy.maxAttempts, 8);
-    EXPECT_EQ(policy.offlineProbe, seconds(15));
+    EXPECT_EQ(policy.offlineProbe, seconds(3));
     std::set<Duration> seen;
     for (int i = 0; i < 200; ++i) {
         const Duration delay = policy.delay(7);

@@ -56,6 +56,12 @@ std::string_view methodName(GmailCost::Method method) {
     return "unknown";
 }
 
+void limitExchange(HttpRequest& request, const GmailExchangeLimits& limits) {
+    request.idleTimeout = limits.firstByte;
+    request.totalTimeout = limits.whole;
+    request.maxBodyBytes = limits.maxAnswerBytes;
+}
+
 }  // namespace
 
 std::string gmailCostLabel(GmailCost cost) {
@@ -233,10 +239,20 @@ asio::awaitable<GmailClient::RawResponse> GmailClient::perform(std::int64_t unit
             const GmailTransportFailure sorted = GmailTransportFailure::classify(failure);
             const bool offline = std::holds_alternative<GmailTransportFailure::Offline>(sorted.value);
             const auto* ambiguous = std::get_if<GmailTransportFailure::Ambiguous>(&sorted.value);
-            if ((offline || (ambiguous && isIdempotent)) && attempt + 1 < policy.maxAttempts) {
+            // No answer within the call's deadline: Gmail took the connection and stalled.
+            const bool stalled = ambiguous && ambiguous->code == UrlError::Code::timedOut;
+            const std::int64_t tries = stalled ? std::min(policy.maxAttempts, policy.maxStallAttempts) : policy.maxAttempts;
+            if ((offline || (ambiguous && isIdempotent)) && attempt + 1 < tries) {
                 co_await clock.sleep(policy.delay(attempt, std::nullopt));
                 ++attempt;
                 continue;
+            }
+            if (stalled) {
+                syncLogger().notice("Gmail %{public}s gave no answer in time, try %{public}ld", label,
+                                    static_cast<long>(attempt + 1));
+                // Told as a refused connection is, so the sync and the actions hold and probe
+                // again soon; a send may still have reached Gmail, which the mark keeps.
+                throw uncertain(GmailError::offline());
             }
             if (ambiguous) throw uncertain(GmailError::transport(ambiguous->code));
             std::rethrow_exception(sorted.thrownError());
@@ -336,11 +352,11 @@ CurlTransport::Configuration GmailClient::defaultSessionConfiguration() {
 
 template <class Response>
 HttpRequest GmailClient::urlRequest(const Url& url, const GmailCall<Response>& call, std::string_view userAgent,
-                                    std::string_view token) {
+                                    std::string_view token, const GmailExchangeLimits& limits) {
     HttpRequest request;
     request.method = std::string(rawValue(call.method));
     request.url = url.text();
-    request.idleTimeout = kRequestTimeout;
+    limitExchange(request, limits);
     request.headers = {
         {"Authorization", "Bearer " + std::string(token)},
         {"Accept", "application/json"},
@@ -356,11 +372,12 @@ HttpRequest GmailClient::urlRequest(const Url& url, const GmailCall<Response>& c
 }
 
 HttpRequest GmailClient::makeBatchRequest(const Url& url, std::string_view userAgent, std::string_view boundary,
-                                          const std::string& body, std::string_view token) {
+                                          const std::string& body, std::string_view token,
+                                          const GmailExchangeLimits& limits) {
     HttpRequest request;
     request.method = "POST";
     request.url = url.text();
-    request.idleTimeout = kRequestTimeout;
+    limitExchange(request, limits);
     request.headers = {
         {"Authorization", "Bearer " + std::string(token)},
         {"User-Agent", std::string(userAgent)},
@@ -406,9 +423,12 @@ asio::awaitable<Response> GmailClient::execute(GmailCall<Response> call, GmailPr
     std::string label = gmailCostLabel(call.cost);
     const bool isIdempotent = call.isIdempotent;
     const bool isHistoryList = call.isHistoryList;
-    RequestMaker makeRequest = [url = *std::move(url), call = std::move(call),
-                                userAgent = configuration_.userAgent](const std::string& token) {
-        return urlRequest(url, call, userAgent, token);
+    const auto requestBytes = static_cast<std::int64_t>(call.body ? call.body->size() : 0);
+    const GmailExchangeLimits limits =
+        configuration_.limits.call(call.cost, requestBytes, delegate ? delegate->expectedBytes() : std::nullopt);
+    RequestMaker makeRequest = [url = *std::move(url), call = std::move(call), userAgent = configuration_.userAgent,
+                                limits](const std::string& token) {
+        return urlRequest(url, call, userAgent, token, limits);
     };
     const RawResponse raw = co_await perform(cost, priority, isIdempotent, isHistoryList, std::move(label), admitted,
                                              std::move(delegate), std::move(makeRequest));
@@ -419,7 +439,7 @@ asio::awaitable<Response> GmailClient::execute(GmailCall<Response> call, GmailPr
     template asio::awaitable<Record> GmailClient::execute<Record>(GmailCall<Record>, GmailPriority, bool,       \
                                                                   std::shared_ptr<TransferProgressDelegate>);   \
     template HttpRequest GmailClient::urlRequest<Record>(const Url&, const GmailCall<Record>&, std::string_view, \
-                                                         std::string_view);                                     \
+                                                         std::string_view, const GmailExchangeLimits&);         \
     template Record GmailClient::decode<Record>(std::string_view);
 
 VELMO_GMAIL_CLIENT_RECORD(GmailProfile)

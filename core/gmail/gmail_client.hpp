@@ -13,6 +13,7 @@
 
 #include "core/gmail/gmail_api.hpp"
 #include "core/gmail/gmail_call.hpp"
+#include "core/gmail/gmail_call_limits.hpp"
 #include "core/gmail/gmail_clock.hpp"
 #include "core/gmail/gmail_error.hpp"
 #include "core/gmail/gmail_priority.hpp"
@@ -45,6 +46,7 @@ struct GmailClientConfiguration {
     GmailRetryPolicy retry;  // limits of the request loop and the batch runner
     GmailClock clock;
     std::string userAgent;  // "gzip" in it is what makes Google compress its answers
+    GmailCallLimits limits{};  // each call's deadlines and answer bound
 
     [[nodiscard]] static GmailClientConfiguration shipped();
 };
@@ -61,6 +63,8 @@ public:
 
     // `total` is the length the transfer announced, 0 or less when it announced none.
     void progressDidChange(std::int64_t completed, std::int64_t total) const;
+    // The download's size as the caller knew it ahead, which also bounds the answer.
+    [[nodiscard]] const std::optional<std::int64_t>& expectedBytes() const noexcept { return expectedBytes_; }
 
 private:
     std::optional<std::int64_t> expectedBytes_;
@@ -86,9 +90,6 @@ public:
 
     // Builds the request of one attempt from the access token it is to carry.
     using RequestMaker = std::function<HttpRequest(const std::string& token)>;
-
-    // The time-out of a Gmail request: how long it may go without a byte moving.
-    static constexpr std::chrono::milliseconds kRequestTimeout{std::chrono::seconds(60)};
 
     // Without a transport the client makes its own from defaultSessionConfiguration(). With a
     // connectivity source the scheduler follows it; without one it stays online. The scheduler
@@ -238,16 +239,18 @@ public:
     // The HTTP request of a call: method, "Authorization", "Accept", "User-Agent", and the
     // body with its "Content-Type" ("application/json" unless the call names one). A POST
     // without a body sends zero bytes and no "Content-Type"; other methods without one send none.
+    // The limits become its idle and total time-outs and its body bound.
     template <class Response>
     [[nodiscard]] static HttpRequest urlRequest(const Url& url, const GmailCall<Response>& call,
-                                                std::string_view userAgent, std::string_view token);
+                                                std::string_view userAgent, std::string_view token,
+                                                const GmailExchangeLimits& limits);
 
     // The outer POST of a batch: "Authorization", "User-Agent" and the multipart type with its
     // boundary, around a body from GmailBatchRequestPart::multipartBody. The batch runner hands
     // it to the request loop, which makes it anew with each attempt's token.
     [[nodiscard]] static HttpRequest makeBatchRequest(const Url& url, std::string_view userAgent,
                                                       std::string_view boundary, const std::string& body,
-                                                      std::string_view token);
+                                                      std::string_view token, const GmailExchangeLimits& limits);
 
     // The answer body as its record. An empty body is an empty GmailEmpty; anything that does
     // not decode throws GmailError invalidResponse "decode <record name>".

@@ -345,7 +345,8 @@ TEST(FakeGmailBatch, AnswersEveryPartInOrderWithItsOwnStatus) {
     const std::string boundary = GmailBatchRequestPart::makeBoundary();
     const HttpRequest request =
         GmailClient::makeBatchRequest(*Url::parse(server.baseUrl() + "/batch/gmail/v1"), "Velmo/0.1.0 (gzip)", boundary,
-                                      GmailBatchRequestPart::multipartBody(parts, boundary), "t1");
+                                      GmailBatchRequestPart::multipartBody(parts, boundary), "t1",
+                                      GmailCallLimits{}.batch({GmailCost::Method::messagesGet}, 0));
     CurlTransport transport;
     const HttpResponse answer = gmailClientApiRun(transport.send(request));
     ASSERT_EQ(answer.head.status, 200);

@@ -98,16 +98,20 @@ asio::awaitable<std::vector<GmailOutcome<Response>>> GmailClient::batch(std::vec
         std::vector<GmailBatchRequestPart> parts;
         std::int64_t passUnits = 0;
         bool idempotent = true;
+        std::vector<GmailCost> passCosts;
         for (const std::size_t c : pending) {
             parts.emplace_back(calls[c]);
             passUnits += units(calls[c]);
             idempotent = idempotent && calls[c].isIdempotent;
+            passCosts.push_back(calls[c].cost);
         }
         const std::string boundary = GmailBatchRequestPart::makeBoundary();
         const std::string body = GmailBatchRequestPart::multipartBody(parts, boundary);
-        RequestMaker makeRequest = [url = *url, userAgent = configuration_.userAgent, boundary,
-                                    body](const std::string& token) {
-            return makeBatchRequest(url, userAgent, boundary, body, token);
+        const GmailExchangeLimits limits =
+            configuration_.limits.batch(passCosts, static_cast<std::int64_t>(body.size()));
+        RequestMaker makeRequest = [url = *url, userAgent = configuration_.userAgent, boundary, body,
+                                    limits](const std::string& token) {
+            return makeBatchRequest(url, userAgent, boundary, body, token, limits);
         };
 
         std::optional<RawResponse> raw;

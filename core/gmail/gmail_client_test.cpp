@@ -90,6 +90,8 @@ TEST(GmailClient, RefusesATargetThatMakesNoURL) {
     EXPECT_EQ(error.detail(), "request url");
 }
 
+constexpr GmailExchangeLimits kLimits{.firstByte = 7s, .whole = 40s, .maxAnswerBytes = 5000};
+
 // The requests of calls that differ in method and body, as urlRequest makes them.
 struct CallCase {
     const char* name;
@@ -105,7 +107,7 @@ CallCase callCase(const char* name, const GmailCall<R>& call, std::string method
                   std::optional<std::string> contentType, std::optional<std::string> body) {
     return {name,
             [call](const Url& url, std::string_view token) {
-                return GmailClient::urlRequest(url, call, "Velmo/0.1.0 (gzip)", token);
+                return GmailClient::urlRequest(url, call, "Velmo/0.1.0 (gzip)", token, kLimits);
             },
             call.target(), std::move(method), std::move(contentType), std::move(body)};
 }
@@ -137,7 +139,9 @@ TEST(GmailClient, BuildsTheRequestOfEachCall) {
                                         .url = base.text() + c.target,
                                         .headers = expected,
                                         .body = c.body,
-                                        .idleTimeout = std::chrono::milliseconds(60s)}));
+                                        .idleTimeout = std::chrono::milliseconds(7s),
+                                        .totalTimeout = std::chrono::milliseconds(40s),
+                                        .maxBodyBytes = 5000}));
     }
 }
 
@@ -147,14 +151,16 @@ TEST(GmailClient, WrapsABatchBodyInOnePost) {
     const Url url = client.requestURL(client.configuration().batchPath);
     const std::string body =
         GmailBatchRequestPart::multipartBody({GmailBatchRequestPart(GmailCalls::profile())}, "batch_B");
-    EXPECT_EQ(GmailClient::makeBatchRequest(url, "Velmo/0.1.0 (gzip)", "batch_B", body, kToken),
+    EXPECT_EQ(GmailClient::makeBatchRequest(url, "Velmo/0.1.0 (gzip)", "batch_B", body, kToken, kLimits),
               (HttpRequest{.method = "POST",
                            .url = "https://gmail.googleapis.com/batch/gmail/v1",
                            .headers = {{"Authorization", "Bearer " + std::string(kToken)},
                                        {"User-Agent", "Velmo/0.1.0 (gzip)"},
                                        {"Content-Type", "multipart/mixed; boundary=batch_B"}},
                            .body = body,
-                           .idleTimeout = std::chrono::milliseconds(60s)}));
+                           .idleTimeout = std::chrono::milliseconds(7s),
+                           .totalTimeout = std::chrono::milliseconds(40s),
+                           .maxBodyBytes = 5000}));
 }
 
 template <class Record>
@@ -231,7 +237,8 @@ protected:
         const Url url = used.requestURL(call.target());
         const std::string userAgent = used.configuration().userAgent;
         GmailClient::RequestMaker maker = [url, call, userAgent, idle](const std::string& token) {
-            HttpRequest request = GmailClient::urlRequest(url, call, userAgent, token);
+            HttpRequest request = GmailClient::urlRequest(url, call, userAgent, token,
+                                                          GmailClientConfiguration::shipped().limits.call(call.cost, 0, {}));
             if (idle) request.idleTimeout = *idle;
             return request;
         };

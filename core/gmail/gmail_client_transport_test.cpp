@@ -301,6 +301,34 @@ TYPED_TEST(HttpTransportContract, BreaksOffTheBodyWithItsCode) {
     }
 }
 
+TYPED_TEST(HttpTransportContract, StopsABodyThatGrowsPastTheCallersBound) {
+    constexpr std::int64_t kBound = 1 << 20;
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        bool tooLarge;
+    } cases[] = {
+        // 16 MB of one byte gzips to a few kilobytes: only the decoded length tells.
+        {"a compressed answer sixteen times the bound", 16u << 20, true},
+        {"an answer one byte past the bound", kBound + 1, true},
+        {"an answer exactly at the bound", kBound, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Serve serve{.body = std::string(c.bytes, '0'), .pieceBytes = 64 * 1024, .gzip = true};
+        HttpRequest request = this->request("GET", "/bomb", serve);
+        request.maxBodyBytes = kBound;
+        const BrokenBody outcome = gmailClientTransportRun(readUntilItBreaks(this->side.transport(), std::move(request)));
+        EXPECT_LE(std::ssize(outcome.arrived), kBound);
+        if (c.tooLarge) {
+            EXPECT_EQ(outcome.code, GmailClientTransportCode::dataLengthExceedsMaximum);
+        } else {
+            EXPECT_EQ(outcome.code, std::nullopt);
+            EXPECT_EQ(std::ssize(outcome.arrived), kBound);
+        }
+    }
+}
+
 TYPED_TEST(HttpTransportContract, RefusesAHeaderThatWouldSplitTheRequest) {
     HttpRequest request = this->request("GET", "/split", Serve{});
     request.headers = {{"Authorization", "Bearer t-1\r\nX-Injected: 1"}};

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/gmail/gmail_call.hpp"
+#include "core/gmail/gmail_call_limits.hpp"
 #include "core/gmail/gmail_error_body.hpp"
 #include "core/gmail/gmail_token_provider.hpp"
 #include "core/gmail/gmail_transport_failure.hpp"
@@ -18,7 +19,6 @@
 namespace velmo {
 namespace {
 
-constexpr std::chrono::milliseconds kRequestTimeout{std::chrono::seconds(60)};
 constexpr std::string_view kNoToken = "no token";
 constexpr std::string_view kSkipped = "skipped, no history ID";
 constexpr std::string_view kEllipsis = "\u2026";
@@ -73,7 +73,12 @@ asio::awaitable<Probed<Response>> probe(GmailTokenProvider& tokens, HttpTranspor
         request.method = std::string(rawValue(call.method));
         request.url = url->text();
         request.headers = {{"Authorization", "Bearer " + *holder.token}, {"Accept", "application/json"}};
-        request.idleTimeout = kRequestTimeout;
+        // The deadlines and answer bound the client gives the same call: a stalled Gmail is told
+        // within seconds, and no answer outgrows what the check reads.
+        const GmailExchangeLimits limits = GmailCallLimits{}.call(call.cost, 0, std::nullopt);
+        request.idleTimeout = limits.firstByte;
+        request.totalTimeout = limits.whole;
+        request.maxBodyBytes = limits.maxAnswerBytes;
 
         std::optional<HttpResponse> answer;
         std::exception_ptr failure;

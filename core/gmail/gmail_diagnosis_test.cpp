@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/gmail/gmail_call.hpp"
+#include "core/gmail/gmail_call_limits.hpp"
 #include "core/gmail/gmail_token_provider.hpp"
 #include "core/gmail/scripted_gmail_token_provider.hpp"
 #include "platform/async/async_runtime.hpp"
@@ -97,11 +98,15 @@ TEST_F(GmailDiagnosisRun, AllWellGivesThreeChecksWithoutAdvice) {
                                           {"users.history.list", 200, std::nullopt},
                                           {"users.labels.list", 200, std::nullopt}}));
     for (const auto& check : checks) EXPECT_EQ(check.meaning(), std::nullopt);
-    // Exactly the two headers of a plain GET, and no body.
+    // Exactly the two headers of a plain GET, no body, and the client's deadlines of the call.
     for (const auto& request : transport->requests()) {
         EXPECT_EQ(request.headers, (HttpHeaders{{"Authorization", "Bearer t1"}, {"Accept", "application/json"}}));
         EXPECT_EQ(request.body, std::nullopt);
-        EXPECT_EQ(request.idleTimeout, std::chrono::milliseconds(60000));
+        EXPECT_EQ(request.idleTimeout, std::chrono::milliseconds(8000));
+        EXPECT_EQ(request.totalTimeout, std::chrono::milliseconds(30000));
+        // Bounded as the client bounds the same call: a history page may be the largest.
+        ASSERT_TRUE(request.maxBodyBytes);
+        EXPECT_LE(*request.maxBodyBytes, GmailCallLimits::kHistoryAnswerBytes);
     }
 }
 

@@ -41,6 +41,7 @@ public:
     static GmailError needsReauth();
     static GmailError historyTooOld();
     static GmailError notFound();
+    // No usable route to Gmail, or Gmail left a request without an answer within its deadline.
     static GmailError offline();
 
     [[nodiscard]] Case which() const noexcept { return which_; }

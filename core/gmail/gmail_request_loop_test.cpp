@@ -75,6 +75,7 @@ protected:
         // No pace: the only waits the clock sees are the loop's own and the holds it places.
         configuration.quota.budget.pace.reset();
         configuration.quota.budget.maxConcurrentRequests = concurrency;
+        configuration.limits = limits;
         client = std::make_unique<GmailClient>(tokens, std::move(configuration));
     }
 
@@ -108,6 +109,7 @@ protected:
 
     FakeGmailServer server;
     JumpingClock clock;
+    GmailCallLimits limits{};
     std::shared_ptr<ScriptedGmailTokenProvider> tokens;
     std::unique_ptr<GmailClient> client;
 };
@@ -336,6 +338,49 @@ TEST_F(RequestLoop, RepeatsABrokenExchangeOnlyWhenTheCallMayRepeat) {
     server.enqueue(gmailRequestLoopAnswer(200, std::string(kGmailRequestLoopProfile)));
     EXPECT_TRUE(outcomeOf(GmailCalls::profile()).ok);
     EXPECT_EQ(clock.sleeps(), std::vector<Duration>{1s});
+    EXPECT_TRUE(admitsAtOnce());
+}
+
+TEST_F(RequestLoop, TellsAGmailThatStallsAsARefusalAfterTwoDeadlines) {
+    // Deadlines this short stand for the shipped seconds; the stalls outlast them many times.
+    limits.smallFirstByte = 400ms;
+    limits.smallWhole = 1500ms;
+    const FakeAnswer stalled{.body = std::string(kGmailRequestLoopProfile), .delay = 60s};
+    const FakeAnswer dripping{.body = std::string(10'000, ' '), .dripBytes = 10, .dripInterval = 100ms};
+    const struct {
+        const char* name;
+        FakeAnswer answer;
+        bool idempotent;
+        std::size_t tries;
+    } cases[] = {
+        {"no answer to a call that may repeat", stalled, true, 2},
+        {"an answer that drips past its whole deadline", dripping, true, 2},
+        {"no answer to a call that must not repeat", stalled, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeClient(std::string("t1"));
+        for (std::size_t i = 0; i < c.tries; ++i) server.enqueue(c.answer);
+        const std::size_t before = server.requests().size();
+        const std::size_t sleepsBefore = clock.sleeps().size();
+        const Outcome outcome = c.idempotent ? outcomeOf(GmailCalls::profile()) : outcomeOf(GmailCalls::createLabel("Trips"));
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->which(), GmailError::Case::offline);
+        EXPECT_EQ(outcome.error->mayHaveTakenEffect(), !c.idempotent) << "Gmail may have created the label";
+        EXPECT_EQ(server.requests().size() - before, c.tries);
+        EXPECT_EQ(clock.sleeps().size() - sleepsBefore, c.tries - 1);
+        EXPECT_TRUE(admitsAtOnce());
+    }
+}
+
+TEST_F(RequestLoop, EndsACallWhoseAnswerGrowsPastWhatItCanNeed) {
+    makeClient(std::string("t1"));
+    // A list page is a few kilobytes; this one gzips 64 MB of blanks into some 64 KB.
+    server.enqueue(FakeAnswer{.body = std::string(std::size_t{64} << 20, ' '), .gzip = true});
+    const Outcome outcome = outcomeOf(GmailCalls::threads(GmailListQuery{.labelIDs = {"INBOX"}}));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(*outcome.error, GmailError::transport(UrlError::Code::dataLengthExceedsMaximum));
+    EXPECT_EQ(server.requests().size(), 1u) << "the same answer would come again";
     EXPECT_TRUE(admitsAtOnce());
 }
 

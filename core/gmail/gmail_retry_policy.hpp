@@ -20,6 +20,10 @@ struct GmailRetryPolicy {
     Duration maxJitter{};          // largest random part
     Duration maxRetryAfter{};      // a longer wait asked by Gmail ends the request instead
     Jitter jitter;
+    // Tries in all, the first included, of a request that Gmail left without an answer within
+    // its deadline. Each costs a whole deadline, so a stalled Gmail is told after these rather
+    // than after maxAttempts of them.
+    std::int64_t maxStallAttempts = 2;
 
     // The wait before the next attempt; `retry` is 0 before the first retry. Calls `jitter`
     // once. Durations too long to add or double stay at the longest one held.

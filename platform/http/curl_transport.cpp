@@ -83,6 +83,8 @@ struct Transfer {
     HttpHeaders received;
     bool headDelivered = false;
     bool consumerGone = false;
+    bool tooLarge = false;
+    std::int64_t bodyBytes = 0;  // decoded
     SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t downloaded = 0;
     curl_off_t uploaded = 0;
@@ -107,6 +109,12 @@ std::size_t onBodyBytes(char* buffer, std::size_t size, std::size_t count, void*
     const std::size_t length = size * count;
     transfer.touch();
     if (!transfer.headDelivered && !transfer.deliverHead()) return 0;
+    // Counted after decoding: what a gzip answer grows into is what the caller would hold.
+    transfer.bodyBytes += static_cast<std::int64_t>(length);
+    if (transfer.request.maxBodyBytes && transfer.bodyBytes > *transfer.request.maxBodyBytes) {
+        transfer.tooLarge = true;
+        return 0;  // curl ends the transfer with a write error, told as the body's length
+    }
     if (!transfer.body.yield(std::string(buffer, length))) {
         transfer.consumerGone = true;
         return 0;  // curl ends the transfer with a write error, which nobody hears of
@@ -315,6 +323,12 @@ private:
     void finish(Transfer& transfer, CURLcode result) {
         if (transfer.consumerGone) {
             networkLog().debug("%{public}s %{private}s stopped by its reader", transfer.request.method, transfer.request.url);
+            return;
+        }
+        if (transfer.tooLarge) {
+            networkLog().notice("%{public}s %{private}s stopped: the answer passed %lld bytes", transfer.request.method,
+                                transfer.request.url, static_cast<long long>(*transfer.request.maxBodyBytes));
+            deliverFailure(transfer, UrlError::Code::dataLengthExceedsMaximum);
             return;
         }
         if (result != CURLE_OK) {

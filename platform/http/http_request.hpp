@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> idleTimeout{};
     // The longest the whole exchange may take, head and body; absent: no such bound.
     std::optional<std::chrono::milliseconds> totalTimeout{};
+    // The most body bytes the caller takes once content encoding is undone: a longer body stops
+    // the exchange with UrlError dataLengthExceedsMaximum, so a small compressed answer cannot
+    // grow into gigabytes. Absent: no such bound.
+    std::optional<std::int64_t> maxBodyBytes{};
     // A numeric IPv4 or IPv6 address ("203.0.113.7", "2001:db8::1") to connect to in place of
     // resolving the URL's host; TLS still checks the certificate against the URL's host. A caller
     // that vetted the host's addresses pins one, so the name cannot move elsewhere meanwhile.

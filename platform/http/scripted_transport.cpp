@@ -54,13 +54,20 @@ asio::awaitable<HttpStreamedResponse> ScriptedTransport::stream(HttpRequest requ
     auto body = AsyncStream<std::string>::make();
     const std::int64_t expected = announcedLength(exchange.headers);
     std::int64_t received = 0;
+    bool tooLarge = false;
     for (auto& piece : exchange.pieces) {
         const auto size = static_cast<std::int64_t>(piece.size());
         received += size;
+        // As the network transport does: nothing past the caller's bound is handed on.
+        if (request.maxBodyBytes && received > *request.maxBodyBytes) {
+            tooLarge = true;
+            break;
+        }
         body.second.yield(std::move(piece));
         if (progress && size > 0) progress(received, expected);
     }
-    if (exchange.bodyFailure) body.second.fail(std::make_exception_ptr(UrlError(*exchange.bodyFailure)));
+    if (tooLarge) body.second.fail(std::make_exception_ptr(UrlError(UrlError::Code::dataLengthExceedsMaximum)));
+    else if (exchange.bodyFailure) body.second.fail(std::make_exception_ptr(UrlError(*exchange.bodyFailure)));
     else body.second.finish();
     HttpStreamedResponse response{HttpResponseHead{exchange.status, std::move(exchange.headers)}, std::move(body.first)};
     co_return response;

@@ -58,10 +58,11 @@ FakeGmailAccountStack::FakeGmailAccountStack(Options options)
         .undoWindow = options_.undoWindow,
         .undoSendDelay = options_.undoSendDelay};
     // Each account's Gmail client talks to the fake, with the tokens of the account's sign-in.
-    auto makeGmail = [baseUrl = options_.gmailBaseUrl, clients = clients_](const SignedInAccount&,
-                                                                           std::shared_ptr<GmailTokenProvider> tokens) {
+    auto makeGmail = [baseUrl = options_.gmailBaseUrl, limits = options_.gmailLimits,
+                      clients = clients_](const SignedInAccount&, std::shared_ptr<GmailTokenProvider> tokens) {
         GmailClientConfiguration configuration = GmailClientConfiguration::shipped();
         configuration.baseURL = *Url::parse(baseUrl);
+        configuration.limits = limits;
         configuration.retry.jitter = [] { return 0.0; };
         auto client = std::make_shared<GmailClient>(std::move(tokens), std::move(configuration));
         const std::lock_guard lock(clients->mutex);

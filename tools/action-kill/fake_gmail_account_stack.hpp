@@ -8,6 +8,7 @@
 
 #include "core/actions/action_clock.hpp"
 #include "core/actions/action_retry_policy.hpp"
+#include "core/gmail/gmail_call_limits.hpp"
 #include "core/store/store.hpp"
 
 namespace velmo {
@@ -34,6 +35,7 @@ public:
         std::chrono::milliseconds undoWindow{10'000};
         std::chrono::milliseconds undoSendDelay{10'000};
         ActionRetryPolicy retry = ActionRetryPolicy::standard();
+        GmailCallLimits gmailLimits{};  // the deadlines and answer bounds of the account's Gmail calls
     };
 
     explicit FakeGmailAccountStack(Options options);

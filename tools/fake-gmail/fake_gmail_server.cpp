@@ -261,6 +261,7 @@ struct FakeGmailServer::State {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    bool stalling = false;
     int holding = 0;
     // Raised by each releaseHeld(): a held answer waits until it moves.
     std::uint64_t releases = 0;
@@ -295,6 +296,14 @@ struct FakeGmailServer::State {
         stopped.wait(lock, [this, start] { return stopping || releases != start; });
         --holding;
         return stopping;
+    }
+
+    // While the server stalls: waits until it answers again or stops, and true.
+    bool waitOutStall() {
+        std::unique_lock lock(mutex);
+        if (!stalling) return false;
+        stopped.wait(lock, [this] { return stopping || !stalling; });
+        return true;
     }
 
     void record(const FakeRequest& request) {
@@ -448,6 +457,10 @@ FakeGmailServer::FakeGmailServer(Security security, std::string emailAddress)
     state.server.set_keep_alive_timeout(1);
     state.server.set_tcp_nodelay(true);
     const auto handler = [&state](const httplib::Request& raw, httplib::Response& response) {
+        if (state.waitOutStall()) {
+            response.status = 503;
+            return;
+        }
         const FakeRequest request = recorded(raw);
         state.record(request);
         FakeAnswer answer = request.path == kBatchPath ? state.batchAnswer(request) : state.answer(request);
@@ -550,6 +563,19 @@ void FakeGmailServer::releaseHeld() {
     {
         std::lock_guard lock(state_->mutex);
         ++state_->releases;
+    }
+    state_->stopped.notify_all();
+}
+
+void FakeGmailServer::stall() {
+    std::lock_guard lock(state_->mutex);
+    state_->stalling = true;
+}
+
+void FakeGmailServer::answerAgain() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stalling = false;
     }
     state_->stopped.notify_all();
 }

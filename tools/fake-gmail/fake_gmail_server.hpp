@@ -94,6 +94,13 @@ public:
     [[nodiscard]] int heldAnswers() const;
     void releaseHeld();
 
+    // A Gmail that accepts requests and never answers: every request from now on is taken and
+    // neither carried out nor recorded, as if it never got past the network. answerAgain() ends
+    // the stall: the requests it took get a 503 (their clients have given up on most), the next
+    // ones are served.
+    void stall();
+    void answerAgain();
+
     // When set, mailbox requests must carry "Authorization: Bearer <token>"; others get Gmail's 401.
     void requireToken(std::optional<std::string> token);
 

@@ -19,6 +19,8 @@
 //   stop           Gmail stops answering: its port refuses connections, as a server that went away
 //                  does, what it holds kept ("stopped")
 //   start          Gmail answers again on the same port ("answering")
+//   stall          Gmail takes every request and answers none, carrying nothing out ("stalling")
+//   answer         Gmail answers again after a stall ("answering")
 //   fail STATUS N PATH  the next N requests to that path (without its query; a part of a batch
 //                  counts) are answered with Gmail's error of that status, 429, 500 or 503, and are not
 //                  carried out ("failing")
@@ -273,6 +275,12 @@ int main(int argc, char** argv) {
         } else if (line == "mend") {
             gmail.answerEveryRequest(std::nullopt);
             gmail.answerEveryRequest(std::nullopt, kSecondToken);
+            std::cout << "answering" << std::endl;
+        } else if (line == "stall") {
+            gmail.stall();
+            std::cout << "stalling" << std::endl;
+        } else if (line == "answer") {
+            gmail.answerAgain();
             std::cout << "answering" << std::endl;
         } else if (line.rfind("fail ", 0) == 0) {
             std::istringstream words(line.substr(5));

@@ -27,6 +27,7 @@
 #include "core/sending/queued_mail.hpp"
 #include "core/sending/send_limits.hpp"
 #include "core/store/draft.hpp"
+#include "core/sync/sync_error.hpp"
 #include "platform/async/async_runtime.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -138,7 +139,10 @@ protected:
             .undoWindow = kEndToEndWindow,
             .undoSendDelay = kEndToEndWindow,
             .retry = ActionRetryPolicy{.maxAttempts = 8, .baseDelay = 50ms, .maxDelay = 1s, .maxJitter = 0ms,
-                                       .offlineProbe = 15s, .jitter = [] { return 0.0; }}});
+                                       .offlineProbe = ActionRetryPolicy::standard().offlineProbe,
+                                       .jitter = [] { return 0.0; }},
+            // A stalled call is told after its first-byte deadline; the fake answers far sooner.
+            .gmailLimits = {.smallFirstByte = 3s}});
         stack->signIn();
         stack->sync();
     }
@@ -373,6 +377,35 @@ TEST_F(ActionEndToEndTest, ActionsTakenOfflineWaitShownAsWaitingAndGoOutInOrderP
     EXPECT_EQ(endToEndThreadRequests(server, other), 1);
     EXPECT_EQ(endToEndSentWith(endToEndGmail(server), "Subject", "Offline"), 1);
     EXPECT_TRUE(blockOn(workers, stack->actions().unfinishedActions()).empty());
+}
+
+TEST_F(ActionEndToEndTest, AGmailThatStallsIsToldAsARefusalAndTheSendGoesOnceWhenItAnswersAgain) {
+    const std::string thread = ActionKillNames::thread(5);
+    const int sends = endToEndSends(server);
+    server.stall();
+    (void)endToEndPerform(*stack, {MailAction::Archive{}}, thread);
+    (void)endToEndSend(*stack, stack->draftMail("bob@example.org", "Stalled", std::nullopt), std::nullopt);
+    clock.moveAhead(kEndToEndWindow + 1s);
+
+    // Gmail takes every request and answers none: a pass ends as it does when Gmail refuses.
+    std::optional<SyncError::Case> failed;
+    try {
+        stack->sync();
+    } catch (const SyncError& error) {
+        failed = error.which();
+    }
+    EXPECT_EQ(failed, SyncError::Case::offline);
+    EXPECT_EQ(endToEndSentWith(endToEndGmail(server), "Subject", "Stalled"), 0);
+
+    server.answerAgain();
+    ASSERT_TRUE(eventually([&] {
+        return endToEndSentWith(endToEndGmail(server), "Subject", "Stalled") == 1 &&
+               !endToEndGmail(server).threadLabels.at(thread).contains("INBOX");
+    }));
+    carried();
+    EXPECT_EQ(endToEndSentWith(endToEndGmail(server), "Subject", "Stalled"), 1) << "once";
+    EXPECT_EQ(endToEndSends(server), sends + 1) << "no try during the stall reached Gmail";
+    EXPECT_TRUE(stack->failedActions().empty());
 }
 
 }  // namespace
