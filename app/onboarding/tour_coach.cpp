@@ -161,11 +161,7 @@ TourCoachCard::TourCoachCard(Actions actions)
     titleRow_.append(*tickFrame_);
     coachText(body_, TextStyle::rowSubject, ColorToken::textSecondary, true);
     addLineSpacing(body_, TextStyle::rowSubject, 4);
-    coachText(hint_, TextStyle::metadata, ColorToken::textSecondary, true);
-    hint_.set_valign(Gtk::Align::BASELINE);
-    keys_.set_valign(Gtk::Align::BASELINE);
-    keyLine_.append(hint_);
-    keyLine_.append(keys_);
+    coachText(keyLine_.hint(), TextStyle::metadata, ColorToken::textSecondary, true);
     coachText(done_, TextStyle::metadata, ColorToken::textTertiary, true);
     text_.append(titleRow_);
     text_.append(body_);
@@ -229,8 +225,8 @@ void TourCoachCard::show(const TourCardLook& look, const std::optional<Animation
     title_.set_text(look.title);
     body_.set_text(look.body);
     keyLine_.set_visible(!look.showsTick);
-    hint_.set_text(look.hint);
-    showKeys(keys_, look.keys, KeyHintStyle::plain);
+    keyLine_.hint().set_text(look.hint);
+    keyLine_.setKeys(look.keys, KeyHintStyle::plain);
     done_.set_visible(look.showsTick);
     done_.set_text(look.doneText);
     palette_->set_visible(look.showsPaletteButton);
@@ -262,13 +258,7 @@ void TourCoachCard::applyDone() {
     palette_->set_opacity(1 - done);
 }
 
-std::vector<std::string> TourCoachCard::shownKeys() const {
-    std::vector<std::string> keys;
-    for (const Gtk::Widget* child = keys_.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-        if (const auto* cap = dynamic_cast<const KeyHint*>(child)) keys.push_back(cap->key());
-    }
-    return keys;
-}
+std::vector<std::string> TourCoachCard::shownKeys() const { return keyLine_.keys(); }
 
 void TourCoachCard::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     // The margin is the card's padding: the surface spans it too.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/gtk/single_child_widget.hpp"
+#include "app/onboarding/tour_key_line.hpp"
 #include "ui/design/animation.hpp"
 #include "ui/observation/observer_list.hpp"
 #include "ui/onboarding/tour_coach_look.hpp"
@@ -72,7 +73,7 @@ public:
     [[nodiscard]] const TourCardLook& look() const noexcept { return look_; }
     [[nodiscard]] Gtk::Label& title() noexcept { return title_; }
     [[nodiscard]] Gtk::Label& body() noexcept { return body_; }
-    [[nodiscard]] Gtk::Label& hint() noexcept { return hint_; }
+    [[nodiscard]] Gtk::Label& hint() noexcept { return keyLine_.hint(); }
     [[nodiscard]] Gtk::Label& doneText() noexcept { return done_; }
     [[nodiscard]] StyledButton& backButton() noexcept { return *back_; }
     [[nodiscard]] StyledButton& skipButton() noexcept { return *skip_; }
@@ -100,9 +101,7 @@ private:
     std::unique_ptr<Tick> tick_;
     std::unique_ptr<TourTickFrame> tickFrame_;  // after the tick: it goes first
     Gtk::Label body_;
-    Gtk::Box keyLine_{Gtk::Orientation::HORIZONTAL, 4};
-    Gtk::Label hint_;
-    Gtk::Box keys_{Gtk::Orientation::HORIZONTAL, 4};
+    TourKeyLine keyLine_;
     Gtk::Label done_;
     Gtk::Box paletteLabel_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Label paletteText_;

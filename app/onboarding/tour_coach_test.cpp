@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/design/accessibility_fixture.hpp"
+#include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/tour_anchor_attachment.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
@@ -388,6 +389,107 @@ TEST_F(TourCoachWatchersTest, TheSnoozeAndReplyStepsFindAThreadForTheirKeys) {
     tour = tourAt(TourStep::reply);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return model->openThread.get().has_value(); }));
     EXPECT_EQ(model->openThread.get()->id.threadID, "t0");
+}
+
+// The hint's lines and each key cap's frame in the hint's own coordinates, once laid out.
+struct ShownKeyLine {
+    int width = 0;        // the hint's
+    int lineWidth = 0;    // the row the hint and its caps share
+    std::vector<PangoRectangle> lines{};  // logical, in pixels
+    std::vector<graphene_rect_t> caps{};
+};
+
+ShownKeyLine shownKeyLine(TourCoachCard& card) {
+    ShownKeyLine shown;
+    Gtk::Label& hint = card.hint();
+    shown.width = hint.get_width();
+    shown.lineWidth = hint.get_parent()->get_width();
+    PangoLayoutIter* iter = pango_layout_get_iter(hint.get_layout()->gobj());
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        pango_extents_to_pixels(&logical, nullptr);
+        shown.lines.push_back(logical);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    // The caps are the key hints in the hint's row, in order.
+    std::vector<Gtk::Widget*> pending{hint.get_parent()};
+    while (!pending.empty()) {
+        Gtk::Widget* widget = pending.front();
+        pending.erase(pending.begin());
+        if (dynamic_cast<KeyHint*>(widget) != nullptr) {
+            graphene_rect_t bounds;
+            EXPECT_TRUE(gtk_widget_compute_bounds(widget->gobj(), GTK_WIDGET(hint.gobj()), &bounds));
+            shown.caps.push_back(bounds);
+            continue;
+        }
+        std::vector<Gtk::Widget*> children;
+        for (Gtk::Widget* child = widget->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+            children.push_back(child);
+        }
+        pending.insert(pending.begin(), children.begin(), children.end());
+    }
+    return shown;
+}
+
+// Between the hint's last word and a cap, and between caps.
+constexpr double kKeyCapSpacing = 4;
+
+TEST(TourCoachCard, TheHintWrapsAtTheCardsWidthAndItsKeyCapsFollowItsLastWord) {
+    GtkStarted started;
+    struct Case {
+        const char* name;
+        TourCardLook look;
+    };
+    const auto stepLook = [](TourStep step) { return TourCardLook::of(step, false, true, true, false); };
+    TourCardLook longKey = stepLook(TourStep::replyField);
+    longKey.keys = {"Ctrl+Enter", "Ctrl+Shift+Enter", "Ctrl+Alt+Shift+Enter"};
+    const Case cases[] = {
+        {"one line, two caps", stepLook(TourStep::move)},
+        {"two lines, the cap after the last word", stepLook(TourStep::snooze)},
+        {"no caps", stepLook(TourStep::writingHelp)},
+        {"caps that run on past the line", longKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Window window;
+        TourCoachCard card({});
+        card.show(c.look);
+        // As the coach lays it out: 340 wide.
+        window.set_default_size(int(TourCoachMetrics::cardWidth), 400);
+        window.set_child(card);
+        window.present();
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return card.hint().get_width() > 0; }));
+        const ShownKeyLine shown = shownKeyLine(card);
+        // The hint has the whole row to wrap in, and fills it before it wraps.
+        EXPECT_EQ(shown.width, shown.lineWidth);
+        EXPECT_EQ(shown.lineWidth, int(TourCoachMetrics::cardWidth) - 2 * 16) << "the row is the card's text width";
+        ASSERT_FALSE(shown.lines.empty());
+        if (shown.lines.size() > 1) EXPECT_GT(shown.lines.front().width, shown.width * 3 / 4);
+        ASSERT_EQ(shown.caps.size(), c.look.keys.size());
+        // Each cap comes after the text (or the cap) before it, on its line, 4 apart, or at the
+        // start of a line of its own under it where that line has no room; never past the row.
+        double x = shown.lines.back().x + shown.lines.back().width;
+        double lineTop = shown.lines.back().y;
+        double lineBottom = lineTop + shown.lines.back().height;
+        for (const graphene_rect_t& cap : shown.caps) {
+            const double middle = cap.origin.y + cap.size.height / 2;
+            if (x + kKeyCapSpacing + cap.size.width <= shown.lineWidth + 0.5) {
+                EXPECT_NEAR(cap.origin.x, x + kKeyCapSpacing, 1);
+                EXPECT_GE(middle, lineTop);
+                EXPECT_LE(middle, lineBottom);
+            } else {
+                EXPECT_EQ(cap.origin.x, 0) << "a cap without room goes on to the next line";
+                EXPECT_GE(cap.origin.y, lineBottom);
+                lineTop = cap.origin.y;
+                lineBottom = cap.origin.y + cap.size.height;
+            }
+            EXPECT_LE(cap.origin.x + cap.size.width, shown.lineWidth);
+            x = cap.origin.x + cap.size.width;
+        }
+        window.unset_child();
+        window.destroy();
+    }
 }
 
 TEST(TourCoachCard, IsOneGroupNamedTourWithAHeadingAndBackIsUnheardWithoutAnEarlierStep) {

@@ -91,6 +91,70 @@ TEST(TourCoachLook, TheCardAndItsNoteStandBesideTheTargetAsOneBlock) {
     EXPECT_EQ(note.origin.y + note.size.height, look.hole.origin.y - TourCoachMetrics::gap);
 }
 
+TEST(TourCoachLook, InTheWindowsOwnLayoutsTheCardStandsBesideEachTargetAndOverItOnlyWhereNoSideHasRoom) {
+    // The coach's size and the anchors' frames as the main window lays itself out at 1280 x 800
+    // and at its narrowest, 488 wide, with the card 158 high and the practice note 40 under it.
+    constexpr Size kWide{1270, 756};
+    constexpr Size kNarrow{478, 756};
+    struct Case {
+        const char* name;
+        Size window;
+        TourAnchors::Anchor target;
+        Point origin;
+        bool noSideFits = false;
+    };
+    const Case cases[] = {
+        {"wide: right of the list", kWide, coachAnchor(TourTarget::list, coachRect(232, 0, 519, 756)), {769, 60}},
+        {"wide: under Archive, kept under the toolbar", kWide,
+         coachAnchor(TourTarget::archiveButton, coachRect(775, 12, 28, 28)), {769, 60}},
+        {"wide: right of the undo pill, lifted off the foot", kWide,
+         coachAnchor(TourTarget::undoPill, coachRect(384, 660, 215, 36)), {617, 534}},
+        {"wide: right of the spaces", kWide, coachAnchor(TourTarget::spaces, coachRect(14, 169, 212, 118)), {244, 163}},
+        {"wide: right of the selection bar", kWide,
+         coachAnchor(TourTarget::selectionBar, coachRect(251, 698, 480, 36)), {749, 534}},
+        {"wide: above the reply field", kWide, coachAnchor(TourTarget::replyField, coachRect(775, 664, 467, 76)),
+         {769, 440}},
+        {"wide: above the reply card", kWide, coachAnchor(TourTarget::composer, coachRect(775, 537, 467, 203)),
+         {769, 313}},
+        // The list fills the narrow window: no side has room, so the card lies over the hole's top
+        // right, held in the margins.
+        {"narrow: over the list", kNarrow, coachAnchor(TourTarget::list, coachRect(64, 0, 414, 756)), {122, 60}, true},
+        {"narrow: over the thread", kNarrow, coachAnchor(TourTarget::thread, coachRect(64, 44, 414, 712)), {122, 60},
+         true},
+        {"narrow: under Archive", kNarrow, coachAnchor(TourTarget::archiveButton, coachRect(88, 56, 28, 28)),
+         {82, 102}},
+        {"narrow: under Snooze, held off the right edge", kNarrow,
+         coachAnchor(TourTarget::snoozeButton, coachRect(184, 56, 28, 28)), {122, 102}},
+        {"narrow: above the undo pill", kNarrow, coachAnchor(TourTarget::undoPill, coachRect(163, 660, 215, 36)),
+         {122, 436}},
+        {"narrow: right of the compact spaces", kNarrow,
+         coachAnchor(TourTarget::spaces, coachRect(14, 169, 34, 118)), {66, 163}},
+        {"narrow: above the selection bar", kNarrow,
+         coachAnchor(TourTarget::selectionBar, coachRect(72, 704, 398, 36)), {66, 480}},
+        {"narrow: above the reply field", kNarrow, coachAnchor(TourTarget::replyField, coachRect(88, 664, 413, 76)),
+         {82, 440}},
+        {"narrow: above the reply card", kNarrow, coachAnchor(TourTarget::composer, coachRect(88, 537, 413, 203)),
+         {82, 313}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TourCoachInputs inputs;
+        inputs.step = TourStep::move;
+        inputs.modelShowsHighlight = true;
+        inputs.target = c.target;
+        inputs.window = c.window;
+        inputs.card = Size{340, 158};
+        inputs.noteHeight = 40;
+        const TourCoachLook look = TourCoachLook::of(inputs);
+        EXPECT_EQ(look.cardOrigin, c.origin);
+        const Rect block{look.cardOrigin, {look.cardWidth, 158 + TourCoachMetrics::noteGap + 40}};
+        EXPECT_EQ(overlaps(block, look.hole), c.noSideFits) << "the card covers only a target it has no room beside";
+        EXPECT_GE(look.cardOrigin.x, TourCoachMetrics::margin);
+        EXPECT_LE(block.origin.x + block.size.width, c.window.width - TourCoachMetrics::margin);
+        EXPECT_LE(block.origin.y + block.size.height, c.window.height - TourCoachMetrics::margin);
+    }
+}
+
 TEST(TourCoachLook, AnOpenPaletteHasTheCardBesideItNeverOverIt) {
     struct Case {
         const char* name;
