@@ -37,9 +37,6 @@ public:
     // Whether outgoing mail can reach the provider from this mailbox at all; false means waiting
     // mail stays until the account is connected. True unless a mailbox says otherwise.
     [[nodiscard]] virtual bool canSend() const;
-    // Whether the drafts outlast the run; false for a mailbox held only in memory, whose drafts
-    // the window then never offers to continue. True unless a mailbox says otherwise.
-    [[nodiscard]] virtual bool keepsDrafts() const;
 
     // A stored draft for the intent; absent when none could be made.
     virtual asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) = 0;

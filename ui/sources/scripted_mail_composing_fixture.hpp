@@ -46,7 +46,6 @@ public:
     // When set, the checks' answer for the draft asked about instead of `frictionAnswer`.
     std::function<std::vector<SendFriction>(const ComposeDraft&)> frictionRule{};
     bool connected = true;
-    bool keeps = true;  // whether the drafts outlast the run
     std::vector<Participant> recipientAnswer{};
     ComposeSendOutcome sendAnswer = ComposeSendOutcome::failed();
     bool followUpAnswer = true;
@@ -88,7 +87,6 @@ public:
 
     [[nodiscard]] SendLimits limits() const override { return sendLimits; }
     [[nodiscard]] bool canSend() const override { return connected; }
-    [[nodiscard]] bool keepsDrafts() const override { return keeps; }
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override {
         intents.push_back(std::move(intent));
         std::optional<ComposeDraft> answer = draftAnswer;  // as scripted when asked

@@ -23,7 +23,6 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/files/file_bytes.hpp"
 #include "platform/log/dropped_failure.hpp"
-#include "platform/sqlite/database_queue.hpp"
 #include "ui/sources/detail/sources_logger.hpp"
 #include "ui/sources/store_list_fetch.hpp"
 #include "ui/sources/store_mail_composer.hpp"
@@ -127,8 +126,6 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
     directory_ = std::make_shared<StoreSenderDirectory>(AsyncRuntime::shared().workers(), store_);
     state_.isOffline = options.isOffline;
     state_.icons = icons_.load();
-    // An in-memory store is the one database kept on a queue rather than a file.
-    keepsDrafts_ = dynamic_cast<const DatabaseQueue*>(store_.writer().get()) == nullptr;
 }
 
 SidebarSnapshot StoreInboxSource::presentedLocked(const SidebarSnapshot& raw) const {
@@ -567,8 +564,6 @@ asio::awaitable<void> StoreInboxSource::dismiss(std::vector<std::string> failure
 SendLimits StoreInboxSource::limits() const { return composer_->core()->limits(); }
 
 bool StoreInboxSource::canSend() const { return engine_->hasTransport(); }
-
-bool StoreInboxSource::keepsDrafts() const { return keepsDrafts_; }
 
 asio::awaitable<std::optional<ComposeDraft>> StoreInboxSource::draft(ComposeIntent intent) {
     std::optional<ComposeDraft> made = co_await composer_->draft(std::move(intent));

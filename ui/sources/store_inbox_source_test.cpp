@@ -230,15 +230,6 @@ TEST_F(StoreInboxSourceTest, SidebarCarriesTheFlagAndKeptIconsAndReemitsOnlyRead
     EXPECT_FALSE(nextSourceValue(first)->isOffline);
 }
 
-TEST_F(StoreInboxSourceTest, DraftsOutlastTheRunOnlyOverADatabaseFile) {
-    EXPECT_FALSE(makeSource()->keepsDrafts());  // the fixture's store is in memory
-    TemporaryDirectory folder;
-    const Store onDisk(folder.file("mail.sqlite").string());
-    StoreInboxSource::Options options;
-    options.executor = main.executor();
-    EXPECT_TRUE(StoreInboxSource::make(onDisk, std::move(options))->keepsDrafts());
-}
-
 TEST_F(StoreInboxSourceTest, ChosenIconShowsAtOnceAndGoesWhenTheDatabaseShowsIt) {
     auto source = makeSource();
     auto sidebar = source->sidebar(std::nullopt);
