@@ -38,12 +38,6 @@ struct ActionData {
     std::weak_ptr<SystemNotificationPresenter> presenter;
 };
 
-// Notifications about new mail; the window lists that mail itself while it is in front.
-bool isAboutNewMail(const NotificationPost& post) {
-    return std::holds_alternative<NotificationTarget::Thread>(post.target.value) ||
-           std::holds_alternative<NotificationTarget::Space>(post.target.value);
-}
-
 constexpr const char* kDaemonName = "org.freedesktop.Notifications";
 constexpr const char* kDaemonPath = "/org/freedesktop/Notifications";
 constexpr const char* kDaemonInterface = "org.freedesktop.Notifications";
@@ -129,7 +123,7 @@ GVariant* notifyParameters(const NotificationPost& post, const DesktopNotificati
     g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(shown.lowPriority ? 0 : 1));
     const std::string category = "x-" + std::string(notificationCategory(post.actions()));
     g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(category.c_str()));
-    addNotificationSoundHints(hints, post.playsSound);
+    addNotificationSoundHints(hints, shown.playsSound);
     const char* name = g_get_application_name();
     gchar* escaped = bodyIsMarkup ? g_markup_escape_text(shown.body.c_str(), -1) : nullptr;
     GVariant* parameters = g_variant_new("(susssasa{sv}i)", name ? name : "Velmo", replaces, "", shown.title.c_str(),
@@ -430,7 +424,6 @@ asio::awaitable<void> SystemNotificationPresenter::apply(std::vector<Notificatio
 asio::awaitable<void> SystemNotificationPresenter::applyOnMain(std::vector<NotificationOperation> operations) {
     for (const NotificationOperation& operation : operations) {
         if (const auto* post = std::get_if<NotificationOperation::Post>(&operation.value)) {
-            if (holdsBackNewMail(post->post)) continue;
             if (daemonBus_) co_await notify(post->post);
             else send(post->post);
             continue;
@@ -439,16 +432,8 @@ asio::awaitable<void> SystemNotificationPresenter::applyOnMain(std::vector<Notif
     }
 }
 
-bool SystemNotificationPresenter::holdsBackNewMail(const NotificationPost& post) const {
-    const std::lock_guard lock(mutex_);
-    // A notification already on the desktop is brought up to date; a new one about mail waits
-    // out the window, which lists it.
-    if (isAboutNewMail(post) && !delivered_.contains(post.identifier) && environment_.windowIsActive &&
-        environment_.windowIsActive()) {
-        presenterLog().info("A notification about new mail is not sent: the window that lists it is active");
-        return true;
-    }
-    return false;
+bool SystemNotificationPresenter::isApplicationActive() const {
+    return environment_.windowIsActive && environment_.windowIsActive();
 }
 
 asio::awaitable<void> SystemNotificationPresenter::notify(const NotificationPost& post) {
@@ -462,7 +447,7 @@ asio::awaitable<void> SystemNotificationPresenter::notify(const NotificationPost
     // escaped, since markup shown as text is only untidy, while text read as markup is not.
     if (!bodyIsMarkup_) bodyIsMarkup_ = co_await askBodyMarkup(daemonBus_);
     const bool bodyIsMarkup = bodyIsMarkup_.value_or(true);
-    const DesktopNotification shown = DesktopNotification::describe(post);
+    const DesktopNotification shown = DesktopNotification::describe(post, isApplicationActive());
     const DaemonAnswer answer = co_await callNotify(
         daemonBus_, notifyParameters(post, shown, replaces, g_application_get_application_id(environment_.application),
                                      bodyIsMarkup));
@@ -498,7 +483,7 @@ void SystemNotificationPresenter::withdraw(const std::string& identifier) {
 }
 
 void SystemNotificationPresenter::send(const NotificationPost& post) {
-    const DesktopNotification shown = DesktopNotification::describe(post);
+    const DesktopNotification shown = DesktopNotification::describe(post, isApplicationActive());
     GNotification* notification = g_notification_new(shown.title.c_str());
     g_notification_set_body(notification, shown.body.c_str());
     g_notification_set_priority(notification,

@@ -51,7 +51,8 @@ public:
         asio::any_io_executor main;
         // Where the record of delivered notifications is kept.
         std::shared_ptr<UserDefaults> defaults;
-        // While it says active, no new thread or summary notification is sent: the window shows them.
+        // Whether a window of the application has the focus: while it does, every post goes to the
+        // desktop's list without a banner or a sound.
         std::function<bool()> windowIsActive{};
     };
 
@@ -97,7 +98,7 @@ public:
 
 private:
     asio::awaitable<void> applyOnMain(std::vector<NotificationOperation> operations);
-    [[nodiscard]] bool holdsBackNewMail(const NotificationPost& post) const;
+    [[nodiscard]] bool isApplicationActive() const;
     asio::awaitable<void> notify(const NotificationPost& post);
     void send(const NotificationPost& post);
     void withdraw(const std::string& identifier);

@@ -577,17 +577,36 @@ TEST_F(SystemNotificationPresenterTest, ARestartedPresenterAcceptsTheIdsOfTheOne
     EXPECT_EQ(answers[0].first, NotificationResponse{NotificationResponse::Action{NotificationAction::markRead}});
 }
 
-TEST_F(SystemNotificationPresenterTest, SendsNoNewMailNotificationWhileTheWindowIsActive) {
-    windowIsActive = true;
-    apply(posting(threadPost()));
-    apply(posting(cleosNotificationPost("summary/all", {NotificationTarget::Space{}})));
-    apply(posting(cleosNotificationPost("sendfailed/s1", {NotificationTarget::SendFailure{"s1", std::nullopt}})));
-    const auto notifies = notifiesAfter(1);
+// While the application is active every post, whatever it is about, only goes to the desktop's
+// list: low urgency, which the desktop lists without a banner, and no sound though its setting
+// asks for one. In the background the same posts show and sound as they ask.
+TEST_F(SystemNotificationPresenterTest, WhileTheApplicationIsActiveEveryPostGoesToTheListWithoutBannerOrSound) {
+    const NotificationTarget targets[] = {
+        {NotificationTarget::Thread{kPresenterThread}}, {NotificationTarget::Space{}},
+        {NotificationTarget::Sent{}},
+        {NotificationTarget::SendFailure{"s1", std::nullopt}}, {NotificationTarget::FollowUp{kPresenterThread}},
+        {NotificationTarget::Todo{"todo-1"}},
+    };
+    std::size_t posted = 0;
+    for (const bool active : {true, false}) {
+        windowIsActive = active;
+        for (std::size_t i = 0; i < std::size(targets); ++i) {
+            NotificationPost post = cleosNotificationPost((active ? "active/" : "away/") + std::to_string(i), targets[i]);
+            post.playsSound = true;
+            apply(posting(std::move(post)));
+            ++posted;
+        }
+    }
+    const auto notifies = notifiesAfter(posted);
     settle();
-    ASSERT_EQ(daemon.notifies().size(), 1u) << "only the failed send";
-    EXPECT_EQ(notifies[0].actions.size(), 4u);
-    EXPECT_EQ(presenter->statusReport(),
-              "permission: authorized\non the desktop: 1\n  sendfailed/s1  group velmo.all  category velmo.sendFailure");
+    ASSERT_EQ(notifies.size(), posted) << "none is held back";
+    for (std::size_t i = 0; i < notifies.size(); ++i) {
+        const bool active = i < std::size(targets);
+        SCOPED_TRACE(notifies[i].category + (active ? " while active" : " in the background"));
+        EXPECT_EQ(notifies[i].urgency, active ? 0 : 1);
+        EXPECT_EQ(notifies[i].suppressesSound, active);
+        EXPECT_EQ(notifies[i].soundName, active ? "" : "message-new-email");
+    }
 }
 
 TEST_F(SystemNotificationPresenterTest, TheBadgeIsTheLauncherEntrysCount) {

@@ -1,6 +1,7 @@
 // The window's own commands in the shown inbox's command table (the sidebar and the settings), and
 // the keys' chords, which run a command of the table only where the window's keys reach it. Their
 // toolkit actions come from the table (WindowCommands).
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,9 +25,18 @@ namespace {
 constexpr std::string_view kWindowCommands[] = {"toggle-sidebar", "settings", "settings-section"};
 
 // The inbox rooms' commands whose keys are chords: they reach only where the inbox takes the keys,
-// and run without animation.
+// and those keys act without animation, as the monitor's own keys do.
 constexpr ShortcutAction kInboxRoomChords[] = {ShortcutAction::search, ShortcutAction::searchProvider,
                                                ShortcutAction::rewrite, ShortcutAction::dictate, ShortcutAction::remindMe};
+// Of those, the ones that also act without animation from a control: the search opens at once
+// from its button too, while the composer's Rewrite, Dictate and Remind me open their trays with
+// motion when clicked.
+constexpr ShortcutAction kQuietRoomCommands[] = {ShortcutAction::search, ShortcutAction::searchProvider};
+
+bool isInboxRoomChord(const CommandCall& call) {
+    return std::ranges::any_of(kInboxRoomChords,
+                               [&](const ShortcutAction& action) { return call.id == CommandCall::of(action).id; });
+}
 
 }  // namespace
 
@@ -50,9 +60,7 @@ bool MainWindow::keysReachInbox() const {
 bool MainWindow::chordReaches(const CommandCall& call) const {
     // The place keys, as the monitor sends them.
     if (call.id == "show-space" || call.id == "show-today") return placesTakeKeys();
-    for (const ShortcutAction& action : kInboxRoomChords) {
-        if (call.id == CommandCall::of(action).id) return keysReachInbox();
-    }
+    if (isInboxRoomChord(call)) return keysReachInbox();
     // An open tray keeps the window's layout as it is; the settings cover the sidebar.
     if (call.id == CommandCall::of(ShortcutAction::toggleSidebar).id) {
         const auto model = boundModel_.lock();
@@ -65,7 +73,11 @@ bool MainWindow::runChord(const KeyEvent& event) {
     const auto call = KeyboardMonitor::chordOf(event);
     // A key the first run let pass to its own field is no command's.
     if (!call || keyboard_->interceptorPassedKey() || !chordReaches(*call)) return false;
-    return commands_ && commands_->activate(*call);
+    bool ran = false;
+    const auto activate = [&] { ran = commands_ && commands_->activate(*call); };
+    if (isInboxRoomChord(*call)) withoutAnimation(activate);
+    else activate();
+    return ran;
 }
 
 void MainWindow::gateWindowCommands() {
@@ -86,7 +98,7 @@ void MainWindow::gateWindowCommands() {
     };
     quiet("show-space", JumpTimer::Kind::space);
     quiet("show-today", JumpTimer::Kind::space);
-    for (const ShortcutAction& action : kInboxRoomChords) quiet(CommandCall::of(action).id, std::nullopt);
+    for (const ShortcutAction& action : kQuietRoomCommands) quiet(CommandCall::of(action).id, std::nullopt);
     quiet(CommandCall::of(ShortcutAction::commandPalette).id, std::nullopt);
 }
 

@@ -26,7 +26,12 @@
 #include <vector>
 
 #include "app/composer/composer_anchor_marks.hpp"
+#include "app/composer/composer_bar.hpp"
+#include "app/composer/composer_card.hpp"
+#include "app/composer/composer_host.hpp"
 #include "app/composer/composer_trays.hpp"
+#include "app/design/styled_button.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "app/gtk/real_input_fixture.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
 #include "app/gtk/x11_window.hpp"
@@ -38,6 +43,7 @@
 #include "platform/async/manual_main_executor.hpp"
 #include "app/trays/inbox_trays.hpp"
 #include "ui/composer/composer_model.hpp"
+#include "ui/composer/composer_model_fixture.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
@@ -53,6 +59,7 @@
 #include "ui/settings/in_memory_settings_storage.hpp"
 #include "ui/settings/settings_model.hpp"
 #include "ui/window/keyboard_monitor.hpp"
+#include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
 
 namespace velmo {
 namespace {
@@ -426,6 +433,59 @@ TEST_F(MainWindowTest, TheComposersTraysStandOverTheInboxsAndTakeTheirKeys) {
         KeyEvent{.key = KeyEvent::Key::other, .characters = "x", .text = "x", .modifiers = {.control = true}}));
     EXPECT_TRUE(view->keyboardMonitor().handle(KeyEvent{.key = KeyEvent::Key::escape}));
     EXPECT_FALSE(composer->tray.get());
+}
+
+// The window over a composer whose new mail floats its card, with writing help to offer.
+class MainWindowComposerTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        composer.model->writingHelp.set(std::make_shared<ScriptedWritingHelpModel>());
+        composer.model->offersWritingHelp = [] { return true; };
+        ASSERT_NO_FATAL_FAILURE(present({}, composer.model));
+        composer.openSession(composerDraftOfKind("d1", DraftKind::new_));
+        for (Gtk::Widget* child = view->hosts()->get_first_child(); child; child = child->get_next_sibling()) {
+            if (auto* found = dynamic_cast<ComposerHost*>(child)) host = found;
+        }
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(settles([&] {
+            composer.main.runUntilIdle();
+            return host->card() && host->card()->get_mapped();
+        }));
+    }
+    ComposerFixture composer;
+    ComposerHost* host = nullptr;
+    // Whether each tray that opened did so with animations disabled, as its opening found them.
+    std::vector<bool> openedQuietly;
+    Subscription watched = composer.model->tray.subscribe([this] {
+        if (composer.model->tray.get()) openedQuietly.push_back(isAnimationDisabled());
+    });
+};
+
+// Remind me and Rewrite, clicked, open their trays with the trays' motion; only Save and Discard
+// act without animation. Their keys, as every key of the window, open the trays at once.
+TEST_F(MainWindowComposerTest, TheBarsTrayButtonsOpenTheirTraysWithMotionAndTheirKeysWithout) {
+    ComposerBar& bar = host->card()->bar();
+    const auto click = [&](StyledButton& control) {
+        g_signal_emit_by_name(control.button().gobj(), "clicked");
+        composer.main.runUntilIdle();
+    };
+    click(bar.remindMeButton());
+    EXPECT_EQ(composer.model->tray.get(), ComposerTray::remindMe());
+    composer.model->closeTray();
+    click(*bar.tools().rows()[bar.tools().shownLayout()].rewrite);
+    ASSERT_TRUE(composer.model->tray.get());
+    EXPECT_TRUE(composer.model->tray.get()->isRewrite());
+    composer.model->closeTray();
+    EXPECT_EQ(openedQuietly, (std::vector<bool>{false, false}));
+
+    openedQuietly.clear();
+    ASSERT_TRUE(xdotool("key ctrl+shift+m"));
+    ASSERT_TRUE(settles([&] {
+        composer.main.runUntilIdle();
+        return composer.model->tray.get().has_value();
+    }));
+    EXPECT_EQ(composer.model->tray.get(), ComposerTray::remindMe());
+    EXPECT_EQ(openedQuietly, std::vector<bool>{true});
 }
 
 // Once the window shows an inbox with its composer, palette, quick switch and settings, every

@@ -116,8 +116,8 @@ public:
     // Reloads the stored drafts: each thread's first listed one, and those of no thread but the
     // open one; a draft closed in this run stands in for its stored copy.
     asio::awaitable<void> refreshDrafts();
-    // The thread's draft to offer for continuing: not the open one, not one without own text or
-    // files, and none from a mailbox that forgets its drafts at the quit.
+    // The thread's draft to offer for continuing: not the open one, and not one without own text
+    // or files.
     [[nodiscard]] std::optional<ComposeDraft> unsentDraft(const ThreadID& thread) const;
     // Opens a listed draft as it is listed.
     void continueDraft(ComposeDraft draft);

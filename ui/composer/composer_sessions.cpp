@@ -515,8 +515,6 @@ asio::awaitable<void> ComposerModel::refreshDrafts() {
 }
 
 std::optional<ComposeDraft> ComposerModel::unsentDraft(const ThreadID& thread) const {
-    // A draft the mailbox forgets at the quit is not offered as one kept.
-    if (!composing->keepsDrafts()) return std::nullopt;
     const auto found = threadDrafts.get().find(thread);
     if (found == threadDrafts.get().end()) return std::nullopt;
     const ComposeDraft& draft = found->second;

@@ -564,12 +564,6 @@ TEST(ComposerSessions, AThreadsDraftIsOfferedOnlyWithSomethingInIt) {
     EXPECT_EQ(f.model->focusRequest.get()->cursor, 12);
     EXPECT_TRUE(f.model->isEditingReply(kComposerThread));
     EXPECT_FALSE(f.model->isEditingReply(ThreadID{"a1", "t2"}));
-
-    // A mailbox that forgets its drafts at the quit offers none, written or not.
-    ComposerFixture forgetting;
-    forgetting.back->keeps = false;
-    forgetting.model->threadDrafts.set({{kComposerThread, written}});
-    EXPECT_EQ(forgetting.model->unsentDraft(kComposerThread), std::nullopt);
 }
 
 TEST(ComposerSessions, ChoosingASenderSwapsTheSignatureAndSaysSo) {

@@ -2,12 +2,13 @@
 
 namespace velmo {
 
-DesktopNotification DesktopNotification::describe(const NotificationPost& post) {
-    DesktopNotification shown{.identifier = post.identifier,
-                              .title = post.title,
-                              .body = post.subtitle ? *post.subtitle + "\n" + post.body : post.body,
-                              .lowPriority = post.presentation == NotificationPost::Presentation::quiet,
-                              .playsSound = post.playsSound};
+DesktopNotification DesktopNotification::describe(const NotificationPost& post, bool applicationIsActive) {
+    DesktopNotification shown{
+        .identifier = post.identifier,
+        .title = post.title,
+        .body = post.subtitle ? *post.subtitle + "\n" + post.body : post.body,
+        .lowPriority = applicationIsActive || post.presentation == NotificationPost::Presentation::quiet,
+        .playsSound = !applicationIsActive && post.playsSound};
     for (const NotificationAction action : post.actions()) {
         shown.buttons.push_back({std::string(velmo::title(action)), std::string(rawValue(action))});
     }

@@ -32,13 +32,17 @@ struct DesktopNotification {
     std::string title;
     // The subtitle and the body as two lines; the body alone without a subtitle.
     std::string body;
-    // A quiet post arrives without interrupting.
+    // A quiet post arrives without interrupting: the desktop lists a notification of low urgency
+    // without showing its banner.
     bool lowPriority = false;
     // Whether the desktop's message sound goes with it (the settings' Sound switch).
     bool playsSound = false;
     std::vector<Button> buttons;
 
-    [[nodiscard]] static DesktopNotification describe(const NotificationPost& post);
+    // While the application is active (one of its windows has the focus), every post only goes
+    // to the desktop's list, without a banner and without a sound, whatever it is about; in the
+    // background it shows and sounds as the post asks.
+    [[nodiscard]] static DesktopNotification describe(const NotificationPost& post, bool applicationIsActive);
 
     bool operator==(const DesktopNotification&) const = default;
 };

@@ -38,7 +38,7 @@ TEST(DesktopNotification, FilesEachPostUnderTheCategoryOfItsFirstButton) {
 TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
     NotificationPost post = cleosNotificationPost("thread/acct/t1", {NotificationTarget::Thread{kDesktopThread}},
                                         LoginSecret::Kind::code);
-    const DesktopNotification shown = DesktopNotification::describe(post);
+    const DesktopNotification shown = DesktopNotification::describe(post, false);
     EXPECT_EQ(shown.identifier, "thread/acct/t1");
     EXPECT_EQ(shown.title, "Cleo");
     EXPECT_EQ(shown.body, "Lunch\nAre you free");
@@ -54,11 +54,32 @@ TEST(DesktopNotification, CarriesTheTextsPriorityAndButtonsOfThePost) {
     post.presentation = NotificationPost::Presentation::quiet;
     post.target = {NotificationTarget::Space{}};
     post.playsSound = true;
-    const DesktopNotification summary = DesktopNotification::describe(post);
+    const DesktopNotification summary = DesktopNotification::describe(post, false);
     EXPECT_EQ(summary.body, "Are you free");
     EXPECT_TRUE(summary.playsSound);
     EXPECT_TRUE(summary.lowPriority);
     EXPECT_TRUE(summary.buttons.empty());
+}
+
+// While the application is active a post of any kind is listed only: low urgency, no sound; its
+// texts and buttons stay.
+TEST(DesktopNotification, WhileTheApplicationIsActiveEveryPostIsListedWithoutBannerOrSound) {
+    for (const NotificationTarget& target :
+         {NotificationTarget{NotificationTarget::Thread{kDesktopThread}}, NotificationTarget{NotificationTarget::Space{}},
+          NotificationTarget{NotificationTarget::SendFailure{"send-1", std::nullopt}},
+          NotificationTarget{NotificationTarget::FollowUp{kDesktopThread}}, NotificationTarget{NotificationTarget::Todo{"t"}}}) {
+        NotificationPost post = cleosNotificationPost("x", target);
+        post.playsSound = true;
+        const DesktopNotification away = DesktopNotification::describe(post, false);
+        const DesktopNotification active = DesktopNotification::describe(post, true);
+        SCOPED_TRACE(notificationCategory(post.actions()));
+        EXPECT_FALSE(away.lowPriority);
+        EXPECT_TRUE(away.playsSound);
+        EXPECT_TRUE(active.lowPriority);
+        EXPECT_FALSE(active.playsSound);
+        EXPECT_EQ(active.buttons, away.buttons);
+        EXPECT_EQ(active.body, away.body);
+    }
 }
 
 TEST(DeliveredNotifications, AcceptsOnlyRecordedIdsWithTheirOwnButtonsAndTarget) {

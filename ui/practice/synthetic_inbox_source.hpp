@@ -141,8 +141,6 @@ public:
     // answers its empty form and each stream ends at once.
     [[nodiscard]] SendLimits limits() const override;
     [[nodiscard]] bool canSend() const override;
-    // The practice mail, drafts too, lives in memory for the run only.
-    [[nodiscard]] bool keepsDrafts() const override;
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
     asio::awaitable<std::vector<ComposeDraft>> drafts() override;
     asio::awaitable<bool> save(ComposeDraft draft) override;

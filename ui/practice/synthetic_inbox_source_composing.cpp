@@ -89,8 +89,6 @@ SendLimits SyntheticInboxSource::limits() const { return SendLimits::gmail; }
 
 bool SyntheticInboxSource::canSend() const { return true; }
 
-bool SyntheticInboxSource::keepsDrafts() const { return false; }
-
 asio::awaitable<std::optional<ComposeDraft>> SyntheticInboxSource::draft(ComposeIntent intent) {
     std::shared_ptr<StoreMailComposer> composer = co_await engine_->composer(intent);
     if (!composer) co_return std::nullopt;

@@ -626,7 +626,6 @@ TEST_F(SyntheticInboxSourceTest, UndoBeforeAnyActionAnswersFalseAndBuildsNothing
     EXPECT_FALSE(await(source->undo(ThreadActionReceipt{.id = "r"})));
     EXPECT_FALSE(await(source->engine()->existingEngine()).has_value());
     EXPECT_TRUE(source->canSend());
-    EXPECT_FALSE(source->keepsDrafts());  // the practice mail goes with the run
     EXPECT_EQ(source->limits(), SendLimits::gmail);
 }
 

@@ -76,7 +76,7 @@ constexpr KnownKey kKnownKeys[] = {
     {"VelmoFakeThreads", "N", false, "sample threads in each fake account's mailbox (260 without it)"},
     {"VelmoSound", "on|off|log", true,
      "play feedback sounds (on, yes, 1, true), write a line per sound to standard error (log) or keep silent "
-     "(any other word); without it, a run given any other option is silent"},
+     "(any other word); without it, a run given any option other than --onboarding is silent"},
     {"VelmoDictationAudio", "PATH", false,
      "dictate from the audio file at PATH (a leading ~ is the home folder), read at recording speed, in place of "
      "the microphone"},
@@ -323,9 +323,10 @@ std::string launchHelp() {
     for (const KnownKey& known : kKnownKeys) {
         if (known.usesUserData && !isHarness(known)) helpLine(help, known);
     }
-    help += "\nDebug options (any of them makes a test run: off your signed-in accounts, in a\n"
-            "window of its own, its settings and to-dos synced in memory, no updates, its\n"
-            "reminders recorded rather than shown):\n";
+    help += "\nDebug options (any of them but --test-harness makes a test run: off your\n"
+            "signed-in accounts, in a window of its own, its settings and to-dos synced in\n"
+            "memory, no updates, its reminders recorded rather than shown; --test-harness\n"
+            "alone leaves the run as it is):\n";
     for (const KnownKey& known : kKnownKeys) {
         if (!known.usesUserData || isHarness(known)) helpLine(help, known);
     }

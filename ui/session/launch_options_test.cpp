@@ -91,21 +91,35 @@ TEST(LaunchOptions, AnArgumentNotTakenRefusesTheRunNamingIt) {
     }
 }
 
-// Each option the help lists is one the command line takes, with a value where the help shows
-// one, and it sits under the debug heading exactly when it keeps the run off the user's data and
-// makes a test run of it.
-TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
-    struct Listed {
-        std::string option;
-        std::string text;
-        bool isDebug = false;
-    };
+// One option as --help lists it: "--scenario=NAME", its text joined from its lines, and whether
+// it stands under the debug heading.
+struct Listed {
+    std::string option;
+    std::string text;
+    bool isDebug = false;
+
+    // The option as given on a command line: "--scenario=x" for "--scenario=NAME".
+    [[nodiscard]] std::string given() const {
+        const std::size_t equals = option.find('=');
+        return equals == std::string::npos ? option : option.substr(0, equals) + "=x";
+    }
+    [[nodiscard]] std::string name() const { return option.substr(0, option.find('=')); }
+};
+
+// The options of --help, and the debug heading's text (to its closing bracket) in `heading`.
+std::vector<Listed> listedOptions(std::string* heading = nullptr) {
     std::vector<Listed> listed;
     bool inDebug = false;
+    bool inHeading = false;
     std::istringstream help(launchHelp());
     for (std::string line; std::getline(help, line);) {
         EXPECT_LE(line.size(), 79U) << line;
-        if (line.starts_with("Debug options")) inDebug = true;
+        if (line.starts_with("Debug options")) inDebug = inHeading = true;
+        if (inHeading) {
+            if (heading) *heading += line + " ";
+            inHeading = !line.ends_with("):");
+            continue;
+        }
         if (line.starts_with("  --")) {
             const std::size_t end = line.find(' ', 2);
             listed.push_back({line.substr(2, end - 2), "", inDebug});
@@ -116,17 +130,23 @@ TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
             if (text != std::string::npos) listed.back().text += line.substr(text) + " ";
         }
     }
+    return listed;
+}
+
+// Each option the help lists is one the command line takes, with a value where the help shows
+// one, and it sits under the debug heading exactly when it keeps the run off the user's data and
+// makes a test run of it.
+TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
+    const std::vector<Listed> listed = listedOptions();
     EXPECT_GT(std::ranges::count_if(listed, [](const Listed& each) { return each.isDebug; }), 0);
     EXPECT_GT(std::ranges::count_if(listed, [](const Listed& each) { return !each.isDebug; }), 0);
     for (const Listed& each : listed) {
         SCOPED_TRACE(each.option);
         EXPECT_GE(each.text.size(), 10U) << "a line on what it does";
         if (each.option == "--help") continue;
-        const std::size_t equals = each.option.find('=');
-        const std::string given = equals == std::string::npos ? each.option : each.option.substr(0, equals) + "=x";
         // The test options are given as the harness gives them, and the harness's own option
         // leaves the run as it is.
-        const LaunchArguments parsed = parseLaunchArguments(std::vector<std::string>{given, "--test-harness"});
+        const LaunchArguments parsed = parseLaunchArguments(std::vector<std::string>{each.given(), "--test-harness"});
         EXPECT_EQ(parsed.complaints, std::vector<std::string>{});
         const LaunchOptions options = LaunchOptions::read(parsed);
         const bool makesATestRun = each.isDebug && each.option != "--test-harness";
@@ -143,6 +163,34 @@ TEST(LaunchOptions, HelpSaysWhatEachOptionDoesWithTheDebugOnesApart) {
     ASSERT_NE(named("--window-size="), listed.end());
     EXPECT_FALSE(named("--window-size=")->isDebug);
     EXPECT_NE(named("--scenario=")->text.find("small"), std::string::npos) << "the scenarios are named";
+}
+
+// The help's general rules name every option that breaks them: the debug heading each listed
+// option under it that alone makes no test run, and --sound each other option that alone leaves
+// the run's sound live.
+TEST(LaunchOptions, HelpNamesEachOptionThatItsRulesLeaveOut) {
+    std::string heading;
+    const std::vector<Listed> listed = listedOptions(&heading);
+    const auto sound = std::ranges::find_if(listed, [](const Listed& each) { return each.name() == "--sound"; });
+    ASSERT_NE(sound, listed.end());
+    std::vector<std::string> noTestRun;
+    std::vector<std::string> keepsSound;
+    for (const Listed& each : listed) {
+        if (each.option == "--help") continue;
+        SCOPED_TRACE(each.option);
+        const LaunchOptions alone = launch({each.given()});
+        if (each.isDebug && !alone.isScripted) {
+            noTestRun.push_back(each.name());
+            EXPECT_NE(heading.find(each.name()), std::string::npos) << heading;
+        }
+        if (each.name() != "--sound" && alone.sound != LaunchOptions::SoundMode::silent) {
+            keepsSound.push_back(each.name());
+            EXPECT_NE(sound->text.find(each.name()), std::string::npos) << sound->text;
+        }
+    }
+    // Each rule has its exception today, so the reading above found the help's options.
+    EXPECT_FALSE(noTestRun.empty());
+    EXPECT_FALSE(keepsSound.empty());
 }
 
 TEST(LaunchOptions, ThreadOpenThreadAndNumbers) {

@@ -6,8 +6,6 @@ namespace velmo {
 
 bool MailComposing::canSend() const { return true; }
 
-bool MailComposing::keepsDrafts() const { return true; }
-
 bool MailComposing::isDiskFull() const { return false; }
 
 asio::awaitable<std::optional<ComposeSendReceipt>> MailComposing::sendReadReceipt(std::string, ThreadID) {

@@ -37,9 +37,6 @@ public:
     // Whether outgoing mail can reach the provider from this mailbox at all; false means waiting
     // mail stays until the account is connected. True unless a mailbox says otherwise.
     [[nodiscard]] virtual bool canSend() const;
-    // Whether the drafts outlast the run; false for a mailbox held only in memory, whose drafts
-    // the window then never offers to continue. True unless a mailbox says otherwise.
-    [[nodiscard]] virtual bool keepsDrafts() const;
     // Whether the drafts' disk had no room at the last write, which is then why a draft could not
     // be made or saved. False unless a mailbox says otherwise.
     [[nodiscard]] virtual bool isDiskFull() const;

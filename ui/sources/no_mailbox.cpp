@@ -8,8 +8,6 @@ SendLimits NoMailbox::limits() const { return SendLimits{.maxAttachmentBytes = 0
 
 bool NoMailbox::canSend() const { return false; }
 
-bool NoMailbox::keepsDrafts() const { return false; }
-
 asio::awaitable<std::optional<ComposeDraft>> NoMailbox::draft(ComposeIntent) { co_return std::nullopt; }
 
 asio::awaitable<std::vector<ComposeDraft>> NoMailbox::drafts() { co_return std::vector<ComposeDraft>{}; }

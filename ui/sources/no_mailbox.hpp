@@ -10,7 +10,6 @@ class NoMailbox final : public MailComposing {
 public:
     [[nodiscard]] SendLimits limits() const override;
     [[nodiscard]] bool canSend() const override;
-    [[nodiscard]] bool keepsDrafts() const override;
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
     asio::awaitable<std::vector<ComposeDraft>> drafts() override;
     asio::awaitable<bool> save(ComposeDraft draft) override;

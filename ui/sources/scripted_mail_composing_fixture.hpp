@@ -46,7 +46,6 @@ public:
     // When set, the checks' answer for the draft asked about instead of `frictionAnswer`.
     std::function<std::vector<SendFriction>(const ComposeDraft&)> frictionRule{};
     bool connected = true;
-    bool keeps = true;  // whether the drafts outlast the run
     bool savesFail = false;  // every save answers false and stores nothing, as on a full disk
     bool diskFull = false;   // what isDiskFull answers
     std::vector<Participant> recipientAnswer{};
@@ -90,7 +89,6 @@ public:
 
     [[nodiscard]] SendLimits limits() const override { return sendLimits; }
     [[nodiscard]] bool canSend() const override { return connected; }
-    [[nodiscard]] bool keepsDrafts() const override { return keeps; }
     [[nodiscard]] bool isDiskFull() const override { return diskFull; }
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override {
         intents.push_back(std::move(intent));

@@ -23,7 +23,6 @@
 #include "platform/calendar/calendar.hpp"
 #include "platform/files/file_bytes.hpp"
 #include "platform/log/dropped_failure.hpp"
-#include "platform/sqlite/database_queue.hpp"
 #include "ui/sources/detail/sources_logger.hpp"
 #include "ui/sources/store_list_fetch.hpp"
 #include "ui/sources/store_mail_composer.hpp"
@@ -132,8 +131,6 @@ StoreInboxSource::StoreInboxSource(Store store, Options options)
         std::lock_guard lock(mutex_);  // the watch may already be telling
         state_.isDiskFull = state_.isDiskFull || store_.writer()->diskSpace().isFull();
     }
-    // An in-memory store is the one database kept on a queue rather than a file.
-    keepsDrafts_ = dynamic_cast<const DatabaseQueue*>(store_.writer().get()) == nullptr;
 }
 
 SidebarSnapshot StoreInboxSource::presentedLocked(const SidebarSnapshot& raw) const {
@@ -581,8 +578,6 @@ asio::awaitable<void> StoreInboxSource::dismiss(std::vector<std::string> failure
 SendLimits StoreInboxSource::limits() const { return composer_->core()->limits(); }
 
 bool StoreInboxSource::canSend() const { return engine_->hasTransport(); }
-
-bool StoreInboxSource::keepsDrafts() const { return keepsDrafts_; }
 
 bool StoreInboxSource::isDiskFull() const { return store_.writer()->diskSpace().isFull(); }
 

@@ -203,8 +203,6 @@ public:
     [[nodiscard]] SendLimits limits() const override;
     // Only with an action transport can mail leave this computer.
     [[nodiscard]] bool canSend() const override;
-    // False over an in-memory store (fake accounts without a store file).
-    [[nodiscard]] bool keepsDrafts() const override;
     [[nodiscard]] bool isDiskFull() const override;
     asio::awaitable<std::optional<ComposeDraft>> draft(ComposeIntent intent) override;
     asio::awaitable<std::vector<ComposeDraft>> drafts() override;
@@ -269,7 +267,6 @@ private:
     void forgetList(std::uint64_t id);
 
     Store store_;
-    bool keepsDrafts_ = true;
     ActionLabels labels_;
     std::shared_ptr<MailContentLoading> loader_;
     SpaceIconSettings icons_;

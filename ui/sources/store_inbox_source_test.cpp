@@ -232,15 +232,6 @@ TEST_F(StoreInboxSourceTest, SidebarCarriesTheFlagAndKeptIconsAndReemitsOnlyRead
     EXPECT_FALSE(nextSourceValue(first)->isOffline);
 }
 
-TEST_F(StoreInboxSourceTest, DraftsOutlastTheRunOnlyOverADatabaseFile) {
-    EXPECT_FALSE(makeSource()->keepsDrafts());  // the fixture's store is in memory
-    TemporaryDirectory folder;
-    const Store onDisk(folder.file("mail.sqlite").string());
-    StoreInboxSource::Options options;
-    options.executor = main.executor();
-    EXPECT_TRUE(StoreInboxSource::make(onDisk, std::move(options))->keepsDrafts());
-}
-
 // A full disk keeps the database from recording it, so the source tells the sidebars itself: from
 // the first write that found no room until one goes through. The draft's save says it failed.
 TEST_F(StoreInboxSourceTest, AFullDiskFailsTheDraftsSaveAndShowsInTheSidebarUntilAWriteGoesThrough) {

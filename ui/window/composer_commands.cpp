@@ -143,10 +143,7 @@ std::vector<PaletteCommand> ComposerCommands::commands(const std::shared_ptr<Com
     for (const auto& status : composer->outbox.scheduledSends(composer->clock())) {
         commands.push_back(scheduledCommand(composer, status));
     }
-    // A mailbox held in memory forgets its drafts at the quit: none is offered as kept.
-    if (composer->composing->keepsDrafts()) {
-        for (const auto& draft : composer->newDrafts.get()) commands.push_back(draftCommand(composer, draft));
-    }
+    for (const auto& draft : composer->newDrafts.get()) commands.push_back(draftCommand(composer, draft));
     return commands;
 }
 

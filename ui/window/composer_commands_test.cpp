@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/async/manual_main_executor.hpp"
 #include "ui/composer/composer_model_fixture.hpp"
 #include "ui/inbox/inbox_model.hpp"
 #include "ui/inbox/inbox_model_fixture.hpp"
+#include "ui/practice/simulated_mail_provider.hpp"
+#include "ui/practice/synthetic_inbox_source.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/writinghelp/scripted_dictation_model_fixture.hpp"
 #include "ui/writinghelp/scripted_writing_help_model_fixture.hpp"
@@ -201,10 +204,34 @@ TEST(ComposerCommands, SavedNewDraftsAreOfferedToContinue) {
     EXPECT_EQ(composerCommand(commands, "mail.draft.d1")->detail, std::optional<std::string>("ann@example.com"));
     EXPECT_EQ(composerCommand(commands, "mail.draft.d2")->title, "Continue draft: Draft: just some words");
     EXPECT_EQ(composerCommand(commands, "mail.draft.d2")->detail, std::nullopt);
+}
 
-    // A mailbox held in memory would lose them at the quit: none is offered as kept.
-    f.back->keeps = false;
-    EXPECT_EQ(composerCommand(f.commands(), "mail.draft.d1"), nullptr);
+// The practice mailbox holds its drafts in memory: they go with the run, and within it a new
+// draft closed with a subject is offered to continue like any other.
+TEST(ComposerCommands, APracticeDraftIsOfferedWithinTheRun) {
+    ManualMainExecutor main;
+    const auto source = SyntheticInboxSource::make({.scenario = InboxScenario::small,
+                                                    .now = WallTime(std::chrono::milliseconds(1'793'534'400'000)),
+                                                    .provider = std::make_shared<SimulatedMailProvider>(1ms),
+                                                    .clock = ActionClock::system(),
+                                                    .executor = main.executor()});
+    auto composer = ComposerModel::make({.composing = source,
+                                         .calendar = *Calendar::gregorian("UTC"),
+                                         .locale = *Locale::named("en_US"),
+                                         .mainExecutor = main.executor()});
+    composer->open(ComposeIntent::new_("account-1"), std::nullopt);
+    ASSERT_TRUE(main.runUntil([&] { return composer->isEditing(); }, 10s));
+    composer->setSubject("Plans");
+    composer->saveDraftAndClose();
+    ASSERT_TRUE(main.runUntil([&] { return !composer->newDrafts.get().empty(); }, 10s));
+    const auto commands = ComposerCommands::commands(composer, std::nullopt, std::nullopt, std::nullopt);
+    const auto continued = std::ranges::find_if(commands, [](const auto& c) { return c.id.starts_with("mail.draft."); });
+    ASSERT_NE(continued, commands.end());
+    EXPECT_EQ(continued->title, "Continue draft: Plans");
+    continued->run();
+    ASSERT_TRUE(main.runUntil([&] { return composer->isEditing(); }, 10s));
+    EXPECT_EQ(composer->session.get()->draft.subject, "Plans");
+    main.run(composer->keepDraftsBeforeQuit());
 }
 
 }  // namespace velmo
