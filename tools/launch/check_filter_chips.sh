@@ -104,7 +104,7 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 expect "the wheel brings the From chip whole into view" yes "$reached"
-press "push button" From || press "toggle button" From
+click_at "$(chip_extents From)"
 tray=no
 for _ in $(seq 1 40); do
   names_tree | awk -F'\t' '$3 == "Filter by sender" { found = 1 } END { exit !found }' && { tray=yes; break; }
