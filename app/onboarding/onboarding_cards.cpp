@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/layoutmanager.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>
@@ -102,6 +103,82 @@ ControlState::Fill onboardingRowFill(const ControlState& state) {
     if (state.isHovered) return ControlState::Fill::quiet;
     return ControlState::Fill::none;
 }
+
+// A compact plan row's name and summary side by side, `spacing` apart: the name keeps its whole
+// width as far as the row has room beside the summary's least, and the summary is shortened first.
+// A box shares a short row between both and cut the name along with the summary.
+class NameBeforeSummary final : public Gtk::LayoutManager {
+public:
+    static Glib::RefPtr<NameBeforeSummary> create(int spacing) {
+        return Glib::make_refptr_for_instance<NameBeforeSummary>(new NameBeforeSummary(spacing));
+    }
+
+protected:
+    explicit NameBeforeSummary(int spacing) : Glib::ObjectBase("VelmoNameBeforeSummary"), spacing_(spacing) {}
+
+    // Both are single lines, as tall at any width.
+    Gtk::SizeRequestMode get_request_mode_vfunc(const Gtk::Widget&) const override {
+        return Gtk::SizeRequestMode::CONSTANT_SIZE;
+    }
+
+    void measure_vfunc(const Gtk::Widget& widget, Gtk::Orientation orientation, int, int& minimum, int& natural,
+                       int& minimumBaseline, int& naturalBaseline) const override {
+        minimum = natural = 0;
+        minimumBaseline = naturalBaseline = -1;
+        const auto [name, summary] = texts(widget);
+        // A row being emptied as it goes has no texts to measure.
+        if (summary == nullptr) return;
+        for (Gtk::Widget* text : {name, summary}) {
+            const Extent extent = measured(*text, orientation);
+            if (orientation == Gtk::Orientation::HORIZONTAL) {
+                minimum += extent.least;
+                natural += extent.natural;
+            } else {
+                minimum = std::max(minimum, extent.least);
+                natural = std::max(natural, extent.natural);
+            }
+        }
+        if (orientation == Gtk::Orientation::HORIZONTAL) {
+            minimum += spacing_;
+            natural += spacing_;
+        }
+    }
+
+    void allocate_vfunc(const Gtk::Widget& widget, int width, int height, int) override {
+        const auto [name, summary] = texts(widget);
+        if (summary == nullptr) return;
+        const Extent named = measured(*name, Gtk::Orientation::HORIZONTAL);
+        const Extent summed = measured(*summary, Gtk::Orientation::HORIZONTAL);
+        const int nameWidth = std::clamp(width - spacing_ - summed.least, named.least, std::max(named.least, named.natural));
+        const int summaryWidth = std::max(width - spacing_ - nameWidth, summed.least);
+        const bool rightToLeft = widget.get_direction() == Gtk::TextDirection::RTL;
+        const int nameX = rightToLeft ? width - nameWidth : 0;
+        const int summaryX = rightToLeft ? width - nameWidth - spacing_ - summaryWidth : nameWidth + spacing_;
+        name->size_allocate(Gtk::Allocation(nameX, 0, nameWidth, height), -1);
+        summary->size_allocate(Gtk::Allocation(summaryX, 0, summaryWidth, height), -1);
+    }
+
+private:
+    struct Extent {
+        int least = 0;
+        int natural = 0;
+    };
+
+    static Extent measured(Gtk::Widget& text, Gtk::Orientation orientation) {
+        Extent extent;
+        int ignored = 0;
+        text.measure(orientation, -1, extent.least, extent.natural, ignored, ignored);
+        return extent;
+    }
+
+    // The name, then the summary: the row's two children (the summary none while either is missing).
+    static std::pair<Gtk::Widget*, Gtk::Widget*> texts(const Gtk::Widget& widget) {
+        Gtk::Widget* name = const_cast<Gtk::Widget&>(widget).get_first_child();
+        return {name, name != nullptr ? name->get_next_sibling() : nullptr};
+    }
+
+    int spacing_;
+};
 
 }  // namespace
 
@@ -784,14 +861,12 @@ PlanRow::PlanRow(Fields fields)
     summary_.set_text(fields_.summary);
     onboardingText(summary_, TextStyle::metadata, ColorToken::textTertiary);
     summary_.set_single_line_mode(true);
-    // One line, shortened first where the row runs out of room (a narrow window); where the card
-    // has room its column widens instead.
+    // One line, shortened first where the row runs out of room: the space column keeps its width.
     ellipsizeByDesign(summary_);
-    // The summary gives way first: the name keeps its natural width while the summary shrinks.
     summary_.set_hexpand(true);
     texts_.set_orientation(fields_.isCompact ? Gtk::Orientation::HORIZONTAL : Gtk::Orientation::VERTICAL);
-    texts_.set_spacing(fields_.isCompact ? 8 : 0);
-    if (fields_.isCompact) texts_.set_baseline_position(Gtk::BaselinePosition::CENTER);
+    // Side by side, the name keeps its width while the summary shrinks.
+    if (fields_.isCompact) texts_.set_layout_manager(NameBeforeSummary::create(8));
     texts_.append(name_);
     texts_.append(summary_);
     texts_.set_hexpand(true);

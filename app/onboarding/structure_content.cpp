@@ -159,8 +159,8 @@ public:
         return nullptr;
     }
 
-    // Laid out at least this wide, wider as far as its children ask (the wide layout's space column).
-    std::optional<int> leastWidth;
+    // Laid out this wide whatever its children ask (the wide layout's space column).
+    std::optional<int> fixedWidth;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SizeRequestMode::HEIGHT_FOR_WIDTH; }
@@ -185,10 +185,7 @@ protected:
                 ++shown;
             }
         }
-        if (orientation == Gtk::Orientation::HORIZONTAL && leastWidth) {
-            minimum = *leastWidth;
-            natural = std::max(natural, *leastWidth);
-        }
+        if (orientation == Gtk::Orientation::HORIZONTAL && fixedWidth) minimum = natural = *fixedWidth;
         if (orientation == Gtk::Orientation::VERTICAL && shown > 1) {
             minimum += static_cast<int>(spacing_ * (shown - 1));
             natural += static_cast<int>(spacing_ * (shown - 1));
@@ -496,8 +493,8 @@ StructureContent::StructureContent(std::shared_ptr<OnboardingModel> onboarding, 
     });
     column_->applyAllOpacities();
     if (options_.isWide) {
-        // Where the summary beside it leaves room, the column grows so that no summary is cut.
-        column_->leastWidth = static_cast<int>(StructureCardLook::kSpaceColumnWidth);
+        // The rows shorten their summaries to fit; the column never grows into the plan's summary.
+        column_->fixedWidth = static_cast<int>(StructureCardLook::kSpaceColumnWidth);
         column_->set_hexpand(false);
         column_->set_valign(Gtk::Align::START);
     } else {

@@ -142,22 +142,32 @@ TEST_F(StructureContentTest, TheAllRowsNameLinesUpWithTheSpacesNames) {
     EXPECT_DOUBLE_EQ(leftIn(card.allRow().name(), card), leftIn(spaceRow->name(), card));
 }
 
-TEST_F(StructureContentTest, TheWideCardCutsNoSummaryWhileTheColumnBesideItHasRoom) {
-    auto model = make(structureOf({"Work", "Clients"}, {"Invitations"}));
+TEST_F(StructureContentTest, TheWideCardKeepsItsSpaceColumnAt340AndShortensTheSummaryBeforeTheName) {
+    // Spaces from Gmail labels, whose summaries name the label again: too long for the column.
+    const auto labelRow = [](const std::string& name) {
+        return PlannedSpace::make(name, name, Icon::label, PlannedSpace::Label{.name = name + " from every shop and bank"});
+    };
+    OnboardingState state = cardState(OnboardingStep::structure);
+    state.editPlan([&](OnboardingPlan& plan) {
+        plan = OnboardingPlan({labelRow("Receipts and invoices")}, plan.defaults, {labelRow("Accountants and advisers")});
+        plan.ticks = {"Receipts and invoices"};
+    });
+    auto model = make(state);
     StructureContent& card = show(model, {.isWide = true});
     settle();
-    for (const std::string id : {"Work", "Clients", "Invitations"}) {
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return card.hintLine().get_width() > 0; }));
+    EXPECT_EQ(card.hintLine().get_parent()->get_width(), StructureCardLook::kSpaceColumnWidth);
+    for (const std::string id : {"Receipts and invoices", "Accountants and advisers"}) {
         SCOPED_TRACE(id);
         PlanRow* row = card.row(id)->planRow();
         ASSERT_NE(row, nullptr);
-        Gtk::Label& summary = row->summary();
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return summary.get_width() > 0; }));
         int natural = 0;
         int ignored = 0;
-        summary.measure(Gtk::Orientation::HORIZONTAL, -1, ignored, natural, ignored, ignored);
-        EXPECT_GE(summary.get_width(), natural) << "\"" << summary.get_text().raw() << "\" is cut";
+        row->name().measure(Gtk::Orientation::HORIZONTAL, -1, ignored, natural, ignored, ignored);
+        EXPECT_GE(row->name().get_width(), natural) << "the name is whole";
+        EXPECT_TRUE(pango_layout_is_ellipsized(row->summary().get_layout()->gobj())) << "the summary is shortened";
+        EXPECT_GT(row->summary().get_width(), 0);
     }
-    EXPECT_GT(card.summary().get_width(), 0) << "the summary column keeps its place";
 }
 
 TEST_F(StructureContentTest, RowsDealInOnTheFrameClockOncePerRun) {

@@ -1,9 +1,6 @@
 #include "app/search/search_completions.hpp"
 
 #include <gtk/gtk.h>
-#include <gtkmm/layoutmanager.h>
-
-#include <algorithm>
 
 #include <optional>
 #include <string>
@@ -27,88 +24,16 @@ namespace {
 constexpr int kCompletionInset = 8;
 constexpr int kCompletionHeight = 24;
 constexpr int kCompletionsTrailingRoom = 24;
-constexpr int kCompletionGap = 4;
 
 void styleCompletionText(Gtk::Label& label) {
     applyTextStyle(label, TextStyle::metadata);
     label.set_single_line_mode(true);
+    // Never cut or squeezed: the strip scrolls instead.
     label.set_ellipsize(Pango::EllipsizeMode::NONE);
     gtk_accessible_update_state(GTK_ACCESSIBLE(label.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
 }  // namespace
-
-// The strip's one line: the suggestions at their natural widths from the leading edge, and of
-// those that follow the first only the ones that fit whole; the rest are not shown. The first
-// always shows, its detail shortened where it alone is wider than the strip. Typing more narrows
-// the suggestions, and Tab takes the first: nothing is cut at the column's edge.
-class SearchCompletions::WholeSuggestions final : public Gtk::LayoutManager {
-public:
-    static Glib::RefPtr<WholeSuggestions> create(int spacing) {
-        return Glib::make_refptr_for_instance<WholeSuggestions>(new WholeSuggestions(spacing));
-    }
-
-protected:
-    explicit WholeSuggestions(int spacing) : Glib::ObjectBase("VelmoWholeSuggestions"), spacing_(spacing) {}
-
-    Gtk::SizeRequestMode get_request_mode_vfunc(const Gtk::Widget&) const override {
-        return Gtk::SizeRequestMode::CONSTANT_SIZE;
-    }
-
-    void measure_vfunc(const Gtk::Widget& widget, Gtk::Orientation orientation, int, int& minimum, int& natural,
-                       int& minimumBaseline, int& naturalBaseline) const override {
-        minimum = natural = 0;
-        minimumBaseline = naturalBaseline = -1;
-        bool first = true;
-        for (Gtk::Widget* child : children(widget)) {
-            int childMinimum = 0;
-            int childNatural = 0;
-            int ignored = 0;
-            child->measure(orientation, -1, childMinimum, childNatural, ignored, ignored);
-            if (orientation == Gtk::Orientation::VERTICAL) {
-                minimum = std::max(minimum, childMinimum);
-                natural = std::max(natural, childNatural);
-            } else {
-                if (first) minimum = childMinimum;
-                natural += (first ? 0 : spacing_) + childNatural;
-            }
-            first = false;
-        }
-    }
-
-    void allocate_vfunc(const Gtk::Widget& widget, int width, int height, int) override {
-        int x = 0;
-        bool first = true;
-        bool fits = true;
-        for (Gtk::Widget* child : children(widget)) {
-            int childMinimum = 0;
-            int childNatural = 0;
-            int ignored = 0;
-            child->measure(Gtk::Orientation::HORIZONTAL, -1, childMinimum, childNatural, ignored, ignored);
-            const int start = first ? 0 : x + spacing_;
-            fits = fits && (first || start + childNatural <= width);
-            child->set_child_visible(fits);
-            if (fits) {
-                const int childWidth = first ? std::max(childMinimum, std::min(childNatural, width)) : childNatural;
-                child->size_allocate(Gtk::Allocation(start, 0, childWidth, height), -1);
-                x = start + childWidth;
-            }
-            first = false;
-        }
-    }
-
-private:
-    static std::vector<Gtk::Widget*> children(const Gtk::Widget& widget) {
-        std::vector<Gtk::Widget*> found;
-        for (auto* child = const_cast<Gtk::Widget&>(widget).get_first_child(); child != nullptr;
-             child = child->get_next_sibling()) {
-            if (child->should_layout()) found.push_back(child);
-        }
-        return found;
-    }
-
-    int spacing_;
-};
 
 // One suggestion's button: its title, its detail in the tertiary colour and, on the first, the
 // "Tab" cap, over the ground of its state.
@@ -120,8 +45,6 @@ struct SearchCompletions::Suggestion {
         if (completion.detail) {
             detailText = std::make_unique<Gtk::Label>(*completion.detail);
             styleCompletionText(*detailText);
-            // Only the first suggestion is ever given less than its width, and then its detail gives way.
-            detailText->set_ellipsize(Pango::EllipsizeMode::END);
             detailText->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
             row.append(*detailText);
         }
@@ -157,13 +80,12 @@ SearchCompletions::SearchCompletions(std::shared_ptr<InboxSearch> search)
       search_(std::move(search)),
       suggestions_(search_->derive<std::vector<SearchCompletion>>(
           [search = search_.get()] { return search->searchSuggestions(); })) {
-    strip_.set_layout_manager(WholeSuggestions::create(kCompletionGap));
-    strip_.set_hexpand(true);
-    strip_.set_size_request(-1, static_cast<int>(height));
+    strip_.set_valign(Gtk::Align::CENTER);
     strip_.set_margin_end(kCompletionsTrailingRoom);
+    scroller_.set_size_request(-1, static_cast<int>(height));
     gtk_accessible_update_property(GTK_ACCESSIBLE(strip_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Suggestions", -1);
     set_hexpand(true);
-    setChild(&strip_);
+    setChild(&scroller_);
     suggestionsChange_ = suggestions_.subscribe([this] { refresh(); });
     refresh();
 }

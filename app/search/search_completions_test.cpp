@@ -38,7 +38,7 @@ TEST_F(SearchCompletionsTest, OnlyTheFirstOfThreeShowsTheTabCap) {
     EXPECT_TRUE(strip.suggestions().empty());
 }
 
-TEST_F(SearchCompletionsTest, TheStripShowsOnlySuggestionsThatFitWholeAndAlwaysTheFirst) {
+TEST_F(SearchCompletionsTest, EverySuggestionShowsWholeOnOneLineAndTheWheelReachesTheLast) {
     SearchCompletions strip(inboxSearch());
     window.set_default_size(300, 60);
     window.set_child(strip);
@@ -49,24 +49,42 @@ TEST_F(SearchCompletionsTest, TheStripShowsOnlySuggestionsThatFitWholeAndAlwaysT
                                      {"Quinn Adler", "quinn.adler@example.com"}});
     ASSERT_EQ(strip.suggestions().size(), 3u);
     window.present();
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return strip.button(0).get_width() > 0; }));
-    std::size_t shown = 0;
+    StyledButton& last = strip.button(2);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return last.get_width() > 0; }));
+    int least = 0;
+    int tall = 0;
+    int ignored = 0;
+    strip.measure(Gtk::Orientation::VERTICAL, -1, least, tall, ignored, ignored);
+    EXPECT_EQ(tall, SearchCompletions::height);
     for (std::size_t index = 0; index < strip.suggestions().size(); ++index) {
         SCOPED_TRACE(index);
         StyledButton& button = strip.button(index);
-        if (!button.get_child_visible()) continue;
-        ++shown;
-        int least = 0;
+        EXPECT_TRUE(button.get_child_visible());
         int natural = 0;
-        int ignored = 0;
         button.measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
-        const Gdk::Rectangle placed = placedIn(button, strip);
-        EXPECT_EQ(placed.get_width(), natural) << "a shown suggestion is whole";
-        EXPECT_LE(placed.get_x() + placed.get_width(), strip.get_width());
+        EXPECT_EQ(button.get_width(), natural) << "a suggestion is whole";
+        EXPECT_EQ(placedIn(button, strip).get_y(), placedIn(strip.button(0), strip).get_y()) << "on the one line";
     }
-    EXPECT_TRUE(strip.button(0).get_child_visible());
-    EXPECT_GE(shown, 1u);
-    EXPECT_LT(shown, 3u) << "three people do not fit in 300 points";
+    ASSERT_GT(placedIn(last, strip).get_x(), strip.get_width()) << "three people do not fit in 300 points";
+
+    // The buttons never take the keyboard: the pointer reaches the last one, a plain wheel as well.
+    ASSERT_TRUE(pointAtWidget(strip, 20, strip.get_height() / 2.0));
+    const auto wheel = [&](int button) {
+        const double before = strip.scroller().offset();
+        xdotool("click " + std::to_string(button));
+        return iterateMainLoopUntil([&] { return strip.scroller().offset() != before; }) &&
+               waitForPaintedFrames(GTK_WIDGET(strip.gobj()), 1);
+    };
+    const auto lastIsWhole = [&] {
+        const Gdk::Rectangle placed = placedIn(last, strip);
+        return placed.get_x() + placed.get_width() <= strip.get_width();
+    };
+    while (!lastIsWhole() && wheel(5)) {
+    }
+    EXPECT_TRUE(lastIsWhole()) << "the last suggestion scrolls in whole";
+    while (strip.scroller().offset() > 0 && wheel(4)) {
+    }
+    EXPECT_EQ(placedIn(strip.button(0), strip).get_x(), 0) << "and back to the first";
 }
 
 TEST_F(SearchCompletionsTest, AClickCompletesAndLeavesTheKeyboardInTheField) {

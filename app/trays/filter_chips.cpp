@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/design/flow_layout.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -16,10 +15,10 @@ namespace velmo {
 
 namespace {
 
-// The row's own measures: padding above and below, the gaps between chips and between lines.
+// The row's own measures: padding above and below, and room after the last chip so that it can be
+// scrolled clear of the edge.
 constexpr int kFilterRowPadding = 4;
-constexpr double kFilterRowChipGap = 8;
-constexpr double kFilterRowLineGap = 4;
+constexpr int kFilterRowTrailingRoom = 24;
 
 constexpr std::array<FilterChipKind, 5> kFilterChipKinds = {FilterChipKind::account, FilterChipKind::unread,
                                                            FilterChipKind::needsReply, FilterChipKind::attachment,
@@ -57,15 +56,11 @@ FilterChips::FilterChips(std::shared_ptr<InboxSearch> search, ShowAllAccounts sh
           inputs.activeFilters = search->activeFilters();
           return filterChips(inputs);
       })) {
-    // The chips wrap onto a second line where the column is too narrow for them: a row that
-    // scrolled sideways without scroll bars cut the last chips at the column's edge, and a
-    // pointer without a sideways wheel could not reach them.
-    row_.set_layout_manager(FlowLayout::create(kFilterRowChipGap, kFilterRowLineGap));
-    row_.set_hexpand(true);
     gtk_accessible_update_property(GTK_ACCESSIBLE(row_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Filters", -1);
     row_.set_valign(Gtk::Align::CENTER);
     row_.set_margin_top(kFilterRowPadding);
     row_.set_margin_bottom(kFilterRowPadding);
+    row_.set_margin_end(kFilterRowTrailingRoom);
     row_.append(leading_);
     for (std::size_t index = 0; index < chips_.size(); ++index) {
         auto chip = std::make_unique<Chip>();
@@ -77,7 +72,7 @@ FilterChips::FilterChips(std::shared_ptr<InboxSearch> search, ShowAllAccounts sh
         chips_[index] = std::move(chip);
     }
     trayTrigger(chip(FilterChipKind::sender), InboxTray{InboxTray::From{}});
-    setChild(&row_);
+    setChild(&scroller_);
     facesChange_ = faces_.subscribe([this] { refresh(); });
     refresh();
 }

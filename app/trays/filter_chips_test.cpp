@@ -62,7 +62,7 @@ TEST_F(FilterChipsTest, FollowsTheModelWhoeverChangesIt) {
     EXPECT_EQ(std::count(searching.begin(), searching.end(), "Needs reply"), 0);
 }
 
-TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
+TEST_F(FilterChipsTest, ANarrowRowKeepsItsChipsWholeOnOneLineAndScrollsAFocusedChipIntoView) {
     model->sidebar.edit([](SidebarSnapshot& sidebar) {
         sidebar.accounts.push_back(AccountSummary{.id = "a1", .email = "noor.halvorsen@example.com"});
     });
@@ -72,22 +72,36 @@ TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
     });
     FilterChips chips(inboxSearch());
     present(chips, 420);
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return chips.chip(FilterChipKind::sender).get_width() > 0; }));
-    int lowest = 0;
+    auto& sender = chips.chip(FilterChipKind::sender);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return sender.get_width() > 0; }));
+    const int top = placedIn(chips.chip(FilterChipKind::account), chips).get_y();
+    int least = 0;
+    int ignored = 0;
     for (const auto kind : {FilterChipKind::account, FilterChipKind::unread, FilterChipKind::needsReply,
                             FilterChipKind::attachment, FilterChipKind::sender}) {
         auto& chip = chips.chip(kind);
         SCOPED_TRACE(static_cast<int>(kind));
-        const Gdk::Rectangle placed = placedIn(chip, chips);
-        int least = 0;
         int natural = 0;
-        int ignored = 0;
         chip.measure(Gtk::Orientation::HORIZONTAL, -1, least, natural, ignored, ignored);
-        EXPECT_EQ(placed.get_width(), natural) << "the chip's title is whole";
-        EXPECT_LE(placed.get_x() + placed.get_width(), chips.get_width()) << "within the column";
-        lowest = std::max(lowest, placed.get_y());
+        EXPECT_EQ(chip.get_width(), natural) << "the chip's title is whole";
+        EXPECT_EQ(placedIn(chip, chips).get_y(), top) << "on the one line";
     }
-    EXPECT_GT(lowest, 20) << "the last chips are on a second line";
+    int tall = 0;
+    chips.measure(Gtk::Orientation::VERTICAL, -1, least, tall, ignored, ignored);
+    EXPECT_LT(tall, 2 * sender.get_height()) << "one line high";
+    ASSERT_GT(placedIn(sender, chips).get_x() + sender.get_width(), chips.get_width())
+        << "the From chip starts past the column's edge";
+
+    // Tab or an arrow key lands on it as a focus change does.
+    sender.button().grab_focus();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return chips.strip().offset() > 0; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        const Gdk::Rectangle placed = placedIn(sender, chips);
+        return placed.get_x() >= 0 && placed.get_x() + placed.get_width() <= chips.get_width();
+    })) << "the focused chip is scrolled into view";
+    chips.chip(FilterChipKind::account).button().grab_focus();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return placedIn(chips.chip(FilterChipKind::account), chips).get_x() >= 0; }))
+        << "and the first again on the way back";
 }
 
 TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {

@@ -5,6 +5,9 @@
 # reader meets that chip as a pressed toggle button and the list's first section header names the
 # filter, with no more threads than before. GTK 4.8 has no toggle-button role: its toggle buttons
 # reach AT-SPI as push buttons whose pressed state follows the toggle, so either role is taken.
+# At the window's narrowest width the chips stay whole on one line that scrolls sideways: the From
+# chip stands past the row's edge, the plain wheel over the row brings it whole into view, and a
+# click on it opens the sender tray.
 # Usage: run_under_xvfb dbus-run-session -- check_filter_chips.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -64,5 +67,49 @@ if [[ "$before" != none && "$after" != none ]]; then
   expect "no more threads than before" yes \
     "$([[ $(threads_of "$after") -le $(threads_of "$before") ]] && echo yes || echo no)"
 fi
+
+# The extents of a chip of that name ("none" before it shows) and of the row's scrolled view,
+# the scroll pane that holds "Filters".
+chip_extents() {
+  tree 2>/dev/null | awk -F'\t' -v name="$1" '
+    ($2 == "toggle button" || $2 == "push button") && $3 == name { print $5; found = 1; exit }
+    END { if (!found) print "none" }'
+}
+row_view() {
+  tree 2>/dev/null | awk -F'\t' '
+    $2 == "scroll pane" { view = $5 }
+    $3 == "Filters" { print view; exit }'
+}
+right_of() { IFS=, read -r x _ width _ <<<"$1"; echo $((x + width)); }
+top_of() { IFS=, read -r _ y _ _ <<<"$1"; echo "$y"; }
+
+xdotool windowsize "$window" 488 800
+frame_width() { tree 2>/dev/null | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3; }
+narrow() { [[ "$(frame_width)" -le 488 && "$(chip_extents From)" != none ]] && echo yes || echo no; }
+expect "the window narrows to 488" yes "$(wait_for yes narrow)"
+view=$(row_view)
+tops=""
+for chip in Unread "Needs reply" "Has attachment" From; do tops+="$(top_of "$(chip_extents "$chip")")"$'\n'; done
+expect "the chips stand on one line" 1 "$(grep . <<<"$tops" | sort -u | wc -l)"
+expect "the From chip starts past the row's edge" yes \
+  "$([[ $(right_of "$(chip_extents From)") -gt $(right_of "$view") ]] && echo yes || echo no)"
+IFS=, read -r vx vy _ vh <<<"$view"
+content=$(frame_width)
+border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+xdotool mousemove --window "$window" $((vx + 40 + border)) $((vy + vh / 2 + border))
+reached=no
+for _ in $(seq 1 40); do
+  [[ $(right_of "$(chip_extents From)") -le $(right_of "$view") ]] && { reached=yes; break; }
+  xdotool click 5
+  sleep 0.25
+done
+expect "the wheel brings the From chip whole into view" yes "$reached"
+click_at "$(chip_extents From)"
+tray=no
+for _ in $(seq 1 40); do
+  names_tree | awk -F'\t' '$3 == "Filter by sender" { found = 1 } END { exit !found }' && { tray=yes; break; }
+  sleep 0.25
+done
+expect "a click on it opens the sender tray" yes "$tray"
 
 finish
