@@ -7,11 +7,19 @@ namespace velmo {
 
 namespace {
 
+// Whether the child shows anything: an empty slot (a box whose chips are all hidden) is no item
+// of a line, or the gap beside it would start the first line further in than the others.
+bool showsSomething(const Gtk::Widget& child) {
+    int minimum = 0, natural = 0, ignored = 0;
+    child.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+    return natural > 0;
+}
+
 std::vector<Gtk::Widget*> laidOutChildren(const Gtk::Widget& widget) {
     std::vector<Gtk::Widget*> children;
     for (auto* child = const_cast<Gtk::Widget&>(widget).get_first_child(); child != nullptr;
          child = child->get_next_sibling()) {
-        if (child->should_layout()) children.push_back(child);
+        if (child->should_layout() && showsSomething(*child)) children.push_back(child);
     }
     return children;
 }
@@ -68,6 +76,13 @@ void FlowLayout::measure_vfunc(const Gtk::Widget& widget, Gtk::Orientation orien
 
 void FlowLayout::allocate_vfunc(const Gtk::Widget& widget, int width, int height, int) {
     const auto children = laidOutChildren(widget);
+    // An empty child still takes an allocation, of no size, as the toolkit asks of every shown child.
+    for (auto* child = const_cast<Gtk::Widget&>(widget).get_first_child(); child != nullptr;
+         child = child->get_next_sibling()) {
+        if (child->should_layout() && std::find(children.begin(), children.end(), child) == children.end()) {
+            child->size_allocate(Gtk::Allocation(0, 0, 0, 0), -1);
+        }
+    }
     const auto placements = geometry_.place(children.size(), Rect{{0, 0}, {double(width), double(height)}},
                                             measureFlowChildren(children));
     for (std::size_t index = 0; index < children.size(); ++index) {

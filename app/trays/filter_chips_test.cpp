@@ -5,6 +5,7 @@
 #include <gtkmm/togglebutton.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST_F(FilterChipsTest, FollowsTheModelWhoeverChangesIt) {
     EXPECT_EQ(std::count(searching.begin(), searching.end(), "Needs reply"), 0);
 }
 
-TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
+TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsCutsNoneAndStartsEveryLineAtTheLeadingEdge) {
     model->sidebar.edit([](SidebarSnapshot& sidebar) {
         sidebar.accounts.push_back(AccountSummary{.id = "a1", .email = "noor.halvorsen@example.com"});
     });
@@ -74,11 +75,14 @@ TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
     present(chips, 420);
     ASSERT_TRUE(iterateMainLoopUntil([&] { return chips.chip(FilterChipKind::sender).get_width() > 0; }));
     int lowest = 0;
+    // The leading slot is empty here, as while a search hides the search chip and shows no scope.
+    std::map<int, int> lineStarts;
     for (const auto kind : {FilterChipKind::account, FilterChipKind::unread, FilterChipKind::needsReply,
                             FilterChipKind::attachment, FilterChipKind::sender}) {
         auto& chip = chips.chip(kind);
         SCOPED_TRACE(static_cast<int>(kind));
         const Gdk::Rectangle placed = placedIn(chip, chips);
+        lineStarts.try_emplace(placed.get_y(), placed.get_x());
         int least = 0;
         int natural = 0;
         int ignored = 0;
@@ -88,6 +92,7 @@ TEST_F(FilterChipsTest, ANarrowRowWrapsItsChipsAndCutsNone) {
         lowest = std::max(lowest, placed.get_y());
     }
     EXPECT_GT(lowest, 20) << "the last chips are on a second line";
+    for (const auto& [y, x] : lineStarts) EXPECT_EQ(x, 0) << "the line at " << y;
 }
 
 TEST_F(FilterChipsTest, ClicksCallTheModelWithoutAnimation) {
