@@ -4,6 +4,7 @@
 
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -124,6 +125,30 @@ double unconstrainedWidth(PangoLayout* layout) {
     return width;
 }
 
+// A box with nothing in it: a spacer, which only holds room.
+bool isSpacer(GtkWidget* widget) {
+    return className(widget) == "GtkBox" && gtk_widget_get_first_child(widget) == nullptr;
+}
+
+// What the spacers of the widget's row stand wider than they must: room the widget could take.
+double roomBeside(GtkWidget* widget) {
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent == nullptr || !GTK_IS_BOX(parent) ||
+        gtk_orientable_get_orientation(GTK_ORIENTABLE(parent)) != GTK_ORIENTATION_HORIZONTAL) {
+        return 0;
+    }
+    double room = 0;
+    for (GtkWidget* sibling = gtk_widget_get_first_child(parent); sibling != nullptr;
+         sibling = gtk_widget_get_next_sibling(sibling)) {
+        if (sibling == widget || !isDrawn(sibling) || !isSpacer(sibling)) continue;
+        int minimum = 0;
+        int natural = 0;
+        gtk_widget_measure(sibling, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+        room += std::max(0, gtk_widget_get_width(sibling) - minimum);
+    }
+    return room;
+}
+
 TextMeasure labelMeasure(GtkWidget* widget, double visibleWidth) {
     GtkLabel* label = GTK_LABEL(widget);
     PangoLayout* layout = gtk_label_get_layout(label);
@@ -133,6 +158,7 @@ TextMeasure labelMeasure(GtkWidget* widget, double visibleWidth) {
     measure.naturalWidth = unconstrainedWidth(layout);
     measure.ellipsized = pango_layout_is_ellipsized(layout);
     measure.ellipsisAsked = isEllipsizedByDesign(widget);
+    if (measure.ellipsized) measure.roomBeside = roomBeside(widget);
     measure.wraps = gtk_label_get_wrap(label);
     if (measure.wraps) {
         int height = 0;

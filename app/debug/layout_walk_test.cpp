@@ -65,6 +65,36 @@ TEST_F(LayoutWalkTest, FindsAnEllipsisNoOneAskedForAndLeavesTheDesignsOwn) {
     EXPECT_NE(findings[0].path.find("GtkLabel"), std::string::npos) << findings[0].path;
 }
 
+TEST_F(LayoutWalkTest, FindsADesignsEllipsisDrawnWhileAWideSpacerStandsBesideIt) {
+    // Held to two characters' width, the name is cut while the spacer beside it takes the row.
+    Gtk::Label cut("Projects");
+    ellipsizeByDesign(cut, Pango::EllipsizeMode::MIDDLE);
+    cut.set_max_width_chars(2);
+    Gtk::Box spacer;
+    spacer.set_hexpand(true);
+    Gtk::Box row(Gtk::Orientation::HORIZONTAL);
+    row.append(cut);
+    row.append(spacer);
+    // Without room beside it the design's cut is no fault.
+    Gtk::Label lacking(kLong);
+    ellipsizeByDesign(lacking, Pango::EllipsizeMode::MIDDLE);
+    Gtk::Box narrowSpacer;
+    narrowSpacer.set_size_request(8, -1);
+    Gtk::Box full(Gtk::Orientation::HORIZONTAL);
+    full.append(lacking);
+    full.append(narrowSpacer);
+    content.append(row);
+    content.append(full);
+    const auto findings = walked();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].fault, LayoutFault::ellipsizedWithRoom);
+    EXPECT_EQ(findings[0].text, "Projects");
+    row.remove(cut);
+    row.remove(spacer);
+    full.remove(lacking);
+    full.remove(narrowSpacer);
+}
+
 TEST_F(LayoutWalkTest, FindsAWordBrokenOverTwoLines) {
     Gtk::Label wrapped("Supercalifragilisticexpialidocious-and-more-letters-still");
     wrapped.set_wrap(true);

@@ -168,6 +168,13 @@ TEST_F(SettingsViewTest, TheRemoveTrayStandsByTheRowsButtonAndOnlyStartsTheRemov
     EXPECT_TRUE(view.trayHost().catchesPointer());
     const auto area = *view.trayHost().trayArea();
     EXPECT_LE(area.get_x() + area.get_width(), 900 - 8);
+    // Both buttons stand inside the panel's padding, the red one too.
+    for (ControlButton* button : {&tray->cancelButton(), &tray->confirmButton()}) {
+        graphene_rect_t bounds;
+        ASSERT_TRUE(gtk_widget_compute_bounds(button->gobj(), tray->gobj(), &bounds));
+        EXPECT_GE(bounds.origin.x, ConfirmTray::padding);
+        EXPECT_LE(bounds.origin.x + bounds.size.width, tray->get_width() - ConfirmTray::padding);
+    }
 
     clickButton(tray->confirmButton().button().button());
     // Only a task was started: the tray stays until the model's confirmation runs.

@@ -66,12 +66,13 @@ ConfirmTray::ConfirmTray(std::string title, std::string detail, std::string conf
     const std::string spoken = texts_.title + " " + texts_.detail;
     gtk_accessible_update_property(GTK_ACCESSIBLE(textBlock_), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(), -1);
 
-    spacer_.set_hexpand(true);
     cancelButton_ = std::make_unique<ControlButton>(ControlButtonRole::quiet, std::move(cancel), "Cancel", kCancelKey);
     confirmButton_ = std::make_unique<ControlButton>(ControlButtonRole::danger, std::move(confirm), texts_.confirmTitle,
                                                      kConfirmKey);
     buttons_.set_valign(Gtk::Align::CENTER);
-    buttons_.append(spacer_);
+    // The row stands at the trailing edge by its own alignment: an empty spacer in it would take a
+    // gap of the row's spacing too, 8 points that push the red button into the panel's edge.
+    buttons_.set_halign(Gtk::Align::END);
     buttons_.append(*cancelButton_);
     buttons_.append(*confirmButton_);
 
@@ -93,7 +94,6 @@ ConfirmTray::~ConfirmTray() {
     column_.unparent();
     buttons_.remove(*confirmButton_);
     buttons_.remove(*cancelButton_);
-    buttons_.remove(spacer_);
     column_.remove(buttons_);
     column_.remove(problem_);
     gtk_box_remove(GTK_BOX(textBlock_), GTK_WIDGET(detail_.gobj()));
@@ -114,13 +114,28 @@ void ConfirmTray::size_allocate_vfunc(int width, int height, int baseline) {
     placeAskingTrayColumn(column_, width, height, baseline);
 }
 
+namespace {
+
+// 320, or wider by what the column cannot give up: the button row, whose key caps ("Enter") are
+// wider than the glyphs the width was chosen for. The texts wrap at any width.
+int askingTrayWidth(const Gtk::Widget& column) {
+    int columnMinimum = 0;
+    int columnNatural = 0;
+    int ignored = 0;
+    column.measure(Gtk::Orientation::HORIZONTAL, -1, columnMinimum, columnNatural, ignored, ignored);
+    return std::max(kWidth, columnMinimum + 2 * kPadding);
+}
+
+}  // namespace
+
 int askingTrayLength(const Gtk::Widget& column, Gtk::Orientation orientation) {
-    if (orientation == Gtk::Orientation::HORIZONTAL) return kWidth;
+    const int width = askingTrayWidth(column);
+    if (orientation == Gtk::Orientation::HORIZONTAL) return width;
     // The width is fixed, so the height follows the content at that width whatever is offered.
     int columnMinimum = 0;
     int columnNatural = 0;
     int ignored = 0;
-    column.measure(Gtk::Orientation::VERTICAL, kWidth - 2 * kPadding, columnMinimum, columnNatural, ignored, ignored);
+    column.measure(Gtk::Orientation::VERTICAL, width - 2 * kPadding, columnMinimum, columnNatural, ignored, ignored);
     return columnNatural + 2 * kPadding;
 }
 

@@ -24,8 +24,8 @@ class TextStyle;
 void drawAskingTrayGround(Gtk::Widget& widget, const Glib::RefPtr<Gtk::Snapshot>& snapshot, bool tinted,
                           const std::function<void()>& content);
 
-// Their size along `orientation`: exactly 320 wide, as tall as their column at that width inside
-// the padding of 16; and the column's place inside that padding.
+// Their size along `orientation`: 320 wide (wider only as far as their buttons need), as tall as
+// their column at that width inside the padding of 16; and the column's place inside that padding.
 [[nodiscard]] int askingTrayLength(const Gtk::Widget& column, Gtk::Orientation orientation);
 void placeAskingTrayColumn(Gtk::Widget& column, int width, int height, int baseline);
 
@@ -74,7 +74,6 @@ private:
     Gtk::Label detail_;
     Gtk::Label problem_;
     Gtk::Box buttons_{Gtk::Orientation::HORIZONTAL, 8};
-    Gtk::Box spacer_;
     std::unique_ptr<ControlButton> cancelButton_;
     std::unique_ptr<ControlButton> confirmButton_;
 };

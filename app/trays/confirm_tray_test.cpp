@@ -165,13 +165,9 @@ TEST_F(ConfirmTrayTest, ALongQuestionWrapsInsideTheFixedWidthWithTheButtonsAtThe
     tray->measure(Gtk::Orientation::VERTICAL, 320, minimum, natural, ignored, ignored);
     EXPECT_GT(natural, shortHeight);
     tray->size_allocate(Gtk::Allocation(0, 0, 320, natural), -1);
-    int rowMinimum = 0;
-    int rowNatural = 0;
-    tray->confirmButton().get_parent()->measure(Gtk::Orientation::HORIZONTAL, -1, rowMinimum, rowNatural, ignored, ignored);
     graphene_rect_t confirm;
     ASSERT_TRUE(gtk_widget_compute_bounds(tray->confirmButton().gobj(), tray->gobj(), &confirm));
-    // The row ends at the padding, or past it by what its key caps need beyond the 288 points inside.
-    EXPECT_EQ(std::lround(confirm.origin.x + confirm.size.width), 16 + std::max(288, rowMinimum));
+    EXPECT_EQ(std::lround(confirm.origin.x + confirm.size.width), 320 - 16);
     EXPECT_EQ(std::lround(confirm.origin.y + confirm.size.height), natural - 16);
 }
 

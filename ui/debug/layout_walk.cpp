@@ -35,6 +35,9 @@ std::string layoutRectText(const Rect& rect) {
 
 std::optional<LayoutFault> textFault(const TextMeasure& text) noexcept {
     if (text.ellipsized && !text.ellipsisAsked) return LayoutFault::ellipsized;
+    if (text.ellipsized && text.naturalWidth <= text.allocated.width + text.roomBeside + kLayoutTolerance) {
+        return LayoutFault::ellipsizedWithRoom;
+    }
     // An ellipsis drawn on purpose already says the text goes on; wrapped text fits its width.
     const double shown = text.ellipsized || text.wraps ? text.allocated.width : std::max(text.allocated.width, text.naturalWidth);
     if (!text.ellipsized && !text.wraps && text.naturalWidth > text.allocated.width + kLayoutTolerance) return LayoutFault::cut;

@@ -34,12 +34,16 @@ struct TextMeasure {
     bool wraps = false;
     // A wrapped line starts inside a word ("Listen-" over "ing").
     bool splitsWord = false;
+    // The width its parent leaves empty beside it (spacers standing wider than they must), which
+    // it could have taken before cutting its text.
+    double roomBeside = 0;
 
     bool operator==(const TextMeasure&) const = default;
 };
 
 enum class LayoutFault {
     ellipsized,     // an ellipsis the design does not ask for
+    ellipsizedWithRoom,  // an ellipsis the design asks for, drawn while the room it lacks stands empty beside it
     cut,            // text drawn past its own allocation, or cut by an ancestor or the window
     wordSplit,      // a word broken over two lines
     heightCut,      // wrapped lines that need more height than they were given
@@ -50,6 +54,7 @@ template <>
 struct RawNames<LayoutFault> {
     static constexpr std::pair<LayoutFault, std::string_view> table[] = {
         {LayoutFault::ellipsized, "ellipsized"},
+        {LayoutFault::ellipsizedWithRoom, "ellipsized with room beside it"},
         {LayoutFault::cut, "cut"},
         {LayoutFault::wordSplit, "word split"},
         {LayoutFault::heightCut, "lines cut"},
