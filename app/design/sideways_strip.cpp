@@ -1,5 +1,6 @@
 #include "app/design/sideways_strip.hpp"
 
+#include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/viewport.h>
@@ -15,7 +16,8 @@ double wheelNotchStep(double pageSize) { return std::pow(pageSize, 2.0 / 3.0); }
 
 }  // namespace
 
-SidewaysStrip::SidewaysStrip(Gtk::Widget& row) : Glib::ObjectBase("VelmoSidewaysStrip") {
+SidewaysStrip::SidewaysStrip(Gtk::Widget& row, const char* name) : Glib::ObjectBase("VelmoSidewaysStrip") {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
     set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
     set_has_frame(false);
     set_propagate_natural_height(true);

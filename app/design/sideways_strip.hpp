@@ -8,10 +8,11 @@ namespace velmo {
 // wheel, Shift with the wheel or a touchpad scrolls it as GTK does; a plain wheel over it scrolls
 // it sideways too, since a mouse without a sideways wheel could not reach the chips past the edge
 // otherwise; and a chip the keyboard focuses is scrolled into view. The row is its owner's and
-// must outlive the strip. Main thread only.
+// must outlive the strip. A screen reader meets the strip as a scroll pane of its own, so it is
+// named as its row is. Main thread only.
 class SidewaysStrip : public Gtk::ScrolledWindow {
 public:
-    explicit SidewaysStrip(Gtk::Widget& row);
+    SidewaysStrip(Gtk::Widget& row, const char* name);
     ~SidewaysStrip() override;
     SidewaysStrip(const SidewaysStrip&) = delete;
     SidewaysStrip& operator=(const SidewaysStrip&) = delete;

@@ -44,7 +44,7 @@ private:
     std::shared_ptr<InboxSearch> search_;
     Derived<std::vector<SearchCompletion>> suggestions_;
     Gtk::Box strip_{Gtk::Orientation::HORIZONTAL, 4};
-    SidewaysStrip scroller_{strip_};
+    SidewaysStrip scroller_{strip_, "Suggestions"};
     std::vector<SearchCompletion> shown_{};
     std::vector<std::unique_ptr<Suggestion>> buttons_;
     // A button that leaves may be the one whose click completed the text.

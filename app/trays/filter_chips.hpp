@@ -48,7 +48,7 @@ private:
     Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Box leading_{Gtk::Orientation::HORIZONTAL, 8};
     std::array<std::unique_ptr<Chip>, 5> chips_;
-    SidewaysStrip scroller_{row_};
+    SidewaysStrip scroller_{row_, "Filters"};
     Subscription facesChange_;
 };
 

@@ -18,7 +18,6 @@ damaged_line="The mail database is damaged."
 folder=$XDG_DATA_HOME/velmo
 
 # "shown" while a drawn line reads the text (the live region's last announcement is no line).
-shown_line() { names_tree | awk -F'\t' -v text="$1" '$3 == text && $2 != "status bar" { found = 1 } END { print found ? "shown" : "none" }'; }
 # The damaged files kept aside, by the names that say so.
 kept_aside() { find "$folder" -maxdepth 1 -regex '.*/mail\.sqlite\.damaged-[0-9]*-[0-9]*\(-[0-9]*\)?' | grep -c .; }
 drafts_named() { sql "SELECT count(*) FROM draft WHERE subject = '$1'"; }

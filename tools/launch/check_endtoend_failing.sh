@@ -32,19 +32,11 @@ announced_follows() {  # the notice
 }
 # "spoken" while a status bar reads the text.
 spoken() { names_tree | awk -F'\t' -v text="$1" '$2 == "status bar" && $3 == text { found = 1 } END { print found ? "spoken" : "none" }'; }
-queued() { sql "SELECT count(*) FROM pending_action WHERE state IN ('queued', 'running')"; }
 # How many mails Gmail took for sending, and how many of them have that subject. A try that Gmail
 # refused is no mail taken: the fake's record of changes lists it all the same.
 mkdir -p "$home/sent"
 taken() { ask "sent $home/sent"; }
 taken_with() { taken >/dev/null; grep -lF "Subject: $1" "$home"/sent/*.eml 2>/dev/null | grep -c .; }
-# The outgoing pill's line with the mail's subject: "waiting", "sending" or "none".
-pill() {
-  names_tree | awk -F'\t' -v waiting="$waiting_line" -v subject="$subject" '
-    index($3, subject) && index($3, waiting) == 1 { state = "waiting" }
-    index($3, subject) && index($3, "Sending") == 1 && state == "" { state = "sending" }
-    END { print state == "" ? "none" : state }'
-}
 # A new mail to bo@example.org with the subject given, sent by Ctrl+Return.
 send_mail() {  # subject
   subject=$1

@@ -84,7 +84,6 @@ expect "the window is online again" none "$(wait_long none 160 named "$offline_l
 expect "the archive reaches Gmail" no "$(wait_long no 240 fake_has m4 INBOX)"
 expect "the trash reaches Gmail" yes "$(wait_long yes 240 fake_has m1 TRASH)"
 expect "the unread mark reaches Gmail" yes "$(wait_long yes 240 fake_has m3 UNREAD)"
-sends() { changes_with "POST " "messages/send"; }
 expect "the mail reaches Gmail" 1 "$(wait_long 1 240 sends)"
 expect "the store has nothing left to send" 0 "$(wait_long 0 240 queued)"
 expect "the store keeps the threads out of the inbox" "0 0" "$(in_inbox t3) $(in_inbox t1)"

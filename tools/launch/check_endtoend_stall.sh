@@ -13,26 +13,17 @@ offline_line="Offline. Showing saved mail."
 waiting_line="Sends when you are back online."
 # "shown" while a drawn line reads the text (the live region keeps its last announcement, which is
 # no line of the window).
-shown_line() { names_tree | awk -F'\t' -v text="$1" '$3 == text && $2 != "status bar" { found = 1 } END { print found ? "shown" : "none" }'; }
 # "shown" once the line shows within that many seconds; else what was read and when.
 shown_within() {  # seconds text
   local started=$SECONDS got
   got=$(wait_slow shown 100 shown_line "$2")
   [[ "$got" == shown && $((SECONDS - started)) -le $1 ]] && echo shown || echo "$got after $((SECONDS - started)) s"
 }
-queued() { sql "SELECT count(*) FROM pending_action WHERE state IN ('queued', 'running')"; }
-sends() { changes_with "POST " "messages/send"; }
 # The count of sends once it reaches 1 within that many seconds; else what was read and when.
 sent_within() {  # seconds
   local started=$SECONDS got
   got=$(wait_slow 1 100 sends)
   [[ "$got" == 1 && $((SECONDS - started)) -le $1 ]] && echo 1 || echo "$got after $((SECONDS - started)) s"
-}
-pill() {
-  names_tree | awk -F'\t' -v waiting="$waiting_line" -v subject="$subject" '
-    index($3, subject) && index($3, waiting) == 1 { state = "waiting" }
-    index($3, subject) && index($3, "Sending") == 1 && state == "" { state = "sending" }
-    END { print state == "" ? "none" : state }'
 }
 
 add_account "$lunch"

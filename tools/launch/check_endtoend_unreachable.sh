@@ -22,16 +22,6 @@ told_within() {  # seconds
 }
 # "shown" while a drawn line reads the text. The live region keeps the last announcement it spoke
 # (the offline line among them) after the state it told of has gone, so it is no line of the window.
-shown_line() { names_tree | awk -F'\t' -v text="$1" '$3 == text && $2 != "status bar" { found = 1 } END { print found ? "shown" : "none" }'; }
-queued() { sql "SELECT count(*) FROM pending_action WHERE state IN ('queued', 'running')"; }
-sends() { changes_with "POST " "messages/send"; }
-# The outgoing pill's line with the mail's subject: "waiting", "sending" or "none".
-pill() {
-  names_tree | awk -F'\t' -v waiting="$waiting_line" -v subject="$subject" '
-    index($3, subject) && index($3, waiting) == 1 { state = "waiting" }
-    index($3, subject) && index($3, "Sending") == 1 && state == "" { state = "sending" }
-    END { print state == "" ? "none" : state }'
-}
 
 add_account "$lunch"
 timeout 10 xdotool windowfocus --sync "$window"

@@ -190,3 +190,15 @@ wait_for_exit() {  # what the end shows
   wait "$pid" 2>/dev/null
   pid=""
 }
+# The outage checks' readings: a line the window shows outside its live region; the actions queued
+# or running; the sends Gmail took; and the outgoing pill's line with the mail's $subject,
+# "waiting" (it begins with $waiting_line), "sending" or "none".
+shown_line() { names_tree | awk -F'\t' -v text="$1" '$3 == text && $2 != "status bar" { found = 1 } END { print found ? "shown" : "none" }'; }
+queued() { sql "SELECT count(*) FROM pending_action WHERE state IN ('queued', 'running')"; }
+sends() { changes_with "POST " "messages/send"; }
+pill() {
+  names_tree | awk -F'\t' -v waiting="$waiting_line" -v subject="$subject" '
+    index($3, subject) && index($3, waiting) == 1 { state = "waiting" }
+    index($3, subject) && index($3, "Sending") == 1 && state == "" { state = "sending" }
+    END { print state == "" ? "none" : state }'
+}
