@@ -77,6 +77,18 @@ protected:
         }
         return reached();
     }
+    // Runs until the window has painted `frames` more frames, asking for each: GTK moves the focus
+    // of a removed widget at the next frame, however long a busy machine takes to paint it.
+    void settleFrames(int frames) {
+        GtkWidget* root = GTK_WIDGET(window.gobj());
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(root);
+        ASSERT_NE(clock, nullptr);
+        const gint64 painted = gdk_frame_clock_get_frame_counter(clock);
+        ASSERT_TRUE(settle([&] {
+            gtk_widget_queue_draw(root);
+            return gdk_frame_clock_get_frame_counter(clock) >= painted + frames;
+        }));
+    }
     void settleFor(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
         (void)settle([&] { return std::chrono::steady_clock::now() >= until; });
@@ -176,8 +188,7 @@ TEST_F(TodoPaneTest, TheKeyboardStaysInThePaneWhenItsTodoGoes) {
         ASSERT_TRUE(settle([&] { return card.has_focus(); }));
         c.removes();
         ASSERT_TRUE(settle([&] { return pane->content() && pane->content()->todoID() != shown; }));
-        // GTK moves the focus of a removed widget at the next frame.
-        settleFor(150ms);
+        settleFrames(2);
         Gtk::Widget* focus = rootFocus(&window);
         EXPECT_FALSE(divider.has_focus());
         ASSERT_TRUE(focus && focus->is_ancestor(*pane)) << (focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "no focus");
@@ -215,8 +226,7 @@ TEST_F(TodoPaneTest, TheKeyboardOnAListRowThatGoesStaysInTheList) {
         SCOPED_TRACE(step.name);
         EXPECT_TRUE(model->handleTodoKey(del, false));
         ASSERT_TRUE(settle([&] { return !rows.rowView(step.gone); }));
-        // GTK moves the focus of a removed widget at the next frame.
-        settleFor(150ms);
+        settleFrames(2);
         Gtk::Widget* focus = rootFocus(&window);
         EXPECT_FALSE(divider.has_focus());
         if (step.next) {
