@@ -30,15 +30,11 @@ struct StoreSettingsSyncCancellableBox {
 StoreSettingsSync::StoreSettingsSync(Store store, SystemLabels labels, SyncSpaceIcons icons)
     : store_(std::move(store)), labels_(std::move(labels)), icons_(std::move(icons)) {}
 
-std::vector<std::string> StoreSettingsSync::documentNamesNow() {
-    return store_.readSync([this](Connection& db) { return StoreSyncSide(db, labels_, icons_, 0).documentNames(); });
-}
-
-std::vector<std::string> StoreSettingsSync::accountAddressesNow() {
-    return store_.readSync([](Connection& db) {
-        std::vector<std::string> addresses;
-        db.forEachRow("SELECT email FROM account", {}, [&addresses](const Row& row) { addresses.push_back(row.text(0)); });
-        return addresses;
+StoreSettingsSync::NamesNow StoreSettingsSync::namesNow() {
+    return store_.readSync([this](Connection& db) {
+        NamesNow names{.documents = StoreSyncSide(db, labels_, icons_, 0).documentNames(), .addresses = {}};
+        db.forEachRow("SELECT email FROM account", {}, [&names](const Row& row) { names.addresses.push_back(row.text(0)); });
+        return names;
     });
 }
 

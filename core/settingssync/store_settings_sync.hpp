@@ -42,9 +42,12 @@ public:
     // Reaches every stream open now; with none open, the next one made starts with it.
     void nudge();
     // The documents a round names now and the accounts' addresses, read at once from the
-    // database: start-up only, where the sync folder is opened.
-    [[nodiscard]] std::vector<std::string> documentNamesNow();
-    [[nodiscard]] std::vector<std::string> accountAddressesNow();
+    // database in one read: start-up only, where the sync folder is opened.
+    struct NamesNow {
+        std::vector<std::string> documents;
+        std::vector<std::string> addresses;
+    };
+    [[nodiscard]] NamesNow namesNow();
     // The account and labels are read again by the next round; this only nudges.
     asio::awaitable<void> inboxLabelsChanged(std::string email, std::vector<std::pair<std::string, Stack>> labels) override;
 

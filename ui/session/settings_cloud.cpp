@@ -142,14 +142,13 @@ std::vector<std::string> SettingsCloud::knownKeys() const {
     std::vector<std::string> addresses;
     if (store) {
         try {
-            documents = store->documentNamesNow();
-            addresses = store->accountAddressesNow();
+            StoreSettingsSync::NamesNow names = store->namesNow();
+            documents = std::move(names.documents);
+            addresses = std::move(names.addresses);
         } catch (const std::exception&) {
             // The folder store still comes to these keys in its turns through the folder.
             const std::string kind = thrownTypeName(std::current_exception());
             settingsCloudLog().error("The sync folder's known keys could not be read: %{public}s", std::string_view(kind));
-            documents.clear();
-            addresses.clear();
         }
     }
     if (settings) {
