@@ -319,8 +319,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, kThreadTableLabel,
                                    -1);
     // The scroller takes the keyboard for scrolling too, and is named for what it scrolls.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(scroller_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   kThreadScrollerLabel, -1);
+    nameScroller(scroller_, kThreadScrollerLabel);
     hearThroughContent(*this);
     selection_->signal_selection_changed().connect(
         [this](guint, guint) { controller_->tableSelectionDidChange(); });
