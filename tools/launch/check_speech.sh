@@ -75,5 +75,6 @@ expect "the listener hears it sent" yes \
 expect "Orca speaks it" spoken "$(wait_spoken "Sent")"
 
 stop_velmo
+expect "the run leaves no sanitizer report or critical" 0 "$(reports)"
 [[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
 finish
