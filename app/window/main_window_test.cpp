@@ -644,6 +644,9 @@ TEST(MainWindowAtspi, TheDesktopReadsTheEdgesAndHearsTheAnnouncer) {
             window.set_child(view);
             window.present();
             if (!iterateMainLoopUntil([&] { return view.columns()->flags().has_value(); })) return false;
+            // An announcement also rides on the description of the widget holding the keyboard
+            // until the keyboard leaves it; with none holding it, each edge reads its own.
+            window.unset_focus();
             view.announcer()->announce("Archived");
             const std::vector<std::string> tree = accessibleTreeOfThisProcess();
             for (const std::string& line : tree) std::cerr << line << '\n';
