@@ -8,7 +8,7 @@
 # (The to-do list's own rows are not drawn by this window yet, so the row itself is not read.)
 # T opens the same tray over the inbox, where the new to-do is added but, with no to-do place
 # shown, not selected; so T is pressed only once Today's list is read, and the check reads that
-# the tray stands over it before Enter.
+# the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo
 set -uo pipefail
@@ -80,6 +80,23 @@ expect "T in Today opens the tray for a new to-do" "New to-do" "$shown"
 expect "the tray stands over Today's list" heading "$(list_heading Today)"
 expect "the Title field has the keyboard" yes "$(wait_for yes title_focused)"
 expect "the tray has the When field" yes "$(has_when_field)"
+# Tab and Shift+Tab go round the tray's panel and its two fields, never to the window behind it.
+focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
+on_title=$(printf 'text\tTitle')
+on_when=$(printf 'text\tWhen')
+on_panel=$(printf 'dialog\tNew to-do')
+xdotool key Tab
+expect "Tab moves to When" "$on_when" "$(wait_for "$on_when" focused)"
+xdotool key Tab
+expect "Tab from When goes round to the tray's panel" "$on_panel" "$(wait_for "$on_panel" focused)"
+xdotool key Tab
+expect "and on to Title" "$on_title" "$(wait_for "$on_title" focused)"
+xdotool key shift+Tab
+expect "Shift+Tab from Title goes round to the panel" "$on_panel" "$(wait_for "$on_panel" focused)"
+xdotool key shift+Tab
+expect "and on to When" "$on_when" "$(wait_for "$on_when" focused)"
+xdotool key shift+Tab
+expect "and back to Title" "$on_title" "$(wait_for "$on_title" focused)"
 
 xdotool type --delay 40 'Call Bob'
 xdotool key Return
