@@ -267,6 +267,19 @@ TEST_F(MainWindowTest, ADoubleClickResetsOnlyItsEdgeAndArrowKeysNudgeIt) {
     EXPECT_EQ(storage->loadDevice().columns.sidebar, 284);
 }
 
+// The keyboard parked as the settings open goes back to its holder as they close: given back
+// while the columns were still insensitive, it went nowhere, and GTK put it on the window's first
+// control a frame later.
+TEST_F(MainWindowTest, ClosingTheSettingsGivesTheKeyboardBackToTheControlThatHadIt) {
+    present(DeviceSettings{});
+    auto& divider = columns().sidebarDivider();
+    ASSERT_TRUE(divider.grab_focus());
+    view->setSettingsOpen(true);
+    EXPECT_EQ(window.get_focus(), nullptr);
+    EXPECT_TRUE(view->setSettingsOpen(false));
+    EXPECT_TRUE(divider.has_focus());
+}
+
 TEST_F(MainWindowTest, AThreadTakesTheListsPlaceWhenTheListMayNotStayBesideIt) {
     DeviceSettings device;
     device.showsListBesideThread = false;
