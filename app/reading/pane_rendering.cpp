@@ -3,13 +3,17 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
 #include "app/gtk/after_first_row.hpp"
+#include "app/renderer/gl_driver_preload.hpp"
 #include "app/renderer/pooled_mail_web_view.hpp"
 #include "app/renderer/renderer_environment.hpp"
 #include "platform/async/async_runtime.hpp"
+#include "platform/async/cancellation.hpp"
 #include "platform/async/uptime_clock.hpp"
 #include "ui/reading/thread_inline_images.hpp"
 #include "ui/reading/thread_pane_model.hpp"
@@ -35,7 +39,17 @@ RendererStrings paneRendererStrings() {
 asio::awaitable<void> warmUpOnce(std::shared_ptr<ThreadRendering> rendering) {
     // A cancelled wait still warms up: the flag alone keeps it to once.
     const Sleep sleep = systemUptimeSleep();
-    (void)co_await sleptOut(sleep, PaneRendering::kWarmUpDelay);
+    const auto asked = std::chrono::steady_clock::now();
+    // The first view's engine then finds the GL driver loaded instead of loading it on the main
+    // loop; the delay counts from the ask as before, the driver's loading within it.
+    try {
+        (void)co_await AsyncRuntime::shared().runBlocking([] { return preloadGLDriver(); });
+    } catch (...) {
+        // As the delay's: cancelled, the first view loads the driver itself.
+        if (!isCancellation(std::current_exception())) throw;
+    }
+    const auto loading = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - asked);
+    (void)co_await sleptOut(sleep, std::max(Duration::zero(), PaneRendering::kWarmUpDelay - loading));
     if (rendering->didWarmUp) co_return;
     rendering->didWarmUp = true;
     co_await rendering->pool()->warmUp();
