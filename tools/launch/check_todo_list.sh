@@ -38,7 +38,6 @@ timeout 10 xdotool windowfocus --sync "$window"
 expect "the sidebar offers Today" yes "$(wait_for yes has_node 'push button' Today)"
 click_at "$(extents_of 'push button' Today)"
 expect "a click on Today shows its list with a heading" heading "$(wait_for heading list_heading Today)"
-expect "New to-do names its key" "New to-do:Key T" "$(wait_for 'New to-do:Key T' new_todo)"
 
 click_at "$(extents_of 'push button' 'New to-do')"
 expect "New to-do opens the tray" "New to-do" "$(wait_for 'New to-do' dialog)"
@@ -66,6 +65,9 @@ expect "J selects the next row" selected "$(wait_for selected selected_of "$bob"
 expect "and leaves the one before" no "$(wait_for no selected_of "$rent")"
 xdotool key k
 expect "K selects the row before" selected "$(wait_for selected selected_of "$rent")"
+# Read while the keyboard is on a row: the place's announcement rides on the focused control's
+# description until the keyboard moves on, which is how a screen reader hears it.
+expect "New to-do names its key" "New to-do:Key T" "$(wait_for 'New to-do:Key T' new_todo)"
 
 IFS=, read -r bx by bw bh <<<"$(extents_of 'push button' "$bob")"
 xdotool mousemove --window "$window" $((bx + bw / 2 + click_border)) $((by + bh / 2 + click_border)) click 3
