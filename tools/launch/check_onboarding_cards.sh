@@ -5,8 +5,8 @@
 #   Enter skips the film, Enter leaves the welcome card; Enter on "Sign in with Google" meets a
 #   refused consent, which reads "Couldn’t sign in." with "Try again"; Enter on that signs in: the
 #   card reads "Connected" with the fake's address, the keyring holds the account's tokens, and
-#   Enter moves on to the first question. Started on the categories question, its seven rows are
-#   described "Key 1" to "Key 7" and "2" selects the second; on a choice, Space flips its switch
+#   Enter moves on to the first question. Started on the categories question, its seven check boxes
+#   are described "Key 1" to "Key 7" and "2" checks the second; on a choice, Space flips its switch
 #   and a click on "More about this" turns it into "Less".
 # Usage: run_under_xvfb dbus-run-session -- check_onboarding_cards.sh path/to/velmo path/to/fake_sign_in_services
 set -uo pipefail
@@ -53,13 +53,13 @@ press_key Return
 expect "Enter moves on to the first question" shown "$(wait_for shown shown_as heading "What do you use mail for?")"
 stop_velmo
 
-# The categories question over the accessibility bus: seven rows named by their titles, described
-# by their keys, and the one a number key chooses selected.
-key_rows() { names_tree | awk -F'\t' '$2 == "push button" && $4 ~ /^Key [1-7]$/ { n++ } END { print n + 0 }'; }
+# The categories question over the accessibility bus: seven check boxes named by their titles,
+# described by their keys, and the one a number key chooses checked.
+key_rows() { names_tree | awk -F'\t' '$2 == "check box" && $4 ~ /^Key [1-7]$/ { n++ } END { print n + 0 }'; }
 start_velmo --window-size=1280x800 --intro-sound=off --onboarding-step=question:categories
 expect "the categories question lists seven keyed rows" 7 "$(wait_for 7 key_rows)"
 press_key 2
-expect "2 selects the second row" held "$(wait_state "push button" "Receipts and invoices" selected)"
+expect "2 checks the second row" held "$(wait_state "check box" "Receipts and invoices" checked)"
 stop_velmo
 
 # A choice card: the space bar flips the switch, named by the choice's title.
