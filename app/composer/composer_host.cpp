@@ -85,7 +85,12 @@ void ComposerHost::measure_vfunc(Gtk::Orientation, int, int& minimum, int& natur
 }
 
 void ComposerHost::size_allocate_vfunc(int width, int height, int baseline) {
-    frame_.reset();
+    const std::optional<Rect> before = std::exchange(frame_, std::nullopt);
+    placeCard(width, height, baseline);
+    if (frame_ != before && cardPlaced_) cardPlaced_();
+}
+
+void ComposerHost::placeCard(int width, int height, int baseline) {
     if (!card_) return;
     const int room = std::max(0, width - static_cast<int>(2 * kInset));
     int minimumWidth = 0;

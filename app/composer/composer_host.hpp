@@ -46,6 +46,8 @@ public:
     // took its place, so the window can give the keyboard back to the list; without it the
     // toolkit would hand it to the window's first control.
     void onKeyboardLeft(std::function<void()> left) { keyboardLeft_ = std::move(left); }
+    // Called when the card has been placed anew, or gone: what stands clear of it follows.
+    void onCardPlaced(std::function<void()> placed) { cardPlaced_ = std::move(placed); }
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -57,6 +59,7 @@ protected:
 
 private:
     void sessionChanged();
+    void placeCard(int width, int height, int baseline);
     [[nodiscard]] GtkWidget* windowFocus();
 
     std::shared_ptr<ComposerModel> composer_;
@@ -67,6 +70,7 @@ private:
     std::optional<Rect> frame_;
     Subscription session_;
     std::function<void()> keyboardLeft_;
+    std::function<void()> cardPlaced_;
     // On the shown card: whether it held the keyboard last, even after a field that stopped taking
     // input dropped it to nothing.
     Glib::RefPtr<Gtk::EventControllerFocus> keyboard_;

@@ -14,6 +14,7 @@
 #include "app/composer/recipient_chip.hpp"
 #include "app/design/flow_layout.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/tray_field.hpp"
 #include "ui/composer/composer_model.hpp"
 #include "ui/composer/composer_wording.hpp"
@@ -133,6 +134,7 @@ RecipientRow::RecipientRow(std::shared_ptr<ComposerModel> model, ComposerField f
     flow_->set_valign(Gtk::Align::START);
     flow_->append(entry_);
     chipArea_ = std::make_unique<RecipientChipArea>(*flow_, chipAreaMaxHeight);
+    nameScroller(chipArea_->scroller(), (label + " recipients").c_str());
     chipArea_->set_hexpand(true);
     chipArea_->set_valign(Gtk::Align::START);
     composerAnchor(*chipArea_, ComposerAnchor::recipients(field_));

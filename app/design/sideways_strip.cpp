@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/gtk/wrapper_role.hpp"
+
 namespace velmo {
 namespace {
 
@@ -17,7 +19,7 @@ double wheelNotchStep(double pageSize) { return std::pow(pageSize, 2.0 / 3.0); }
 }  // namespace
 
 SidewaysStrip::SidewaysStrip(Gtk::Widget& row, const char* name) : Glib::ObjectBase("VelmoSidewaysStrip") {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
+    nameScroller(*this, name);
     set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
     set_has_frame(false);
     set_propagate_natural_height(true);

@@ -240,6 +240,10 @@ StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::str
 
     // A toggle's pressed state is its owner's: the toolkit's own flip on a click is put back.
     if (auto* toggle = dynamic_cast<Gtk::ToggleButton*>(button_.get())) {
+        // GTK 4.8 has no toggle button role: its toggle buttons reach a screen reader as push
+        // buttons with a pressed state it does not say. A check box, checked while on, it reads.
+        g_object_set(toggle->gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_CHECKBOX, nullptr);
+        setToggled(false);
         toggle->signal_toggled().connect([this, toggle] {
             if (toggle->get_active() != toggled_) toggle->set_active(toggled_);
         });
@@ -280,7 +284,11 @@ ButtonLook StyledButton::look() const { return face_->look(); }
 
 void StyledButton::setToggled(bool toggled) {
     toggled_ = toggled;
-    if (auto* toggle = dynamic_cast<Gtk::ToggleButton*>(button_.get())) toggle->set_active(toggled);
+    auto* toggle = dynamic_cast<Gtk::ToggleButton*>(button_.get());
+    if (toggle == nullptr) return;
+    toggle->set_active(toggled);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(toggle->gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
+                                toggled ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
 }
 
 void StyledButton::refresh(const std::optional<Animation>& animation) {

@@ -28,7 +28,7 @@ void makePlainButton(Gtk::Button& button);
 // or icon button never counts as pressed. Main thread only.
 class StyledButton : public ControlSurface {
 public:
-    // A toggle button is met by assistive technologies as one, pressed while `setToggled(true)`.
+    // A toggle button is met by assistive technologies as a check box, checked while `setToggled(true)`.
     enum class Kind { push, toggle };
 
     // `label` stays the caller's and must outlive the button; icon buttons draw their symbol in

@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/render_node_fixture.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/real_input_fixture.hpp"
@@ -101,6 +102,27 @@ TEST_F(StyledButtonTest, TabFocusRingsThePrimaryButtonButNeverABareOneWithoutRad
     window.set_focus_visible(false);
     // The row's own ring is inside it and shows whatever the focus.
     EXPECT_TRUE(drawsFocusRing(button));
+}
+
+// GTK 4.8 has no toggle button role: a toggle is read as a check box, checked while on.
+TEST(StyledButtonAccessibility, AToggleIsACheckBoxCheckedWhileOn) {
+    expectInAccessibleProcess([] {
+        Gtk::Label label{"Unread"};
+        StyledButton chip{ChipButtonStyle{false}, label, StyledButton::Kind::toggle};
+        StyledButton push{ContentButtonStyle{true}, "Download"};
+        auto* node = GTK_ACCESSIBLE(chip.button().gobj());
+        bool held = gtk_test_accessible_has_role(node, GTK_ACCESSIBLE_ROLE_CHECKBOX);
+        held = held && gtk_test_accessible_has_role(GTK_ACCESSIBLE(push.button().gobj()), GTK_ACCESSIBLE_ROLE_BUTTON);
+        held = held &&
+               gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
+        chip.setToggled(true);
+        held = held &&
+               gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_TRUE) == nullptr;
+        chip.setToggled(false);
+        held = held &&
+               gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_CHECKED, GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
+        return held;
+    });
 }
 
 }  // namespace

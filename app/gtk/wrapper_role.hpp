@@ -13,7 +13,8 @@ namespace velmo {
 void hearThroughContent(Gtk::Widget& wrapper);
 
 // A scroller takes the keyboard to scroll what it holds: it is named for that, as a screen reader
-// meets it before its content.
+// meets it before its content. Its scroll bars are named after it ("Thread list scroll bar", and
+// "sideways scroll bar" for the one across).
 void nameScroller(Gtk::Widget& scroller, const char* name);
 
 }  // namespace velmo

@@ -15,6 +15,7 @@
 
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/reading/attachment_sniffing.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -97,6 +98,7 @@ AttachmentPreviewWindow::AttachmentPreviewWindow(const AttachmentSummary& file, 
         view->set_bottom_margin(kPreviewTextMargin);
         auto scroller = std::make_unique<Gtk::ScrolledWindow>();
         scroller->set_child(*view);
+        nameScroller(*scroller, "Preview");
         parts_.push_back(std::move(view));
         content_ = std::move(scroller);
     }

@@ -183,6 +183,8 @@ void ConversationBody::rebuild() {
         IconButtonStyle{.symbol = Glyph::more, .size = kQuotedTextIcon, .side = kQuotedTextSide,
                         .isActive = expanded, .isAvailable = true},
         title);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_STATE_EXPANDED, expanded,
+                                -1);
     button_->signalClicked().connect([this] {
         const std::string id = message_.id;
         withoutAnimation([&] { pane_->toggleFullText(id); });

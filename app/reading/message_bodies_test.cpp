@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/morphing_text_view.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
@@ -87,6 +88,25 @@ TEST_F(MessageBodiesTest, AConversationShowsItsBlocksAndOffersItsQuotedTextOnlyW
     clickBodyButton(*body.quotedTextButton());
     EXPECT_EQ(body.quotedTextTitle(), "Show quoted text");
     EXPECT_EQ(body.blocks().size(), 2u);
+}
+
+// The button says in its state, as well as in its name, whether the quote is shown.
+TEST_F(MessageBodiesTest, TheQuotedTextButtonIsExpandedWhileTheQuoteShows) {
+    expectInAccessibleProcess([this] {
+        const std::vector<TextBlock> own = {bodyBlock(TextBlock::Kind::paragraph, "Sounds good.")};
+        const std::string full = "Sounds good.\n> Shall we meet at 10?\n";
+        ConversationBody body(bodyMessage(ThreadMessage::Conversation{own, full}), pane);
+        const auto expanded = [&](gboolean wanted) {
+            return body.quotedTextButton() != nullptr &&
+                   gtk_test_accessible_check_state(GTK_ACCESSIBLE(body.quotedTextButton()->button().gobj()),
+                                                   GTK_ACCESSIBLE_STATE_EXPANDED, wanted) == nullptr;
+        };
+        bool held = expanded(FALSE);
+        clickBodyButton(*body.quotedTextButton());
+        held = held && body.quotedTextTitle() == "Hide quoted text" && expanded(TRUE);
+        clickBodyButton(*body.quotedTextButton());
+        return held && expanded(FALSE);
+    });
 }
 
 TEST_F(MessageBodiesTest, AMissingBodySaysWhyAndOffersARetryOnlyAfterAFailure) {

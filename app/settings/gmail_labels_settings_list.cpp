@@ -381,8 +381,11 @@ void LabelListRow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     }
 }
 
-CheckLine::CheckLine(std::shared_ptr<GmailLabelsModel> labels, std::string accountID)
-    : Gtk::Box(Gtk::Orientation::VERTICAL, 4), labels_(std::move(labels)), accountID_(std::move(accountID)) {
+CheckLine::CheckLine(std::shared_ptr<GmailLabelsModel> labels, std::string accountID, std::string accountName)
+    : Gtk::Box(Gtk::Orientation::VERTICAL, 4),
+      labels_(std::move(labels)),
+      accountID_(std::move(accountID)),
+      accountName_(std::move(accountName)) {
     labelListStyle(summary_, TextStyle::metadata, ColorToken::textSecondary, true);
     summary_.set_hexpand(false);
     spacer_.set_hexpand(true);
@@ -415,6 +418,7 @@ void CheckLine::update() {
     summary_.remove_css_class(GtkTokenSheet::foregroundClass(notable ? ColorToken::textSecondary : ColorToken::textPrimary));
     summary_.add_css_class(GtkTokenSheet::foregroundClass(notable ? ColorToken::textPrimary : ColorToken::textSecondary));
     check_->setTitle(std::string(checkButtonTitle(findings != nullptr)));
+    labelListName(check_->button().button(), checkButtonName(findings != nullptr, accountName_));
     check_->set_sensitive(!checking);
 
     for (FindingLine& line : findings_) {
@@ -480,7 +484,7 @@ void GmailLabelsSettingsList::build() {
     headerLine_.append(headerSpacer_);
     headerLine_.append(*sortCaption_);
     headerLine_.append(*sort_);
-    check_ = std::make_unique<CheckLine>(labels_, accountID_);
+    check_ = std::make_unique<CheckLine>(labels_, accountID_, accountName());
     headerGroup_.append(headerLine_);
     headerGroup_.append(*check_);
     // The rows' own padding of 8 lines their texts up with everything else here.
@@ -507,6 +511,15 @@ void GmailLabelsSettingsList::build() {
     if (tray) trayAnchor_ = tray->anchor();
     updateSections();
     updateFailures();
+}
+
+std::string GmailLabelsSettingsList::accountName() const {
+    if (settings_) {
+        for (const AccountSummary& account : settings_->accounts().get()) {
+            if (account.id == accountID_) return account.email;
+        }
+    }
+    return accountID_;  // none listed: the id still tells the accounts' buttons apart
 }
 
 void GmailLabelsSettingsList::updateSections() {

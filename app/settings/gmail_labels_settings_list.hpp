@@ -126,10 +126,11 @@ private:
 };
 
 // The check line under the header: the summary with "Check" or "Check again", then one line per
-// finding with its fix button where the model offers a fix.
+// finding with its fix button where the model offers a fix. `accountName` (the address) tells a
+// screen reader whose labels the button checks: each account's list has one.
 class CheckLine : public Gtk::Box {
 public:
-    CheckLine(std::shared_ptr<GmailLabelsModel> labels, std::string accountID);
+    CheckLine(std::shared_ptr<GmailLabelsModel> labels, std::string accountID, std::string accountName);
     ~CheckLine() override;
 
     void update();
@@ -147,6 +148,7 @@ public:
 private:
     std::shared_ptr<GmailLabelsModel> labels_;
     std::string accountID_;
+    std::string accountName_;
     Gtk::Box top_{Gtk::Orientation::HORIZONTAL, 12};
     RowTextLabel summary_;
     Gtk::Box spacer_;
@@ -193,6 +195,8 @@ private:
     };
 
     void build();
+    // The account's address, for the names a screen reader hears.
+    [[nodiscard]] std::string accountName() const;
     void updateSections();
     void updateFailures();
     void labelTrayChanged();

@@ -13,6 +13,7 @@
 #include "app/design/switch_control.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "platform/format/locale.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
@@ -129,7 +130,7 @@ MergeTargetTray::MergeTargetTray(std::shared_ptr<GmailLabelsModel> labels, std::
     useSubtleScroller(list_);
     column_.set_valign(Gtk::Align::START);
     list_.set_child(column_);
-    nameLabelTrayPart(list_, "Labels");
+    nameScroller(list_, "Labels");
     cancel_ = labelTrayCancelButton(labels_, settings);
     choose_ = std::make_unique<ControlButton>(ControlButtonRole::primary, confirmLabelTrayAction(labels_), "Choose",
                                               kLabelTrayConfirmKey);

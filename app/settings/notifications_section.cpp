@@ -69,6 +69,8 @@ SpaceStacksRow::SpaceStacksRow(SpaceSummary space, std::shared_ptr<SettingsModel
         };
         chip.button->signalClicked().connect(toggle);
         chip.stop = std::make_unique<FocusStop>(8, false, toggle);
+        // The stop is the toggle a screen reader meets (see StyledButton's toggle).
+        chip.stop->setAccessibleRole(GTK_ACCESSIBLE_ROLE_CHECKBOX);
         chip.stop->setChild(chip.button.get());
         const std::string spoken = std::string(each.title) + " in " + space_.name;
         gtk_accessible_update_property(GTK_ACCESSIBLE(chip.stop->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, spoken.c_str(),
@@ -112,9 +114,8 @@ void SpaceStacksRow::refresh() {
         const bool on = settings_->notifies(chip.stack, space_.id);
         chip.button->setStyle(ChipButtonStyle{on});
         chip.button->setToggled(on);
-        // A toggle never switched says nothing of its state: a quiet chip says it is not pressed.
-        gtk_accessible_update_state(GTK_ACCESSIBLE(chip.stop->gobj()), GTK_ACCESSIBLE_STATE_PRESSED,
-                                    on ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
+        // A toggle never switched says nothing of its state: a quiet chip says it is not checked.
+        chip.stop->setChecked(on);
     }
 }
 

@@ -356,11 +356,13 @@ TEST_F(SettingsSectionsTest, AStackChipIsAToggleNamedForItsStackAndSpace) {
             // Each chip's keyboard stop is the toggle a screen reader meets.
             auto* chip = GTK_ACCESSIBLE(row.chips()[0].stop->gobj());
             held = gtk_test_accessible_check_property(chip, GTK_ACCESSIBLE_PROPERTY_LABEL, "Must see in Work") == nullptr;
-            // Must see notifies in a space without a choice of its own: the chip is pressed.
-            held = held && gtk_test_accessible_check_state(chip, GTK_ACCESSIBLE_STATE_PRESSED,
+            // GTK 4.8's toggle for a widget of its own: a check box, which a screen reader says checked or not.
+            held = held && gtk_test_accessible_has_role(chip, GTK_ACCESSIBLE_ROLE_CHECKBOX);
+            // Must see notifies in a space without a choice of its own: the chip is checked.
+            held = held && gtk_test_accessible_check_state(chip, GTK_ACCESSIBLE_STATE_CHECKED,
                                                            GTK_ACCESSIBLE_TRISTATE_TRUE) == nullptr;
             auto* quiet = GTK_ACCESSIBLE(row.chips()[1].stop->gobj());
-            held = held && gtk_test_accessible_check_state(quiet, GTK_ACCESSIBLE_STATE_PRESSED,
+            held = held && gtk_test_accessible_check_state(quiet, GTK_ACCESSIBLE_STATE_CHECKED,
                                                            GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
         }
         main.runUntilNoWork();

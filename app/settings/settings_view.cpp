@@ -265,7 +265,7 @@ void SettingsView::buildPane() {
     pane_->set_hexpand(true);
     pane_->set_vexpand(true);
     useSubtleScroller(*pane_);
-    nameForAccessibility(*pane_, std::string(SettingsModel::title(section)));
+    nameScroller(*pane_, std::string(SettingsModel::title(section)).c_str());
     // The arrows on a section's controls are theirs; only the section list moves between sections.
     markKeyboardForm(*pane_);
 

@@ -43,9 +43,13 @@ LabelRowView::LabelRowView(LabelRowContent content, std::function<void()> activa
                  nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, content_.text.c_str(), -1);
     signal_map().connect([this] { nameListWrapper(*this, &content_.text); });
-    auto actions = Gio::SimpleActionGroup::create();
-    actions->add_action("press", [this] { performPress(); });
-    insert_action_group("label-row", actions);
+    // Only a button offers a press: a screen reader lists a widget's actions as what it can do, and
+    // a date header inside rows that take the keyboard would read as one more control.
+    if (isButton_) {
+        auto actions = Gio::SimpleActionGroup::create();
+        actions->add_action("press", [this] { performPress(); });
+        insert_action_group("label-row", actions);
+    }
     appearanceRedraw_ = std::make_unique<AppearanceRedraw>(GTK_WIDGET(gobj()));
 }
 

@@ -6,6 +6,8 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/root.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -160,6 +162,7 @@ ThreadListColumn::ThreadListColumn(Inputs inputs)
     triageBar_ = std::make_unique<TriageBar>(model_, reduceMotion_);
     bottomStack_->append(*triageBar_);
     add_overlay(*bottomStack_);
+    signal_get_child_position().connect(sigc::mem_fun(*this, &ThreadListColumn::placeOverCover), false);
 
     tableFade_ = std::make_unique<FrameAnimator>(*table_, 1.0, [this](double value) { table_->set_opacity(value); });
     stateFade_ = std::make_unique<FrameAnimator>(stateLayer_, 1.0, [this](double value) { stateLayer_.set_opacity(value); });
@@ -201,6 +204,32 @@ ThreadListColumn::~ThreadListColumn() {
     clearBox(statusLayer_);
     clearBox(progressLayer_);
     if (bottomStack_) remove_overlay(*bottomStack_);
+}
+
+bool ThreadListColumn::placeOverCover(Gtk::Widget* child, Gdk::Rectangle& place) {
+    if (child != bottomStack_.get() || !footCover_) return false;
+    Gtk::Widget* cover = footCover_();
+    graphene_rect_t covered;
+    if (cover == nullptr || !cover->get_mapped() || !gtk_widget_compute_bounds(cover->gobj(), GTK_WIDGET(gobj()), &covered)) {
+        return false;
+    }
+    const int width = get_width();
+    const int height = get_height();
+    int ignored = 0;
+    int stackWidth = 0;
+    int stackHeight = 0;
+    bottomStack_->measure(Gtk::Orientation::HORIZONTAL, -1, ignored, stackWidth, ignored, ignored);
+    bottomStack_->measure(Gtk::Orientation::VERTICAL, width, ignored, stackHeight, ignored, ignored);
+    // The stack's children stand centred: what they draw spans their widest, within the column.
+    const double drawnLeft = std::max(0.0, (width - stackWidth) / 2.0);
+    const double drawnRight = std::min(static_cast<double>(width), (width + stackWidth) / 2.0);
+    const double coverTop = covered.origin.y;
+    const bool meets = stackWidth > 0 && covered.origin.x < drawnRight &&
+                       covered.origin.x + covered.size.width > drawnLeft && coverTop < height &&
+                       coverTop + covered.size.height > height - stackHeight;
+    if (!meets) return false;
+    place = Gdk::Rectangle(0, std::max(0, static_cast<int>(std::floor(coverTop)) - stackHeight), width, stackHeight);
+    return true;
 }
 
 void ThreadListColumn::refreshChanged() {

@@ -3,6 +3,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,12 @@ public:
     // last failure goes and a sign-in starts.
     void addAccount();
 
+    // What floats over the window in front of the column's foot (the new mail's card), or none:
+    // where it covers the place of the bars at the list's foot, they stand on its top edge
+    // instead, so no chip is hidden under it. Call `coverMoved` when it is placed anew.
+    void setFootCover(std::function<Gtk::Widget*()> cover) { footCover_ = std::move(cover); }
+    void coverMoved() { queue_allocate(); }
+
 private:
     // The deferred turn: draws the facts unless they are those drawn last.
     void refreshChanged();
@@ -122,6 +129,8 @@ private:
     // The row's rectangle in the column and in the window; none off the layout.
     [[nodiscard]] std::optional<std::pair<Rect, Rect>> rowRects(ThreadListLayout::Row row);
     bool openRowMenu(const ThreadTableController::ContextMenuRequest& request);
+    // The bottom stack's place when the foot cover stands over it; false leaves the overlay's own.
+    bool placeOverCover(Gtk::Widget* child, Gdk::Rectangle& place);
 
     std::shared_ptr<InboxModel> model_;
     std::shared_ptr<AccountsController> accounts_;
@@ -158,6 +167,7 @@ private:
     Gtk::Label statusLine_;
     Gtk::Box todo_;
     std::unique_ptr<Gtk::Box> bottomStack_;
+    std::function<Gtk::Widget*()> footCover_;
     std::unique_ptr<AccountNotices> notices_;
     Gtk::Box notificationPrompt_;
     Gtk::Box outgoingPill_;

@@ -639,7 +639,7 @@ TEST_F(LabelRowTest, EndsTheActionWordAt24FromTheRightCutTo96) {
     EXPECT_LE(cutInk.back(), 320 - 24);
 }
 
-TEST(LabelRowView, AKeyHintMakesAButtonThatActivatesItsRow) {
+TEST(LabelRowView, AKeyHintMakesAButtonThatActivatesItsRowAndAPlainRowOffersNoPress) {
     expectInAccessibleProcess([] {
         int activated = 0;
         LabelRowView pressable({.text = "Search Gmail too", .isHeader = false, .key = "Ctrl+G"},
@@ -651,6 +651,8 @@ TEST(LabelRowView, AKeyHintMakesAButtonThatActivatesItsRow) {
                                                           "That\u2019s everything.") == nullptr;
         held = held && pressable.performPress() && !plain.performPress() && activated == 1;
         held = held && pressable.activate_action("label-row.press") && activated == 2;
+        // A plain row offers no press to a screen reader at all.
+        held = held && !plain.activate_action("label-row.press") && activated == 2;
         return held;
     });
 }

@@ -305,12 +305,13 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     list_.set_factory(factory);
     list_.add_css_class("velmo-thread-table");
     // A widget's own provider styles that widget alone, so the rule for the list's rows (the theme
-    // grounds a selected row behind the drawn card) is the display's, once, scoped by the class.
+    // grounds a selected row behind the drawn card, and outlines the focused one around the ring
+    // the row draws itself) is the display's, once, scoped by the class.
     static const bool styled = [display = list_.get_display()] {
         auto listStyle = Gtk::CssProvider::create();
         listStyle->load_from_data(
             "listview.velmo-thread-table, listview.velmo-thread-table > row { background: none; padding: 0; "
-            "margin: 0; border: none; min-height: 0; } "
+            "margin: 0; border: none; outline: none; min-height: 0; } "
             "listview.velmo-thread-table { padding-bottom: 72px; }");
         Gtk::StyleContext::add_provider_for_display(display, listStyle, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         return true;
@@ -319,8 +320,7 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, kThreadTableLabel,
                                    -1);
     // The scroller takes the keyboard for scrolling too, and is named for what it scrolls.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(scroller_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   kThreadScrollerLabel, -1);
+    nameScroller(scroller_, kThreadScrollerLabel);
     hearThroughContent(*this);
     selection_->signal_selection_changed().connect(
         [this](guint, guint) { controller_->tableSelectionDidChange(); });

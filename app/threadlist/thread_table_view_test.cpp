@@ -305,6 +305,35 @@ TEST_F(ThreadTableViewTest, ASelectedRowShowsOnlyItsDrawnCardWithoutTheThemesRow
     gsk_render_node_unref(drawn);
 }
 
+// The row draws the window's keyboard ring around its card; the theme's outline of a focused list
+// row around the whole row would be a second ring beside it.
+TEST_F(ThreadTableViewTest, AFocusedRowIsOutlinedOnlyByItsOwnRing) {
+    showList();
+    presentAndSettle();
+    model->selectedRow.set(3);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(3); }));
+    Gtk::Widget* selected = nullptr;
+    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+        if ((item->get_state_flags() & Gtk::StateFlags::SELECTED) == Gtk::StateFlags::SELECTED) selected = item;
+    }
+    ASSERT_NE(selected, nullptr);
+    // As a key press leaves it: the focus on the row, shown.
+    window.set_focus_visible(true);
+    ASSERT_TRUE(selected->grab_focus());
+    ASSERT_TRUE(iterateMainLoopUntil(
+        [&] { return (selected->get_state_flags() & Gtk::StateFlags::FOCUS_VISIBLE) == Gtk::StateFlags::FOCUS_VISIBLE; }));
+    waitForFrames(*selected);
+    GskRenderNode* drawn = widgetRenderNode(*selected);
+    ASSERT_NE(drawn, nullptr);
+    const auto rowWidth = static_cast<float>(selected->get_width());
+    for (GskRenderNode* border : renderNodes(drawn, GSK_BORDER_NODE)) {
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(border, &bounds);
+        EXPECT_LT(bounds.size.width, rowWidth - 1) << "a border across the whole row";
+    }
+    gsk_render_node_unref(drawn);
+}
+
 TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
     showList();
     window.present();

@@ -194,6 +194,8 @@ TodoListView::TodoListView(const std::shared_ptr<InboxModel>& inbox, bool reduce
     // screen reader follows it and the Menu key reaches its menu.
     list_.set_focusable(false);
     list_.add_css_class("velmo-todo-list");
+    // A screen reader names the list as it moves into it, as it does the thread list's.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(list_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "To-dos", -1);
     // The theme's row padding and grounds would put the rows off their known heights.
     static const bool styled = [display = list_.get_display()] {
         auto style = Gtk::CssProvider::create();

@@ -117,6 +117,8 @@ TodoPaneContent::TodoPaneContent(std::weak_ptr<InboxModel> inbox, std::shared_pt
     done_ = makePaneChip(*doneLabel_, *doneIcon_, doneText_);
     // The pane's to-do is the one the keys act on: the selected one of the place.
     done_->button().set_action_name(commandActionName(ShortcutAction::toggleTodoDone));
+    // It reads as what it is, the to-do's done mark, checked once the to-do is done.
+    g_object_set(done_->button().gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_CHECKBOX, nullptr);
     doneHint_ = hoverHint(*done_, {"Done", std::nullopt, keys.toggleDone, HorizontalEdge::trailing});
     controls_.append(*done_);
 
@@ -232,6 +234,8 @@ void TodoPaneContent::refresh() {
         doneHint_->setContent({done ? "Open again" : "Done", std::nullopt, keys.toggleDone, HorizontalEdge::trailing});
         describePaneControl(done_->button(), done ? "Done" : "Open",
                  (done ? "Open again, key " : "Mark done, key ") + keys.toggleDone);
+        gtk_accessible_update_state(GTK_ACCESSIBLE(done_->button().gobj()), GTK_ACCESSIBLE_STATE_CHECKED,
+                                    done ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
         const std::string when = todos_->whenText(entry->todo).value_or("No date");
         whenText_.set_text(when);
         describePaneControl(when_->button(), "When, " + when, "Key " + keys.when);

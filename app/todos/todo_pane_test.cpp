@@ -592,7 +592,19 @@ TEST_F(TodoPaneTest, TellsAssistiveTechnologiesItsFieldsChipsAndSteps) {
                     if (!found) std::cerr << "missing: " << text << "\n";
                     return found;
                 };
-                held = has("\tpanel\tTo-do\t") && has("Title\tKey R edits it") && has("Open\tMark done, key D") &&
+                // The done mark is a check box, checked once the to-do is done.
+                const auto doneStates = [](const char* name) {
+                    return " " + readOwnAccessibility("states", {"check box", name}) + " ";
+                };
+                const std::string openStates = doneStates("Open");
+                const bool open = openStates != " none " && openStates.find(" checked ") == std::string::npos;
+                list->showsDone.set(true);
+                const bool marked = model->handleTodoKey(InboxKey::character("d"), false);
+                const bool done = marked && settle([&] { return shown.content()->doneText().get_text() == "Done"; }) &&
+                                  doneStates("Done").find(" checked ") != std::string::npos;
+                if (!open || !done) std::cerr << "the done mark when open: " << openStates << "; done: " << done << "\n";
+                held = open && done && has("\tpanel\tTo-do\t") && has("Title\tKey R edits it") &&
+                       has("check box\tOpen\tMark done, key D") &&
                        has("When, No date\tKey W") && has("Steps, 1/3 done") && has("Step, Buy milk, open") &&
                        has("Step, Two, done") && has("Mark step done") && has("Open step again") &&
                        has("Add a step\tKey Shift T") && has("Add a note");

@@ -21,6 +21,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/text_well.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/checklist_row.hpp"
 #include "app/trays/detail/tray_rows.hpp"
 #include "app/trays/icon_picker_grid.hpp"
@@ -117,7 +118,7 @@ void styleTrayList(Gtk::ScrolledWindow& list, Gtk::Widget& column, const char* l
     list.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     useSubtleScroller(list);
     list.set_child(column);
-    setSpokenLabel(list, label);
+    nameScroller(list, label);
 }
 
 

@@ -270,6 +270,12 @@ void StackHeader::apply(const std::optional<Animation>& countRoll) {
 
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, look_.accessibleLabel.c_str(),
                                    -1);
+    // Its fold is a state too, which a screen reader says as it does an expander's.
+    if (header.isCollapsible) {
+        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_EXPANDED, !header.isCollapsed, -1);
+    } else {
+        gtk_accessible_reset_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_EXPANDED);
+    }
     nameListWrapper(*this, &look_.accessibleLabel);
     gtk_widget_action_set_enabled(gobj(), kHeaderToggleAction, header.isCollapsible && inputs_.toggle);
     gtk_widget_action_set_enabled(gobj(), kHeaderArchiveAllAction, look_.offersArchiveAllAction);

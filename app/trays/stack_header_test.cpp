@@ -263,7 +263,7 @@ TEST_F(StackHeaderTest, TheChevronMorphsOnlyOnTheHeadersOwnFoldAndANewSectionGet
     EXPECT_EQ(header.dot()->color(), ColorToken::stackFYI);
 }
 
-TEST(StackHeaderAccessibility, OneHeadingSpeaksTheUngroupedCountAndHidesItsParts) {
+TEST(StackHeaderAccessibility, OneHeadingSpeaksTheUngroupedCountItsFoldAndHidesItsParts) {
     expectInAccessibleProcess([] {
         auto folded = mustSeeSection(1234);
         folded.isCollapsed = true;
@@ -278,16 +278,19 @@ TEST(StackHeaderAccessibility, OneHeadingSpeaksTheUngroupedCountAndHidesItsParts
         }
         auto single = mustSeeSection(1);
         single.isCollapsible = false;
+        held = held && gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_EXPANDED, FALSE) == nullptr;
         header.update({.header = single});
         held = held && gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL, "Must see, 1 thread") ==
                            nullptr;
+        // A section that does not fold is no expander.
+        held = held && !gtk_test_accessible_has_state(node, GTK_ACCESSIBLE_STATE_EXPANDED);
         return held;
     });
 }
 
 // The practice mailbox's inbox model, as the window shows it: its first header folds through the
 // model's own toggle, and the heading says so.
-TEST(StackHeaderAccessibility, ThePracticeInboxsFirstHeadingReadsExpandedThenCollapsed) {
+TEST(StackHeaderAccessibility, ThePracticeInboxsFirstHeadingReadsAndIsExpandedThenCollapsed) {
     expectInAccessibleProcess([] {
         ManualMainExecutor main;
         const WallTime now{std::chrono::milliseconds(1'793'534'400'000)};
@@ -315,6 +318,7 @@ TEST(StackHeaderAccessibility, ThePracticeInboxsFirstHeadingReadsExpandedThenCol
         held = held && gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                           ("Must see, " + count + " threads. Expanded").c_str()) ==
                            nullptr;
+        held = held && gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_EXPANDED, TRUE) == nullptr;
         // A click on the row folds the section; the host gives the header its new values.
         header.activateToggle();
         main.runUntilIdle();
@@ -323,6 +327,7 @@ TEST(StackHeaderAccessibility, ThePracticeInboxsFirstHeadingReadsExpandedThenCol
         held = held && gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL,
                                                           ("Must see, " + count + " threads. Collapsed").c_str()) ==
                            nullptr;
+        held = held && gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_EXPANDED, FALSE) == nullptr;
         held = held && header.inputs().header.turnsFold;
         model.reset();
         source.reset();

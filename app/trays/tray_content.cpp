@@ -14,6 +14,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/design/text_well.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/detail/tray_rows.hpp"
 #include "app/trays/icon_picker_grid.hpp"
 #include "app/trays/tray_field.hpp"
@@ -175,6 +176,7 @@ void TrayContent::buildAccountList() {
     scroller_ = std::make_unique<Gtk::ScrolledWindow>();
     scroller_->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     useSubtleScroller(*scroller_);
+    nameScroller(*scroller_, "Accounts to choose from");
     gtk_accessible_update_property(GTK_ACCESSIBLE(rowsBox_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Accounts", -1);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller_->gobj()), rowsBox_);
     column().append(*scroller_);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/composer/composer_card.hpp"
 #include "app/composer/composer_host.hpp"
 #include "app/composer/composer_trays.hpp"
 #include "app/composer/new_mail_drop_target.hpp"
@@ -154,6 +155,8 @@ struct MainWindow::Content {
         }
     }
     ~Content() {
+        // The host goes before the list that stands clear of its card.
+        if (list) list->setFootCover(nullptr);
         if (labelsHost) labelsHost->setContent(nullptr);
         if (settingsView) stack.remove_overlay(*settingsView);
         if (quickSwitchHost) hosts.remove_overlay(*quickSwitchHost);
@@ -625,6 +628,14 @@ void MainWindow::addList(const Models& models) {
     if (models.composer) {
         shown.outgoingPill = std::make_unique<OutgoingPill>(models.model, models.composer);
         shown.list->outgoingPillSlot().append(*shown.outgoingPill);
+    }
+    if (shown.composerHost) {
+        // The new mail's card floats over the list's foot in a narrow window: the bars there
+        // stand on its top edge rather than under it.
+        ComposerHost& host = *shown.composerHost;
+        ThreadListColumn& list = *shown.list;
+        list.setFootCover([&host]() -> Gtk::Widget* { return host.card(); });
+        host.onCardPlaced([&list] { list.coverMoved(); });
     }
 }
 

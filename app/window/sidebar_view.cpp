@@ -17,6 +17,7 @@
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/ring_focus.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/todos/todo_drop_target.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "app/window/detail/sidebar_parts.hpp"
@@ -375,9 +376,7 @@ SidebarView::SidebarView(const std::shared_ptr<InboxModel>& model)
     scroller_.set_vexpand(true);
     scroller_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
     useSubtleScroller(scroller_);
-    const std::string listLabel(SidebarContent::listLabel);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(scroller_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, listLabel.c_str(),
-                                   -1);
+    nameScroller(scroller_, std::string(SidebarContent::listLabel).c_str());
     append(scroller_);
     // Anywhere else in the list (the to-do rows and "New space" included) offers the list's menu.
     menu_->attach(scroller_, [] { return std::optional<SidebarMenu::Target>(SidebarMenu::Target::emptySpace()); });

@@ -8,6 +8,7 @@
 #include "app/design/desktop_motion.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/wrapper_role.hpp"
 #include "app/trays/tray_field.hpp"
 #include "app/writinghelp/detail/help_text.hpp"
 #include "app/writinghelp/rewrite_rows.hpp"
@@ -104,6 +105,7 @@ RewriteTrayContent::RewriteTrayContent(std::shared_ptr<WritingHelpModel> help, b
     list_.set_propagate_natural_height(true);
     list_.set_max_content_height(static_cast<int>(RewriteTrayPlan::listHeight));
     list_.set_has_frame(false);
+    nameScroller(list_, "Alternatives");
     column_.append(list_);
 
     rowsBox_.set_spacing(kRewriteTrayColumnGap);

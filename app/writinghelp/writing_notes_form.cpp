@@ -194,6 +194,7 @@ WritingNotesForm::WritingNotesForm(std::shared_ptr<WritingNotesEditor> editor, b
     // nameless stop of its own.
     briefScroll_.set_focusable(false);
     briefScroll_.set_child(brief_);
+    nameScroller(briefScroll_, std::string(NotesWording::briefTitle).c_str());
     hearThroughContent(briefOverlay_);
     briefOverlay_.set_child(briefScroll_);
     formText(briefPrompt_, ColorToken::textTertiary, true);

@@ -31,10 +31,11 @@
  *   accessible_reader audit PID [SECONDS]
  *       every shown control a screen reader cannot tell apart, one a line, tab-separated:
  *       "unnamed", the window, the role, the name and the extents, for a control (a role a person
- *       acts on, or any node that takes the keyboard) whose name is empty or the toolkit's class
- *       name, and for a node named by its class over exactly the area of a control inside it (a
- *       drawn wrapper, met first); "duplicate", the window, the role, the name and the count, for two or more shown
- *       controls of one window with the same role and name. Nothing when all are told apart.
+ *       acts on, a list or a scroll bar, or any node that takes the keyboard) whose name is empty
+ *       or the toolkit's class name, and for a node named by its class over exactly the area of a
+ *       control inside it (a drawn wrapper, met first); "duplicate", the window, the role, the name
+ *       and the count, for two or more shown controls of one window with the same role and name.
+ *       Nothing when all are told apart.
  *
  * A named list item holding a node of its own name (GTK 4.8's wrapper of a list row, named as its
  * row) is read as that row alone, the wrapper's states added to the row's.
@@ -645,12 +646,13 @@ static const char* run_action(GDBusConnection* connection, const Node* node, con
     return done ? "done" : "refused";
 }
 
-/* The roles a person acts on. A node of another role counts as a control when it takes the
- * keyboard (a drawn widget standing for a button, say, which kept the filler role). */
+/* The roles a person acts on, and those a screen reader names as the reader moves into them (a
+ * list, a scroll bar). A node of another role counts as a control when it takes the keyboard (a
+ * drawn widget standing for a button, say, which kept the filler role). */
 static const char* const CONTROL_ROLES[] = {
     "push button", "toggle button", "check box", "radio button", "text", "entry", "password text",
     "combo box", "list item", "menu item", "check menu item", "radio menu item", "slider", "spin button",
-    "link", "page tab", "switch", "table cell", "tree item", NULL};
+    "link", "page tab", "switch", "table cell", "tree item", "list", "scroll bar", NULL};
 /* Containers that take the keyboard only to hand it on; their children are the controls. */
 static const char* const HOLDER_ROLES[] = {"frame", "window", "dialog", "application", NULL};
 

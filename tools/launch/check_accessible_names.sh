@@ -9,6 +9,7 @@
 #   the practice mailbox: the main window with its list, sidebar and an open thread, a reply and a
 #   forward, a new mail, the search with its suggestions, the command palette, the quick switch,
 #   Today, To-dos with the new to-do tray, a to-do's pane and its note, and every settings section;
+#   the practice mailbox in full: Settings ▸ Accounts with each account's Gmail labels;
 #   a fake account whose labels await their review: the Gmail labels card.
 # Usage: run_under_xvfb dbus-run-session -- check_accessible_names.sh path/to/velmo
 set -uo pipefail
@@ -43,6 +44,14 @@ start_velmo --window-size=1280x800 --scenario=small
 timeout 10 xdotool windowfocus --sync "$window"
 expect "the list shows threads" yes "$([[ $(wait_count "list item" ", " 4) -ge 4 ]] && echo yes || echo no)"
 audit_view "main window"
+# A date header is no control: inside rows that take the keyboard it offers nothing to press. The
+# sidebar's "Today" comes first in the tree, so the other headers stand for the list's.
+date_headers=$(tree | awk -F'\t' '$2 == "label" && ($3 == "Yesterday" || $3 == "This week" || $3 == "Earlier") { print $3 }' | sort -u)
+expect "the list shows a date header" yes "$([[ -n "$date_headers" ]] && echo yes || echo no)"
+while IFS= read -r header; do
+  [[ -n "$header" ]] || continue
+  expect "the date header \"$header\" offers nothing to press" none "$("$reader" action "$pid" label "$header" label-row.press 20)"
+done <<<"$date_headers"
 
 expect "J selects a thread" shown "$(press_until panel "Actions for the selected thread" j)"
 thread_open() { role_named panel "No thread open" | sed 's/shown/none/; t; s/none/open/'; }
@@ -95,6 +104,17 @@ audit_view "to-do note"
 xdotool key Escape Escape
 
 read_each_settings_section audit_view
+stop_velmo
+
+# The practice mailbox in full: every account of Settings ▸ Accounts with its Gmail labels and
+# their Check button.
+start_velmo --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+show_settings
+press "push button" "Accounts"
+expect "the accounts show their labels" yes \
+  "$([[ $(wait_count "push button" "^Check" 10) -ge 10 ]] && echo yes || echo no)"
+audit_view "settings, Accounts with their labels"
 stop_velmo
 
 start_velmo --fake-account="one filtered" --window-size=1280x800

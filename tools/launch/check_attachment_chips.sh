@@ -56,7 +56,7 @@ kill -0 "$pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$home/s
 
 stop_velmo
 start_velmo --window-size=1280x800
-click_at "$(wait_count "push button" '^Has attachment$' 1 >/dev/null; last_reading | nodes_in "push button" '^Has attachment$' | head -1 | cut -f5)"
+click_at "$(wait_count "check box" '^Has attachment$' 1 >/dev/null; last_reading | nodes_in "check box" '^Has attachment$' | head -1 | cut -f5)"
 expect "a thread with a file" 1 "$([[ $(wait_count "list item" 'Has attachment' 1) -ge 1 ]] && echo 1 || echo 0)"
 click_at "$(last_reading | nodes_in "list item" 'Has attachment' | head -1 | cut -f5)"
 expect "its chips" 1 "$([[ $(wait_count "push button" "$chip_state" 1) -ge 1 ]] && echo 1 || echo 0)"

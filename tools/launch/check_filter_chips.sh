@@ -2,9 +2,9 @@
 # Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
 # the X server of run_under_xvfb and its session bus, and narrows the list from the filter chips as
 # a person would: a click on "Unread" in the row "Filters" above the list, after which a screen
-# reader meets that chip as a pressed toggle button and the list's first section header names the
-# filter, with no more threads than before. GTK 4.8 has no toggle-button role: its toggle buttons
-# reach AT-SPI as push buttons whose pressed state follows the toggle, so either role is taken.
+# reader meets that chip as a checked toggle and the list's first section header names the filter,
+# with no more threads than before. GTK 4.8 has no toggle-button role, and a screen reader does not
+# say the pressed state of the push button its toggle buttons reach AT-SPI as: a chip is a check box.
 # At the window's narrowest width the chips stay whole on one line that scrolls sideways: the From
 # chip stands past the row's edge, the plain wheel over the row brings it whole into view, and a
 # click on it opens the sender tray.
@@ -17,18 +17,13 @@ source "$(dirname "$0")/window_check.sh"
 chip_and_header() {
   tree 2>/dev/null | awk -F'\t' '
     $3 == "Filters" { filters = 1 }
-    filters && chip == "" && ($2 == "toggle button" || $2 == "push button") && $3 == "Unread" { chip = $5 }
+    filters && chip == "" && $2 == "check box" && $3 == "Unread" { chip = $5 }
     header == "" && $2 == "heading" && $3 ~ /[0-9]+ threads?/ { header = $3 }
     END { print (chip == "" ? "none" : chip) "\t" (header == "" ? "none" : header) }'
 }
 first_header() { chip_and_header | cut -f2; }
 threads_of() { sed -E 's/^[^,]*, ([0-9]+) threads?.*/\1/' <<<"$1"; }
-chip_states() {
-  local states
-  states=$("$reader" states "$pid" "toggle button" Unread 10 2>/dev/null)
-  [[ "$states" == none ]] && states=$("$reader" states "$pid" "push button" Unread 10 2>/dev/null)
-  echo "$states"
-}
+chip_states() { "$reader" states "$pid" "check box" Unread 10 2>/dev/null; }
 
 start_velmo --window-size=1280x800
 
@@ -41,7 +36,7 @@ for _ in $(seq 1 20); do
 done
 expect "the Unread chip shows" yes "$([[ "$extents" != none ]] && echo yes || echo no)"
 expect "the list shows a section" yes "$([[ "$before" != none ]] && echo yes || echo no)"
-expect "the chip starts off" no "$([[ " $(chip_states) " == *" pressed "* ]] && echo yes || echo no)"
+expect "the chip starts off" no "$([[ " $(chip_states) " == *" checked "* ]] && echo yes || echo no)"
 
 if [[ "$extents" != none ]]; then
   IFS=, read -r x y width height <<<"$extents"
@@ -50,12 +45,12 @@ if [[ "$extents" != none ]]; then
   xdotool mousemove --window "$window" $((x + width / 2 + border)) $((y + height / 2 + border)) click 1
 fi
 
-pressed=no
+checked=no
 for _ in $(seq 1 20); do
-  [[ " $(chip_states) " == *" pressed "* ]] && { pressed=yes; break; }
+  [[ " $(chip_states) " == *" checked "* ]] && { checked=yes; break; }
   sleep 0.25
 done
-expect "the chip is a pressed toggle button" yes "$pressed"
+expect "the chip is a checked check box" yes "$checked"
 after=none
 for _ in $(seq 1 20); do
   after=$(first_header)
@@ -72,7 +67,7 @@ fi
 # the scroll pane that holds "Filters".
 chip_extents() {
   tree 2>/dev/null | awk -F'\t' -v name="$1" '
-    ($2 == "toggle button" || $2 == "push button") && $3 == name { print $5; found = 1; exit }
+    $2 == "check box" && $3 == name { print $5; found = 1; exit }
     END { if (!found) print "none" }'
 }
 row_view() {

@@ -4,7 +4,9 @@
 # (Shift+J twice), and checks over AT-SPI that the selection bar at the foot of the list is the group
 # "Actions for 3 threads" with its count heard as "3 selected" and the push buttons Archive, Snooze,
 # To-do, Space and Read or Unread, each described with its key. A click on Archive archives the three:
-# the undo pill ("Archived 3") rises above the bar. Every wait polls with a deadline.
+# the undo pill ("Archived 3") rises above the bar. Then at 488 points wide, where the new mail's card
+# spans the whole list column, the bar of three selected threads stands above the card C opens
+# instead of under it. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_selection_bar.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -28,6 +30,8 @@ wait_group() {  # name: polls up to 20 s; prints the group, nothing when it neve
 # The buttons of a group as "name:description" joined with commas.
 buttons() { awk -F'|' '$1 == "push button" { printf "%s%s:%s", sep, $2, $3; sep = "," }'; }
 top_of() { cut -d'|' -f4 | cut -d, -f2; }
+# The extents of the new mail's card; nothing while none shows.
+card_frame() { tree | awk -F'\t' '$2 == "panel" && $3 == "New mail" { print $5; exit }'; }
 
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
@@ -71,6 +75,31 @@ expect "the undo pill of the archive" yes "$([[ -n "$pill" ]] && echo yes || ech
 bar=$(awk -F'\t' '$2 == "panel" && $3 ~ /^Actions for / { print $5; exit }' <<<"$reading")
 if [[ -n "$pill" && -n "$bar" ]]; then
   expect "the pill stands above the bar" yes "$([[ $(cut -d, -f2 <<<"$pill") -lt $(cut -d, -f2 <<<"$bar") ]] && echo yes || echo no)"
+fi
+
+# At 488 wide the card floats over the whole width of the list's foot.
+stop_velmo
+start_velmo --window-size=488x800
+timeout 10 xdotool windowfocus --sync "$window"
+narrow=""
+for _ in $(seq 1 40); do
+  xdotool key j
+  narrow=$(group 'Actions for the selected thread')
+  [[ -n "$narrow" ]] && break
+  sleep 0.25
+done
+xdotool key shift+j
+xdotool key shift+j
+narrow=$(wait_group 'Actions for 3 threads')
+expect "at 488, the bar acts on three threads" yes "$([[ -n "$narrow" ]] && echo yes || echo no)"
+xdotool key c
+card=$(wait_output 80 card_frame)
+expect "C opens the new mail's card" yes "$([[ -n "$card" ]] && echo yes || echo no)"
+bar=$(group 'Actions for 3 threads' | head -1 | cut -d'|' -f4)
+if [[ -n "$card" && -n "$bar" ]]; then
+  IFS=, read -r _ by _ bh <<<"$bar"
+  IFS=, read -r _ cy _ _ <<<"$card"
+  expect "the bar stands above the card" yes "$([[ $((by + bh)) -le $cy ]] && echo yes || echo "no (bar $bar, card $card)")"
 fi
 
 finish

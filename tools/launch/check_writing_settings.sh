@@ -51,12 +51,10 @@ chip_group() { names_tree | awk -F'\t' '$3 == "Dictation language" { found = 1 }
 expect "each account's chips are a group" shown "$(wait_for shown chip_group)"
 # The first account's chip: every account has one of each language.
 german="German for noor.halvorsen@example.com"
-press "^(toggle button|push button)$" "$german"
+# A chip is a toggle a screen reader says checked or not: a check box.
+press "^check box$" "$german"
 pressed_german() {
-  local states
-  states=$("$reader" states "$pid" "toggle button" "$german" 10 2>/dev/null)
-  [[ "$states" == none ]] && states=$("$reader" states "$pid" "push button" "$german" 10 2>/dev/null)
-  [[ " $states " == *" pressed "* || " $states " == *" checked "* ]] && echo chosen || echo not
+  [[ " $("$reader" states "$pid" "check box" "$german" 10 2>/dev/null) " == *" checked "* ]] && echo chosen || echo not
 }
 expect "German becomes the account's language" chosen "$(wait_for chosen pressed_german)"
 learn_named() { names_tree | awk -F'\t' 'index($3, "Learn my tone for ") == 1 && index($3, "@") { found = 1 } END { print found ? "shown" : "none" }'; }

@@ -53,6 +53,10 @@ std::string checkSummaryText(bool isChecking, std::optional<std::size_t> finding
 
 std::string_view checkButtonTitle(bool hasFindings) noexcept { return hasFindings ? "Check again" : "Check"; }
 
+std::string checkButtonName(bool hasFindings, std::string_view accountName) {
+    return "Check the labels of " + std::string(accountName) + (hasFindings ? " again" : "");
+}
+
 namespace {
 
 LabelMenuItem labelChoiceItem(const LabelStackChoice& choice) {

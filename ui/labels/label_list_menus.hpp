@@ -48,6 +48,9 @@ struct LabelDragPayload {
 [[nodiscard]] std::string checkSummaryText(bool isChecking, std::optional<std::size_t> findingCount);
 // "Check" before the first check, "Check again" after one.
 [[nodiscard]] std::string_view checkButtonTitle(bool hasFindings) noexcept;
+// What a screen reader hears for that button of the account with that address: "Check the labels
+// of ann@example.com", with " again" after a check.
+[[nodiscard]] std::string checkButtonName(bool hasFindings, std::string_view accountName);
 
 // One entry of a pop-up or context menu. `key` is the single key shown beside the title (no
 // modifier); `isChecked` none: the item is not checkable.
