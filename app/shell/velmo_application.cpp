@@ -41,6 +41,7 @@
 #include "app/onboarding/onboarding_host.hpp"
 #include "app/notifications/system_notification_presenter.hpp"
 #include "app/reading/pane_rendering.hpp"
+#include "app/renderer/quiet_web_engine.hpp"
 #include "app/shell/about_window.hpp"
 #include "app/shell/desktop_appearance.hpp"
 #include "app/shell/desktop_session.hpp"
@@ -458,6 +459,7 @@ int runVelmo(int argc, char** argv) {
     // Measured until the first thread rows show.
     beginColdStartInterval();
     const ProcessorOnlyGL processorGL;  // before GTK starts
+    quietWebEngine();
     auto application = VelmoApplication::create(std::move(options));
     processorGL.displayOpened(gdk_display_get_default());
     char* programOnly[] = {argv[0], nullptr};

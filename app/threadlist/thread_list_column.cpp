@@ -16,7 +16,9 @@
 #include "app/design/sync_progress_views.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/context_menu.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/next_paint_call.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/threadlist/thread_context_menu_view.hpp"
 #include "app/threadlist/thread_table_view.hpp"
@@ -419,8 +421,21 @@ void ThreadListColumn::applyProgress(const ThreadListColumnFacts& facts) {
 }
 
 void ThreadListColumn::applyTodos(const ThreadListColumnFacts& facts) {
+    // A keyboard left on a thread row made insensitive under a to-do place would go, a frame
+    // later, to the window's first control: it lets go now, for the to-do list to take.
+    // So does one on a to-do row as the to-do list goes, for the thread list to take.
+    if (facts.showsTodos) (void)dropFocusWithin(column_);
+    const bool listTakesKeyboard = !facts.showsTodos && todo_.get_visible() && dropFocusWithin(todo_);
     setPresent(column_, !facts.showsTodos);
     todo_.set_visible(facts.showsTodos && model_->todos.get() != nullptr);
+    if (!listTakesKeyboard) return;
+    if (!tableKeyboard_) {
+        tableKeyboard_ = std::make_unique<NextPaintCall>(*this, [this] {
+            if (!table_ || !table_->get_mapped() || rootFocus(get_root()) != nullptr) return;
+            if (!table_->focusSelectedRow()) table_->list().grab_focus();
+        });
+    }
+    tableKeyboard_->request();
 }
 
 void ThreadListColumn::addAccount() {

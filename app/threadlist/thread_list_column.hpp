@@ -28,6 +28,7 @@ class EmptyStateView;
 class FailedStateView;
 class FrameAnimator;
 class InboxModel;
+class NextPaintCall;
 class SyncProgressLine;
 class SyncStatusText;
 class ThreadContextMenuView;
@@ -166,6 +167,8 @@ private:
     std::unique_ptr<SyncProgressLine> progress_;
     Gtk::Label statusLine_;
     Gtk::Box todo_;
+    // The thread list takes back the keyboard the to-do list let go of, once it is laid out again.
+    std::unique_ptr<NextPaintCall> tableKeyboard_;
     std::unique_ptr<Gtk::Box> bottomStack_;
     std::function<Gtk::Widget*()> footCover_;
     std::unique_ptr<AccountNotices> notices_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <gdkmm/frameclock.h>
 #include <gtkmm/snapshot.h>
@@ -111,9 +112,27 @@ void ThreadRowCanvas::contentChanged() noexcept {
     surfaceShowsContent_ = false;
 }
 
+namespace {
+
+// The rows keeping a picture from before, the one that kept it last at the back. Main thread only.
+std::list<ThreadRowCanvas*>& rowsKeepingPictures() {
+    static std::list<ThreadRowCanvas*> rows;
+    return rows;
+}
+
+}  // namespace
+
 void ThreadRowCanvas::dropKeptPicture() noexcept {
     if (kept_.surface) cairo_surface_destroy(kept_.surface);
     kept_ = {};
+    if (keptAt_) rowsKeepingPictures().erase(*std::exchange(keptAt_, std::nullopt));
+}
+
+void ThreadRowCanvas::noteKeptPicture() {
+    auto& rows = rowsKeepingPictures();
+    if (keptAt_) rows.erase(*keptAt_);
+    keptAt_ = rows.insert(rows.end(), this);
+    while (rows.size() > kRowsKeepingPictures) rows.front()->dropKeptPicture();
 }
 
 bool ThreadRowCanvas::render() {
@@ -128,6 +147,7 @@ bool ThreadRowCanvas::render() {
         std::swap(texture_, kept_.texture);
         std::swap(codeChipRect_, kept_.codeChipRect);
         std::swap(surfaceState_, kept_.state);
+        noteKeptPicture();
         return true;
     }
     const double width = std::round(size_.width * scale_);
@@ -154,6 +174,7 @@ bool ThreadRowCanvas::render() {
     dropKeptPicture();
     if (surface_ && keepsPictures && surfaceShowsContent_) {
         kept_ = {surface_, std::move(texture_), shownChip, surfaceState_};
+        noteKeptPicture();
     } else if (surface_) {
         cairo_surface_destroy(surface_);
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,11 @@ public:
         // After every draw: the cold-start mark (the first call ends it) when empty.
         std::function<void()> drawn{};
     };
+
+    // The rows that keep their picture from before, at most: those the pointer or the selection
+    // left last. A row keeping one holds its image twice, and the list's row views each kept the
+    // one of every state a move through them left, for the life of the view.
+    static constexpr std::size_t kRowsKeepingPictures = 4;
 
     ThreadRowCanvas();
     explicit ThreadRowCanvas(Environment environment);
@@ -71,6 +77,8 @@ public:
     [[nodiscard]] double scale() const noexcept { return scale_; }
     // The clickable login-code chip as last drawn, in the row's points; none when no code is offered.
     [[nodiscard]] const std::optional<Rect>& codeChipRect() const noexcept { return codeChipRect_; }
+    // Whether the row holds a picture from before.
+    [[nodiscard]] bool keepsPicture() const noexcept { return kept_.surface != nullptr; }
 
     // Draws when dirty and of positive size; true when the picture changed. A row that cannot draw
     // yet stays dirty; one whose image cannot be made keeps its last picture. A row whose state
@@ -105,6 +113,8 @@ private:
     [[nodiscard]] unsigned stateBits() const noexcept;
     void contentChanged() noexcept;
     void dropKeptPicture() noexcept;
+    // Lists the row as the latest to keep a picture; the earliest past the limit drops its own.
+    void noteKeptPicture();
 
     Environment environment_;
     RowDrawing& drawing_;
@@ -132,6 +142,8 @@ private:
         unsigned state = 0;
     };
     KeptPicture kept_;
+    // Where the row stands among those keeping a picture, while it keeps one.
+    std::optional<std::list<ThreadRowCanvas*>::iterator> keptAt_;
 };
 
 // The widget: sizes and scales its canvas from its allocation and window, follows the desktop's

@@ -445,6 +445,39 @@ TEST_F(ThreadRowCanvasTest, ARowBackInItsEarlierStateTakesItsEarlierPicture) {
     EXPECT_EQ(drawn, beforeView + 2);
 }
 
+// A move through the list leaves each row it passed in its earlier state: only the rows left last
+// keep their picture from before, so memory does not grow with every row the selection passed.
+TEST_F(ThreadRowCanvasTest, OnlyTheRowsLeftLastKeepTheirPictureFromBefore) {
+    std::vector<std::unique_ptr<ThreadRowCanvas>> rows;
+    for (int i = 0; i < 10; ++i) {
+        auto row = canvas();
+        row->setPresentation(rowViewPresentation());
+        ASSERT_TRUE(row->render());
+        row->setSelected(true);
+        ASSERT_TRUE(row->render());
+        row->setSelected(false);
+        ASSERT_TRUE(row->render());
+        rows.push_back(std::move(row));
+    }
+    const std::size_t keeping = ThreadRowCanvas::kRowsKeepingPictures;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->keepsPicture(), i >= rows.size() - keeping) << "row " << i;
+    }
+    // The row left last takes its picture back without drawing; the first one draws it again.
+    const int before = drawn;
+    rows.back()->setSelected(true);
+    EXPECT_TRUE(rows.back()->render());
+    EXPECT_EQ(drawn, before);
+    rows.front()->setSelected(true);
+    EXPECT_TRUE(rows.front()->render());
+    EXPECT_EQ(drawn, before + 1);
+    // A row gone leaves its place to another.
+    rows.pop_back();
+    std::size_t kept = 0;
+    for (const auto& row : rows) kept += row->keepsPicture() ? 1 : 0;
+    EXPECT_EQ(kept, keeping - 1);
+}
+
 TEST_F(ThreadRowCanvasTest, ANewScaleDrawsWithNewIconMasksAndKeepsTheOld) {
     auto row = canvas(Layout::RowDensity::twoLine, 1);
     row->setPresentation(rowViewPresentation());

@@ -406,7 +406,12 @@ void ThreadTableView::updateFromModel() {
     if (ring != followedRing_) {
         followedRing_ = ring;
         ringToFollow_ = ring.first ? ring.second : std::nullopt;
+    } else if (inputs.layoutVersion != followedLayout_ && ring.first && ring.second) {
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(list_.gobj()));
+        GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+        if (focus != nullptr && gtk_widget_is_ancestor(focus, GTK_WIDGET(list_.gobj()))) ringToFollow_ = ring.second;
     }
+    followedLayout_ = inputs.layoutVersion;
     followRing();
 }
 

@@ -193,8 +193,11 @@ private:
     Layout::RowDensity density_;
     bool isListReachable_ = true;
     // The ring and selection last followed, and the row whose item is still to take the focus:
-    // only a move of the ring moves the focus, not a row bound again under a resting one.
+    // only a move of the ring moves the focus, not a row bound again under a resting one. A new
+    // layout under a resting ring (an undone archive puts its thread back at the ring's row)
+    // moves it only while the focus is in the list, on the item the row was before.
     std::pair<bool, std::optional<Row>> followedRing_{false, std::nullopt};
+    int followedLayout_ = -1;
     std::optional<Row> ringToFollow_;
     // The model writes its layout, version and selection in one step: the table takes them
     // together, at the next idle turn or the next frame's start, so that frame shows them.

@@ -377,6 +377,36 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
     EXPECT_TRUE(std::none_of(views.begin(), views.end(), [&](const auto& v) { return v.second == departing; }));
 }
 
+// An undone archive puts its thread back at the ring's row: the keyboard, left on the item the
+// next thread had moved into, follows the ring to the row again, as a screen reader is told.
+TEST_F(ThreadTableViewTest, AThreadPutBackUnderTheRingTakesTheKeyboardFromTheRowThatMovedOn) {
+    showList();
+    presentAndSettle();
+    const auto row = *view->controller().layout().firstThreadRow() + 1;
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    model->showsFocusRing.set(true);
+    model->selectedRow.set(row);
+    const auto ringedItem = [&]() -> GtkWidget* {
+        for (const auto& [slot, subject] : rowViews()) {
+            if (subject == model->layout.get().thread(row)->subject) return gtk_widget_get_parent(slot->gobj());
+        }
+        return nullptr;
+    };
+    const auto focus = [&] { return gtk_root_get_focus(GTK_ROOT(window.gobj())); };
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return focus() != nullptr && focus() == ringedItem(); }));
+
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+                                                 .action = ThreadAction::archive()});
+    showList(600, "m", 1);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return focus() != nullptr && focus() == ringedItem(); }));
+
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .inserted = {row}});
+    showList();
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return focus() != nullptr && focus() == ringedItem(); }))
+        << "the keyboard is on " << (focus() ? G_OBJECT_TYPE_NAME(focus()) : "nothing");
+}
+
 // The last thread of the top date group leaves with its date header: the rows below keep their
 // row views and pictures, as after a departure of one row.
 TEST_F(ThreadTableViewTest, ALeavingDateGroupLeavesTheRowsBelowUndrawn) {

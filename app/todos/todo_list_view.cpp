@@ -16,6 +16,7 @@
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/focus_handoff.hpp"
+#include "app/gtk/next_paint_call.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/wrapper_role.hpp"
 #include "app/todos/todo_context_menu.hpp"
@@ -214,6 +215,16 @@ TodoListView::TodoListView(const std::shared_ptr<InboxModel>& inbox, bool reduce
     useSubtleScroller(scroller_);
     append(scroller_);
 
+    keyboardFollow_ = std::make_unique<NextPaintCall>(*this, [this] {
+        Gtk::Widget* focus = rootFocus(get_root());
+        if (!get_mapped() || (focus != nullptr && !focus->is_ancestor(*this))) return;
+        const auto list = listModel();
+        TodoRowView* selected = list && list->selectedID.get() ? rowView(*list->selectedID.get()) : nullptr;
+        if (focus == nullptr || (selected != nullptr && focus != selected)) (void)takeKeyboard();
+    });
+    signal_map().connect([this] {
+        if (rootFocus(get_root()) == nullptr) keyboardFollow_->request();
+    });
     menu_ = std::make_unique<TodoContextMenu>(*this, inbox_);
     if (inbox) subscriptions_.push_back(inbox->todos.subscribe([this] { follow(); }));
     follow();
@@ -257,6 +268,7 @@ void TodoListView::follow() {
         listSubscriptions_.push_back(list->selectedID.subscribe([this] {
             rebind();
             scrollToSelection();
+            keyboardFollow_->request();
         }));
         selected_ = list->selectedID.get();
     }
@@ -324,9 +336,13 @@ void TodoListView::refresh() {
         // A cell whose row changed kind or height measures again.
         slot->queue_resize();
     }
-    if (!heldKeyboard) return;
-    TodoRowView* selected = list->selectedID.get() ? rowView(*list->selectedID.get()) : nullptr;
-    if (!selected || !selected->grab_focus()) newTodo_->button().grab_focus();
+    if (heldKeyboard) (void)takeKeyboard();
+}
+
+bool TodoListView::takeKeyboard() {
+    const auto list = listModel();
+    TodoRowView* selected = list && list->selectedID.get() ? rowView(*list->selectedID.get()) : nullptr;
+    return (selected != nullptr && selected->grab_focus()) || newTodo_->button().grab_focus();
 }
 
 void TodoListView::rebind() {

@@ -18,6 +18,7 @@ namespace velmo {
 class EmptyStateView;
 class InboxModel;
 class KeyHint;
+class NextPaintCall;
 class StyledButton;
 class TodoContextMenu;
 class TodoFoldRow;
@@ -65,6 +66,9 @@ public:
     [[nodiscard]] TodoRowView* rowView(const std::string& id);
     [[nodiscard]] TodoFoldRow* foldRow();
     [[nodiscard]] std::vector<TodoGroupHeader*> groupHeaders();
+    // The keyboard goes to the selected to-do's row, else to the list's own "New to-do"; whether
+    // it went.
+    bool takeKeyboard();
 
 private:
     class Slot;
@@ -94,6 +98,10 @@ private:
     Gtk::Label newTodoText_;
     std::unique_ptr<KeyHint> newTodoKey_;
     std::unique_ptr<StyledButton> newTodo_;
+    // A list shown while the keyboard is nowhere (a to-do place taking the thread list's) takes it,
+    // and a keyboard in the list follows a new selection (a to-do just made) to its row, once the
+    // rows are laid out.
+    std::unique_ptr<NextPaintCall> keyboardFollow_;
     std::unique_ptr<EmptyStateView> empty_;
     Gtk::ScrolledWindow scroller_;
     Gtk::ListView list_;

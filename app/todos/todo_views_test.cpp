@@ -200,6 +200,27 @@ TEST_F(TodoViewsTest, RowsDrawTheirPresentation) {
     EXPECT_EQ(list->selectedID.get(), "plain");
 }
 
+// Shown while the keyboard is nowhere (the thread list it was on let go as the place showed), the
+// list takes it on the selected row; held in the list, it follows a new selection (a to-do just
+// made) to that row. Before, it stayed nowhere, and GTK put it on the window's first control.
+TEST_F(TodoViewsTest, TheListTakesTheKeyboardOnItsSelectedRowAndFollowsANewSelection) {
+    storeTodos({fixtureTodo("first", 1, dayFromToday(2)), fixtureTodo("second", 2, dayFromToday(2))});
+    model->showTodoPlace(TodoPlace::todos);
+    ASSERT_TRUE(settle([&] { return list->selectedID.get().has_value(); }));
+    TodoListView view(model, false);
+    window.unset_focus();
+    present(view);
+    const auto focusIs = [&](const std::string& id) {
+        return view.rowView(id) != nullptr && view.rowView(id)->has_focus();
+    };
+    const std::string shown = *list->selectedID.get();
+    ASSERT_TRUE(settle([&] { return focusIs(shown); })) << "the keyboard did not land on " << shown;
+
+    const std::string other = shown == "first" ? "second" : "first";
+    list->selectedID.set(other);
+    EXPECT_TRUE(settle([&] { return focusIs(other); }));
+}
+
 TEST_F(TodoViewsTest, RowsScrolledIntoViewDrawTheirLook) {
     std::vector<Todo> todos;
     for (int i = 0; i < 60; ++i) todos.push_back(fixtureTodo("t" + std::to_string(100 + i), i + 1, dayFromToday(1)));

@@ -5,6 +5,7 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/snapshot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,6 +17,20 @@
 
 namespace velmo {
 namespace {
+
+// The widget class's own focus move, which the layer's goes round with.
+using LayerFocusMove = gboolean (*)(GtkWidget*, GtkDirectionType);
+LayerFocusMove widgetFocus = nullptr;
+
+// The controls of `widget` that Tab stops on, in the order they are laid out in, `widget` itself
+// left out: each tray view taking the focus hands it to a control of its own.
+void collectStops(GtkWidget* widget, std::vector<GtkWidget*>& stops) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr; child = gtk_widget_get_next_sibling(child)) {
+        if (!gtk_widget_is_drawable(child) || !gtk_widget_is_sensitive(child) || !gtk_widget_get_can_focus(child)) continue;
+        if (gtk_widget_get_focusable(child)) stops.push_back(child);
+        collectStops(child, stops);
+    }
+}
 
 bool holds(const Gdk::Rectangle& area, double x, double y) {
     return x >= area.get_x() && y >= area.get_y() && x < area.get_x() + area.get_width() &&
@@ -51,7 +66,7 @@ struct TrayHost::Shown {
 };
 
 TrayHost::TrayHost(std::unique_ptr<TrayHostPolicy> policy)
-    : Glib::ObjectBase("VelmoTrayHost"), policy_(std::move(policy)), manner_(policy_->manner()) {
+    : Glib::ObjectBase("VelmoTrayHost"), Glib::ExtraClassInit(classInit), policy_(std::move(policy)), manner_(policy_->manner()) {
     catcher_ = Gtk::GestureClick::create();
     catcher_->set_button(0);
     catcher_->signal_pressed().connect([this](int, double x, double y) {
@@ -266,6 +281,51 @@ void TrayHost::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 bool TrayHost::contains_vfunc(double x, double y) const {
     if (!catchesPointer() || shown_->isPassive) return false;
     return x >= 0 && y >= 0 && x < get_width() && y < get_height();
+}
+
+void TrayHost::classInit(void* klass, void*) {
+    auto* widgetClass = GTK_WIDGET_CLASS(klass);
+    widgetFocus = widgetClass->focus;
+    widgetClass->focus = focusMove;
+}
+
+// Tab from a tray's last control goes round to its first, and Shift+Tab the other way: the tray
+// stays open over the content, and a keyboard gone behind it would leave the tray drawn with a
+// ring of its own beside the one on the control it reached. The arrows stay in it too.
+gboolean TrayHost::focusMove(GtkWidget* layer, GtkDirectionType direction) {
+    auto* host = dynamic_cast<TrayHost*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(layer)));
+    Gtk::Widget* shown = host != nullptr && host->isShowingTray() && !host->shown_->isPassive ? host->shown_->view.get() : nullptr;
+    if (shown == nullptr || gtk_widget_get_focus_child(layer) != shown->gobj()) return widgetFocus(layer, direction);
+    GtkWidget* view = shown->gobj();
+    const bool forward = direction == GTK_DIR_TAB_FORWARD;
+    if (!forward && direction != GTK_DIR_TAB_BACKWARD) {
+        (void)gtk_widget_child_focus(view, direction);
+        return TRUE;
+    }
+    // The tray's own round rather than GTK's move, which ends while the focus is within the view
+    // and lands on a view's own choice of field where the view takes the focus itself.
+    std::vector<GtkWidget*> stops;
+    collectStops(view, stops);
+    if (stops.empty()) {
+        gtk_widget_grab_focus(view);
+        return TRUE;
+    }
+    GtkRoot* root = gtk_widget_get_root(layer);
+    GtkWidget* focus = gtk_root_get_focus(root);
+    const auto at = std::find_if(stops.rbegin(), stops.rend(), [focus](GtkWidget* stop) {
+        return focus == stop || (focus != nullptr && gtk_widget_is_ancestor(focus, stop));
+    });
+    const auto count = static_cast<std::ptrdiff_t>(stops.size());
+    // Before the first stop going forward, after the last going back, where the focus is on none.
+    std::ptrdiff_t index = at != stops.rend() ? count - 1 - (at - stops.rbegin()) : (forward ? -1 : count);
+    // A stop may hand the focus on to one inside it (a field's text): one that leaves it where it
+    // was is passed.
+    for (std::ptrdiff_t step = 1; step <= count; ++step) {
+        index = ((forward ? index + 1 : index - 1) % count + count) % count;
+        gtk_widget_grab_focus(stops[static_cast<std::size_t>(index)]);
+        if (gtk_root_get_focus(root) != focus) break;
+    }
+    return TRUE;
 }
 
 bool TrayHost::needsPlacing() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/widget.h>
 #include <sigc++/connection.h>
 
@@ -94,7 +95,7 @@ public:
 // and moves the keyboard into it once it is in place. An opening tray fades in growing from its
 // anchor (a plain fade under reduced motion); a closing one fades out, at once when closed without
 // animation; a switched one goes at once unless the policy plays its removal. Main thread only.
-class TrayHost : public TrayLayer {
+class TrayHost : public Glib::ExtraClassInit, public TrayLayer {
 public:
     explicit TrayHost(std::unique_ptr<TrayHostPolicy> policy);
     ~TrayHost() override;
@@ -130,6 +131,10 @@ protected:
 
 private:
     struct Shown;
+
+    // GTK's focus move on the layer: while the keyboard is in a drawn tray, Tab goes round it.
+    static gboolean focusMove(GtkWidget* layer, GtkDirectionType direction);
+    static void classInit(void* klass, void* data);
 
     void trayChanged();
     void remake();

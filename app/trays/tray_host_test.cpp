@@ -51,7 +51,11 @@ protected:
             });
             content = std::move(field);
         } else {
-            content = std::make_unique<Gtk::Box>();
+            // Two controls for Tab to go round.
+            auto box = std::make_unique<Gtk::Box>();
+            box->append(*Gtk::make_managed<Gtk::Button>("First"));
+            box->append(*Gtk::make_managed<Gtk::Button>("Second"));
+            content = std::move(box);
         }
         content->set_size_request(284, 184);
         return trayPanel(std::move(content), "Tray");
@@ -173,6 +177,29 @@ TEST_F(TrayHostTest, TypingInTheTraysFieldNeverRebuildsItAndTheKeyboardComesBack
 
     model->trays.closeTray();
     ASSERT_TRUE(iterateMainLoopUntil([&] { return trigger.has_focus(); }));
+}
+
+TEST_F(TrayHostTest, TabAndShiftTabGoRoundTheOpenTraysControlsAndNeverReachTheContentBehindIt) {
+    // The trigger and a button after it in the window's order are the content's stops, which Tab
+    // took the keyboard to from the tray's last control while the tray stayed drawn.
+    Gtk::Button& trigger = addButton(100, 100, 40, 20);
+    (void)addButton(700, 700, 40, 20);
+    trayTrigger(trigger, kSpaceTray);
+    ASSERT_NO_FATAL_FAILURE(present());
+    trigger.grab_focus();
+    model->trays.openTray(kSpaceTray);
+    ASSERT_TRUE(trayPlace());
+    Gtk::Widget& view = *host->trayView();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.has_focus(); }));
+    for (const char* key : {"Tab", "Tab", "Tab", "shift+Tab", "shift+Tab", "shift+Tab"}) {
+        GtkWidget* before = gtk_root_get_focus(GTK_ROOT(window.gobj()));
+        ASSERT_TRUE(xdotool(std::string("key ") + key));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return gtk_root_get_focus(GTK_ROOT(window.gobj())) != before; })) << key;
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window.gobj()));
+        EXPECT_TRUE(gtk_widget_is_ancestor(focus, view.gobj()))
+            << key << " took the keyboard to " << G_OBJECT_TYPE_NAME(focus) << " behind the tray";
+    }
+    EXPECT_TRUE(host->isShowingTray());
 }
 
 TEST_F(TrayHostTest, ATrayThatGoesWithTheKeyboardLeavesTheWindowAFocusInsideIt) {

@@ -228,21 +228,21 @@ void KeyboardController::followFocus() {
     }), this);
 }
 
-void KeyboardController::settingsDidChange(bool isOpen) {
-    if (!window_) return;
+bool KeyboardController::settingsDidChange(bool isOpen) {
+    if (!window_) return false;
     if (isOpen) {
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_->gobj()));
         if (parkedFocus_) g_object_remove_weak_pointer(G_OBJECT(parkedFocus_), reinterpret_cast<gpointer*>(&parkedFocus_));
         parkedFocus_ = focus;
         if (parkedFocus_) g_object_add_weak_pointer(G_OBJECT(parkedFocus_), reinterpret_cast<gpointer*>(&parkedFocus_));
         window_->unset_focus();
-        return;
+        return false;
     }
-    if (!parkedFocus_) return;
+    if (!parkedFocus_) return false;
     GtkWidget* parked = parkedFocus_;
     g_object_remove_weak_pointer(G_OBJECT(parked), reinterpret_cast<gpointer*>(&parkedFocus_));
     parkedFocus_ = nullptr;
-    gtk_widget_grab_focus(parked);
+    return gtk_widget_get_root(parked) == GTK_ROOT(window_->gobj()) && gtk_widget_grab_focus(parked);
 }
 
 }  // namespace velmo

@@ -41,8 +41,9 @@ public:
     void uninstall();
     [[nodiscard]] bool isInstalled() const noexcept { return window_ != nullptr; }
     // Opening parks the window's focus (no list or field keeps typing under the settings);
-    // closing gives it back to the widget that had it, when that still exists.
-    void settingsDidChange(bool isOpen);
+    // closing gives it back to the widget that had it, when that still exists and takes it.
+    // Whether it went back there.
+    bool settingsDidChange(bool isOpen);
 
     // Whether an input method composes in the focused text field, which then owns every key; told
     // to `changed` whenever that turns.

@@ -17,6 +17,7 @@
 #include "app/threadlist/list_scroll_benchmark.hpp"
 #include "app/design/desktop_motion.hpp"
 #include "app/design/hover_hint.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/layout_intent.hpp"
 #include "app/notifications/notification_prompt_card.hpp"
@@ -766,6 +767,8 @@ void MainWindow::follow(Observable<int>& generation, std::function<Models()> rea
 
 void MainWindow::followSettings() {
     const bool open = content_ && content_->settings && content_->settings->isOpen().get();
+    const bool wasOpen = isSettingsOpen_;
+    bool keyboardBack = false;
     if (content_) {
         if (open && !content_->settingsView) {
             auto environment = content_->settingsEnvironment;
@@ -787,32 +790,40 @@ void MainWindow::followSettings() {
             content_->settingsView = std::make_unique<SettingsView>(content_->settings, std::move(environment));
             content_->stack.add_overlay(*content_->settingsView);
         } else if (!open && content_->settingsView) {
+            // The keyboard goes back to the mail before the settings leave the window: GTK 4.8
+            // moves a removed widget's focus only at the next frame, to the window's first
+            // control, whatever took the keyboard meanwhile.
+            keyboardBack = setSettingsOpen(false);
+            (void)dropFocusWithin(*content_->settingsView);
             content_->stack.remove_overlay(*content_->settingsView);
             content_->closedSettings.release(std::move(content_->settingsView));
         }
     }
-    const bool wasOpen = isSettingsOpen_;
-    setSettingsOpen(open);
-    // Back at the mail, the keyboard goes to the list again, unless the labels card came back
-    // and holds it.
+    keyboardBack = setSettingsOpen(open) || keyboardBack;
+    // Back at the mail, the keyboard goes where it was before, else to the list, unless the
+    // labels card came back and holds it.
     const bool cardHolds = content_ && content_->labelsHost && content_->labelsHost->showsCard();
-    if (wasOpen && !open && content_ && content_->list && !cardHolds) {
+    if (wasOpen && !open && content_ && content_->list && !cardHolds && !keyboardBack) {
         if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
     }
 }
 
 [[nodiscard]] SettingsView* MainWindow::settingsView() noexcept { return content_ ? content_->settingsView.get() : nullptr; }
 
-void MainWindow::setSettingsOpen(bool open) {
-    if (open != isSettingsOpen_) keys_->settingsDidChange(open);
+bool MainWindow::setSettingsOpen(bool open) {
+    const bool changed = open != isSettingsOpen_;
+    // Parked while the mail still takes it, and given back only once the mail takes it again.
+    if (changed && open) (void)keys_->settingsDidChange(true);
     isSettingsOpen_ = open;
-    if (!content_) return;
-    Gtk::Widget& main = content_->columns;
-    main.set_opacity(open ? 0 : 1);
-    main.set_can_target(!open);
-    main.set_sensitive(!open);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(main.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, open, -1);
-    refreshColumns();
+    if (content_) {
+        Gtk::Widget& main = content_->columns;
+        main.set_opacity(open ? 0 : 1);
+        main.set_can_target(!open);
+        main.set_sensitive(!open);
+        gtk_accessible_update_state(GTK_ACCESSIBLE(main.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, open, -1);
+        refreshColumns();
+    }
+    return changed && !open && keys_->settingsDidChange(false);
 }
 
 void MainWindow::toggleSidebar() {

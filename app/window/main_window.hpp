@@ -102,8 +102,9 @@ public:
     void follow(Observable<int>& generation, std::function<Models()> read);
 
     // While the settings screen covers the window, the columns stay laid out but invisible,
-    // untouchable, disabled and unheard.
-    void setSettingsOpen(bool open);
+    // untouchable, disabled and unheard. Whether a closing gave the keyboard back to where it was
+    // before they opened.
+    bool setSettingsOpen(bool open);
     // The settings screen over the columns; none while the settings are closed.
     [[nodiscard]] SettingsView* settingsView() noexcept;
 

@@ -267,6 +267,19 @@ TEST_F(MainWindowTest, ADoubleClickResetsOnlyItsEdgeAndArrowKeysNudgeIt) {
     EXPECT_EQ(storage->loadDevice().columns.sidebar, 284);
 }
 
+// The keyboard parked as the settings open goes back to its holder as they close: given back
+// while the columns were still insensitive, it went nowhere, and GTK put it on the window's first
+// control a frame later.
+TEST_F(MainWindowTest, ClosingTheSettingsGivesTheKeyboardBackToTheControlThatHadIt) {
+    present(DeviceSettings{});
+    auto& divider = columns().sidebarDivider();
+    ASSERT_TRUE(divider.grab_focus());
+    view->setSettingsOpen(true);
+    EXPECT_EQ(window.get_focus(), nullptr);
+    EXPECT_TRUE(view->setSettingsOpen(false));
+    EXPECT_TRUE(divider.has_focus());
+}
+
 TEST_F(MainWindowTest, AThreadTakesTheListsPlaceWhenTheListMayNotStayBesideIt) {
     DeviceSettings device;
     device.showsListBesideThread = false;
@@ -644,6 +657,9 @@ TEST(MainWindowAtspi, TheDesktopReadsTheEdgesAndHearsTheAnnouncer) {
             window.set_child(view);
             window.present();
             if (!iterateMainLoopUntil([&] { return view.columns()->flags().has_value(); })) return false;
+            // An announcement also rides on the description of the widget holding the keyboard
+            // until the keyboard leaves it; with none holding it, each edge reads its own.
+            window.unset_focus();
             view.announcer()->announce("Archived");
             const std::vector<std::string> tree = accessibleTreeOfThisProcess();
             for (const std::string& line : tree) std::cerr << line << '\n';

@@ -24,11 +24,13 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
 - main loop stalled before input is taken: the longest a _NET_WM_PING sent every 10 ms from the map
   on waited for its answer, until 2 s after the first row (the toolkit answers pings where it reads
   input, on the main loop);
-- `a` to the row redrawn (the selected first row), j/k to the selection moved (the first two rows),
+- `a` to the row redrawn (the selected first row), one every `--archive-pace-ms`, j/k to the selection moved (the first two rows),
   Return to the thread's body painted (the body of the opened thread's last message, placed by a
   reading of the accessibility tree of a calibration start), Ctrl+K to the palette drawn (the
   palette's area), a search keystroke to the result rows painted (the list's rows; a key that left
-  the rows as they were gives no sample, so the samples are printed beside the keys);
+  the rows as they were gives no sample, so the samples are printed beside the keys), and apart from
+  them the first letter of each query, typed into the empty field (the list leaves the prompt for
+  the results);
 - a search while a sync writes: the same keystrokes on a fake account (`--fake-account=one`) while
   the fake Gmail delivers a mail every `--deliver-every-ms` that the application syncs, against
   runs of the same account with nothing delivered, alternating (one arrival in fifteen is "Just
@@ -44,11 +46,20 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
   proportional (Pss of /proc/PID/smaps_rollup) of them all; as the machine's other processes
   share those libraries that Pss moves with them (on a shared machine by a third between starts of
   one build), so beside it the same pages are divided among the tree's own processes only (from
-  /proc/PID/pagemap, as root), which two builds compare by on a busy machine;
-- idle, `--idle-after` seconds after the first row: the context switches of every thread of every
-  one of those processes over `--idle-seconds` (wake-ups a second) and their CPU time (% of a core;
-  the kernel counts it in clock ticks of 10 ms, so over 10 s the figure moves in steps of 0.1 %).
-  The keys are pressed before, within that wait.
+  /proc/PID/pagemap, as root), which two builds compare by on a busy machine; and the proportional
+  memory again `--memory-after` seconds after the `--pss-opens`th thread opened (the Return samples'
+  threads and more, the next rows down), beside Geary's after its start;
+- wake-ups a second in each of `--windows` (seconds after the first row, before any key: no thread
+  has been opened), of the main process and of the processes below it (the web processes and their
+  helpers) apart: the context switches of each of their threads;
+- idle, `--idle-after` seconds after the first row and at least `--idle-settle` after the last key:
+  the context switches of every thread of every one of those processes over `--idle-seconds`
+  (wake-ups a second, of all of them and per kind) and their CPU time (% of a core; the kernel
+  counts it in clock ticks of 10 ms, so over 10 s the figure moves in steps of 0.1 %). The keys are
+  pressed after the early windows, before that wait ends.
+
+`--busy-cores N` keeps N cores busy with loops of its own from before the calibration to the end,
+so that a sitting on a loaded machine is one command (the load is printed at each run).
 
 The regions come from a calibration start read with tools/atspi's accessible_reader (the extents of
 the rows, the list, the palette and each opened thread's body), since a layout guessed from numbers
@@ -159,7 +170,8 @@ def memory(pid):
 
 
 def activity(pid):
-    """Context switches of each thread and CPU seconds of each process of the tree so far, by id."""
+    """Context switches of each thread, by (process, thread), and CPU seconds of each process of the
+    tree so far, by process."""
     switches, seconds = {}, {}
     for member in descendants(pid):
         seconds[member] = whole_figures.cpu_seconds(member)
@@ -168,24 +180,70 @@ def activity(pid):
         except OSError:
             continue  # ended meanwhile
         for task in tasks:
-            switches[task] = status_kib(f"{member}/task/{task}", "voluntary_ctxt_switches") + \
+            switches[(member, task)] = status_kib(f"{member}/task/{task}", "voluntary_ctxt_switches") + \
                 status_kib(f"{member}/task/{task}", "nonvoluntary_ctxt_switches")
     return switches, seconds
 
 
-def idle_figures(pid, since, options):
-    """Wake-ups a second and CPU % of a core over `--idle-seconds`, from `--idle-after` past `since`.
-    A thread or process born meanwhile counts whole; one that ended meanwhile takes its counts with it
-    (a pool's idle worker leaving), so it is left out rather than counted below zero."""
-    time.sleep(max(0.0, options.idle_after - (time.monotonic() - since)))
+def wakeups(pid, before, after, spent):
+    """Wake-ups a second between two readings of activity(): of all the processes, of the main one
+    and of those below it (the web processes and their helpers). A thread or process born meanwhile
+    counts whole; one that ended meanwhile takes its counts with it (a pool's idle worker leaving),
+    so it is left out rather than counted below zero."""
+    grown = {key: max(0, value - before[0].get(key, 0)) for key, value in after[0].items()}
+    main = sum(value for (member, _), value in grown.items() if member == pid)
+    return {"all": sum(grown.values()) / spent, "main": main / spent, "web": (sum(grown.values()) - main) / spent}
+
+
+def idle_figures(pid, since, options, at_least=0.0):
+    """Wake-ups a second and CPU % of a core over `--idle-seconds`, from `--idle-after` past `since`
+    (and not before the monotonic time `at_least`)."""
+    time.sleep(max(0.0, options.idle_after - (time.monotonic() - since), at_least - time.monotonic()))
     before, started = activity(pid), time.monotonic()
     time.sleep(options.idle_seconds)
     after, spent = activity(pid), time.monotonic() - started
+    woken = wakeups(pid, before, after, spent)
+    seconds = sum(max(0, value - before[1].get(key, 0)) for key, value in after[1].items())
+    return {"wakeups_per_s": woken["all"], "wakeups_main_per_s": woken["main"], "wakeups_web_per_s": woken["web"],
+            "cpu_percent": 100.0 * seconds / spent}
 
-    def grown(kind):
-        return sum(max(0, value - before[kind].get(key, 0)) for key, value in after[kind].items())
 
-    return {"wakeups_per_s": grown(0) / spent, "cpu_percent": 100.0 * grown(1) / spent}
+def parse_windows(text):
+    """"5-15,35-45": the windows (first, last second after the first row) wake-ups are counted in."""
+    windows = []
+    for piece in filter(None, (p.strip() for p in text.split(","))):
+        first_s, _, last_s = piece.partition("-")
+        first, last = float(first_s), float(last_s)
+        if not 0 <= first < last:
+            raise ValueError(f"the window {piece!r} does not end after it begins")
+        windows.append((first, last))
+    if any(a[1] > b[0] for a, b in zip(windows, windows[1:])):
+        raise ValueError(f"the windows {text!r} overlap or are out of order")
+    return windows
+
+
+def window_name(window, kind):
+    return f"wakeups_{window[0]:g}_{window[1]:g}_{kind}"
+
+
+def early_wakeups(pid, since, windows, during=None):
+    """Wake-ups a second of the main process and of the ones below it in each window (seconds after
+    the monotonic `since`), with no key pressed; `during` runs at the first window's start."""
+    figures = {}
+    for number, window in enumerate(windows):
+        time.sleep(max(0.0, window[0] - (time.monotonic() - since)))
+        before, started = activity(pid), time.monotonic()
+        if number == 0 and during:
+            figures.update(during())
+        time.sleep(max(0.0, window[1] - (time.monotonic() - since)))
+        woken = wakeups(pid, before, activity(pid), time.monotonic() - started)
+        figures.update({window_name(window, kind): woken[kind] for kind in ("main", "web")})
+    return figures
+
+
+def busy_loops(count):
+    """`count` processes that each keep a core busy until stopped: the load of a machine at work."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
 
 
 def stop(process):
@@ -355,6 +413,21 @@ def ended_early(process, text):
     return f"it ended with status {process.returncode}" + (f": {lines[-1].strip()}" if lines else "")
 
 
+def quiet_figures(pid, since, options):
+    """Memory `--memory-after` seconds past `since`, and the wake-ups in `--windows` after it, before
+    any key: the memory is read within the first window where it begins there."""
+    def memory_now():
+        time.sleep(max(0.0, options.memory_after - (time.monotonic() - since)))
+        return memory(pid)
+
+    windows = options.windows
+    if windows and windows[0][0] <= options.memory_after < windows[0][1]:
+        return early_wakeups(pid, since, windows, memory_now)
+    if not windows or options.memory_after < windows[0][0]:
+        return {**memory_now(), **early_wakeups(pid, since, windows)}
+    return {**early_wakeups(pid, since, windows), **memory_now()}
+
+
 def velmo_run(options, regions, velmo):
     """A start's figures, and the rows it gave no figure for, by name, with the reason."""
     home, env = window_figures.fresh_home()
@@ -372,11 +445,11 @@ def velmo_run(options, regions, velmo):
         row_at = time.monotonic()
         if figures["row_ms"] < 0:
             raise RuntimeError("no first row painted")
-        time.sleep(max(0.0, options.memory_after - (time.monotonic() - row_at)))
-        figures.update(memory(process.pid))
+        figures.update(quiet_figures(process.pid, row_at, options))
         focus(window)
         figures["moves_ms"], figures["archives_ms"], figures["opens_ms"] = [], [], []
         figures["palettes_ms"], figures["searches_ms"], figures["search_keys"] = [], [], 0
+        figures["first_letters_ms"] = []
         probe.tap("j")
         time.sleep(pace)
         for step in range(options.moves):
@@ -392,12 +465,19 @@ def velmo_run(options, regions, velmo):
             time.sleep(pace * 2)
             probe.tap("j")
             time.sleep(pace)
-        for _ in regions["bodies"]:
+        # More threads opened, unmeasured, to the memory held after `--pss-opens` of them.
+        for _ in range(max(0, options.pss_opens - len(regions["bodies"]))):
+            for key, rest in (("Return", 2), ("Escape", 2), ("j", 1)):
+                probe.tap(key)
+                time.sleep(pace * rest)
+        time.sleep(options.memory_after)
+        figures["pss_opened_mib"] = memory(process.pid)["pss_all_mib"]
+        for _ in range(max(options.pss_opens, len(regions["bodies"]))):
             probe.tap("k")
             time.sleep(pace)
         for _ in range(options.archives):
             figures["archives_ms"].append(probe.key(window, "a", regions["row"]))
-            time.sleep(pace * 2)
+            time.sleep(options.archive_pace_ms / 1000.0)
         for _ in range(options.palettes):
             figures["palettes_ms"].append(probe.key(window, "ctrl+k", regions["palette"]))
             time.sleep(pace)
@@ -406,7 +486,12 @@ def velmo_run(options, regions, velmo):
         probe.tap("slash")
         time.sleep(pace)
         for query in SEARCH_QUERIES[:options.searches]:
-            figures["searches_ms"] += type_keys(probe, window, query, regions["rows"], pace, options.search_timeout_ms)
+            # The field is empty at each query's first letter: the search has just opened, or the
+            # last query's Escape cleared it.
+            first_letter = type_keys(probe, window, query[0], regions["rows"], pace, options.search_timeout_ms)
+            figures["first_letters_ms"] += first_letter
+            figures["searches_ms"] += first_letter + type_keys(probe, window, query[1:], regions["rows"], pace,
+                                                               options.search_timeout_ms)
             figures["search_keys"] += len(query)
             probe.tap("Escape")
             time.sleep(pace * 3)
@@ -416,7 +501,7 @@ def velmo_run(options, regions, velmo):
             if None in figures[name]:
                 missing[name] = f"{figures[name].count(None)} of the {name[:-3]} changed nothing in their region"
                 figures[name] = [v for v in figures[name] if v is not None]
-        figures.update(idle_figures(process.pid, row_at, options))
+        figures.update(idle_figures(process.pid, row_at, options, time.monotonic() + options.idle_settle))
         return figures, missing
     finally:
         probe.close()
@@ -453,8 +538,7 @@ def geary_run(options):
         process = subprocess.Popen([options.geary], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         _, figures = start_figures(probe, process.pid, since, (0, 0, 0, 0))
         painted_at = time.monotonic()
-        time.sleep(options.memory_after)
-        figures.update(memory(process.pid))
+        figures.update(quiet_figures(process.pid, painted_at, options))
         figures.update(idle_figures(process.pid, painted_at, options))
         return figures
     finally:
@@ -531,7 +615,7 @@ def ratio(mine, theirs):
 
 
 # The rows a velmo start gives: title, figure name, unit, whether the figure is a list of samples a
-# start, and whether the peer gives it too.
+# start, and whether the peer gives it too (True), or the name of the peer's figure it stands beside.
 START_ROWS = (
     ("start to window painted", "painted_ms", "ms", False, True),
     ("start to first inbox row painted", "row_ms", "ms", False, False),
@@ -541,14 +625,27 @@ START_ROWS = (
     ("Return to the thread's body painted", "opens_ms", "ms", True, False),
     ("Ctrl+K to the palette drawn", "palettes_ms", "ms", True, False),
     ("a search keystroke to the result rows painted", "searches_ms", "ms", True, False),
+    ("the first letter into the empty search field to the result rows painted", "first_letters_ms", "ms", True,
+     False),
     ("resident memory after start, main process", "rss_main_mib", "MiB", False, True),
     ("resident memory after start, all processes", "rss_all_mib", "MiB", False, True),
     ("proportional memory (PSS) of all processes", "pss_all_mib", "MiB", False, True),
     ("proportional memory among their own processes only", "pss_own_mib", "MiB", False, True),
+    ("proportional memory (PSS) of all processes after the threads opened", "pss_opened_mib", "MiB", False,
+     "pss_all_mib"),
     ("idle wake-ups a second", "wakeups_per_s", "/s", False, True),
+    ("idle wake-ups a second, main process", "wakeups_main_per_s", "/s", False, True),
+    ("idle wake-ups a second, the processes below it", "wakeups_web_per_s", "/s", False, True),
     ("idle CPU", "cpu_percent", "% of a core", False, True),
 )
 SYNC_ROW = "sync"
+
+
+def window_rows(windows):
+    """The rows of the wake-ups counted in each early window, per kind of process."""
+    return tuple((f"wake-ups a second {w[0]:g} to {w[1]:g} s after the first row, {label}", window_name(w, kind),
+                  "/s", False, True) for w in windows for kind, label in (("main", "main process"),
+                                                                          ("web", "the processes below it")))
 
 
 def samples_of(runs, name, flat):
@@ -608,12 +705,12 @@ def new_side():
     return {"runs": [], "alone": [], "syncing": [], "reasons": {}}
 
 
-def summary(after, before, peers, peer_absent, sync_query):
+def summary(after, before, peers, peer_absent, sync_query, windows=()):
     """The summary's lines, and whether every figure of the build measured (`after`) was taken. A row
     `before` could not give is printed as not taken, with the reason, and fails nothing."""
     lines, complete = [], True
     paired = before is not None
-    for title, name, unit, flat, names_peer in START_ROWS:
+    for title, name, unit, flat, names_peer in START_ROWS + window_rows(windows):
         values = samples_of(after["runs"], name, flat)
         if name == "pss_own_mib" and not values and after["runs"] and not after["reasons"].get(name):
             lines.append(f"{title}: skipped (page frames need root)")
@@ -629,7 +726,8 @@ def summary(after, before, peers, peer_absent, sync_query):
         complete = complete and bool(values)
         peer = None
         if names_peer:
-            peer = (samples_of(peers, name, flat), None) if peers else ([], peer_absent)
+            theirs = names_peer if isinstance(names_peer, str) else name
+            peer = (samples_of(peers, theirs, flat), None) if peers else ([], peer_absent)
             if not peers and not peer_absent:
                 peer = None
         lines.append(row_line(title, unit, (values, after["reasons"].get(name)),
@@ -676,7 +774,16 @@ def main():
     parser.add_argument("--sync-seconds", type=float, default=40, help="how long the fake Gmail delivers")
     parser.add_argument("--deliver-every-ms", type=int, default=250)
     parser.add_argument("--fake-threads", type=int, default=2000)
-    parser.add_argument("--memory-after", type=float, default=5, help="seconds after the first row")
+    parser.add_argument("--memory-after", type=float, default=5,
+                        help="seconds after the first row, and after the last thread opened")
+    parser.add_argument("--pss-opens", type=int, default=20, help="threads opened a run before the memory is read")
+    parser.add_argument("--windows", type=parse_windows, default=parse_windows("5-15,35-45"),
+                        help="seconds after the first row wake-ups are counted in before any key, as 5-15,35-45")
+    parser.add_argument("--idle-settle", type=float, default=10,
+                        help="seconds at least between the last key and the idle window")
+    parser.add_argument("--archive-pace-ms", type=int, default=300, help="pause after each a (archive)")
+    parser.add_argument("--busy-cores", type=int, default=0,
+                        help="cores kept busy by loops of this program's own during the whole sitting")
     parser.add_argument("--idle-after", type=float, default=60, help="seconds after the first row")
     parser.add_argument("--idle-seconds", type=float, default=10)
     parser.add_argument("--pace-ms", type=int, default=150, help="pause after each key")
@@ -695,7 +802,12 @@ def main():
         options.geary = None
     elif not options.geary:
         print("Geary is not installed (scripts/setup --peer): its figures are skipped")
-    return window_figures.with_window_manager(False, lambda: measure(options))
+    loops = busy_loops(options.busy_cores)
+    try:
+        return window_figures.with_window_manager(False, lambda: measure(options))
+    finally:
+        for loop in loops:
+            stop(loop)
 
 
 def run_line(number, label, figures):
@@ -711,11 +823,23 @@ def run_line(number, label, figures):
             f"{figures['processes']} processes, PSS {figures['pss_all_mib']:.0f} MiB ("
             f"{figures['pss_own_mib']:.0f} among them), idle "
             f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
+            f"first letters {median_or_nan(figures['first_letters_ms']):.1f} ms, PSS after "
+            f"threads opened {figures['pss_opened_mib']:.0f} MiB; {early_line(figures)}; "
             f"load {os.getloadavg()[0]:.1f}")
 
 
+def early_line(figures):
+    """The early windows' wake-ups of one run, main process / the ones below it."""
+    found = [(name, value) for name, value in figures.items() if name.startswith("wakeups_") and name.endswith("_main")
+             and name != "wakeups_main_per_s"]
+    return "wake-ups " + ", ".join(
+        f"{name.split('_')[1]}-{name.split('_')[2]} s {value:.1f} / {figures[name[:-4] + 'web']:.1f}"
+        for name, value in found) if found else "no early windows"
+
+
 def measure(options):
-    print(f"load before: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}", flush=True)
+    print(f"load before: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}"
+          + (f"; {options.busy_cores} cores kept busy" if options.busy_cores else ""), flush=True)
     try:
         regions = calibrate(options)
     except (RuntimeError, subprocess.TimeoutExpired) as error:
@@ -742,7 +866,7 @@ def measure(options):
                     try:
                         figures, missing = velmo_run(options, regions, builds[which])
                     except (RuntimeError, subprocess.TimeoutExpired) as error:
-                        not_taken(which, [name for _, name, *_ in START_ROWS], str(error))
+                        not_taken(which, [name for _, name, *_ in START_ROWS + window_rows(options.windows)], str(error))
                         print(f"run {number} {which}: not taken: {error}", flush=True)
                         continue
                     for name, why in missing.items():
@@ -756,8 +880,8 @@ def measure(options):
                           f"{figures['stall_ms']:.0f} ms, RSS {figures['rss_main_mib']:.0f} / "
                           f"{figures['rss_all_mib']:.0f} MiB in {figures['processes']} processes, PSS "
                           f"{figures['pss_all_mib']:.0f} MiB ({figures['pss_own_mib']:.0f} among them), idle "
-                          f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; load "
-                          f"{os.getloadavg()[0]:.1f}", flush=True)
+                          f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
+                          f"{early_line(figures)}; load {os.getloadavg()[0]:.1f}", flush=True)
         for number in range(1, options.sync_runs + 1):
             for index, which in enumerate(round_order(list(builds), number)):
                 for delivering in ([False, True] if (number + index) % 2 else [True, False]):
@@ -783,7 +907,7 @@ def measure(options):
           + (f" (and {len(sides['before']['runs'])} of the build before)" if options.before else "")
           + (f" and {len(peers)} of Geary:" if peers else ":"))
     absent = None if options.geary else ("--no-peer" if options.no_peer else "not installed: scripts/setup --peer")
-    lines, complete = summary(measured, sides.get("before"), peers, absent, options.sync_query)
+    lines, complete = summary(measured, sides.get("before"), peers, absent, options.sync_query, options.windows)
     print("\n".join(lines))
     return 0 if complete else 1
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """outside_figures.py's pure parts: a search key's sample whose first changed paint came after a mail
-the fake Gmail delivered since the key is set aside, read from the application's own log; and the
-summary of a sitting that measures two builds beside the peer."""
+the fake Gmail delivered since the key is set aside, read from the application's own log; the
+summary of a sitting that measures two builds beside the peer; and the wake-ups' windows and their
+split between the main process and the ones below it."""
 import calendar
 import os
 import sys
@@ -124,6 +125,48 @@ class TwoBuildsInOneSitting(unittest.TestCase):
                 # Over as many rounds as there are sides, each side goes first once.
                 self.assertEqual(sorted(r[0] for r in rounds[:len(names)]), sorted(names))
         self.assertEqual(outside_figures.round_order(["velmo", "geary"], 2), ["geary", "velmo"])
+
+
+class WakeUpsByKindAndWindow(unittest.TestCase):
+    MAIN = 100
+
+    def test_the_windows_are_read_in_order_and_a_bad_one_is_refused(self):
+        self.assertEqual(outside_figures.parse_windows("5-15,35-45"), [(5.0, 15.0), (35.0, 45.0)])
+        self.assertEqual(outside_figures.parse_windows(""), [])
+        for bad in ("15-5", "5-15,10-20", "35-45,5-15", "5", "a-b"):
+            with self.subTest(windows=bad), self.assertRaises(ValueError):
+                outside_figures.parse_windows(bad)
+
+    def test_the_main_process_and_the_ones_below_it_are_counted_apart(self):
+        before = ({(self.MAIN, "100"): 10, (self.MAIN, "101"): 5, (200, "200"): 40, (200, "201"): 7}, {})
+        after = ({(self.MAIN, "100"): 30, (self.MAIN, "101"): 5,
+                  # The web process's thread 201 ended (left out); a helper thread was born (whole).
+                  (200, "200"): 100, (200, "202"): 20}, {})
+        self.assertEqual(outside_figures.wakeups(self.MAIN, before, after, 10.0),
+                         {"all": 10.0, "main": 2.0, "web": 8.0})
+
+    def test_each_window_gives_a_row_per_kind_beside_the_peer(self):
+        windows = outside_figures.parse_windows("5-15,35-45")
+        velmo = {"wakeups_5_15_main": 1.0, "wakeups_5_15_web": 30.0, "wakeups_35_45_main": 0.5,
+                 "wakeups_35_45_web": 2.0}
+        after = side([run(**velmo)])
+        lines, complete = outside_figures.summary(after, None, [dict(velmo, wakeups_5_15_web=4.0)], None,
+                                                  "invoice", windows)
+        self.assertTrue(complete)
+        self.assertEqual(
+            line_of(lines, "wake-ups a second 5 to 15 s after the first row, the processes below it"),
+            "wake-ups a second 5 to 15 s after the first row, the processes below it: median 30.0 /s, "
+            "p95 30.0 /s (1 samples); Geary median 4.0 /s, p95 4.0 /s (1 samples); ratio of medians 7.50x")
+        self.assertIn("median 0.5 /s", line_of(lines, "wake-ups a second 35 to 45 s after the first row, main process"))
+        # A run that gave no window's figures leaves the sitting incomplete.
+        _, complete = outside_figures.summary(side([run()]), None, [], "--no-peer", "invoice", windows)
+        self.assertFalse(complete)
+
+    def test_the_memory_after_the_threads_opened_stands_beside_the_peers_after_its_start(self):
+        lines, _ = outside_figures.summary(side([run(pss_opened_mib=120.0)]), None, [{"pss_all_mib": 80.0}], None,
+                                           "invoice")
+        self.assertTrue(line_of(lines, "proportional memory (PSS) of all processes after the threads opened")
+                        .endswith("Geary median 80.0 MiB, p95 80.0 MiB (1 samples); ratio of medians 1.50x"))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,9 @@
 # command palette and the account quick switch with real keys, as a person with a screen reader
 # would: Ctrl+K opens the modal dialog "Command palette" with its field and the list "Results",
 # one row selected; typing "fyi" puts FYI first, Down and Up move the selected row, Return closes
-# the palette and shows FYI; Escape closes it; a click on the backdrop closes it and runs nothing;
+# the palette and shows FYI; Escape closes it, and each time the keyboard is back on the list's row;
+# Return on Go to Today puts it on the to-do list and Ctrl+1 back on the thread list; a click on the
+# backdrop closes it and runs nothing;
 # Ctrl+Tab held shows "Switch account", and letting go switches account. Every wait polls with a
 # deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_command_palette.sh path/to/velmo
@@ -38,6 +40,15 @@ start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
 expect "the practice accounts listed" yes "$(wait_node "push button" "Showing all accounts" yes)"
 
+# The keyboard starts on a row of the list, and the palette gives it back there.
+focused_role() { "$reader" focused "$pid" 10 | head -1 | cut -f1; }
+on_list=no
+for _ in $(seq 1 10); do
+  xdotool key j
+  on_list=$(wait_long "list item" 8 focused_role)
+  [[ "$on_list" == "list item" ]] && break
+done
+expect "J puts the keyboard on a row of the list" "list item" "$on_list"
 expect "Ctrl+K opens the palette" yes "$(open_palette)"
 expect "the palette is modal" yes "$(states dialog "Command palette" | grep -qw modal && echo yes || echo no)"
 field_focused() { states text "Space, account or command" | grep -qw focused && echo yes || echo no; }
@@ -59,10 +70,27 @@ expect "Up selects the first row again" yes "$(wait_for yes back)"
 xdotool key Return
 expect "Return closes the palette" no "$(wait_node dialog "Command palette" no)"
 expect "FYI is shown" selected "$(wait_for selected sidebar_selection "FYI")"
+expect "the keyboard is back on a row of the list" "list item" "$(wait_for "list item" focused_role)"
 
 expect "Ctrl+K opens it again" yes "$(open_palette)"
 xdotool key Escape
 expect "Escape closes it" no "$(wait_node dialog "Command palette" no)"
+expect "and gives the keyboard back to the list" "list item" "$(wait_for "list item" focused_role)"
+# A command that shows a to-do place gives the keyboard to its list, not to the window's first
+# control as the thread list goes.
+expect "Ctrl+K opens it for Today" yes "$(open_palette)"
+xdotool type --delay 80 "today"
+today_first() { first_row | grep -q '^Go to Today' && echo yes || echo "no ($(first_row))"; }
+expect "typing today puts Go to Today first" yes "$(wait_for yes today_first)"
+xdotool key Return
+todo_list_focus() {
+  local name
+  name=$("$reader" focused "$pid" 10 | head -1 | awk -F'\t' '$1 == "push button" { print $2 }')
+  [[ "$name" == "To-do, "* || "$name" == "New to-do" ]] && echo yes || echo no
+}
+expect "Return shows Today with the keyboard on its list" yes "$(wait_for yes todo_list_focus)"
+xdotool key ctrl+1
+expect "Ctrl+1 gives the keyboard back to the thread list" "list item" "$(wait_for "list item" focused_role)"
 
 expect "and once more" yes "$(open_palette)"
 # The backdrop: the window's bottom left, far from the panel.

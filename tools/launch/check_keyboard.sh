@@ -5,7 +5,8 @@
 # as the window's "undo") and its primary-menu item ("Undo Archive") then offer; Ctrl+Z undoes it,
 # and the offer ends. What holds the keyboard, as the accessibility bus reports it, follows the
 # ring the window draws: J onto the selected row and the next, Tab to the sidebar's place, Down to
-# the next one and Tab back; Shift+F10 opens a thread row's and a sidebar row's menu, and Escape
+# the next one and Tab back; after Ctrl+Z the keyboard is on the row the ring is on, and after
+# Settings close it is back where it was; Shift+F10 opens a thread row's and a sidebar row's menu, and Escape
 # gives the keyboard back to the row. Then keys typed on the controls of the places the user
 # writes in reach no thread (the practice store logs every change of a thread on standard error,
 # and logs none):
@@ -120,6 +121,20 @@ expect "Down moves it to the next place" yes "$(moved "$(focus_moves "push butto
 menu_opens "a sidebar row"
 xdotool key Tab
 expect "Tab brings it back to a row of the list" yes "$(moved "$(focus_moves "list item" "")")"
+# An archive by keyboard and its undo, which puts the thread back at the ring's row: the keyboard
+# is on that row's item too, not on the one the archive had moved it to.
+focused_row() { "$reader" focused "$pid" 10 | awk -F'\t' '$1 == "list item" { print $2; exit }'; }
+ring_row() { "$reader" places "$pid" Threads 20 | awk -F'\t' '$1 == "list item" && $3 == "selected" { print $2; exit }'; }
+focus_on_ring() {
+  local ring
+  ring=$(ring_row)
+  [[ -n "$ring" && "$(focused_row)" == "$ring" ]] && echo yes || echo "no (keyboard on '$(focused_row)', ring on '$ring')"
+}
+xdotool key a
+expect "A archives the ringed row" true "$(wait_undo true)"
+xdotool key ctrl+z
+expect "and Ctrl+Z undoes it" false "$(wait_undo false)"
+expect "after the undo the keyboard is on the row with the ring" yes "$(wait_for yes focus_on_ring)"
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 # The extents of the new mail's card: its group, "New mail" (its heading bears the same name).
@@ -233,6 +248,7 @@ section() { names_tree | awk -F'\t' '$2 == "scroll pane" { print $3; exit }'; }
 compact() { grep -o '"rowDensity":"[a-zA-Z]*"' "$XDG_CONFIG_HOME/velmo/defaults.json" 2>/dev/null | head -1; }
 before=$(changes)
 density=$(compact)
+before_settings=$(focused)
 xdotool key ctrl+comma
 expect "Ctrl+, opens the settings" shown "$(wait_for shown settings_panel)"
 for _ in $(seq 1 12); do
@@ -257,6 +273,8 @@ sleep 1
 expect "Up past the first option and on Back stays in Appearance" Appearance "$(section)"
 xdotool key Escape
 expect "Escape closes the settings" none "$(wait_for none settings_panel)"
+expect "the keyboard was somewhere before the settings" yes "$([[ -n "$before_settings" ]] && echo yes || echo no)"
+expect "and Escape gives it back there" "$before_settings" "$(wait_focused "$before_settings")"
 expect "no key in the settings changed a thread" "$before" "$(changes)"
 
 # A to-do's note.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What a screen reader's user hears of the window: Orca 43 (tools/launch/orca_steps.sh) runs
 # against the real application on the check's own session and accessibility bus, and each step
-# waits until Orca has spoken what the step should say. Nothing here walks the accessibility tree
-# before the last step: Orca never does, and a walk changes what the toolkit tells it.
+# waits until Orca has spoken what the step should say: the row J reaches, the undo notice after
+# A and "Undone" after Ctrl+Z, a new mail's "Sending in 10 s" and "Sent" after Ctrl+Return. A
+# listener that only subscribes (tools/atspi/event_listener.c) must receive each announcement
+# within 2 s of its key. Nothing here walks the accessibility tree: Orca never does, and a walk
+# changes what the toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -15,6 +18,31 @@ start_orca
 start_velmo --scenario=small --window-size=1000x640
 timeout 10 xdotool windowfocus --sync "$window"
 wait_orca_knows velmo
+listener="$(dirname "$reader")/event_listener"
+[[ -x "$listener" ]] || { echo "FAIL: no $listener: build the event_listener target"; exit 1; }
+"$listener" "$pid" 300 >"$home/events" 2>"$home/listener" &
+listener_pid=$!
+trap 'kill "$listener_pid" 2>/dev/null; stop_velmo; stop_orca; rm -rf "$home"' EXIT
+expect "the listener listens" yes "$(wait_for yes sh -c "grep -q '^listening$' '$home/listener' && echo yes")"
+# Each announcement reaches the listener as the change of a name or a description to its text.
+announced_lines() { grep -cP "^object:property-change:accessible-(name|description)\t0\t0\t\Q$1\E\t" "$home/events"; }
+# Presses the key and prints "heard" once the listener has received the text (one more line of
+# it than before the key), within 2 s of the key, "late" after, "never" after 20 s.
+press_heard() {  # text, keys...
+  local text=$1 before start
+  shift
+  before=$(announced_lines "$text")
+  start=$EPOCHREALTIME
+  xdotool key "$@"
+  for _ in $(seq 1 200); do
+    if [[ $(announced_lines "$text") -gt $before ]]; then
+      awk -v start="$start" -v now="$EPOCHREALTIME" 'BEGIN { print (now - start <= 2) ? "heard" : "late" }'
+      return
+    fi
+    sleep 0.1
+  done
+  echo never
+}
 
 # J moves to the first thread: a row named by its sentence, spoken as the keyboard reaches it.
 orca_mark
@@ -22,6 +50,31 @@ xdotool key j
 row_spoken() { spoken_since_mark | grep -v '^j $' | grep -q ', ' && echo spoken || echo silent; }
 expect "J speaks the row it reaches" spoken "$(wait_for spoken row_spoken)"
 
+orca_mark
+expect "the listener hears the undo notice after A" heard "$(press_heard Archived a)"
+expect "Orca speaks it" spoken "$(wait_spoken Archived)"
+orca_mark
+expect "the listener hears the undo after Ctrl+Z" heard "$(press_heard Undone ctrl+z)"
+expect "Orca speaks it" spoken "$(wait_spoken Undone)"
+
+# A new mail by keys, each field reached once Orca has named it; Ctrl+Return sends it.
+orca_mark
+xdotool key c
+expect "C puts the keyboard in the new mail's To field" spoken "$(wait_spoken "To text")"
+xdotool type --delay 30 'ann@example.com, '
+xdotool key Return
+expect "Return moves on to the subject" spoken "$(wait_spoken "Subject text")"
+xdotool type --delay 30 'Samples'
+xdotool key Return
+expect "and to the body" spoken "$(wait_spoken "Message text")"
+orca_mark
+expect "the listener hears the send's countdown" heard "$(press_heard "Sending in 10 s" ctrl+Return)"
+expect "Orca speaks it" spoken "$(wait_spoken "Sending in 10 s")"
+expect "the listener hears it sent" yes \
+  "$(wait_for yes sh -c "grep -qP '^object:property-change:accessible-(name|description)\t0\t0\tSent\t' '$home/events' && echo yes")"
+expect "Orca speaks it" spoken "$(wait_spoken "Sent")"
+
 stop_velmo
+expect "the run leaves no sanitizer report or critical" 0 "$(reports)"
 [[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
 finish

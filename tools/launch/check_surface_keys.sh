@@ -5,7 +5,8 @@
 #   in each to-do place (To-dos by a click in the sidebar, Today by Ctrl+T), over one to-do made
 #   from a thread by J, T and Return: J, a click in "Add a note" and Tabs onto the pane's mail card,
 #   then Delete (in To-dos) or D (in Today) takes the to-do away, and the keyboard stays with the
-#   to-dos (nothing holds it once the last one went; never the column divider); then Tab, Tab,
+#   to-dos (the emptied list's New to-do holds it once the last one went; never the column
+#   divider); then Tab, Tab,
 #   Delete, Delete, A and U change no thread: the sidebar's Inbox, Must see and All unread counts
 #   stay, and the practice store logs no change;
 #   J, Return, S (the snooze tray), the reading toolbar's Reply run through the accessibility bus as
@@ -108,7 +109,7 @@ expect "the sidebar shows the counts" yes "$([[ "$counted" =~ ^[0-9,]+\|[0-9,]+\
 todo_from_thread
 before=$(changes)
 click_at "$(wait_output 80 extents_starting "push button" "To-dos")"
-keys_in_todo_place Delete none
+keys_in_todo_place Delete "$(printf 'push button\tNew to-do')"
 
 # Today by its key, over a to-do of its own.
 back_to_inbox
@@ -116,7 +117,7 @@ todo_from_thread
 before=$(changes)
 xdotool key ctrl+t
 expect "Ctrl+T shows Today" yes "$([[ -n "$(wait_output 80 extents_starting text "Add a note")" ]] && echo yes || echo no)"
-keys_in_todo_place d none
+keys_in_todo_place d "$(printf 'push button\tNew to-do')"
 
 # A reply opened under the snooze tray through the accessibility bus takes the typing.
 back_to_inbox

@@ -8,7 +8,8 @@
 # (The to-do list's own rows are not drawn by this window yet, so the row itself is not read.)
 # T opens the same tray over the inbox, where the new to-do is added but, with no to-do place
 # shown, not selected; so T is pressed only once Today's list is read, and the check reads that
-# the tray stands over it before Enter.
+# the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops, and the new
+# to-do's row takes the keyboard; from a thread row, Ctrl+T puts it on Today's list.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo
 set -uo pipefail
@@ -80,10 +81,29 @@ expect "T in Today opens the tray for a new to-do" "New to-do" "$shown"
 expect "the tray stands over Today's list" heading "$(list_heading Today)"
 expect "the Title field has the keyboard" yes "$(wait_for yes title_focused)"
 expect "the tray has the When field" yes "$(has_when_field)"
+# Tab and Shift+Tab go round the tray's panel and its two fields, never to the window behind it.
+focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
+on_title=$(printf 'text\tTitle')
+on_when=$(printf 'text\tWhen')
+on_panel=$(printf 'dialog\tNew to-do')
+xdotool key Tab
+expect "Tab moves to When" "$on_when" "$(wait_for "$on_when" focused)"
+xdotool key Tab
+expect "Tab from When goes round to the tray's panel" "$on_panel" "$(wait_for "$on_panel" focused)"
+xdotool key Tab
+expect "and on to Title" "$on_title" "$(wait_for "$on_title" focused)"
+xdotool key shift+Tab
+expect "Shift+Tab from Title goes round to the panel" "$on_panel" "$(wait_for "$on_panel" focused)"
+xdotool key shift+Tab
+expect "and on to When" "$on_when" "$(wait_for "$on_when" focused)"
+xdotool key shift+Tab
+expect "and back to Title" "$on_title" "$(wait_for "$on_title" focused)"
 
 xdotool type --delay 40 'Call Bob'
 xdotool key Return
 expect "Enter closed the tray" none "$(wait_for none dialog)"
+on_new_row=$(printf 'push button\tTo-do, Call Bob, open')
+expect "the keyboard is on the new to-do's row" "$on_new_row" "$(wait_for "$on_new_row" focused)"
 expect "the to-do selection bar offers Done and When with their keys" "Done:Key D|When:Key W" "$(wait_for 'Done:Key D|When:Key W' todo_bar)"
 
 extents=$(done_extents)
@@ -95,5 +115,24 @@ expect "the undo pill offers the change" "Done|Undo" "$(wait_for 'Done|Undo' pil
 
 xdotool key ctrl+z
 expect "Ctrl+Z undoes the change and the pill goes" none "$(wait_for none pill)"
+
+# From a thread row of the inbox, Ctrl+T puts the keyboard on Today's list, its selected to-do's
+# row or its New to-do, not on the window's first control as the thread list goes.
+on_todo_list() {
+  local name
+  name=$(focused | awk -F'\t' '$1 == "push button" { print $2 }')
+  [[ "$name" == "To-do, "* || "$name" == "New to-do" ]] && echo yes || echo "no ($(focused))"
+}
+on_thread() { [[ "$(focused | cut -f1)" == "list item" ]] && echo yes || echo no; }
+xdotool key ctrl+1
+thread=no
+for _ in $(seq 1 10); do
+  xdotool key j
+  thread=$(wait_long yes 8 on_thread)
+  [[ "$thread" == yes ]] && break
+done
+expect "J puts the keyboard on a thread row" yes "$thread"
+xdotool key ctrl+t
+expect "Ctrl+T puts the keyboard on Today's list" yes "$(wait_for yes on_todo_list)"
 
 finish

@@ -7,7 +7,8 @@
 # offers the snooze. Then J and the space bar open the add-to-space tray for the next thread, whose
 # "Always for this sender" switch is turned on and off again through AT-SPI's Action interface, as a
 # screen reader turns it, and "1" adds the thread to the first space, which the Undo action then
-# offers. Every wait polls with a deadline.
+# offers. Tab and Shift+Tab go round each tray's own stops and never reach the window behind it.
+# Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -87,6 +88,20 @@ expect "S opens the snooze tray" Snooze "$shown"
 # The tray takes the keyboard once it is laid out, after it shows.
 field_focused() { [[ " $(field_states 'Snooze until') " == *" focused "* ]] && echo yes || echo no; }
 expect "the snooze field has the keyboard" yes "$(wait_for yes field_focused)"
+# Tab and Shift+Tab go round the tray's own stops, its field and the panel, while it stays open:
+# the window behind it (the title bar's Main menu first) is never reached.
+focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
+on_panel=$(printf 'dialog\tSnooze')
+on_field=$(printf 'text\tSnooze until')
+xdotool key Tab
+expect "Tab from the field goes round to the tray's panel" "$on_panel" "$(wait_for "$on_panel" focused)"
+xdotool key Tab
+expect "and Tab again to its field" "$on_field" "$(wait_for "$on_field" focused)"
+xdotool key shift+Tab
+expect "Shift+Tab from the field goes round to the panel" "$on_panel" "$(wait_for "$on_panel" focused)"
+xdotool key shift+Tab
+expect "and on to the field" "$on_field" "$(wait_for "$on_field" focused)"
+expect "the tray stayed open" Snooze "$(dialog)"
 
 xdotool type --delay 40 'tomorrow 9am'
 xdotool key Return
@@ -101,6 +116,10 @@ xdotool key j
 xdotool key space
 shown=$(wait_dialog "Add to a space")
 expect "the space bar opens the add-to-space tray" "Add to a space" "$shown"
+# The panel is the tray's only stop: Tab keeps the keyboard on it.
+xdotool key Tab Tab
+on_space_panel=$(printf 'dialog\tAdd to a space')
+expect "Tab keeps the keyboard on the add-to-space tray" "$on_space_panel" "$(wait_for "$on_space_panel" focused)"
 IFS=$'\t' read -r sender_role sender_name < <(names_tree | awk -F'\t' '$3 ~ /^Always for this sender, / { print $2 "\t" $3; exit }')
 expect "the tray shows the sender switch" yes "$([[ -n "${sender_name:-}" ]] && echo yes || echo no)"
 sender_switch() {

@@ -69,7 +69,8 @@ stop_orca() {
 
 wait_orca_knows() {  # application name
   local deadline=$((SECONDS + 30))
-  until grep -qF "object:children-changed:add for [desktop frame | main] in None (1, 0, [application | $1])" \
+  # The index the application takes among the desktop's children depends on who joined first.
+  until grep -qE "object:children-changed:add for \[desktop frame \| main\] in None \([0-9]+, 0, \[application \| $1\]\)" \
       "$orca_debug"; do
     [[ $SECONDS -ge $deadline ]] && { echo "FAIL: Orca never met $1"; failures=$((failures + 1)); return; }
     sleep 0.2
