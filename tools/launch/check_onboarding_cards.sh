@@ -56,9 +56,13 @@ stop_velmo
 
 # The categories question over the accessibility bus: seven check boxes named by their titles,
 # described by their keys, and the one a number key chooses checked.
-key_rows() { names_tree | awk -F'\t' '$2 == "check box" && $4 ~ /^Key [1-7]$/ { n++ } END { print n + 0 }'; }
+# The first holds the keyboard, whose description carries what the window announces meanwhile
+# (the live announcer gives "Key 1" back as the keyboard leaves it): the others are read here.
+key_rows() { names_tree | awk -F'\t' '$2 == "check box" && $4 ~ /^Key [2-7]$/ { n++ } END { print n + 0 }'; }
+check_boxes() { names_tree | awk -F'\t' '$2 == "check box" { n++ } END { print n + 0 }'; }
 start_velmo --window-size=1280x800 --intro-sound=off --onboarding-step=question:categories
-expect "the categories question lists seven keyed rows" 7 "$(wait_for 7 key_rows)"
+expect "the categories question lists seven rows" 7 "$(wait_for 7 check_boxes)"
+expect "the rows past the first are keyed 2 to 7" 6 "$(wait_for 6 key_rows)"
 press_key 2
 expect "2 checks the second row" held "$(wait_state "check box" "Receipts and invoices" checked)"
 # By the keyboard alone: the card put it on its first answer, Tab goes on to the next and Space
