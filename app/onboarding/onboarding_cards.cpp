@@ -1,6 +1,7 @@
 #include "app/onboarding/onboarding_cards.hpp"
 
 #include <gtk/gtk.h>
+#include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/layoutmanager.h>
 #include <gtkmm/snapshot.h>
@@ -340,6 +341,8 @@ AnswerRow::AnswerRow(int number, const std::string& title, bool isSelected)
     row_.append(spacer_);
     tick_ = std::make_unique<Tick>();
     tick_->set_valign(Gtk::Align::CENTER);
+    // Drawn clear while not chosen, yet read as "Done" all the same: the row's checked state says it.
+    unheardOnCard(*tick_);
     row_.append(*tick_);
     key_ = std::make_unique<KeyHint>(std::to_string(number), KeyHintStyle::plain);
     key_->set_valign(Gtk::Align::CENTER);
@@ -484,6 +487,10 @@ QuestionContent::QuestionContent(std::shared_ptr<OnboardingModel> onboarding, On
         row.button = std::make_unique<RowFocusStyle>(kOnboardingAnswerRadius, *row.row, [weak, index] {
             if (const auto held = weak.lock()) withoutAnimation([&] { held->chooseOption(index); });
         });
+        // One of several answers, or one of those a multiple-choice question ticks: read as such,
+        // checked while chosen.
+        row.button->stop().setAccessibleRole(isMultipleChoice(question_) ? GTK_ACCESSIBLE_ROLE_CHECKBOX
+                                                                         : GTK_ACCESSIBLE_ROLE_RADIO);
         nameOnCard(row.button->control(), std::string(option));
         describeOnCard(row.button->control(), "Key " + std::to_string(index + 1));
         list_.append(*row.button);
@@ -507,8 +514,7 @@ void QuestionContent::refresh() {
     for (std::size_t index = 0; index < rows_.size(); ++index) {
         const bool isSelected = selected.contains(int(index));
         rows_[index].row->setSelected(isSelected);
-        gtk_accessible_update_state(GTK_ACCESSIBLE(rows_[index].button->control().gobj()), GTK_ACCESSIBLE_STATE_SELECTED,
-                                    isSelected ? TRUE : FALSE, -1);
+        rows_[index].button->stop().setChecked(isSelected);
     }
 }
 
@@ -710,9 +716,24 @@ OnboardingCardView::OnboardingCardView(std::shared_ptr<OnboardingModel> onboardi
     watches_.push_back(onboarding_->state.subscribe(follow));
     watches_.push_back(onboarding_->accountPhase.subscribe(follow));
     refreshFooter();
+
+    // Each card puts the keyboard on its first control as it shows, where a screen reader, which
+    // follows the focus, reads it with the card named by its title around it; Tab goes on from
+    // there. The scroller is no stop of its own: a focused control scrolls into view.
+    scroller_.set_focusable(false);
+    signal_map().connect([this] {
+        keyboardPending_ = true;
+        keyboardTurn_.disconnect();
+        keyboardTurn_ = Glib::signal_idle().connect([this] {
+            // The structure card's content is made at its first allocation, which takes it then.
+            if (content_ || step_ != OnboardingStep::structure) keyboardToFirstControl();
+            return false;
+        });
+    });
 }
 
 OnboardingCardView::~OnboardingCardView() {
+    keyboardTurn_.disconnect();
     watches_.clear();
     emptyOnboardingBox(footerBox_);
     scroller_.unset_child();
@@ -766,7 +787,21 @@ void OnboardingCardView::refreshFooter() {
     footerBox_.append(*primary_);
 }
 
+void OnboardingCardView::keyboardToFirstControl() {
+    keyboardPending_ = false;
+    if (!get_mapped()) return;
+    // The content's first control (an answer, the switch, a space), else the main button: on a
+    // card without controls of its own, Back would come first and say nothing of the card.
+    if (content_ && content_->child_focus(Gtk::DirectionType::TAB_FORWARD)) return;
+    if (primary_ && primary_->grab_focus()) return;
+    surface_->grab_focus();
+}
+
 void OnboardingCardView::makeStructureContent(bool wide) {
+    // A content laid out anew for another width takes the keyboard back from the one it replaces.
+    GtkWidget* focus = get_root() ? gtk_root_get_focus(get_root()->gobj()) : nullptr;
+    const bool takesKeyboard =
+        keyboardPending_ || (content_ && focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(content_->gobj())));
     isWide_ = wide;
     Gtk::Widget* made = options_.makeStructure ? options_.makeStructure(onboarding_, wide, options_.reduceMotion)
                                                : nullptr;
@@ -779,6 +814,14 @@ void OnboardingCardView::makeStructureContent(bool wide) {
     content_->set_margin_bottom(16);
     content_->set_hexpand(true);
     scroller_.set_child(*content_);
+    if (takesKeyboard && get_mapped()) {
+        keyboardPending_ = true;
+        keyboardTurn_.disconnect();
+        keyboardTurn_ = Glib::signal_idle().connect([this] {
+            keyboardToFirstControl();
+            return false;
+        });
+    }
 }
 
 Gtk::SizeRequestMode OnboardingCardView::get_request_mode_vfunc() const { return Gtk::SizeRequestMode::CONSTANT_SIZE; }

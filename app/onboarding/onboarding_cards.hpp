@@ -283,6 +283,7 @@ private:
     class Surface;
 
     void refreshFooter();
+    void keyboardToFirstControl();
     void makeStructureContent(bool wide);
     void act(const std::function<void(OnboardingModel&)>& call, bool animated = false);
 
@@ -303,6 +304,8 @@ private:
     std::unique_ptr<ControlButton> primary_;
     std::unique_ptr<ProgressLine> progress_;
     std::vector<Subscription> watches_;
+    bool keyboardPending_ = false;  // shown, its first control not yet given the keyboard
+    sigc::connection keyboardTurn_;
 };
 
 // The tick column of the structure card's rows: the tick, opaque while ticked, in 20 of width;

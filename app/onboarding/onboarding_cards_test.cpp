@@ -284,6 +284,25 @@ TEST_F(OnboardingCardsTest, TheRenameRowEditsTheNameAndTakesTheFocus) {
     window->unset_child();
 }
 
+TEST_F(OnboardingCardsTest, EachCardPutsTheKeyboardOnItsFirstControlAsItShows) {
+    // No card took the keyboard: a screen reader heard nothing of it, and Tab had nowhere to go on
+    // from. The first control of its content takes it, else its main button.
+    const auto focusOn = [this](Gtk::Widget& widget) {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
+        return focus != nullptr && (focus == widget.gobj() || gtk_widget_is_ancestor(focus, widget.gobj()));
+    };
+    ASSERT_EQ(OnboardingStep::cardSteps().size(), 12u);
+    for (const OnboardingStep& step : OnboardingStep::cardSteps()) {
+        SCOPED_TRACE(step.stepKey());
+        OnboardingCardView& view = show(make(cardState(step)));
+        Gtk::Widget* expected = &view.primaryButton();
+        if (auto* question = dynamic_cast<QuestionContent*>(view.content())) expected = &question->rowButton(0).control();
+        if (auto* choice = dynamic_cast<ChoiceContent*>(view.content())) expected = &choice->toggle();
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return focusOn(*expected); }));
+        window->unset_child();
+    }
+}
+
 TEST_F(OnboardingCardsTest, AssistiveTechnologiesHearTheAnswersTheSwitchAndTheProgress) {
     expectInAccessibleProcess([this] {
         bool held = true;
@@ -300,8 +319,26 @@ TEST_F(OnboardingCardsTest, AssistiveTechnologiesHearTheAnswersTheSwitchAndThePr
                                                               std::string(titles[index]).c_str()) == nullptr;
             held = held && gtk_test_accessible_check_property(row, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                                               ("Key " + std::to_string(index + 1)).c_str()) == nullptr;
-            held = held && gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_SELECTED,
-                                                           chosen.contains(int(index)) ? TRUE : FALSE) == nullptr;
+            // Several may be ticked: check boxes, checked while chosen, holding no "Done" of their own.
+            held = held && gtk_test_accessible_has_role(row, GTK_ACCESSIBLE_ROLE_CHECKBOX);
+            held = held && gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_CHECKED,
+                                                           chosen.contains(int(index)) ? GTK_ACCESSIBLE_TRISTATE_TRUE
+                                                                                       : GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
+            held = held && gtk_test_accessible_check_state(GTK_ACCESSIBLE(content.row(index).tick().gobj()),
+                                                           GTK_ACCESSIBLE_STATE_HIDDEN, TRUE) == nullptr;
+        }
+        // One answer of several: radio buttons, the chosen one checked.
+        const OnboardingStep habitStep = OnboardingStep::question(OnboardingQuestion::habit);
+        auto habit = make(cardState(habitStep));
+        habit->chooseOption(1);
+        OnboardingCardView habitView(habit, habitStep, {});
+        auto& answers = dynamic_cast<QuestionContent&>(*habitView.content());
+        for (std::size_t index = 0; held && index < answers.rowCount(); ++index) {
+            auto* row = GTK_ACCESSIBLE(answers.rowButton(index).control().gobj());
+            held = held && gtk_test_accessible_has_role(row, GTK_ACCESSIBLE_ROLE_RADIO);
+            held = held && gtk_test_accessible_check_state(row, GTK_ACCESSIBLE_STATE_CHECKED,
+                                                           index == 1 ? GTK_ACCESSIBLE_TRISTATE_TRUE
+                                                                      : GTK_ACCESSIBLE_TRISTATE_FALSE) == nullptr;
         }
         auto* line = GTK_ACCESSIBLE(view.progressLine()->gobj());
         held = held && gtk_test_accessible_has_role(line, GTK_ACCESSIBLE_ROLE_PROGRESS_BAR);

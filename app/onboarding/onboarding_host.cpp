@@ -225,6 +225,7 @@ OnboardingHost::~OnboardingHost() {
     fade_.reset();
     dropLeavingLayer();
     setLayer(nullptr);
+    dropRetiredLayer();
     forgetContentPicture();
     content_.unparent();
     filmControlFrames().clear();
@@ -328,6 +329,13 @@ void OnboardingHost::offerLabels() {
     services_.onboarding->offerLabels(GmailLabelOffer::offers(lines));
 }
 
+void OnboardingHost::dropRetiredLayer() {
+    if (!retired_) return;
+    retired_->unparent();
+    delete retired_;
+    retired_ = nullptr;
+}
+
 void OnboardingHost::setLayer(Gtk::Widget* layer) {
     if (layer_ && fading_ && !leaving_) {
         // It fades out over the new one and takes nothing meanwhile.
@@ -335,8 +343,20 @@ void OnboardingHost::setLayer(Gtk::Widget* layer) {
         leaving_->set_can_target(false);
         hideCoveredFromAssistiveTechnologies(*leaving_, true);
     } else if (layer_) {
-        layer_->unparent();
-        delete layer_;
+        dropRetiredLayer();
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+        GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+        if (focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(layer_->gobj()))) {
+            // A screen reader reads the next focus against the one before: a card destroyed under
+            // it leaves nothing to compare, and the new card's title, which the reader says as the
+            // keyboard enters it, went unsaid. The card that held the keyboard stays, hidden, until
+            // the next change.
+            layer_->set_visible(false);
+            retired_ = layer_;
+        } else {
+            layer_->unparent();
+            delete layer_;
+        }
     }
     layer_ = layer;
     filmLayer_ = nullptr;

@@ -177,6 +177,7 @@ private:
     void beginFade();
     void applyFade(double progress);
     void dropLeavingLayer();
+    void dropRetiredLayer();
     void offerLabels();
     void snapshotContent(GtkSnapshot* snapshot, const HostCover& cover);
     void forgetContentPicture() noexcept;
@@ -203,6 +204,8 @@ private:
     Gtk::Widget* layer_ = nullptr;
     // While a fade runs: the layer it replaces, drawn fading out, and the cover it started from.
     Gtk::Widget* leaving_ = nullptr;
+    // The layer before, hidden, while it held the keyboard as it was replaced (setLayer).
+    Gtk::Widget* retired_ = nullptr;
     HostCover fadeFrom_;
     double fadeProgress_ = 1;
     bool fading_ = false;               // set between beginFade and the change it fades

@@ -392,6 +392,32 @@ TEST_F(CommandPaletteHostTest, KeyboardMovesScrollTheHighlightIntoViewAndTypingG
     EXPECT_DOUBLE_EQ(scrolled(), 0);
 }
 
+TEST_F(CommandPaletteHostTest, TheRowAKeyboardMoveReachesTakesTheKeyboardAndTypingGivesItBackToTheField) {
+    // A screen reader reads what takes the keyboard focus: a highlight that moved under a field
+    // holding the focus was never heard.
+    offer(6);
+    present();
+    CommandPaletteView& view = open();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view.field().hasKeyboard(); }));
+    for (const int step : {1, 1, -1}) {
+        palette->move(step);
+        PaletteRow* row = view.rowOf(*palette->highlightedID.get());
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return row->hasKeyboard(); })) << *palette->highlightedID.get();
+        EXPECT_EQ(window.get_focus(), &row->button().button());
+        EXPECT_FALSE(view.field().hasKeyboard());
+    }
+    // The pointer's highlight leaves the keyboard where it is.
+    PaletteRow* before = view.rowOf(*palette->highlightedID.get());
+    palette->highlight("c3");
+    drain();
+    EXPECT_TRUE(before->hasKeyboard());
+
+    palette->query.set("command");
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return view.field().hasKeyboard(); })) << "typing goes on in the field";
+    EXPECT_EQ(view.field().text(), "command");
+}
+
 TEST_F(CommandPaletteHostTest, ARestingPointerNeverTakesTheHighlightOnlyMovementDoes) {
     offer(4);
     present();

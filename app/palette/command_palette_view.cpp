@@ -176,8 +176,9 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
     });
     list_.set_factory(factory);
     list_.set_model(Gtk::NoSelection::create(items_));
+    // No stop of its own; its rows take the keyboard as keyboard moves reach them (the palette
+    // keeps Tab), which a list that refuses its children the focus would not let them.
     list_.set_focusable(false);
-    list_.set_can_focus(false);
     list_.add_css_class("velmo-palette-list");
     // The theme pads every row of a list view by 2 px above and below, which put the rows 4 px a
     // place off the heights the list is sized and scrolled by.
@@ -204,9 +205,15 @@ CommandPaletteView::CommandPaletteView(std::shared_ptr<CommandPaletteModel> pale
 
     subscriptions_.push_back(palette_->sections.subscribe([this] { sectionsChanged(); }));
     subscriptions_.push_back(palette_->highlightedID.subscribe([this] { refreshHighlight(); }));
-    subscriptions_.push_back(palette_->keyboardMoves.subscribe([this] { scrollToHighlight(); }));
+    subscriptions_.push_back(palette_->keyboardMoves.subscribe([this] {
+        scrollToHighlight();
+        keyboardToHighlight();
+    }));
     subscriptions_.push_back(palette_->query.subscribe([this] {
         field_->show(palette_->query.get());
+        // Typed while a row held the keyboard (the model types for the field then), the query
+        // takes it back to the field, where the text is edited and read.
+        if (rowHasKeyboard()) field_->takeKeyboard();
         // Every change of the query shows the top of the list.
         scroller_.get_vadjustment()->set_value(0);
     }));
@@ -249,6 +256,9 @@ void CommandPaletteView::sectionsChanged() {
     // A closing empties the sections; the hidden panel keeps its rows as they were, so the next
     // opening's list, mostly the same commands, finds them in place.
     if (!palette_->isOpen.get()) return;
+    // The rows are about to show other commands: a row holding the keyboard would be renamed
+    // under a screen reader, which reads the new name out as the focused row's.
+    if (rowHasKeyboard()) field_->takeKeyboard();
     sections_ = palette_->sections.get();
     std::vector<Item> items;
     for (std::size_t section = 0; section < sections_.size(); ++section) {
@@ -356,6 +366,18 @@ void CommandPaletteView::scrollToHighlight() {
     const auto adjustment = scroller_.get_vadjustment();
     const double viewHeight = adjustment->get_page_size() > 0 ? adjustment->get_page_size() : listHeight_;
     adjustment->set_value(PaletteGeometry::offsetFor(scroll, sections_, adjustment->get_value(), viewHeight));
+}
+
+void CommandPaletteView::keyboardToHighlight() {
+    // A screen reader follows the keyboard focus: the row a keyboard move reaches takes it, so
+    // the row is read as the ring lands on it.
+    const auto& highlighted = palette_->highlightedID.get();
+    if (!highlighted) return;
+    if (PaletteRow* row = rowOf(*highlighted)) row->takeKeyboard();
+}
+
+bool CommandPaletteView::rowHasKeyboard() const {
+    return std::any_of(bound_.begin(), bound_.end(), [](Slot* slot) { return slot->row().hasKeyboard(); });
 }
 
 void CommandPaletteView::notePointerAtRest() {

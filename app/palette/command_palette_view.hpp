@@ -28,7 +28,8 @@ class TrayField;
 // arithmetic, never by measuring), or the no-match line, and a footer of key hints, on the raised
 // tray surface. Assistive technologies meet a modal dialog "Command palette" holding the field and
 // the list "Results"; the footer is not read. It installs no key handling: the window's monitor
-// routes the keys to the model. Made by the host at the first opening and shown again at each
+// routes the keys to the model. A keyboard move gives the row it reaches the keyboard focus, and a
+// change of the query gives it back to the field. Made by the host at the first opening and shown again at each
 // next one, when its pointer and keyboard-move state start afresh. Main thread only.
 class CommandPaletteView : public Glib::ExtraClassInit, public Gtk::Widget {
 public:
@@ -90,6 +91,8 @@ private:
     void sectionsChanged();
     void refreshHighlight();
     void scrollToHighlight();
+    void keyboardToHighlight();
+    [[nodiscard]] bool rowHasKeyboard() const;
     void resizeList();
     void buildFooter(bool hasResults);
     void choose(const PaletteCommand& command);

@@ -229,7 +229,8 @@ PaletteRow::PaletteRow(std::function<void()> choose, std::function<void(Point)> 
       choose_(std::move(choose)),
       pointer_(std::move(pointer)) {
     button_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::large, 544}, *face_);
-    button_->button().set_focusable(false);
+    // Focusable for the keyboard's moves alone: a click leaves the keyboard where it is, and the
+    // palette keeps Tab.
     button_->button().set_focus_on_click(false);
     button_->set_valign(Gtk::Align::CENTER);
     button_->set_hexpand(true);
@@ -288,6 +289,10 @@ void PaletteRow::setHighlighted(bool isHighlighted) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_STATE_SELECTED,
                                 isHighlighted ? TRUE : FALSE, -1);
 }
+
+void PaletteRow::takeKeyboard() { button_->button().grab_focus(); }
+
+bool PaletteRow::hasKeyboard() const { return button_->button().has_focus(); }
 
 bool PaletteRow::showsDetail() const { return face_->showsDetail(); }
 bool PaletteRow::showsCurrent() const { return face_->showsCurrent(); }

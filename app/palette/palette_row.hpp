@@ -16,11 +16,13 @@ class StyledButton;
 
 // One command of the palette's results: the title, the detail while both fit (the detail goes
 // before the title is cut), "Current" and the key cap at the trailing end, on a rounded ground
-// that marks the highlight (with an inner ring in increased contrast). A bare button that never
-// takes the keyboard: the palette's keys stay in its field. A click calls `choose`; every pointer
-// report over the row hands `pointer` the location in window coordinates. Assistive technologies
-// read the command's spoken label, selected while highlighted. Drawn by hand, as no stock row
-// drops one text before cutting another. Main thread only.
+// that marks the highlight (with an inner ring in increased contrast). A bare button that takes
+// the keyboard only when a keyboard move highlights it, so that a screen reader, which follows the
+// focus, reads the row reached; the palette's keys still reach the model, which types what the
+// field would have. A click calls `choose`; every pointer report over the row hands `pointer` the
+// location in window coordinates. Assistive technologies read the command's spoken label,
+// selected while highlighted. Drawn by hand, as no stock row drops one text before cutting
+// another. Main thread only.
 class PaletteRow : public SingleChildWidget {
 public:
     static constexpr double height = 38;
@@ -43,6 +45,9 @@ public:
     // ahead of the first opening; the next `show` sets what the command shows.
     void showAhead();
     [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
+    // The keyboard focus moves to the row's button, where assistive technologies meet it.
+    void takeKeyboard();
+    [[nodiscard]] bool hasKeyboard() const;
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
 
     // What is laid out now, for tests.

@@ -56,7 +56,7 @@ SectionRow::SectionRow(std::string title, bool isSelected, bool showsFocusRing, 
     button_ = std::make_unique<StyledButton>(RowButtonStyle{}, title_);
     button_->set_hexpand(true);
     button_->set_size_request(-1, 32);
-    // The list is the keyboard stop; the rows only take clicks.
+    // The selected row is the list's one keyboard stop (`show`); a click leaves the keyboard be.
     button_->button().set_focusable(false);
     button_->button().set_focus_on_click(false);
     // The title is a label inside the button's own content, which names nothing by itself.
@@ -75,6 +75,7 @@ void SectionRow::show(bool isSelected, bool showsFocusRing) {
     if (isSelected == isSelected_ && showsFocusRing == showsFocusRing_) return;
     isSelected_ = isSelected;
     showsFocusRing_ = showsFocusRing;
+    button_->button().set_focusable(isSelected);
     button_->setStyle(RowButtonStyle{.isSelected = isSelected, .showsFocusRing = showsFocusRing, .radius = 8,
                                      .hugsLabel = true});
     applyTextStyle(title_, isSelected ? TextStyle::rowSender : TextStyle::rowSubject);
@@ -117,10 +118,10 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
     markKeyboardForm(header_);
     whole_.append(header_);
 
-    // The section list: one keyboard stop over the nine rows.
+    // The section list: one keyboard stop over the nine rows, the selected row, which a screen
+    // reader reads as the arrows move the selection.
     g_object_set(list_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
     nameForAccessibility(list_, "Sections");
-    list_.set_focusable(true);
     list_.set_margin_start(8);
     list_.set_margin_end(8);
     list_.set_margin_top(2);
@@ -162,13 +163,16 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
     signal_map().connect([this] {
         focusing_.disconnect();
         focusing_ = Glib::signal_idle().connect([this] {
-            if (get_mapped()) list_.grab_focus();
+            if (get_mapped()) keyboardToSelectedRow();
             return false;
         });
     });
 
     subscriptions_.push_back(settings_->section().subscribe([this] {
+        const bool listHadKeyboard = listHasFocus_;
         buildPane();
+        // The keyboard follows the selection within the list, so the section reached is read.
+        if (listHadKeyboard) keyboardToSelectedRow();
         refreshRows();
         refreshUndoPill();
     }));
@@ -225,6 +229,16 @@ std::vector<SectionRow*> SettingsView::sectionRows() const {
     std::vector<SectionRow*> rows;
     for (const auto& row : rows_) rows.push_back(row.get());
     return rows;
+}
+
+void SettingsView::keyboardToSelectedRow() {
+    const SettingsModel::Section shown = settings_->section().get();
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        if (SettingsModel::kSections[index] != shown) continue;
+        Gtk::Button& button = rows_[index]->button().button();
+        button.set_focusable(true);
+        button.grab_focus();
+    }
 }
 
 void SettingsView::refreshRows() {

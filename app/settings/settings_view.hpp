@@ -52,7 +52,8 @@ class WritingHelpSection;
 class WritingNotesStore;
 
 // One row of the section list: the section's title on a row ground, selected or not, ringed only
-// while its list has the keyboard and the window shows focus. Never a focus stop of its own.
+// while its list has the keyboard and the window shows focus. The selected row is the list's
+// keyboard stop; the others only take clicks.
 class SectionRow : public Gtk::Box {
 public:
     SectionRow(std::string title, bool isSelected, bool showsFocusRing, std::function<void()> action);
@@ -150,6 +151,7 @@ private:
     // Lets go of the shown section and the pane that holds it.
     void dropSections();
     void refreshRows();
+    void keyboardToSelectedRow();
     void refreshFailure();
     void refreshUndoPill();
 

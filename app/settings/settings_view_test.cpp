@@ -150,6 +150,32 @@ TEST_F(SettingsViewTest, TheSelectedRowIsRingedOnlyWhileTheListHasTheKeyboardAnd
     window.unset_child();
 }
 
+TEST_F(SettingsViewTest, TheKeyboardFollowsTheSelectedSectionWithinTheListAndRingsIt) {
+    // A screen reader reads what takes the keyboard: a selection that moved under a list holding
+    // it switched sections without a word.
+    settings->open();
+    SettingsView view(settings, {});
+    present(view, 900);
+    const auto& rows = view.sectionRows();
+    settle([&] { return rows[0]->button().button().has_focus(); });
+    settings->showsFocusRing().set(true);
+    for (const auto& [forward, reached] : {std::pair{true, 1u}, {true, 2u}, {false, 1u}}) {
+        settings->moveSection(forward);
+        ASSERT_TRUE(rows[reached]->isSelected());
+        EXPECT_EQ(window.get_focus(), &rows[reached]->button().button()) << reached;
+        EXPECT_TRUE(rows[reached]->showsFocusRing());
+        for (std::size_t other = 0; other < rows.size(); ++other) {
+            EXPECT_EQ(rows[other]->button().button().get_focusable(), other == reached) << "one stop: " << other;
+        }
+    }
+    // Out of the list, a section chosen elsewhere leaves the keyboard where it is.
+    view.backButton().grab_focus();
+    settle([&] { return !view.listHasFocus(); });
+    settings->select(SettingsModel::kSections[3]);
+    EXPECT_FALSE(view.listHasFocus());
+    window.unset_child();
+}
+
 TEST_F(SettingsViewTest, TheRemoveTrayStandsByTheRowsButtonAndOnlyStartsTheRemoval) {
     settings->accounts().set({kViewAccount});
     settings->open();

@@ -92,7 +92,10 @@ TriageOptionRow::TriageOptionRow(TriageOption option, bool isHighlighted, bool s
       choose_(std::move(choose)),
       hover_(std::move(hover)),
       surface_(PressSize::large, 0, std::nullopt) {
+    // A stop only while a keyboard step puts it there (`takeKeyboard`); a click leaves the
+    // keyboard where it is.
     set_focusable(false);
+    set_focus_on_click(false);
     set_hexpand(true);
     set_size_request(-1, static_cast<int>(Layout::trayRowHeight));
     hideTriageRowPart(surface_);
@@ -345,6 +348,11 @@ void TriageOptionRows::show(std::vector<TriageOption> options, int highlight, co
         }
     }
     box_.set_visible(!rows_.empty());
+}
+
+void TriageOptionRow::takeKeyboard() {
+    set_focusable(true);
+    grab_focus();
 }
 
 }  // namespace velmo

@@ -21,8 +21,9 @@ class SymbolView;
 
 // One choosable row of the snooze, add-to-space or failure tray: the option's icon or glyph, its
 // title (cut past 264 points), its detail at the trailing end and its key cap, on the "selected"
-// ground while highlighted. It never takes the keyboard focus (the keys work through the inbox
-// model); the pointer entering it calls `hover`, a click anywhere in its rounded shape `choose`.
+// ground while highlighted. The keys work through the inbox model; the row takes the keyboard
+// focus only as a keyboard step highlights it, so that a screen reader, which follows the focus,
+// reads it. The pointer entering it calls `hover`, a click anywhere in its rounded shape `choose`.
 // One button for assistive technologies, named by the title and the detail, selected while
 // highlighted. It holds no state of its own: the tray shows it again at every model change.
 // Main thread only.
@@ -41,6 +42,7 @@ public:
 
     [[nodiscard]] const TriageOption& option() const noexcept { return option_; }
     [[nodiscard]] bool isHighlighted() const noexcept { return isHighlighted_; }
+    void takeKeyboard();
     // The parts, for those who check what is drawn: none where the row shows no such part.
     [[nodiscard]] SymbolView* symbol() const noexcept;
     [[nodiscard]] Gtk::Label& titleLabel() noexcept { return title_; }

@@ -165,7 +165,11 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
                 if (!filling_) model_->trays.snoozeText.set(snoozeField_.get_text());
             });
             snoozeFocus_ = Gtk::EventControllerFocus::create();
-            snoozeFocus_->signal_leave().connect([this] { model_->trays.snoozeFieldLostKeyboard(); });
+            // The keyboard going to a row of the tray stays the tray's: what is typed still
+            // reaches the snooze text.
+            snoozeFocus_->signal_leave().connect([this] {
+                if (!keyboardToRow_) model_->trays.snoozeFieldLostKeyboard();
+            });
             snoozeField_.add_controller(snoozeFocus_);
             footerKey(snoozeFooter_, Words::returnKey);
             footerText(snoozeFooter_, Words::snooze);
@@ -248,6 +252,7 @@ TriageTray::TriageTray(std::shared_ptr<InboxModel> model, InboxTray tray)
     const auto again = [this] { refresh(); };
     subscriptions_.push_back(model_->trays.trayHighlight.subscribe(again));
     subscriptions_.push_back(model_->trays.snoozeText.subscribe(again));
+    subscriptions_.push_back(model_->trays.trayKeyboardMoves.subscribe([this] { keyboardToHighlight(); }));
     subscriptions_.push_back(model_->triageModel.newSpaceName.subscribe(again));
     subscriptions_.push_back(model_->triageModel.newSpaceHint.subscribe(again));
     subscriptions_.push_back(model_->triageModel.alwaysForSender.subscribe(again));
@@ -287,6 +292,21 @@ bool TriageTray::grab_focus_vfunc() {
     if (kind_ == Kind::snooze) return snoozeField_.grab_focus();
     if (kind_ == Kind::space && model_->triageModel.isNamingSpace.get()) return nameField_.grab_focus();
     return panel_->grab_focus();
+}
+
+void TriageTray::keyboardToHighlight() {
+    if (get_root() == nullptr) return;
+    for (const auto& row : rows_.rows()) {
+        if (!row->isHighlighted()) continue;
+        keyboardToRow_ = true;
+        row->takeKeyboard();
+        keyboardToRow_ = false;
+        textAtStep_ = model_->trays.snoozeText.get();
+    }
+}
+
+bool TriageTray::rowHasKeyboard() const {
+    return std::any_of(rows_.rows().begin(), rows_.rows().end(), [](const auto& row) { return row->has_focus(); });
 }
 
 void TriageTray::namingChanged() {
@@ -344,6 +364,12 @@ void TriageTray::refresh() {
 }
 
 void TriageTray::refreshRows() {
+    // Typed while a row held the keyboard (the model types for the field then), the text takes it
+    // back to the field before the rows it changes go, and the keyboard with them.
+    if (kind_ == Kind::snooze && model_->trays.snoozeText.get() != textAtStep_ && rowHasKeyboard()) {
+        snoozeField_.grab_focus();
+        snoozeField_.set_position(-1);
+    }
     std::vector<TriageOption> options;
     if (kind_ != Kind::other && !(kind_ == Kind::space && model_->triageModel.isNamingSpace.get())) {
         options = model_->triageModel.triageTrayOptions();

@@ -31,7 +31,8 @@ class TrayPanel;
 // the two text fields write the snooze text and the new space's name. The keys never reach it:
 // the window hands Up, Down, Return and Escape to the model even while a field is edited.
 //
-// The snooze field takes the keyboard when the tray is shown and tells the model when it loses it;
+// The snooze field takes the keyboard when the tray is shown and tells the model when it loses it
+// to anything but the tray's own rows, which take it as the keyboard steps through them;
 // the name field takes it as the naming step opens and gives it back to the panel as the step
 // closes. Rows are kept while the model's rows keep their ids, so a row under the pointer survives
 // a change of highlight; rows that go are destroyed once the main loop is idle, since a click on
@@ -86,12 +87,17 @@ private:
     void refresh();
     void refreshRows();
     void namingChanged();
+    // The highlighted row takes the keyboard, after a keyboard step.
+    void keyboardToHighlight();
+    [[nodiscard]] bool rowHasKeyboard() const;
 
     std::shared_ptr<InboxModel> model_;
     InboxTray tray_;
     Kind kind_ = Kind::other;
     bool shownNaming_ = false;
     bool filling_ = false;
+    bool keyboardToRow_ = false;  // while a row takes the keyboard from the snooze field
+    std::string textAtStep_;  // the snooze text when a row last took the keyboard
 
     Gtk::Box* column_ = nullptr;  // the panel's content
     std::unique_ptr<TrayPanel> panel_;

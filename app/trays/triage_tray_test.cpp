@@ -613,6 +613,59 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     window.destroy();
 }
 
+TEST_F(TriageTrayTest, TheRowAKeyboardStepReachesTakesTheKeyboardAndTypingGoesOnInTheSnoozeField) {
+    // A screen reader reads what takes the keyboard: a highlight stepped under a field holding it
+    // said nothing.
+    showSpaces({"Work", "Home"});
+    selectMail({"ann@acme.io"});
+    MainWindow view;
+    Gtk::Window window;
+    presentMainWindow(view, window);
+    if (HasFatalFailure()) return;
+    const auto triageView = [&]() -> TriageTray* {
+        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) {
+                return dynamic_cast<TriageTray*>(host->trayView());
+            }
+        }
+        return nullptr;
+    };
+    const auto highlightedHoldsKeyboard = [&] {
+        const int at = model->trays.trayHighlight.get();
+        const auto& rows = triageView()->rows();
+        return at < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(at)]->has_focus();
+    };
+
+    model->trays.openTray(InboxTray{InboxTray::Snooze{}});
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return triageView() && holdsKeyboard(triageView()->snoozeField()); }));
+    for (const auto& [key, reached] : {std::pair{"key Down", 1}, {"key Down", 2}, {"key Up", 1}}) {
+        EXPECT_TRUE(xdotool(key));
+        ASSERT_TRUE(iterateMainLoopUntil([&, at = reached] { return model->trays.trayHighlight.get() == at; }));
+        EXPECT_TRUE(iterateMainLoopUntil(highlightedHoldsKeyboard)) << reached;
+        EXPECT_FALSE(model->trays.hasSnoozeFieldLostKeyboard()) << reached;
+    }
+    EXPECT_TRUE(xdotool("type --delay 20 fri"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.snoozeText.get() == "fri"; }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return holdsKeyboard(triageView()->snoozeField()); }));
+    EXPECT_EQ(triageView()->snoozeField().get_text(), "fri");
+    EXPECT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+
+    model->trays.openTray(InboxTray{InboxTray::Space{}});
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return triageView() != nullptr && triageView()->get_mapped(); }));
+    EXPECT_TRUE(xdotool("key Down"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.trayHighlight.get() == 1; }));
+    EXPECT_TRUE(iterateMainLoopUntil(highlightedHoldsKeyboard));
+    // The pointer's highlight leaves the keyboard where it is.
+    EXPECT_TRUE(pointAtCentre(*triageView()->rows()[0]));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.trayHighlight.get() == 0; }));
+    EXPECT_TRUE(triageView()->rows()[1]->has_focus());
+    EXPECT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+    window.unset_child();
+    window.destroy();
+}
+
 TEST_F(TriageTrayTest, OnceTheSnoozeFieldLostTheKeyboardTypedKeysGoWhereTheFocusIs) {
     selectMail({"ann@acme.io"});
     MainWindow view;

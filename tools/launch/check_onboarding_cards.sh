@@ -5,8 +5,9 @@
 #   Enter skips the film, Enter leaves the welcome card; Enter on "Sign in with Google" meets a
 #   refused consent, which reads "Couldn’t sign in." with "Try again"; Enter on that signs in: the
 #   card reads "Connected" with the fake's address, the keyring holds the account's tokens, and
-#   Enter moves on to the first question. Started on the categories question, its seven rows are
-#   described "Key 1" to "Key 7" and "2" selects the second; on a choice, Space flips its switch
+#   Enter moves on to the first question. Started on the categories question, its seven check boxes
+#   are described "Key 1" to "Key 7" and "2" checks the second; the first has the keyboard, Tab goes
+#   on to the second and Space presses it; on a choice, Space flips its switch
 #   and a click on "More about this" turns it into "Less".
 # Usage: run_under_xvfb dbus-run-session -- check_onboarding_cards.sh path/to/velmo path/to/fake_sign_in_services
 set -uo pipefail
@@ -53,13 +54,28 @@ press_key Return
 expect "Enter moves on to the first question" shown "$(wait_for shown shown_as heading "What do you use mail for?")"
 stop_velmo
 
-# The categories question over the accessibility bus: seven rows named by their titles, described
-# by their keys, and the one a number key chooses selected.
-key_rows() { names_tree | awk -F'\t' '$2 == "push button" && $4 ~ /^Key [1-7]$/ { n++ } END { print n + 0 }'; }
+# The categories question over the accessibility bus: seven check boxes named by their titles,
+# described by their keys, and the one a number key chooses checked.
+# The first holds the keyboard, whose description carries what the window announces meanwhile
+# (the live announcer gives "Key 1" back as the keyboard leaves it): the others are read here.
+key_rows() { names_tree | awk -F'\t' '$2 == "check box" && $4 ~ /^Key [2-7]$/ { n++ } END { print n + 0 }'; }
+check_boxes() { names_tree | awk -F'\t' '$2 == "check box" { n++ } END { print n + 0 }'; }
 start_velmo --window-size=1280x800 --intro-sound=off --onboarding-step=question:categories
-expect "the categories question lists seven keyed rows" 7 "$(wait_for 7 key_rows)"
+expect "the categories question lists seven rows" 7 "$(wait_for 7 check_boxes)"
+expect "the rows past the first are keyed 2 to 7" 6 "$(wait_for 6 key_rows)"
 press_key 2
-expect "2 selects the second row" held "$(wait_state "push button" "Receipts and invoices" selected)"
+expect "2 checks the second row" held "$(wait_state "check box" "Receipts and invoices" checked)"
+# By the keyboard alone: the card put it on its first answer, Tab goes on to the next and Space
+# presses the one it is on.
+focused_name() { "$reader" focused "$pid" 20 | cut -f2 | head -1; }
+checked_or_not() { [[ " $(states_of "check box" "$1") " == *" checked "* ]] && echo checked || echo unchecked; }
+expect "the first answer has the keyboard" Newsletters "$(wait_for Newsletters focused_name)"
+press_key Tab
+expect "Tab goes on to the second" "Receipts and invoices" "$(wait_for "Receipts and invoices" focused_name)"
+press_key space
+expect "Space presses it: unchecked again" unchecked "$(wait_for unchecked checked_or_not "Receipts and invoices")"
+press_key shift+Tab
+expect "Shift+Tab goes back to the first" Newsletters "$(wait_for Newsletters focused_name)"
 stop_velmo
 
 # A choice card: the space bar flips the switch, named by the choice's title.

@@ -75,10 +75,10 @@ expect "Enter goes on with practice mail" shown "$(wait_for shown shown_as headi
 read_texts "What do you use mail for?"
 # The six questions, each answered by its digits and passed by Enter.
 press_key 1
-expect "1 chooses Work" held "$(wait_state "push button" Work selected)"
+expect "1 chooses Work" held "$(wait_state "check box" Work checked)"
 press_key 2
-expect "2 chooses Clients beside it" held "$(wait_state "push button" Clients selected)"
-expect "Work stays chosen" held "$(wait_state "push button" Work selected)"
+expect "2 chooses Clients beside it" held "$(wait_state "check box" Clients checked)"
+expect "Work stays chosen" held "$(wait_state "check box" Work checked)"
 answer "How many addresses do you read?"
 answer "What do you do with your inbox today?" 1
 answer "What fills it most?" 2

@@ -264,7 +264,10 @@ void InboxTrays::highlightTrayOption(int index) {
 void InboxTrays::moveTrayHighlight(int step, int count) {
     const int target = trayHighlight.get() + step;
     if (count <= 0 || target < 0 || target >= count) return;
-    if (step != 0) trayHighlight.set(target);
+    if (step != 0) {
+        trayHighlight.set(target);
+        trayKeyboardMoves.set(trayKeyboardMoves.get() + 1);
+    }
     fields_.feedback->play(FeedbackMoment::step);
 }
 

@@ -100,7 +100,8 @@ public:
     void chooseTrayOption(int index);
     // Puts the highlight on a row of the open tray when that row exists.
     void highlightTrayOption(int index);
-    // One keyboard step within `count` rows: stops at both ends, and plays the step sound on a move.
+    // One keyboard step within `count` rows: stops at both ends, and plays the step sound and
+    // counts `trayKeyboardMoves` on a move.
     void moveTrayHighlight(int step, int count);
     // The account choices that match `accountSearch`, best first; all of them for an empty text.
     [[nodiscard]] std::vector<AccountChoice> accountTrayChoices() const;
@@ -152,6 +153,9 @@ public:
 
     Observable<std::optional<Tray>> tray;
     Observable<int> trayHighlight;
+    // Raised by each keyboard step of the highlight, after it moved: the tray's row reached takes
+    // the keyboard focus then, where a screen reader reads it; the pointer's highlight is no step.
+    Observable<int> trayKeyboardMoves{0};
     Observable<std::vector<Participant>> senderSuggestions;
     Observable<std::string> senderSearch;   // a new text looks up senders again
     Observable<std::string> iconSearch;     // a new text puts the tray highlight on its first row

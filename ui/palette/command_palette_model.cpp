@@ -101,7 +101,6 @@ void CommandPaletteModel::move(int step) {
     highlightedID.set(chosen.id);
     keyboardMoves.set(keyboardMoves.get() + 1);
     if (feedback_) feedback_(FeedbackMoment::step);
-    if (announce) announce(chosen.accessibilityLabel());
     if (onChange) onChange();
 }
 

@@ -56,7 +56,8 @@ public:
     // The pointer rests on a row: highlights it quietly. An id that is not listed changes nothing.
     void highlight(const std::string& id);
     // A keyboard step (+1 down, -1 up), held at the ends; from no highlight +1 takes the first and
-    // -1 the last. A step that moves plays the step moment, speaks the command and tells `onChange`.
+    // -1 the last. A step that moves plays the step moment and tells `onChange`; it announces
+    // nothing, as the row it reaches takes the keyboard focus, which screen readers read.
     void move(int step);
     // Closes the palette, then runs the highlighted command; nothing without one.
     void runHighlighted();

@@ -161,7 +161,7 @@ TEST_F(CommandPaletteModelTest, MovesStopAtTheEndsQuietly) {
     EXPECT_EQ(palette->highlightedID.get(), all.front());
     EXPECT_EQ(palette->keyboardMoves.get(), 1);
     EXPECT_EQ(played, std::vector<FeedbackMoment>{FeedbackMoment::step});
-    EXPECT_EQ(announced, std::vector<std::string>{"Inbox, current"});
+    EXPECT_TRUE(announced.empty()) << "the row reached takes the keyboard focus, which is read";
     EXPECT_EQ(changes, 2);
 
     palette->move(-1);
@@ -170,7 +170,7 @@ TEST_F(CommandPaletteModelTest, MovesStopAtTheEndsQuietly) {
     EXPECT_EQ(palette->highlightedID.get(), all.back());
     EXPECT_EQ(palette->keyboardMoves.get(), 1) << "neither end move nor the pointer counts";
     EXPECT_EQ(played.size(), 1u);
-    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_TRUE(announced.empty());
     EXPECT_EQ(changes, 2);
 }
 

@@ -96,13 +96,17 @@ bool cardRule(const KeyEvent& event, const OnboardingEventSession& session) {
     } else if (keys.control || keys.option) {
         return true;
     }
+    // Tab walks the card's controls, as the toolkit moves the focus.
+    if (event.key == KeyEvent::Key::tab && !keys.command) return false;
     const std::optional<InboxKey> key = inboxKey(event);
     if (!key) return true;
     OnboardingModel& onboarding = *session.onboarding;
-    const auto press = [&] { (void)onboarding.handleKey(*key, keys.shift, keys.command); };
+    bool used = false;
+    const auto press = [&] { used = onboarding.handleKey(*key, keys.shift, keys.command); };
     if (session.withoutAnimation) session.withoutAnimation(press);
     else press();
-    return true;
+    // A plain key the card does not use goes to the focused control (Space presses it).
+    return used || keys.command;
 }
 
 }  // namespace

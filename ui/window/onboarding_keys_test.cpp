@@ -185,7 +185,10 @@ TEST_F(OnboardingKeysTest, TheCardsKeysReachTheModelAndTheWindowsChordsAreHeldOr
         {"Ctrl+W", filmTyped("w", heldCtrl), false, false},
         {"Ctrl+Shift+Z", filmTyped("z", heldCtrlShift), false, false},
         {"Alt+Down", onboardingPress(FirstRunKey::down, {}, heldAlt), true, false},
-        {"Tab", onboardingPress(FirstRunKey::tab), true, false},
+        // Tab walks the card's controls; a key the card leaves unused reaches the focused one.
+        {"Tab", onboardingPress(FirstRunKey::tab), false, false},
+        {"Shift+Tab", onboardingPress(FirstRunKey::tab, {}, heldShift), false, false},
+        {"a letter the card does not use", filmTyped("q"), false, true},
         {"a modifier change", filmShiftAlone(), false, false},
         {"a click", filmClick(400, 400), false, false},
     };

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# What a screen reader's user hears as the keyboard moves a highlight, with Orca 43 against the real
+# window (tools/launch/orca_steps.sh): Down in the command palette speaks each row it reaches, Down
+# in Settings' sections speaks each section it selects, and each of the twelve first-run cards,
+# from the welcome card to the spaces, is named by its title as Enter reaches it. Nothing here walks
+# the accessibility tree: Orca never does, and a walk changes what the toolkit tells it.
+# Usage: run_under_xvfb dbus-run-session -- check_speech_moves.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+source "$(dirname "$0")/orca_steps.sh"
+trap 'stop_velmo; stop_orca; rm -rf "$home"' EXIT
+
+# The last push button Orca named since the mark ("Archive, shortcut E push button." reads
+# "Archive, shortcut E"), or "none".
+last_button_spoken() {
+  spoken_since_mark | sed -n 's/^\(.*\) push button.*$/\1/p' | tail -1 | grep . || echo none
+}
+# Waits until Orca names a push button other than $1; prints its name, or "none".
+wait_other_button() {
+  local got deadline=$((SECONDS + 20))
+  while :; do
+    got=$(last_button_spoken)
+    [[ "$got" != none && "$got" != "$1" ]] && break
+    [[ $SECONDS -ge $deadline ]] && { got=none; break; }
+    sleep 0.2
+  done
+  echo "$got"
+}
+
+start_orca
+start_velmo --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+wait_orca_knows velmo
+
+# The palette: each Down gives the row it reaches the keyboard, and Orca names it.
+orca_mark
+xdotool key ctrl+k
+expect "Ctrl+K speaks the palette's field" spoken "$(wait_spoken "Space, account or command")"
+orca_mark
+xdotool key Down
+first=$(wait_other_button none)
+expect "Down speaks the row it reaches" yes "$([[ "$first" != none ]] && echo yes || echo no)"
+xdotool key Down
+second=$(wait_other_button "$first")
+expect "a second Down speaks the next row" yes "$([[ "$second" != none ]] && echo yes || echo no)"
+orca_mark
+xdotool key Up
+expect "Up speaks the row before again" "$first" "$(wait_other_button "$second")"
+xdotool key Escape
+
+# Settings: the arrows move the selection through the sections, and each one reached is named.
+orca_mark
+xdotool key ctrl+comma
+expect "Ctrl+, speaks the selected section" spoken "$(wait_spoken "Accounts push button")"
+orca_mark
+xdotool key Down
+expect "Down speaks Spaces" spoken "$(wait_spoken "Spaces push button")"
+orca_mark
+xdotool key Down
+expect "a second Down speaks Privacy" spoken "$(wait_spoken "Privacy push button")"
+stop_velmo
+stop_orca
+
+# The first run: the film, skipped by Escape, gives way to the welcome card, and Enter (after the
+# digits a card's question takes) goes from each card to the next, whose title Orca says as the
+# keyboard lands on its first control.
+start_orca
+first_run_option=--onboarding=auto
+start_velmo --window-size=1280x800 --intro-sound=off
+timeout 10 xdotool windowfocus --sync "$window"
+wait_orca_knows velmo
+orca_mark
+xdotool key Escape
+expect "the welcome card is named" spoken "$(wait_spoken "Welcome to Velmo panel")"
+expect "and its main button has the keyboard" spoken "$(wait_spoken "Next push button")"
+card() {  # title of the next card, digits pressed on this one...
+  local title=$1
+  shift
+  for digit in "$@"; do xdotool key "$digit"; done
+  orca_mark
+  xdotool key Return
+  expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title panel")"
+}
+card "Add your first account"
+card "What do you use mail for?"
+card "How many addresses do you read?" 1
+card "What do you do with your inbox today?" 1
+card "What fills it most?" 1
+card "Which mail app are you coming from?" 2
+card "Keyboard or pointer?" 4
+card "Pictures from senders" 6
+card "Notifications"
+card "Writing help"
+card "Your spaces"
+
+stop_velmo
+[[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
+finish
