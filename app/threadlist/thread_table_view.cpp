@@ -311,7 +311,9 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
         listStyle->load_from_data(
             "listview.velmo-thread-table, listview.velmo-thread-table > row { background: none; padding: 0; "
             "margin: 0; border: none; min-height: 0; } "
-            "listview.velmo-thread-table { padding-bottom: 72px; }");
+            "listview.velmo-thread-table { padding-bottom: 72px; } "
+            // The row draws its own ring; the theme's outline on a focused row would be a second.
+            "listview.velmo-thread-table > row:focus-visible { outline: none; }");
         Gtk::StyleContext::add_provider_for_display(display, listStyle, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         return true;
     }();
