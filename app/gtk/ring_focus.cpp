@@ -1,9 +1,15 @@
 #include "app/gtk/ring_focus.hpp"
 
 #include <gtk/gtk.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stylecontext.h>
 #include <gtkmm/widget.h>
 
+#include <string>
+
 #include "app/gtk/keyboard_form.hpp"
+#include "ui/design/gtk_token_sheet.hpp"
 
 namespace velmo {
 
@@ -15,6 +21,20 @@ void focusWithRing(Gtk::Widget& holder) {
     if (focus == widget) return;
     if (focus != nullptr && (GTK_IS_TEXT(focus) || GTK_IS_TEXT_VIEW(focus) || liesInKeyboardForm(focus))) return;
     gtk_widget_grab_focus(widget);
+}
+
+void ringSelectableText(Gtk::Label& label) {
+    // One rule for the display, scoped by its class: the ring of the kit's controls, 2 points wide.
+    static const bool styled = [display = label.get_display()] {
+        auto provider = Gtk::CssProvider::create();
+        provider->load_from_data("label.velmo-ringed-text:focus-visible { outline: 2px solid @" +
+                                 GtkTokenSheet::colorName(ColorToken::accent) +
+                                 "; outline-offset: 2px; border-radius: 4px; }");
+        Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
+    }();
+    (void)styled;
+    label.add_css_class("velmo-ringed-text");
 }
 
 }  // namespace velmo

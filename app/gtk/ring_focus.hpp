@@ -1,6 +1,7 @@
 #pragma once
 
 namespace Gtk {
+class Label;
 class Widget;
 }
 
@@ -11,5 +12,9 @@ namespace velmo {
 // Never while the focus is in a text field or a keyboard form, whose keys stay theirs, and never
 // for a widget that is not drawn in a window. Main thread only.
 void focusWithRing(Gtk::Widget& holder);
+
+// A selectable text is a Tab stop of its own (the keyboard selects and copies in it): it draws the
+// kit's accent ring around itself while the window shows the keyboard on it. Main thread only.
+void ringSelectableText(Gtk::Label& label);
 
 }  // namespace velmo

@@ -1,4 +1,5 @@
 #include "app/reading/message_bodies.hpp"
+#include "app/gtk/ring_focus.hpp"
 
 #include <gtk/gtk.h>
 #include <glibmm/markup.h>
@@ -75,6 +76,7 @@ std::unique_ptr<Gtk::Label> bodyParagraph(const LinkedText& text, ColorToken col
     label->set_xalign(0);
     label->set_halign(Gtk::Align::FILL);
     label->set_selectable(true);
+    ringSelectableText(*label);
     return label;
 }
 
@@ -209,6 +211,7 @@ MissingBody::MissingBody(ThreadMessage message, MessageBodyState state, std::sha
         preview_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
         preview_.set_xalign(0);
         preview_.set_selectable(true);
+        ringSelectableText(preview_);
         stack_.append(preview_);
     }
     styleNotice(notice_);

@@ -1,4 +1,5 @@
 #include "app/reading/message_cards.hpp"
+#include "app/gtk/ring_focus.hpp"
 
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
@@ -448,6 +449,7 @@ SenderBlock::SenderBlock(const MessageSummary& summary, bool isUnread, asio::any
         cardText(name_, style, ColorToken::textPrimary);
         name_.set_ellipsize(Pango::EllipsizeMode::NONE);
         name_.set_selectable(true);
+        ringSelectableText(name_);
         name_.set_text(summary.from->name);
         address_ = std::make_unique<CopyableAddress>(*summary.from, summary.from->email, TextStyle::rowSubject,
                                                      ColorToken::textTertiary, false, mainExecutor);
@@ -476,11 +478,15 @@ std::string SenderBlock::compactText() const {
 
 void SenderBlock::choose(bool full) {
     showsFull_ = full;
+    // The form not drawn takes neither clicks nor the keyboard: a Tab onto it would rest unseen
+    // on a control a screen reader is told is hidden.
     if (hasFull_) {
         full_.set_can_target(full);
+        full_.set_can_focus(full);
         cardHidden(full_, !full);
     }
     compact_->set_can_target(!full);
+    compact_->set_can_focus(!full);
     cardHidden(*compact_, full);
 }
 

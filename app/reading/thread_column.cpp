@@ -1,4 +1,5 @@
 #include "app/reading/thread_column.hpp"
+#include "app/gtk/ring_focus.hpp"
 
 #include <gtk/gtk.h>
 #include <gtkmm/snapshot.h>
@@ -190,6 +191,7 @@ ThreadColumn::ThreadColumn(std::shared_ptr<InboxModel> inbox, std::shared_ptr<Th
     subject_->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
     subject_->set_xalign(0);
     subject_->set_selectable(true);
+    ringSelectableText(*subject_);
     applyTextStyle(*subject_, TextStyle::threadSubject);
     subject_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textPrimary));
 

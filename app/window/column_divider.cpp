@@ -6,10 +6,12 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/snapshot.h>
+#include <gtkmm/window.h>
 
 #include <cmath>
 
 #include "app/design/control_state_reader.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
@@ -19,6 +21,8 @@ namespace {
 
 // A drag starts once the pointer has moved this far.
 constexpr double kDragSlop = 1;
+// The corners of the ring around the focused edge's strip.
+constexpr double kFocusRadius = 4;
 
 void dividerClassInit(void* klass, void*) {
     gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_SEPARATOR);
@@ -70,13 +74,23 @@ ColumnDivider::ColumnDivider(Gtk::Widget& space)
     });
     add_controller(clicks_);
 
+    // The ring follows the keyboard focus and whether the window shows it.
+    signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
+    signal_map().connect([this] {
+        windowFocusVisible_.disconnect();
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
+            windowFocusVisible_ = window->property_focus_visible().signal_changed().connect([this] { queue_draw(); });
+        }
+    });
+    signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
+
     keys_ = Gtk::EventControllerKey::create();
     keys_->signal_key_pressed().connect(
         [this](guint keyval, guint, Gdk::ModifierType) { return keyPressed(keyval); }, false);
     add_controller(keys_);
 }
 
-ColumnDivider::~ColumnDivider() = default;
+ColumnDivider::~ColumnDivider() { windowFocusVisible_.disconnect(); }
 
 void ColumnDivider::show(ColumnEdge edge) {
     // Told at every allocation of the window's columns; the line drawn depends on hover and drag
@@ -140,8 +154,16 @@ void ColumnDivider::measure_vfunc(Gtk::Orientation orientation, int, int& minimu
     naturalBaseline = -1;
 }
 
+bool ColumnDivider::hasKeyboardFocus() const {
+    const auto* window = dynamic_cast<const Gtk::Window*>(get_root());
+    return window != nullptr && window->get_focus_visible() && has_focus();
+}
+
 void ColumnDivider::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-    if (!showsLine()) return;
+    // The keyboard on the edge: its line and a ring around its strip, as on any other stop.
+    const bool keyboard = hasKeyboardFocus();
+    if (keyboard) focusRing(snapshot, get_width(), get_height(), FocusRing{kFocusRadius, true, true});
+    if (!showsLine() && !keyboard) return;
     // One device pixel, whatever the scale of the screen.
     const double pixel = 1.0 / std::max(1, get_scale_factor());
     const GdkRGBA colour = *tokenColor(ColorToken::separator).gobj();

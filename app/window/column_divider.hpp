@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool isDragging() const noexcept { return drag_.isDragging(); }
     // Whether the line shows: hovered or dragged.
     [[nodiscard]] bool showsLine() const noexcept { return hovered_ || drag_.isDragging(); }
+    // The keyboard is on the edge and the window shows keyboard focus: its ring shows.
+    [[nodiscard]] bool hasKeyboardFocus() const;
 
 protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -58,6 +60,7 @@ private:
     bool pastSlop_ = false;
     double startX_ = 0;
     double startY_ = 0;
+    sigc::connection windowFocusVisible_;
     std::unique_ptr<HoverReader> hover_;
     Glib::RefPtr<Gtk::GestureDrag> dragGesture_;
     Glib::RefPtr<Gtk::GestureClick> clicks_;

@@ -64,6 +64,15 @@ KeyEvent::Modifiers modifiersOf(GdkModifierType state) {
 
 bool isTextWidget(GtkWidget* widget) { return widget && (GTK_IS_TEXT(widget) || GTK_IS_TEXT_VIEW(widget)); }
 
+// A list's rows keep the space bar for the list's command; any other focused widget is a control.
+bool isControlFocus(GtkWidget* widget, GtkWidget* window) {
+    if (widget == nullptr || widget == window) return false;
+    for (const GType list : {GTK_TYPE_LIST_VIEW, GTK_TYPE_COLUMN_VIEW, GTK_TYPE_GRID_VIEW, GTK_TYPE_LIST_BOX}) {
+        if (gtk_widget_get_ancestor(widget, list) != nullptr) return false;
+    }
+    return true;
+}
+
 // A text view asks its buffer; a one-line field tells only whether it keeps an undo history at all.
 bool textCanUndo(GtkWidget* widget) {
     if (widget && GTK_IS_TEXT_VIEW(widget)) return gtk_text_buffer_get_can_undo(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)));
@@ -123,6 +132,7 @@ void KeyboardController::fill(KeyEvent& event) const {
     // Glib::wrap would wrap a second time (with a warning).
     event.focusTakesArrows =
         focus && dynamic_cast<ColumnDivider*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(focus))) != nullptr;
+    event.focusOnControl = isControlFocus(focus, window_ ? GTK_WIDGET(window_->gobj()) : nullptr);
     event.isComposing = isComposing_ && event.hasTextFocus;
 }
 

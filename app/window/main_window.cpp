@@ -48,6 +48,7 @@
 #include "app/trays/triage_bar.hpp"
 #include "app/window/gmail_labels_host.hpp"
 #include "app/window/keyboard_controller.hpp"
+#include "app/window/region_focus.hpp"
 #include "app/window/live_announcer.hpp"
 #include "app/window/sidebar_view.hpp"
 #include "app/writinghelp/rewrite_tray_content.hpp"
@@ -257,11 +258,32 @@ MainWindow::MainWindow()
         return searchKeys_->handleSearchKey(event, model);
     };
     commands_ = std::make_unique<WindowCommands>();
-    keys_->onPassedKey([this](const KeyEvent& event) { return runChord(event); });
-    signal_map().connect([this] {
-        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) keys_->install(*window);
+    keys_->onPassedKey([this](const KeyEvent& event) { return regions_->passedKey(event) || runChord(event); });
+    regions_ = std::make_unique<RegionFocus>(RegionFocus::Parts{
+        .sidebar = [this]() -> Gtk::Widget* { return content_ ? &content_->columns.sidebarColumn() : nullptr; },
+        .list = [this]() -> Gtk::Widget* { return content_ ? &content_->columns.listColumn() : nullptr; },
+        .pane = [this]() -> Gtk::Widget* { return content_ ? &content_->columns.paneColumn() : nullptr; },
+        .rows = [this]() -> Gtk::Widget* { return content_ && content_->list ? &content_->list->table().list() : nullptr; },
+        .isChosenPlace =
+            [this](const Gtk::Widget& widget) {
+                return content_ && content_->sidebar && content_->sidebar->holdsChosenPlace(widget);
+            },
+        .model = [this] { return content_ ? content_->model : nullptr; },
+        .focusList =
+            [this] {
+                if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) listFocus_.focusListView(*window);
+            },
     });
-    signal_unmap().connect([this] { keys_->uninstall(); });
+    signal_map().connect([this] {
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
+            keys_->install(*window);
+            regions_->install(*window, *this);
+        }
+    });
+    signal_unmap().connect([this] {
+        regions_->uninstall();
+        keys_->uninstall();
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -269,6 +291,7 @@ MainWindow::~MainWindow() {
     unbindWindowCommands();
     commands_.reset();
     keys_->onComposingChanged(nullptr);
+    regions_.reset();
     keys_.reset();
     followed_ = Subscription();
     if (content_) content_->top().unparent();

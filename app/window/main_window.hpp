@@ -41,6 +41,7 @@ struct KeyEvent;
 class LiveAnnouncer;
 class MailNotifications;
 class PaneRendering;
+class RegionFocus;
 class SidebarView;
 class ThreadListColumn;
 class SettingsModel;
@@ -205,6 +206,8 @@ private:
     std::unique_ptr<SearchKeys> searchKeys_;
     ListFocus listFocus_;
     std::unique_ptr<KeyboardController> keys_;
+    // F6 between the regions, and the rows' rings following the focus.
+    std::unique_ptr<RegionFocus> regions_;
     std::shared_ptr<LiveAnnouncer> announcer_;
     bool isSettingsOpen_ = false;
     bool canToggleSidebar_ = false;

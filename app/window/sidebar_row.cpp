@@ -4,6 +4,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/snapshot.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
 
 #include <utility>
 
@@ -44,9 +45,19 @@ SidebarRow::SidebarRow()
         isHovered_ = hovered;
         update();
     });
+    // A Tab onto any place's button rings its row, chosen or not.
+    signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
+    signal_map().connect([this] {
+        windowFocusVisible_.disconnect();
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
+            windowFocusVisible_ = window->property_focus_visible().signal_changed().connect([this] { queue_draw(); });
+        }
+    });
+    signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
 }
 
 SidebarRow::~SidebarRow() {
+    windowFocusVisible_.disconnect();
     hover_.reset();
     setChild(nullptr);
 }
@@ -106,7 +117,21 @@ void SidebarRow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
         gtk_snapshot_pop(raw);
     }
     if (child() != nullptr) snapshot_child(*child(), snapshot);
-    focusRing(snapshot, width, height, FocusRing{SidebarRowLook::cornerRadius, showsFocusRing_ || isDropHighlighted_, true});
+    focusRing(snapshot, width, height,
+              FocusRing{SidebarRowLook::cornerRadius, showsFocusRing_ || isDropHighlighted_ || hasKeyboardFocus(), true});
+}
+
+bool SidebarRow::hasKeyboardFocus() const {
+    const auto* window = dynamic_cast<const Gtk::Window*>(get_root());
+    if (window == nullptr || !window->get_focus_visible() ||
+        (get_state_flags() & Gtk::StateFlags::FOCUS_WITHIN) == Gtk::StateFlags::NORMAL) {
+        return false;
+    }
+    // A control inside with a ring of its own (a space's icon button) is ringed alone.
+    for (const Gtk::Widget* at = window->get_focus(); at != nullptr && at != this; at = at->get_parent()) {
+        if (const auto* surface = dynamic_cast<const ControlSurface*>(at); surface && surface->showsFocusRing()) return false;
+    }
+    return true;
 }
 
 SidebarRaisedReader::SidebarRaisedReader(Gtk::Widget& widget, Content content)

@@ -38,6 +38,8 @@ public:
     [[nodiscard]] bool isPressed() const noexcept { return isPressed_; }
     [[nodiscard]] bool showsFocusRing() const noexcept { return showsFocusRing_; }
     [[nodiscard]] bool isDropHighlighted() const noexcept { return isDropHighlighted_; }
+    // The keyboard is on the row's button and the window shows keyboard focus: its ring shows.
+    [[nodiscard]] bool hasKeyboardFocus() const;
     [[nodiscard]] SidebarRowLook look() const;
     [[nodiscard]] Gtk::Box& content() noexcept { return content_; }
     [[nodiscard]] RaisedChanged& signalRaisedChanged() noexcept { return raisedChanged_; }
@@ -60,6 +62,7 @@ private:
     bool wasRaised_ = false;
     std::unique_ptr<HoverReader> hover_;
     RaisedChanged raisedChanged_;
+    sigc::connection windowFocusVisible_;
 };
 
 // Lets a mark deep inside a row follow the row's raised state; outside any row it is never

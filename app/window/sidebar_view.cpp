@@ -431,6 +431,13 @@ SidebarView::~SidebarView() {
     menu_.reset();
 }
 
+bool SidebarView::holdsChosenPlace(const Gtk::Widget& widget) const {
+    for (const auto& view : destinations_) {
+        if (view->row.isSelected() && (&widget == &view->row || widget.is_ancestor(view->row))) return true;
+    }
+    return false;
+}
+
 void SidebarView::followTodos() {
     todoSubscriptions_.clear();
     const auto model = model_.lock();

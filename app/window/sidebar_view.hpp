@@ -64,6 +64,9 @@ public:
     [[nodiscard]] SidebarRow& headerRow() noexcept;
     [[nodiscard]] SidebarLabel& headerButton() noexcept;
     [[nodiscard]] SidebarRow& destinationRow(const Destination& destination);
+    // Whether `widget` lies in the row of the chosen destination, where the model draws the
+    // sidebar's keyboard ring.
+    [[nodiscard]] bool holdsChosenPlace(const Gtk::Widget& widget) const;
     [[nodiscard]] SidebarLabel& destinationButton(const Destination& destination);
     // The Today or To-dos row, its button and its drop target; they exist while the to-do block
     // does not show too.

@@ -4,9 +4,9 @@
 # J selects a thread and A archives it, which the window's Undo action (exported on the session bus
 # as the window's "undo") and its primary-menu item ("Undo Archive") then offer; Ctrl+Z undoes it,
 # and the offer ends. What holds the keyboard, as the accessibility bus reports it, follows the
-# ring the window draws: J onto the selected row and the next, Tab to the sidebar's place, Down to
-# the next one and Tab back; after Ctrl+Z the keyboard is on the row the ring is on, and after
-# Settings close it is back where it was; Shift+F10 opens a thread row's and a sidebar row's menu, and Escape
+# ring the window draws: J onto the selected row and the next, Shift+F6 to the sidebar's place,
+# Down to the next one and F6 back; after Ctrl+Z the keyboard is on the row the ring is on, and
+# after Settings close it is back where it was; Shift+F10 opens a thread row's and a sidebar row's menu, and Escape
 # gives the keyboard back to the row. Then keys typed on the controls of the places the user
 # writes in reach no thread (the practice store logs every change of a thread on standard error,
 # and logs none):
@@ -106,21 +106,21 @@ menu_opens() {  # what
 }
 
 # What holds the keyboard follows the ring the window draws, as a screen reader is told: J onto the
-# selected row and on to the next, Tab to the sidebar's place, Down to the next place, Tab back.
+# selected row and on to the next, Shift+F6 to the sidebar's place, Down to the next place, F6 back.
 xdotool key j
 first_row=$(focus_moves "list item" "")
 expect "J puts the keyboard on the selected row" yes "$(moved "$first_row")"
 xdotool key j
 expect "J again moves it to the next row" yes "$(moved "$(focus_moves "list item" "$first_row")")"
 menu_opens "a thread row"
-xdotool key Tab
+xdotool key shift+F6
 place=$(focus_moves "push button" "")
-expect "Tab puts it on the sidebar's place" yes "$([[ "$place" == *threads* ]] && echo yes || echo no)"
+expect "Shift+F6 puts it on the sidebar's place" yes "$([[ "$place" == *threads* ]] && echo yes || echo no)"
 xdotool key Down
 expect "Down moves it to the next place" yes "$(moved "$(focus_moves "push button" "$place")")"
 menu_opens "a sidebar row"
-xdotool key Tab
-expect "Tab brings it back to a row of the list" yes "$(moved "$(focus_moves "list item" "")")"
+xdotool key F6
+expect "F6 brings it back to a row of the list" yes "$(moved "$(focus_moves "list item" "")")"
 # An archive by keyboard and its undo, which puts the thread back at the ring's row: the keyboard
 # is on that row's item too, not on the one the archive had moved it to.
 focused_row() { "$reader" focused "$pid" 10 | awk -F'\t' '$1 == "list item" { print $2; exit }'; }

@@ -62,16 +62,16 @@ back_to_inbox() {
 focused_role() { focused | cut -f1; }
 # What holds the keyboard, "none" while nothing does.
 todo_focus() { local got; got=$(focused); echo "${got:-none}"; }
-# Four Tabs from "Add a note", as a person presses them: two reach the pane's mail card, and on it
-# the next two go to the sidebar and back, where the list's keyboard once picked a thread of the
-# hidden list. The name of the card holding the keyboard then.
+# Tabs from "Add a note", as a person presses them, until the pane's mail card holds the keyboard
+# (at most eight). The name of the card holding the keyboard then.
 tab_to_mail_card() {
-  local got
-  for _ in 1 2 3 4; do
+  local got=""
+  for _ in $(seq 1 8); do
     xdotool key Tab
     sleep 0.5
+    got=$(wait_output 8 focused)
+    [[ "$got" == "push button"$'\t'"Mail from "* ]] && break
   done
-  got=$(wait_output 8 focused)
   [[ "$got" == "push button"$'\t'"Mail from "* ]] && echo "${got#*$'\t'}" || echo "not reached: $got"
 }
 # The keys that once reached the hidden list, in a shown to-do place whose to-do $1 takes away;

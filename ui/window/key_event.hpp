@@ -55,6 +55,9 @@ struct KeyEvent {
     bool textCanUndo = false;
     // The focused control moves by the arrow keys itself (a column edge), so they are its own.
     bool focusTakesArrows = false;
+    // The keyboard focus is on a control of the window other than a list's row (a button, a chip,
+    // a place of the sidebar), which the space bar presses.
+    bool focusOnControl = false;
     // A click's place in the window's content, from its top left; none outside the content.
     std::optional<Point> location{};
 

@@ -303,18 +303,10 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     // the focus anywhere in a form (the composer, the search bar, a settings section) Tab moves
     // within it and its letters, Delete and arrows never act on a thread behind it.
     const bool formKeepsKeys = event.focusKeepsKeys();
-    // Full keyboard access is not a switch of this desktop: outside a form Tab always moves
-    // between the columns here, and the space bar always reaches the commands.
-    if (event.key == Key::tab) {
-        if (formKeepsKeys || inbox.trays.tray.get()) return false;
-        if (inbox.keyboardRegion.get() == InboxModel::KeyboardRegion::list) {
-            inbox.keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
-        } else {
-            inbox.focusList();
-        }
-        inbox.showsFocusRing.set(true);
-        return true;
-    }
+    // A screen reader follows the keyboard alone, so every control must be a Tab stop: Tab is
+    // the toolkit's, going round all the window's controls, as with full keyboard access on; the
+    // window puts the rows' ring where it lands.
+    if (event.key == Key::tab) return false;
     const auto key = inboxKey(event);
     if (!key) return false;
     if (event.focusTakesArrows && isArrow(*key)) return false;
@@ -343,6 +335,8 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
         jumps->begin(Kind::action);
         return true;
     }
+    // The space bar presses the focused control; on a list's row (or with no focus) it stays a command.
+    if (event.key == Key::space && event.focusOnControl) return false;
     const auto command = InboxCommand::from(*key, shift);
     if (!command) {
         // Any other stroke of the shortcut table runs its command where one is bound and can run

@@ -264,18 +264,31 @@ TEST_F(KeyboardMonitorTest, EscapeClosesOnlyWhatIsOpenAndOtherwiseReachesTheView
     EXPECT_FALSE(model->openThread.get());
 }
 
-TEST_F(KeyboardMonitorTest, TabSwitchesBetweenSidebarAndListUnlessATextFieldHasTheKeyboard) {
+// Tab is the toolkit's, going round every control of the window: the monitor neither takes it nor
+// moves the keyboard region, and the space bar presses a focused control while a row keeps it as
+// the list's command.
+TEST_F(KeyboardMonitorTest, TabAndSpaceOnAControlAreLeftToTheToolkit) {
+    for (const auto region : {InboxModel::KeyboardRegion::list, InboxModel::KeyboardRegion::sidebar}) {
+        model->keyboardRegion.set(region);
+        EXPECT_FALSE(monitor.handle(press(Key::tab)));
+        EXPECT_FALSE(monitor.handle(press(Key::tab, kShift)));
+        EXPECT_EQ(model->keyboardRegion.get(), region);
+    }
     model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
-    EXPECT_TRUE(monitor.handle(press(Key::tab)));
-    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
-    EXPECT_TRUE(model->showsFocusRing.get());
-    EXPECT_TRUE(monitor.handle(press(Key::tab)));
-    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+    SidebarSnapshot snapshot = model->sidebar.get();
+    snapshot.spaces = {{"s1", "Home"}};
+    model->sidebar.set(std::move(snapshot));
+    KeyEvent onButton = typing(" ");
+    onButton.key = Key::space;
+    onButton.focusOnControl = true;
+    EXPECT_FALSE(monitor.handle(onButton));
+    main.runUntilIdle();
+    EXPECT_FALSE(model->trays.tray.get());
 
-    KeyEvent inField = press(Key::tab);
-    inField.hasTextFocus = true;
-    EXPECT_FALSE(monitor.handle(inField));
-    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+    onButton.focusOnControl = false;
+    EXPECT_TRUE(monitor.handle(onButton));
+    main.runUntilIdle();
+    EXPECT_TRUE(model->trays.tray.get());
 }
 
 // Tab stops on a form's buttons (the composer's Cc, a settings switch): there its keys are the

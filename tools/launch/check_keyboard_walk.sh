@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Starts the application at 1280 x 800 with a fresh home (no account: the practice mailbox) under
+# the X server of run_under_xvfb and its session bus, and walks the window by the keyboard alone,
+# as a screen reader's user does: from the selected row of the list, Tab goes round every control
+# of the window (the column edges, the title bar's Main menu, the account switch, Today, To-dos,
+# each space with its icon button, the places, the sidebar's foot, the search and filter chips,
+# the list as one stop) and back to the row, and Shift+Tab goes back the same way; with a thread
+# open, round the reading pane's toolbar, its message controls and quick replies too. F6 and
+# Shift+F6 go between the regions: the list's row, the reading pane's first control, the title
+# bar, the sidebar's chosen place. At every stop exactly one node holds the keyboard as the
+# accessibility bus tells it, a ring is drawn along that node's edge in the window's picture, and
+# none is left along the stop before. Space presses a representative of each kind: a filter chip
+# (pressed), a place (its list shows), the Main menu (its menu opens), a toolbar button (the
+# thread is marked unread), and the arrows move a column edge.
+# Usage: run_under_xvfb dbus-run-session -- check_keyboard_walk.sh path/to/velmo
+set -uo pipefail
+source "$(dirname "$0")/window_check.sh"
+
+start_velmo --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+
+# The node holding the keyboard: role, name and extents, tab-separated; empty when none does, and
+# "several" when more than one do.
+holder() {
+  local lines
+  lines=$("$reader" focused "$pid" 10 | cut -f1-3)
+  [[ $(grep -c . <<<"$lines") -gt 1 ]] && { echo several; return; }
+  echo "$lines"
+}
+# The holder once it is another than $1 (and not empty); what holds the keyboard after 10 s otherwise.
+holder_after() {  # line it leaves
+  local got deadline=$((SECONDS + 10))
+  while :; do
+    got=$(holder)
+    [[ -n "$got" && "$got" != "$1" || $SECONDS -ge $deadline ]] && break
+    sleep 0.1
+  done
+  echo "$got"
+}
+# The window's picture, and whether a ring runs along the extents there: "ring" or "none".
+border=""
+picture() {
+  if [[ -z "$border" ]]; then
+    local content
+    content=$(tree | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
+    border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
+  fi
+  import -window "$window" -depth 8 "ppm:$home/shot.ppm"
+}
+ring_at() { python3 "$here/ring_at.py" "$home/shot.ppm" "$1" "$border" | cut -d' ' -f1; }
+# "yes" when two extents stand more than 12 pixels apart: the band around one then holds nothing
+# of the other's ring.
+apart() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    split(a, p, ","); split(b, q, ",")
+    far = p[1] > q[1] + q[3] + 12 || q[1] > p[1] + p[3] + 12 || p[2] > q[2] + q[4] + 12 || q[2] > p[2] + p[4] + 12
+    print far ? "yes" : "no"
+  }'
+}
+# Polls until the ring is drawn along the holder's extents and gone from the stop before (a frame
+# may come after the bus tells the move); prints "drawn", or what the last picture showed.
+ring_follows() {  # extents now, extents before (or empty)
+  local now before deadline=$((SECONDS + 10))
+  while :; do
+    picture
+    now=$(ring_at "$1")
+    before=none
+    [[ -n "$2" && "$(apart "$1" "$2")" == yes ]] && before=$(ring_at "$2")
+    [[ "$now" == ring && "$before" == none ]] && { echo drawn; return; }
+    [[ $SECONDS -ge $deadline ]] && { echo "$now here, $before before"; return; }
+    sleep 0.25
+  done
+}
+
+# Presses the key until the holder comes back to where the walk began, at most $2 times; each stop
+# is checked and its "role<TAB>name" kept in $home/walk.
+walk() {  # key, most stops
+  local start at next extents before="" stops=0
+  start=$(holder)
+  at=$start
+  : >"$home/walk"
+  while [[ $stops -lt $2 ]]; do
+    xdotool key "$1"
+    next=$(holder_after "$at")
+    # A mail's page goes round its own links before Tab leaves it: the page draws their focus and
+    # its own process tells the bus about them, so the walk presses on until the keyboard is out.
+    for _ in $(seq 1 60); do
+      [[ "$at" == *$'\t'WebKitWebView$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
+      xdotool key "$1"
+      sleep 0.3
+      next=$(holder)
+    done
+    stops=$((stops + 1))
+    if [[ -z "$next" || "$next" == several || "$next" == "$at" ]]; then
+      expect "$1 moves the keyboard to one node from ${at%$'\t'*}" moved "${next:-nothing}"
+      return
+    fi
+    extents=${next##*$'\t'}
+    [[ "$next" != *$'\t'WebKitWebView$'\t'* ]] &&
+      expect "the ring at ${next%$'\t'*}" drawn "$(ring_follows "$extents" "$before")"
+    before=$extents
+    printf '%s\n' "${next%$'\t'*}" >>"$home/walk"
+    at=$next
+    [[ "$next" == "$start" ]] && return
+  done
+  expect "$1 comes back to where it began within $2 stops" back "away"
+}
+visited() { grep -qF -- "$1" "$home/walk" && echo yes || echo no; }  # role<TAB>name prefix
+
+# The practice mailbox fills the list on its own time: J until a row holds the keyboard.
+row=""
+for _ in $(seq 1 40); do
+  xdotool key j
+  row=$(holder_after "")
+  [[ "$row" == "list item"* ]] && break
+  sleep 0.25
+done
+expect "J puts the keyboard on a row" yes "$([[ "$row" == "list item"* ]] && echo yes || echo no)"
+
+# The filter chips come with the list's first page: the walk starts once they show.
+expect "the filter chips show" shown "$(wait_long shown 80 role_named "push button" Unread)"
+sleep 1
+walk Tab 80
+for stop in $'separator\tSidebar width' $'separator\tList width' $'push button\tMain menu' \
+  $'push button\tShowing all accounts' $'push button\tToday' $'push button\tTo-dos' $'push button\tAll, ' \
+  $'push button\tIcon of Work' $'push button\tWork, ' $'push button\tInbox, ' $'push button\tLater, ' \
+  $'push button\tSettings' $'push button\tCollapse sidebar' $'push button\tSearch' $'push button\tUnread' \
+  $'push button\tFrom'; do
+  expect "Tab reaches ${stop/$'\t'/ }" yes "$(visited "$stop")"
+done
+expect "the list is one stop" 1 "$(grep -c '^list item' "$home/walk")"
+forward=$(grep -c . "$home/walk")
+tac "$home/walk" | tail -n +2 >"$home/forward"
+walk shift+Tab 80
+expect "Shift+Tab goes back by the same stops" "$(cat "$home/forward")" "$(head -n -1 "$home/walk")"
+
+until_holder() {  # key, role<TAB>name prefix, most presses: the key until the holder begins so
+  local got
+  for _ in $(seq 1 "$3"); do
+    got=$(holder)
+    [[ "$got" == "$2"* ]] && { echo reached; return; }
+    xdotool key "$1"
+    holder_after "$got" >/dev/null
+  done
+  [[ "$(holder)" == "$2"* ]] && echo reached || echo "not reached"
+}
+# A thread open (the list's first, a plain-text mail): F6 goes round the regions, and Tab round
+# the reading pane's controls as well.
+expect "F6 comes to the list's row" reached "$(until_holder F6 'list item' 5)"
+xdotool key Return
+pane_shown() { names_tree | awk -F'\t' '$2 == "push button" && $3 == "Reply all" { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "Return opens the thread" shown "$(wait_for shown pane_shown)"
+row=$(holder)
+regions=()
+at=$row
+for _ in 1 2 3 4; do
+  xdotool key F6
+  at=$(holder_after "$at")
+  extents=${at##*$'\t'}
+  expect "the ring at ${at%$'\t'*} after F6" drawn "$(ring_follows "$extents" "")"
+  regions+=("${at%$'\t'*}")
+done
+expect "F6 from the list reaches the reading pane's first control" $'push button\tArchive' "${regions[0]}"
+expect "then the title bar" $'push button\tMain menu' "${regions[1]}"
+expect "then the sidebar's chosen place" yes "$([[ "${regions[2]}" == $'push button\tInbox, '* ]] && echo yes || echo no)"
+expect "then the list's row again" "${row%$'\t'*}" "${regions[3]}"
+xdotool key shift+F6
+expect "Shift+F6 goes back to the sidebar" "${regions[2]}" "$(holder_after "$row" | cut -f1,2)"
+xdotool key F6
+
+walk Tab 120
+for stop in $'push button\tArchive' $'push button\tMark unread' $'push button\tReply all' \
+  $'push button\tNext thread' $'heading\t' $'push button\tReply to this message' $'push button\tReply Yes' \
+  $'push button\tReply to '; do
+  expect "Tab reaches ${stop/$'\t'/ } in the thread" yes "$(visited "$stop")"
+done
+# A toolbar button: Space marks the thread unread.
+expect "Tab reaches Mark unread" reached "$(until_holder Tab $'push button\tMark unread' 40)"
+xdotool key space
+unread_button() { names_tree | awk -F'\t' '$2 == "push button" && $3 == "Mark read" { found = 1 } END { print found ? "Mark read" : "none" }'; }
+expect "Space on Mark unread marks the thread unread" "Mark read" "$(wait_for "Mark read" unread_button)"
+
+# Space presses what holds the keyboard: a filter chip turns pressed.
+expect "Tab reaches the Unread chip" reached "$(until_holder Tab $'push button\tUnread' 80)"
+xdotool key space
+expect "Space presses the chip" held "$(wait_state "push button" Unread pressed)"
+xdotool key space
+expect "and Space again lets it go" no "$(sleep 1; [[ " $(states_of "push button" Unread) " == *" pressed "* ]] && echo held || echo no)"
+# A place: its list shows.
+expect "Tab reaches FYI" reached "$(until_holder Tab $'push button\tFYI' 40)"
+xdotool key space
+heading() { names_tree | awk -F'\t' '$2 == "heading" && $3 ~ /^FYI/ { found = 1 } END { print found ? "FYI" : "none" }'; }
+expect "Space on a place shows its list" FYI "$(wait_for FYI heading)"
+# The Main menu: its menu opens, and Escape gives the keyboard back to it.
+expect "Tab reaches Main menu" reached "$(until_holder Tab $'push button\tMain menu' 40)"
+xdotool key space
+menu_shown() { [[ -n "$("$reader" menu "$pid" 10)" ]] && echo open || echo none; }
+expect "Space opens the main menu" open "$(wait_for open menu_shown)"
+xdotool key Escape
+expect "Escape closes it" none "$(wait_for none menu_shown)"
+# A column edge: the arrows move it.
+expect "Tab reaches the list's edge" reached "$(until_holder Tab $'separator\tList width' 40)"
+edge=$(holder)
+xdotool key Right Right Right
+expect "the arrows move the edge" moved "$([[ "$(holder_after "$edge")" != "$edge" ]] && echo moved || echo still)"
+
+finish
