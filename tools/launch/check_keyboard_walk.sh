@@ -118,14 +118,14 @@ done
 expect "J puts the keyboard on a row" yes "$([[ "$row" == "list item"* ]] && echo yes || echo no)"
 
 # The filter chips come with the list's first page: the walk starts once they show.
-expect "the filter chips show" shown "$(wait_long shown 80 role_named "push button" Unread)"
+expect "the filter chips show" shown "$(wait_long shown 80 role_named "check box" Unread)"
 sleep 1
 walk Tab 80
 for stop in $'separator\tSidebar width' $'separator\tList width' $'push button\tMain menu' \
   $'push button\tShowing all accounts' $'push button\tToday' $'push button\tTo-dos' $'push button\tAll, ' \
   $'push button\tIcon of Work' $'push button\tWork, ' $'push button\tInbox, ' $'push button\tLater, ' \
-  $'push button\tSettings' $'push button\tCollapse sidebar' $'push button\tSearch' $'push button\tUnread' \
-  $'push button\tFrom'; do
+  $'push button\tSettings' $'push button\tCollapse sidebar' $'push button\tSearch' $'check box\tUnread' \
+  $'check box\tFrom'; do
   expect "Tab reaches ${stop/$'\t'/ }" yes "$(visited "$stop")"
 done
 expect "the list is one stop" 1 "$(grep -c '^list item' "$home/walk")"
@@ -180,12 +180,12 @@ xdotool key space
 unread_button() { names_tree | awk -F'\t' '$2 == "push button" && $3 == "Mark read" { found = 1 } END { print found ? "Mark read" : "none" }'; }
 expect "Space on Mark unread marks the thread unread" "Mark read" "$(wait_for "Mark read" unread_button)"
 
-# Space presses what holds the keyboard: a filter chip turns pressed.
-expect "Tab reaches the Unread chip" reached "$(until_holder Tab $'push button\tUnread' 80)"
+# Space presses what holds the keyboard: a filter chip turns checked.
+expect "Tab reaches the Unread chip" reached "$(until_holder Tab $'check box\tUnread' 80)"
 xdotool key space
-expect "Space presses the chip" held "$(wait_state "push button" Unread pressed)"
+expect "Space presses the chip" held "$(wait_state "check box" Unread checked)"
 xdotool key space
-expect "and Space again lets it go" no "$(sleep 1; [[ " $(states_of "push button" Unread) " == *" pressed "* ]] && echo held || echo no)"
+expect "and Space again lets it go" no "$(sleep 1; [[ " $(states_of "check box" Unread) " == *" checked "* ]] && echo held || echo no)"
 # A place: its list shows.
 expect "Tab reaches FYI" reached "$(until_holder Tab $'push button\tFYI' 40)"
 xdotool key space
