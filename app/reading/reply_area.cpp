@@ -64,6 +64,10 @@ ReplyArea::ReplyArea(std::shared_ptr<ThreadPaneModel> pane, std::shared_ptr<Comp
     subscriptions_.push_back(composer_->outbox.outgoing.subscribe(changed));
     subscriptions_.push_back(composer_->discarded.subscribe(changed));
     subscriptions_.push_back(composer_->followUps.subscribe(changed));
+    // Before the card's own: a send turns its fields off on these.
+    const auto sending = [this] { keyboardOffSentCard(); };
+    subscriptions_.push_back(composer_->sendState.subscribe(sending));
+    subscriptions_.push_back(composer_->submittingDraftID.subscribe(sending));
     refresh();
 }
 
@@ -211,14 +215,30 @@ void ReplyArea::returnKeyboard() {
         [this, before = std::shared_ptr<WeakWidget>(std::move(focusBeforeCard_))] {
             GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
             if (root == nullptr || gtk_root_get_focus(root) != nullptr) return;
-            const auto held = before ? before->get() : WeakWidget::Held(nullptr);
-            if (held && gtk_widget_get_root(held.get()) == root && gtk_widget_is_drawable(held.get()) &&
-                gtk_widget_grab_focus(held.get())) {
-                return;
-            }
+            if (grabEarlierHolder(before.get())) return;
             if (bar_) bar_->child_focus(Gtk::DirectionType::TAB_FORWARD);
         },
         *this));
+}
+
+bool ReplyArea::grabEarlierHolder(WeakWidget* before) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    const auto held = before != nullptr ? before->get() : WeakWidget::Held(nullptr);
+    return root != nullptr && held && gtk_widget_get_root(held.get()) == root && gtk_widget_is_drawable(held.get()) &&
+           gtk_widget_grab_focus(held.get());
+}
+
+void ReplyArea::keyboardOffSentCard() {
+    // A sent card stays through its undo time with its fields off. Were the keyboard still in them
+    // when they go insensitive, GTK 4.8 would move it to the window's first control a frame later:
+    // it goes back now to where it was before the card opened.
+    if (!card_ || composer_->isEditing()) return;
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+    if (focus == nullptr || (focus != GTK_WIDGET(card_->gobj()) && !gtk_widget_is_ancestor(focus, GTK_WIDGET(card_->gobj())))) {
+        return;
+    }
+    if (!grabEarlierHolder(focusBeforeCard_.get())) (void)dropFocusWithin(*card_);
 }
 
 void ReplyArea::tick() {

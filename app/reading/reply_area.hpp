@@ -58,6 +58,8 @@ private:
     // After the card that held the keyboard has gone (sent, closed), the keyboard goes back to where
     // it was before the card took it, or else into the thread's reply bar: never to nothing.
     void returnKeyboard();
+    bool grabEarlierHolder(WeakWidget* before);
+    void keyboardOffSentCard();
     void tick();
     void threadChanged();
     void messagesChanged();

@@ -7,6 +7,7 @@
 # send, and Python's email package reads the mail it kept back as it was typed. Then J and Return
 # open the first thread, R opens the reply inline at its foot, "Thanks!" and Ctrl+Return send it:
 # one more send, answering the thread's last message, and the pane shows the own message open.
+# Last, F forwards the thread and Ctrl+Return sends it: the keyboard goes back to where it was.
 # Usage: run_under_xvfb dbus-run-session -- check_reply_bar.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -137,5 +138,21 @@ own_open() {
 }
 expect "the pane shows the own reply open at the foot" own "$(wait_for own own_open)"
 expect "exactly one more send" 2 "$(after_settling sends)"
+
+# A forward from the reading pane: F, a recipient, Ctrl+Return. The sent card stays through its
+# undo time with its fields off, and the keyboard goes back to what held it before F.
+focused_node() { "$reader" focused "$pid" 10 | head -1 | cut -f1,2; }
+holder=$(focused_node)
+xdotool key f
+on_to() { [[ "$(focused_node)" == $'text\tTo' ]] && echo yes || echo "no ($(focused_node))"; }
+expect "F opens the forward with the keyboard in To" yes "$(wait_for yes on_to)"
+xdotool type --delay 40 'bo@example.org, '
+sleep 0.5
+xdotool key ctrl+Return
+back_on_holder() { [[ "$(focused_node)" == "$holder" ]] && echo yes || echo "no ($(focused_node))"; }
+expect "after the forward's send the keyboard is back on '$holder'" yes "$(wait_for yes back_on_holder)"
+# It stays there, past the frame in which the toolkit would have moved it.
+sleep 1
+expect "and stays there" yes "$(back_on_holder)"
 
 finish

@@ -84,6 +84,11 @@ Subscription KeyboardMonitor::bindCommands() {
     followed.push_back(model->triageModel.redoable.subscribe(changed));
     if (quickSwitch) followed.push_back(quickSwitch->isActive.subscribe(changed));
     if (undoManager) followed.push_back(undoManager->onChange.subscribe(changed));
+    // A tray closed from the keyboard gives it back to the window, whose ring then shows where it
+    // went; the click that opened the tray had hidden the ring.
+    followed.push_back(model->trays.tray.subscribe([this] {
+        if (!model->trays.tray.get() && lastInputWasKey_) model->showsFocusRing.set(true);
+    }));
     auto kept = std::make_shared<std::vector<Subscription>>(std::move(followed));
     return Subscription([weak = model->weak_from_this(), kept]() mutable {
         kept.reset();
@@ -148,6 +153,7 @@ void KeyboardMonitor::quietly(const std::function<void()>& changes) {
 
 bool KeyboardMonitor::handle(const KeyEvent& event) {
     interceptorPassedKey_ = false;
+    if (event.type != KeyEvent::Type::modifiersChanged) lastInputWasKey_ = event.type == KeyEvent::Type::keyDown;
     if (interceptor) {
         if (const auto answer = interceptor(event)) {
             interceptorPassedKey_ = !*answer && event.type == KeyEvent::Type::keyDown;

@@ -103,6 +103,8 @@ private:
     void togglePalette();
 
     bool interceptorPassedKey_ = false;
+    // Whether the last press was a key rather than a click.
+    bool lastInputWasKey_ = false;
 };
 
 }  // namespace velmo

@@ -571,6 +571,29 @@ TEST_F(KeyboardMonitorTest, AClickInsideTheTrayKeepsItAndOneElsewhereClosesItAnd
     EXPECT_FALSE(monitor.handle(click(Point{10, 10})));
 }
 
+// A tray opened by a click and closed from the keyboard (Return on Save, Escape, Space on Cancel)
+// hands the keyboard back to the list, where the ring shows it; one closed by a click does not.
+TEST_F(KeyboardMonitorTest, ATrayClosedFromTheKeyboardLeavesTheRingWhereTheKeyboardGoes) {
+    const InboxModel::Tray editor{InboxTray::SpaceEditor{}};
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "closed by a key" : "closed by a click");
+        EXPECT_FALSE(monitor.handle(click(Point{10, 10})));
+        model->trays.openTray(editor);
+        ASSERT_FALSE(model->showsFocusRing.get());
+        if (byKey) {
+            // The key reaches a control of the tray, which closes it once the monitor has passed it on.
+            EXPECT_FALSE(monitor.handle(inText(press(Key::tab))));
+            EXPECT_FALSE(model->showsFocusRing.get());
+        } else {
+            model->trays.trayFrame = Rect{{200, 50}, {300, 200}};
+            EXPECT_FALSE(monitor.handle(click(Point{250, 100})));
+        }
+        model->trays.closeTray();
+        EXPECT_EQ(model->showsFocusRing.get(), byKey);
+        EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
+    }
+}
+
 TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
     model->trays.openTray(InboxModel::Tray{InboxTray::From{}});
     EXPECT_TRUE(monitor.handle(typing("b")));
