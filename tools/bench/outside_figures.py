@@ -47,8 +47,9 @@ itself (run_under_xvfb's forced cairo is taken away, as window_figures.py does);
   share those libraries that Pss moves with them (on a shared machine by a third between starts of
   one build), so beside it the same pages are divided among the tree's own processes only (from
   /proc/PID/pagemap, as root), which two builds compare by on a busy machine; and the proportional
-  memory again `--memory-after` seconds after the `--pss-opens`th thread opened (the Return samples'
-  threads and more, the next rows down), beside Geary's after its start;
+  memory again, of all and among the tree's own, `--memory-after` seconds after the `--pss-opens`th
+  thread opened (the Return samples' threads and more, the next rows down), beside Geary's after its
+  start;
 - wake-ups a second in each of `--windows` (seconds after the first row, before any key: no thread
   has been opened), of the main process and of the processes below it (the web processes and their
   helpers) apart: the context switches of each of their threads;
@@ -471,7 +472,8 @@ def velmo_run(options, regions, velmo):
                 probe.tap(key)
                 time.sleep(pace * rest)
         time.sleep(options.memory_after)
-        figures["pss_opened_mib"] = memory(process.pid)["pss_all_mib"]
+        opened = memory(process.pid)
+        figures["pss_opened_mib"], figures["pss_opened_own_mib"] = opened["pss_all_mib"], opened["pss_own_mib"]
         for _ in range(max(options.pss_opens, len(regions["bodies"]))):
             probe.tap("k")
             time.sleep(pace)
@@ -633,6 +635,8 @@ START_ROWS = (
     ("proportional memory among their own processes only", "pss_own_mib", "MiB", False, True),
     ("proportional memory (PSS) of all processes after the threads opened", "pss_opened_mib", "MiB", False,
      "pss_all_mib"),
+    ("proportional memory among their own processes only after the threads opened", "pss_opened_own_mib", "MiB",
+     False, "pss_own_mib"),
     ("idle wake-ups a second", "wakeups_per_s", "/s", False, True),
     ("idle wake-ups a second, main process", "wakeups_main_per_s", "/s", False, True),
     ("idle wake-ups a second, the processes below it", "wakeups_web_per_s", "/s", False, True),
@@ -712,7 +716,7 @@ def summary(after, before, peers, peer_absent, sync_query, windows=()):
     paired = before is not None
     for title, name, unit, flat, names_peer in START_ROWS + window_rows(windows):
         values = samples_of(after["runs"], name, flat)
-        if name == "pss_own_mib" and not values and after["runs"] and not after["reasons"].get(name):
+        if name in ("pss_own_mib", "pss_opened_own_mib") and not values and after["runs"] and not after["reasons"].get(name):
             lines.append(f"{title}: skipped (page frames need root)")
             continue
         if name == "searches_ms":
@@ -824,7 +828,8 @@ def run_line(number, label, figures):
             f"{figures['pss_own_mib']:.0f} among them), idle "
             f"{figures['wakeups_per_s']:.1f} wake-ups/s, {figures['cpu_percent']:.2f} % CPU; "
             f"first letters {median_or_nan(figures['first_letters_ms']):.1f} ms, PSS after "
-            f"threads opened {figures['pss_opened_mib']:.0f} MiB; {early_line(figures)}; "
+            f"threads opened {figures['pss_opened_mib']:.0f} MiB ({figures['pss_opened_own_mib']:.0f} among them); "
+            f"{early_line(figures)}; "
             f"load {os.getloadavg()[0]:.1f}")
 
 
