@@ -1,6 +1,7 @@
 #include "core/accounts/mail_action_engine.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -10,6 +11,8 @@
 #include "core/actions/mail_composer.hpp"
 #include "core/sending/send_queue.hpp"
 #include "core/sending/signature_relay.hpp"
+#include "core/store/follow_up_record.hpp"
+#include "core/store/snooze_record.hpp"
 #include "core/store/system_labels.hpp"
 #include "platform/async/cancellation.hpp"
 #include "platform/sqlite/connection.hpp"
@@ -60,12 +63,40 @@ public:
         rung_ = true;
         if (sleeping_) sleeping_->cancel();
     }
+    // Whether the writes of snoozes and follow-ups ring the nap; false once their watch ended.
+    [[nodiscard]] bool watched() const { return watched_.load(); }
+    void setWatched(bool watched) { watched_.store(watched); }
 
 private:
     std::mutex mutex_;
     bool rung_ = false;
     std::optional<Task> sleeping_;
+    std::atomic<bool> watched_ = false;
 };
+
+namespace {
+
+// Rings the nap after every committed write of the tables the wake loop reads, so that a snooze or
+// a follow-up written while it sleeps with nothing due is seen at once. Should the watch end
+// (the observation failed), the loop goes back to waking every longestWakePause.
+template <class Nap>
+asio::awaitable<void> ringOnWakeWrites(AsyncStream<std::monostate> changes, std::shared_ptr<Nap> nap) {
+    for (;;) {
+        std::optional<std::monostate> signal;
+        try {
+            signal = co_await changes.next();
+        } catch (const std::exception&) {
+            // The observation failed or the loop was cancelled: either way the watch is over.
+            signal.reset();
+        }
+        if (!signal) break;
+        nap->ring();
+    }
+    nap->setWatched(false);
+    nap->ring();
+}
+
+}  // namespace
 
 std::shared_ptr<MailActionEngine> MailActionEngine::make(const asio::any_io_executor& executor,
                                                          std::shared_ptr<MailActions> actions,
@@ -231,9 +262,9 @@ asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> MailActionE
 }
 
 Duration MailActionEngine::wakePause(std::optional<Timestamp> nextSnooze, std::optional<Timestamp> nextFollowUp,
-                                     Timestamp now, int stalledRounds) {
+                                     Timestamp now, int stalledRounds, bool rungOnChange) {
     const std::optional<Timestamp> earliest = engineEarliest(nextSnooze, nextFollowUp);
-    if (!earliest) return longestWakePause;
+    if (!earliest) return rungOnChange ? untilRungPause : longestWakePause;
     const Duration distance = std::chrono::milliseconds(earliest->milliseconds - now.milliseconds);
     Duration floor = shortestWakePause;
     for (int round = 0; round < stalledRounds && floor < longestWakePause; ++round) floor *= 2;
@@ -246,6 +277,16 @@ asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> ac
     // in a row found it so.
     std::optional<Timestamp> stalledAt;
     int stalledRounds = 0;
+    // Watched before the first round reads, so that no write after that read goes unrung.
+    auto changes = std::make_shared<AsyncStream<std::monostate>>(actions->store().changes(
+        {std::string(SnoozeRecord::tableName), std::string(FollowUpRecord::tableName)}));
+    nap->setWatched(true);
+    const Task watch = Task::spawn(executor, [changes, nap] { return ringOnWakeWrites(std::move(*changes), nap); });
+    // The watch ends with the loop, however the loop ends.
+    struct WatchEnd {
+        const Task& watch;
+        ~WatchEnd() { watch.cancel(); }
+    } watchEnd{watch};
     while (!cancellationArrived(co_await asio::this_coro::cancellation_state)) {
         MailActions::WakeTimes next;
         try {
@@ -262,7 +303,11 @@ asio::awaitable<void> MailActionEngine::wakeLoop(std::shared_ptr<MailActions> ac
             stalledAt.reset();
             stalledRounds = 0;
         }
-        co_await nap->take(executor, clock.sleep, wakePause(next.nextSnooze, next.nextFollowUp, now, stalledRounds));
+        // A kept follow-up may go when its thread is answered or leaves the inbox, which rings
+        // nothing: it keeps the loop waking.
+        const bool rungOnChange = nap->watched() && !next.anyFollowUp;
+        co_await nap->take(executor, clock.sleep,
+                           wakePause(next.nextSnooze, next.nextFollowUp, now, stalledRounds, rungOnChange));
     }
 }
 

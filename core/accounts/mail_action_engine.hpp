@@ -41,7 +41,9 @@ struct MailActionTransport {
 };
 
 // Owns the per-account action queues and the loop that releases due snoozes and follow-up
-// reminders, with the mail actions and the composer that share its database and its clock.
+// reminders, with the mail actions and the composer that share its database and its clock. The
+// loop sleeps until the next due time, and with nothing snoozed or followed up until a committed
+// write of either table rings it, whoever wrote it.
 // Without a transport every action stays local: no queue is ever made. Engine state lives on its
 // strand; the wake loop holds the facade and the clock only, so it neither keeps the engine alive
 // nor waits for its strand. Releasing the engine cancels the loop and stops every queue.
@@ -53,6 +55,9 @@ public:
     // The longest and the shortest pause of the wake loop.
     static constexpr Duration longestWakePause = std::chrono::seconds(15);
     static constexpr Duration shortestWakePause = std::chrono::milliseconds(200);
+    // The pause when nothing is snoozed or kept for a follow-up and every write of either rings
+    // the loop: a timer so far off that only a ring ends it.
+    static constexpr Duration untilRungPause = std::chrono::hours(24 * 365);
 
     [[nodiscard]] static std::shared_ptr<MailActionEngine> make(const asio::any_io_executor& executor,
                                                                 std::shared_ptr<MailActions> actions,
@@ -99,12 +104,14 @@ public:
     [[nodiscard]] asio::awaitable<std::map<std::string, std::shared_ptr<ActionQueue>>> queues();
 
     // The pause of the wake loop after a round that found these next wake times: until the
-    // earliest, at least the shortest and at most the longest pause, the longest when nothing is
-    // due. `stalledRounds` counts the rounds before this one whose earliest time was this same
-    // past time, still due after acting on it: each doubles the shortest pause, so a due time
-    // that keeps failing is retried less and less often instead of every 0.2 seconds.
+    // earliest, at least the shortest and at most the longest pause. When nothing is due it is
+    // the longest, or untilRungPause when `rungOnChange` says that a write that could make
+    // something due rings the loop. `stalledRounds` counts the rounds before this one whose
+    // earliest time was this same past time, still due after acting on it: each doubles the
+    // shortest pause, so a due time that keeps failing is retried less and less often instead of
+    // every 0.2 seconds.
     [[nodiscard]] static Duration wakePause(std::optional<Timestamp> nextSnooze, std::optional<Timestamp> nextFollowUp,
-                                            Timestamp now, int stalledRounds = 0);
+                                            Timestamp now, int stalledRounds = 0, bool rungOnChange = false);
 
 private:
     // Private, so that every engine is held by a shared_ptr: each public body keeps the engine
@@ -113,7 +120,8 @@ private:
                      std::shared_ptr<MailComposer> composer, std::shared_ptr<SignatureRelay> signatures, Store store,
                      ActionLabels labels, std::optional<MailActionTransport> transport, ActionClock clock);
 
-    // The wake loop's pause, which wallClockSet cuts short; shared with the loop.
+    // The wake loop's pause, which wallClockSet and every write of a snooze or a follow-up cut
+    // short; shared with the loop.
     class WakeNap;
 
     static asio::awaitable<void> wakeLoop(std::shared_ptr<MailActions> actions, ActionClock clock,

@@ -92,7 +92,11 @@ asio::awaitable<void> engineRecordingSleep(std::shared_ptr<EngineTestLog> log, S
 // The fixture's database, counting the read and write accesses made through it.
 class CountingWriter final : public DatabaseWriter {
 public:
-    explicit CountingWriter(std::shared_ptr<DatabaseWriter> inner) : inner_(std::move(inner)) {}
+    // The inner database's commits are told to this one's observers, as the store's watches
+    // of its tables are made on it.
+    explicit CountingWriter(std::shared_ptr<DatabaseWriter> inner)
+        : inner_(std::move(inner)),
+          relay_(inner_->observers().add([this](const std::set<std::string>& changed) { observers().notify(changed); })) {}
     asio::awaitable<void> writeWork(Work work) override {
         ++writes;
         return inner_->writeWork(std::move(work));
@@ -110,6 +114,7 @@ public:
 
 private:
     std::shared_ptr<DatabaseWriter> inner_;
+    TransactionObservers::Registration relay_;
 };
 
 class MailActionEngineTest : public LocalActionFixture {
@@ -357,8 +362,13 @@ TEST_F(MailActionEngineTest, WakePauseRunsUntilTheEarliestDueTimeWithinItsBounds
         std::optional<Timestamp> followUp;
         int stalledRounds;
         Duration pause;
+        bool rungOnChange = false;
     } cases[] = {
         {std::nullopt, std::nullopt, 0, 15s},
+        {std::nullopt, std::nullopt, 0, MailActionEngine::untilRungPause, true},
+        // Something due keeps its time even when writes ring the loop.
+        {at(3'000), std::nullopt, 0, 3s, true},
+        {std::nullopt, at(3'600'000), 0, 15s, true},
         {at(3'000), std::nullopt, 0, 3s},
         {std::nullopt, at(3'000), 0, 3s},
         {at(50), std::nullopt, 0, 200ms},
@@ -373,8 +383,9 @@ TEST_F(MailActionEngineTest, WakePauseRunsUntilTheEarliestDueTimeWithinItsBounds
         {at(-1'000), std::nullopt, 400, 15s},
     };
     for (const auto& entry : cases) {
-        EXPECT_EQ(MailActionEngine::wakePause(entry.snooze, entry.followUp, now, entry.stalledRounds), entry.pause)
-            << "stalled " << entry.stalledRounds;
+        EXPECT_EQ(MailActionEngine::wakePause(entry.snooze, entry.followUp, now, entry.stalledRounds, entry.rungOnChange),
+                  entry.pause)
+            << "stalled " << entry.stalledRounds << " rung " << entry.rungOnChange;
     }
 }
 
@@ -449,13 +460,14 @@ TEST_F(MailActionEngineTest, WakeLoopBacksOffWhileADueSnoozeCannotBeReleased) {
     }
     EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{200ms, 400ms, 800ms, 1600ms}));
 
-    // Once it can be released, the loop goes back to its plain pauses. The trigger goes before the
-    // clock wakes the loop: a try woken first would fail once more and pause twice as long.
+    // Once it can be released, the loop goes back to its plain pauses: with nothing left, until
+    // rung. The trigger goes before the clock wakes the loop: a try woken first would fail once
+    // more and pause twice as long.
     write([](Connection& db) { db.execute("DROP TRIGGER engine_test_keep_snooze"); });
     clock.advance(log->recordedPauses().back());
     runUntilPauses(5);
     EXPECT_FALSE(snooze("a1", "t-stuck").has_value());
-    EXPECT_EQ(log->recordedPauses().back(), 15s);
+    EXPECT_EQ(log->recordedPauses().back(), MailActionEngine::untilRungPause);
 }
 
 TEST_F(MailActionEngineTest, ARoundWithNothingToActOnReadsTheStoreOnce) {
@@ -463,20 +475,52 @@ TEST_F(MailActionEngineTest, ARoundWithNothingToActOnReadsTheStoreOnce) {
     makeEngine(false);
     engine->startWakeTask();
     runUntilPauses(1);
-    EXPECT_EQ(accesses->reads.load(), 1);
+    // The round's read and the watch's check that its tables exist.
+    runEngineUntil([&] { return accesses->reads.load() >= 2; });
+    EXPECT_EQ(accesses->reads.load(), 2);
 
     // A snooze not due yet is only read; a follow-up, due or not, takes the firing pass's write.
+    // Each write rings the loop.
     storeSnooze("t-later", Timestamp{kLocalActionNow.milliseconds + 3'600'000});
-    clock.advance(15s);
     runUntilPauses(2);
-    EXPECT_EQ(accesses->reads.load(), 2);
+    EXPECT_EQ(accesses->reads.load(), 3);
     EXPECT_EQ(accesses->writes.load(), 0);
-    EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{15s, 15s}));
+    EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{MailActionEngine::untilRungPause, 15s}));
 
     storeFollowUp("t-follow", Timestamp{kLocalActionNow.milliseconds + 3'600'000});
     clock.advance(15s);
     runUntilPauses(3);
     EXPECT_EQ(accesses->writes.load(), 1);
+}
+
+// With nothing snoozed or followed up the loop sleeps until rung: a snooze or a follow-up written
+// then, by whichever writer, rings it, and each is released at its own time.
+TEST_F(MailActionEngineTest, AWakeTimeWrittenWhileTheLoopSleepsWithNothingDueComesAtItsTime) {
+    makeEngine(false);
+    engine->startWakeTask();
+    runUntilPauses(1);
+    EXPECT_EQ(log->recordedPauses(), std::vector<Duration>{MailActionEngine::untilRungPause});
+
+    storeSnooze("t-snoozed", Timestamp{kLocalActionNow.milliseconds + 3'000});
+    runUntilPauses(2);
+    EXPECT_EQ(log->recordedPauses().back(), 3s);
+    clock.advance(3s);
+    // The release's own write rings the loop once more, and that round finds nothing again.
+    runEngineUntil([&] {
+        return !snooze("a1", "t-snoozed").has_value() && log->recordedPauses().size() > 2 &&
+               log->recordedPauses().back() == MailActionEngine::untilRungPause && clock.sleeperCount() > 0;
+    });
+
+    const std::size_t pauses = log->recordedPauses().size();
+    storeFollowUp("t-follow", Timestamp{Timestamp::fromDate(clock.now()).milliseconds + 2'000});
+    runUntilPauses(pauses + 1);
+    EXPECT_EQ(log->recordedPauses().back(), 2s);
+    clock.advance(2s);
+    runEngineUntil([&] {
+        const std::optional<FollowUpRecord> record =
+            read([](Connection& db) { return FollowUpRecord::find(db, "a1", "t-follow"); });
+        return record && record->firedAt.has_value();
+    });
 }
 
 TEST_F(MailActionEngineTest, ARoundWhoseSnoozesCannotBeReadStillFiresDueFollowUps) {

@@ -168,6 +168,10 @@ public:
     struct WakeTimes {
         std::optional<Timestamp> nextSnooze;
         std::optional<Timestamp> nextFollowUp;
+        // Whether any follow-up is kept, fired or not: the firing pass also clears the answered
+        // ones and the fired ones whose thread left the inbox, which no due time announces. True
+        // when it could not be read.
+        bool anyFollowUp = false;
 
         bool operator==(const WakeTimes&) const = default;
     };

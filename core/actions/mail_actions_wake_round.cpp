@@ -38,10 +38,12 @@ asio::awaitable<MailActions::WakeTimes> MailActions::wakeRound() {
     const asio::cancellation_state cancellation = co_await asio::this_coro::cancellation_state;
     const Timestamp now = clock_.now();
     const auto readLook = [now](Connection& db) {
+        const bool anyFollowUp = hasFollowUps(db);
         return WakeLook{.dueSnoozes = SnoozeRecord::due(db, now),
-                        .anyFollowUp = hasFollowUps(db),
+                        .anyFollowUp = anyFollowUp,
                         .next = {.nextSnooze = SnoozeRecord::nextWakeAt(db),
-                                 .nextFollowUp = FollowUpRecord::nextRemindAt(db)}};
+                                 .nextFollowUp = FollowUpRecord::nextRemindAt(db),
+                                 .anyFollowUp = anyFollowUp}};
     };
     std::optional<WakeLook> look;
     try {
@@ -72,13 +74,15 @@ asio::awaitable<MailActions::WakeTimes> MailActions::nextWakeTimes() {
     const asio::cancellation_state cancellation = co_await asio::this_coro::cancellation_state;
     try {
         co_return co_await store_.read([](Connection& db) {
-            return WakeTimes{.nextSnooze = SnoozeRecord::nextWakeAt(db), .nextFollowUp = FollowUpRecord::nextRemindAt(db)};
+            return WakeTimes{.nextSnooze = SnoozeRecord::nextWakeAt(db),
+                             .nextFollowUp = FollowUpRecord::nextRemindAt(db),
+                             .anyFollowUp = hasFollowUps(db)};
         });
     } catch (const std::exception&) {
         // Read again below one kind at a time: a kind that fails counts as nothing due.
         if (cancellationArrived(cancellation)) throw;
     }
-    WakeTimes times;
+    WakeTimes times{.anyFollowUp = true};
     co_await wakePart([this, &times]() -> asio::awaitable<void> { times.nextSnooze = co_await nextSnoozeWake(); });
     co_await wakePart([this, &times]() -> asio::awaitable<void> { times.nextFollowUp = co_await nextFollowUpWake(); });
     co_return times;
