@@ -519,9 +519,11 @@ void SenderBlock::size_allocate_vfunc(int width, int height, int baseline) {
         name_.measure(Gtk::Orientation::HORIZONTAL, -1, ignored, nameWidth, ignored, ignored);
         address_->measure(Gtk::Orientation::HORIZONTAL, -1, ignored, addressWidth, ignored, ignored);
         full = MessageCardRule::nameAndAddressFit(width, nameWidth, addressWidth, kCardRowSpacing);
-        full_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
     }
+    // Before the children's allocation: a change of what may take the keyboard queues a resize,
+    // which would void an allocation given first and leave the drawn form unallocated.
     if (full != showsFull_) choose(full);
+    if (hasFull_) full_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
     compact_->size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
 }
 
