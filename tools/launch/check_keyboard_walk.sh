@@ -117,8 +117,16 @@ for _ in $(seq 1 40); do
 done
 expect "J puts the keyboard on a row" yes "$([[ "$row" == "list item"* ]] && echo yes || echo no)"
 
-# The filter chips come with the list's first page: the walk starts once they show.
-expect "the filter chips show" shown "$(wait_long shown 80 role_named "check box" Unread)"
+# The filter chips come with the list's first page and show while the list stands at its top; J
+# presses queued on a busy machine may have moved the list down, so K brings it back up until they
+# show, and the walk starts from there.
+chips=none
+for _ in $(seq 1 40); do
+  chips=$(wait_long shown 8 role_named "check box" Unread)
+  [[ "$chips" == shown ]] && break
+  xdotool key k
+done
+expect "the filter chips show" shown "$chips"
 sleep 1
 walk Tab 80
 for stop in $'separator\tSidebar width' $'separator\tList width' $'push button\tMain menu' \
