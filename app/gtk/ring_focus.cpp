@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/widget.h>
+#include <gtkmm/window.h>
 
 #include <string>
 
@@ -35,6 +36,18 @@ void ringSelectableText(Gtk::Label& label) {
     }();
     (void)styled;
     label.add_css_class("velmo-ringed-text");
+}
+
+void redrawWithFocusRing(Gtk::Widget& widget, sigc::connection& windowFocusVisible) {
+    widget.signal_state_flags_changed().connect([&widget](Gtk::StateFlags) { widget.queue_draw(); });
+    widget.signal_map().connect([&widget, &windowFocusVisible] {
+        windowFocusVisible.disconnect();
+        if (auto* window = dynamic_cast<Gtk::Window*>(widget.get_root())) {
+            windowFocusVisible =
+                window->property_focus_visible().signal_changed().connect([&widget] { widget.queue_draw(); });
+        }
+    });
+    widget.signal_unmap().connect([&windowFocusVisible] { windowFocusVisible.disconnect(); });
 }
 
 }  // namespace velmo

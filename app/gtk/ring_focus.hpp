@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sigc++/connection.h>
+
 namespace Gtk {
 class Label;
 class Widget;
@@ -16,5 +18,10 @@ void focusWithRing(Gtk::Widget& holder);
 // A selectable text is a Tab stop of its own (the keyboard selects and copies in it): it draws the
 // kit's accent ring around itself while the window shows the keyboard on it. Main thread only.
 void ringSelectableText(Gtk::Label& label);
+
+// A widget that draws its own ring redraws as its focus, or the window's showing of the keyboard,
+// changes. `windowFocusVisible` holds the connection to its window while mapped; the widget
+// disconnects it as it goes. Main thread only.
+void redrawWithFocusRing(Gtk::Widget& widget, sigc::connection& windowFocusVisible);
 
 }  // namespace velmo

@@ -89,6 +89,19 @@ protected:
         ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
     }
 
+    // The list shown with the row at `row` selected: the list item the list marks selected, or null
+    // (with a failure) when none shows.
+    Gtk::Widget* presentWithRowSelected(unsigned row) {
+        showList();
+        presentAndSettle();
+        model->selectedRow.set(static_cast<int>(row));
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(row); }));
+        for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+            if ((item->get_state_flags() & Gtk::StateFlags::SELECTED) == Gtk::StateFlags::SELECTED) return item;
+        }
+        return nullptr;
+    }
+
     // The row views the list holds, in the list's order, with the text each shows.
     std::vector<std::pair<Gtk::Widget*, std::string>> rowViews() {
         std::vector<std::pair<Gtk::Widget*, std::string>> views;
@@ -284,14 +297,7 @@ TEST_F(ThreadTableViewTest, TheFirstHeaderDropsUpToDateWhenTheMomentEndsOrGmailI
 }
 
 TEST_F(ThreadTableViewTest, ASelectedRowShowsOnlyItsDrawnCardWithoutTheThemesRowGround) {
-    showList();
-    presentAndSettle();
-    model->selectedRow.set(3);
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(3); }));
-    Gtk::Widget* selected = nullptr;
-    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
-        if ((item->get_state_flags() & Gtk::StateFlags::SELECTED) == Gtk::StateFlags::SELECTED) selected = item;
-    }
+    Gtk::Widget* selected = presentWithRowSelected(3);
     ASSERT_NE(selected, nullptr);
     GskRenderNode* drawn = widgetRenderNode(*selected);
     ASSERT_NE(drawn, nullptr);
@@ -308,14 +314,7 @@ TEST_F(ThreadTableViewTest, ASelectedRowShowsOnlyItsDrawnCardWithoutTheThemesRow
 // The row draws the window's keyboard ring around its card; the theme's outline of a focused list
 // row around the whole row would be a second ring beside it.
 TEST_F(ThreadTableViewTest, AFocusedRowIsOutlinedOnlyByItsOwnRing) {
-    showList();
-    presentAndSettle();
-    model->selectedRow.set(3);
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->list().get_model()->is_selected(3); }));
-    Gtk::Widget* selected = nullptr;
-    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
-        if ((item->get_state_flags() & Gtk::StateFlags::SELECTED) == Gtk::StateFlags::SELECTED) selected = item;
-    }
+    Gtk::Widget* selected = presentWithRowSelected(3);
     ASSERT_NE(selected, nullptr);
     // As a key press leaves it: the focus on the row, shown.
     window.set_focus_visible(true);

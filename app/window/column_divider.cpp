@@ -15,6 +15,7 @@
 #include "app/design/token_colors.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
+#include "app/gtk/ring_focus.hpp"
 
 namespace velmo {
 namespace {
@@ -75,14 +76,7 @@ ColumnDivider::ColumnDivider(Gtk::Widget& space)
     add_controller(clicks_);
 
     // The ring follows the keyboard focus and whether the window shows it.
-    signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
-    signal_map().connect([this] {
-        windowFocusVisible_.disconnect();
-        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
-            windowFocusVisible_ = window->property_focus_visible().signal_changed().connect([this] { queue_draw(); });
-        }
-    });
-    signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
+    redrawWithFocusRing(*this, windowFocusVisible_);
 
     keys_ = Gtk::EventControllerKey::create();
     keys_->signal_key_pressed().connect(

@@ -11,6 +11,7 @@
 #include "app/design/control_state_reader.hpp"
 #include "app/design/focus_ring_drawing.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/ring_focus.hpp"
 #include "ui/design/focus_ring.hpp"
 #include "ui/design/spacing.hpp"
 
@@ -46,14 +47,7 @@ SidebarRow::SidebarRow()
         update();
     });
     // A Tab onto any place's button rings its row, chosen or not.
-    signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
-    signal_map().connect([this] {
-        windowFocusVisible_.disconnect();
-        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
-            windowFocusVisible_ = window->property_focus_visible().signal_changed().connect([this] { queue_draw(); });
-        }
-    });
-    signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
+    redrawWithFocusRing(*this, windowFocusVisible_);
 }
 
 SidebarRow::~SidebarRow() {
