@@ -600,14 +600,18 @@ void MainWindow::addPane(const Models& models) {
 void MainWindow::addList(const Models& models) {
     std::weak_ptr<SettingsModel> weakSettings = models.settings;
     const auto density = models.settings ? models.settings->rowDensity() : Layout::RowDensity::twoLine;
+    auto tableEnvironment = threadTableEnvironment(*models.model, models.session, [this](ThreadListLayout::Row rows) {
+        if (content_ && content_->list) runScrollBenchmark(content_->list->table().scroller(), rows);
+    });
+    // A key pressed before the rows came (Ctrl+K on a slow start) may have opened a surface outside
+    // the window's regions, which keeps the keyboard it took.
+    tableEnvironment.keyboardHeldElsewhere = [this] {
+        Gtk::Widget* focus = rootFocus(get_root());
+        return focus != nullptr && regions_ && !regions_->regionOf(focus->gobj()).has_value();
+    };
     content_->list = std::make_unique<ThreadListColumn>(ThreadListColumn::Inputs{
         .model = models.model,
-        .tableEnvironment = threadTableEnvironment(*models.model, models.session,
-                                                   [this](ThreadListLayout::Row rows) {
-                                                       if (content_ && content_->list) {
-                                                           runScrollBenchmark(content_->list->table().scroller(), rows);
-                                                       }
-                                                   }),
+        .tableEnvironment = std::move(tableEnvironment),
         .density = density,
         .accounts = models.accounts,
         .clipboard = models.clipboard,

@@ -71,7 +71,13 @@ TEST_F(AppSessionStateTest, FixtureAccountsAddTheirReportLines) {
     const std::vector<std::string> report = accounts->fake()->reportLines();
     ASSERT_FALSE(report.empty());
     ASSERT_GE(lines.size(), report.size());
-    EXPECT_TRUE(std::equal(report.begin(), report.end(), lines.end() - static_cast<std::ptrdiff_t>(report.size())));
+    // The fake mailboxes sync on their own threads, so the call counts may grow between the two
+    // reads: the mailbox each closing line names is what must match, in the report's order.
+    const auto mailboxOf = [](const std::string& line) { return line.substr(0, line.find(": ")); };
+    const auto tail = lines.end() - static_cast<std::ptrdiff_t>(report.size());
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        EXPECT_EQ(mailboxOf(tail[static_cast<std::ptrdiff_t>(i)]), mailboxOf(report[i]));
+    }
     EXPECT_EQ(lineOf(lines, "stored spaces: "), "stored spaces: no database");
 }
 

@@ -262,7 +262,7 @@ void ThreadTableController::applyStartState() {
 
 void ThreadTableController::focusTable(int attempt) {
     if (host_->isInWindow()) {
-        if (!keyboardStaysInSearchField()) host_->takeKeyboard();
+        if (!keyboardStaysInSearchField() && !environment_.keyboardHeldElsewhere()) host_->takeKeyboard();
         if (environment_.runsScrollBenchmark) environment_.startScrollBenchmark(layout_.count());
         return;
     }

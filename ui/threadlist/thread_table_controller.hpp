@@ -66,6 +66,9 @@ public:
         std::function<void(Row rows)> startScrollBenchmark = [](Row) {};
         // The practice scenario that opens at the end of the list.
         std::function<bool()> opensAtEnd = [] { return false; };
+        // Whether something the user opened before the rows came (the palette, a tray, the
+        // settings) holds the keyboard, which the list's start must then leave where it is.
+        std::function<bool()> keyboardHeldElsewhere = [] { return false; };
         // The cold-start "rows loaded" mark; the process's timing when empty.
         std::function<void(std::int64_t threadCount)> markRowsLoaded{};
         // The jump timer's "shown" mark; the process's timer when empty.

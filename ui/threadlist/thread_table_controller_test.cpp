@@ -80,6 +80,7 @@ protected:
         made.reducesMotion = [this] { return reducesMotion; };
         made.momentSlowdown = 2;
         made.opensAtEnd = [this] { return opensAtEnd; };
+        made.keyboardHeldElsewhere = [this] { return keyboardHeldElsewhere; };
         made.markRowsLoaded = [this](std::int64_t threads) { rowsLoaded.push_back(threads); };
         made.markShown = [this] { ++shownMarks; };
         made.timesSearchQuery = [this] { return timesSearchQuery; };
@@ -110,6 +111,7 @@ protected:
     std::unique_ptr<RecordingTableHost> host;
     bool reducesMotion = false;
     bool opensAtEnd = false;
+    bool keyboardHeldElsewhere = false;
     std::vector<std::int64_t> rowsLoaded;
     int shownMarks = 0;
     bool timesSearchQuery = false;
@@ -364,6 +366,17 @@ TEST_F(ThreadTableControllerTest, TheStartStateRunsOnceWithTheThreadCount) {
     const Rect last = host->rectOfRow(tableLayout().count() - 1);
     EXPECT_GE(host->top + 400, last.origin.y + last.size.height);
     EXPECT_EQ(host->keyboardTakes, 1);
+}
+
+TEST_F(ThreadTableControllerTest, TheStartLeavesTheKeyboardWithASurfaceOpenedBeforeTheRowsCame) {
+    keyboardHeldElsewhere = true;
+    show(0, tableLayout());
+    EXPECT_EQ(rowsLoaded, (std::vector<std::int64_t>{50}));
+    EXPECT_EQ(host->keyboardTakes, 0);
+    // The start is over: closing that surface later is not the list's start again.
+    keyboardHeldElsewhere = false;
+    show(1, tableLayout(29));
+    EXPECT_EQ(host->keyboardTakes, 0);
 }
 
 TEST_F(ThreadTableControllerTest, FocusRetriesUntilTheListIsInAWindowAndThenGivesUp) {
