@@ -335,7 +335,9 @@ asio::awaitable<void> MailWebView::performLoad(RenderedDocument document) {
         pageStarted_ = false;
         swallowFinish_ = false;
         webkit_web_view_load_html(webView_, rendered_->html.c_str(), "about:blank");
-        asio::co_spawn(executor_, expireLoad(weak_from_this(), sleep_, limit, generation), asio::detached);
+        loadTimer_ = Task::spawn(executor_, [view = weak_from_this(), sleep = sleep_, limit, generation] {
+            return expireLoad(view, sleep, limit, generation);
+        });
     };
     co_await park<bool>(std::move(registration));
     try {
@@ -356,13 +358,20 @@ asio::awaitable<void> MailWebView::expireLoad(std::weak_ptr<MailWebView> view, S
 }
 
 void MailWebView::finishPendingLoad() {
+    endLoadTimer();
     if (auto pending = std::exchange(pendingLoad_, nullptr)) pending->resume(true);
 }
 
 void MailWebView::failPendingLoad(LoadError::Case which, std::string engineError) {
+    endLoadTimer();
     if (auto pending = std::exchange(pendingLoad_, nullptr)) {
         pending->fail(std::make_exception_ptr(LoadError(which, std::move(engineError))));
     }
+}
+
+void MailWebView::endLoadTimer() {
+    // Left to run out, it would wake the idle main loop long after its load ended.
+    if (auto timer = std::exchange(loadTimer_, std::nullopt)) timer->cancel();
 }
 
 void MailWebView::reset() {

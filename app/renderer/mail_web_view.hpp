@@ -15,6 +15,7 @@
 
 #include "platform/async/clock.hpp"
 #include "platform/async/resumer.hpp"
+#include "platform/async/task.hpp"
 #include "ui/renderer/document_renderer.hpp"
 #include "ui/renderer/mail_web_view_rules.hpp"
 
@@ -102,6 +103,7 @@ private:
 
     void finishPendingLoad();
     void failPendingLoad(LoadError::Case which, std::string engineError = {});
+    void endLoadTimer();
     void updateHoveredLink(std::optional<LinkTarget> link);
     void handleContentProcessTermination();
     // Empties the view and gives its page to onContentProcessFailure.
@@ -130,6 +132,7 @@ private:
     bool scrollsWithEnclosingView_ = false;
     int expectedLoads_ = 0;
     std::shared_ptr<Resumer<bool>> pendingLoad_;
+    std::optional<Task> loadTimer_;  // the pending load's time-out
     long long loadGeneration_ = 0;
     int recoveries_ = 0;
     // The engine's load events of an older page can arrive after a newer page was asked for:

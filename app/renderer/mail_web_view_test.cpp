@@ -11,6 +11,7 @@
 
 #include <asio/co_spawn.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "app/gtk/x11_window.hpp"
 #include "app/renderer/renderer_environment.hpp"
 #include "app/renderer/webkit_content_rule_list_store.hpp"
+#include "platform/async/uptime_clock.hpp"
 #include "platform/files/temporary_directory.hpp"
 #include "platform/log/signpost_recorder.hpp"
 #include "platform/net/host_resolver.hpp"
@@ -172,6 +174,31 @@ protected:
 };
 
 const LinkTarget kCleaned = *LinkTarget::fromHref("https://example.com/a");
+
+// A sleep on the real clock that counts the sleeps under way.
+asio::awaitable<void> countedSleep(std::shared_ptr<std::atomic<int>> sleeping, Sleep sleep, Duration duration) {
+    ++*sleeping;
+    struct Leave {
+        std::atomic<int>& sleeping;
+        ~Leave() { --sleeping; }
+    } leave{*sleeping};
+    co_await sleep(duration);
+}
+
+TEST_F(MailWebViewTest, ALoadAndItsScriptsLeaveNoTimeOutRunningOnceAnswered) {
+    auto sleeping = std::make_shared<std::atomic<int>>(0);
+    const auto counted = MailWebView::create(environment, loop.io.get_executor(),
+                                             [sleeping, sleep = systemUptimeSleep()](Duration duration) {
+                                                 return countedSleep(sleeping, sleep, duration);
+                                             });
+    // Limits no wait below reaches: a time-out still sleeping is one left behind by its answer.
+    counted->loadTimeout = std::chrono::hours(1);
+    counted->scriptTimeout = std::chrono::hours(1);
+    load(page("<p>answered</p>"), counted.get());
+    EXPECT_GT(loop.run(counted->contentHeight()), 0);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return sleeping->load() == 0; }))
+        << sleeping->load() << " time-outs still sleep after their load and scripts answered";
+}
 
 TEST_F(MailWebViewTest, ANewerLoadSupersedesAndOnlyTheCurrentLoadTimesOut) {
     const std::size_t tracedBefore = SignpostRecorder::shared().intervals("load").size();

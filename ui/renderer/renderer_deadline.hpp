@@ -1,7 +1,8 @@
 #pragma once
 // Races a main-thread step that waits for the web engine against a time limit: the engine has no
 // limit of its own, and a step that never answers would leave the reading pane waiting for ever.
-// Neither side is cancelled; the first to answer decides and the other's answer is dropped.
+// The first to answer decides and the other's answer is dropped. The step is never cancelled; the
+// timer is, once the step has answered, so that it does not wake the idle main loop at its end.
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/this_coro.hpp>
@@ -9,12 +10,14 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "platform/async/clock.hpp"
 #include "platform/async/resumer.hpp"
+#include "platform/async/task.hpp"
 
 namespace velmo {
 
@@ -52,6 +55,8 @@ public:
     }
 
     Continuation continuation;
+    // The race's timer; absent until it starts.
+    std::optional<Task> timer;
 };
 
 namespace detail {
@@ -59,14 +64,19 @@ namespace detail {
 template <class T>
 asio::awaitable<void> runRacedWork(std::shared_ptr<OneShot<T>> shot, std::function<asio::awaitable<T>()> work) {
     std::exception_ptr error;
+    std::optional<T> value;
     try {
-        T value = co_await work();
-        shot->resumeReturning(std::move(value));
-        co_return;
+        value.emplace(co_await work());
     } catch (...) {
         error = std::current_exception();
     }
-    shot->resumeThrowing(std::move(error));
+    if (value) {
+        shot->resumeReturning(std::move(*value));
+    } else {
+        shot->resumeThrowing(std::move(error));
+    }
+    // Answered first or late, the race is over.
+    if (shot->timer) shot->timer->cancel();
 }
 
 template <class T>
@@ -89,9 +99,11 @@ asio::awaitable<T> withDeadline(Duration limit, std::string operation, std::func
     std::function<void(std::shared_ptr<Resumer<MainActorBox<T>>>)> registration =
         [&](std::shared_ptr<Resumer<MainActorBox<T>>> continuation) {
             auto shot = std::make_shared<OneShot<T>>(std::move(continuation));
+            // The timer first, so that work answering at once finds it to cancel.
+            shot->timer = Task::spawn(executor, [shot, sleep = std::move(sleep), limit, operation = std::move(operation)] {
+                return detail::runRaceTimer<T>(shot, sleep, limit, operation);
+            });
             asio::co_spawn(executor, detail::runRacedWork<T>(shot, std::move(work)), asio::detached);
-            asio::co_spawn(executor, detail::runRaceTimer<T>(shot, std::move(sleep), limit, std::move(operation)),
-                           asio::detached);
         };
     auto box = co_await park<MainActorBox<T>>(std::move(registration));
     co_return std::move(box.value);

@@ -61,12 +61,15 @@ TEST(RendererTimeoutTest, DescriptionNamesOperationAndSeconds) {
     EXPECT_EQ(RendererTimeout::description("A renderer script", 1500ms), "A renderer script did not finish within 1.5 seconds");
 }
 
-TEST_F(RendererDeadlineTest, ResultBeforeTheLimitComesAtOnceAndTheTimerEndsWithoutEffect) {
+TEST_F(RendererDeadlineTest, ResultBeforeTheLimitComesAtOnceAndEndsTheTimer) {
     race(20s, answerAfter(1s, 7));
     clock.advance(999ms);
     EXPECT_EQ(outcome.resumptions, 0);
     clock.advance(1ms);
     EXPECT_EQ(outcome.value, 7);
+    // A timer left to its end would wake an idle main loop 19 s later for nothing.
+    main.runUntilIdle();
+    EXPECT_EQ(clock.sleeperCount(), 0U);
     clock.advance(19s);
     main.runUntilIdle();
     EXPECT_EQ(outcome.resumptions, 1);
@@ -101,6 +104,8 @@ TEST_F(RendererDeadlineTest, ImmediateErrorPassesAndTheLaterTimeoutIsDropped) {
         co_return 0;
     });
     EXPECT_EQ(outcome.error, "script refused");
+    main.runUntilIdle();
+    EXPECT_EQ(clock.sleeperCount(), 0U);
     clock.advance(20s);
     main.runUntilIdle();
     EXPECT_EQ(outcome.resumptions, 1);
