@@ -166,22 +166,21 @@ public:
     }
 
     // Where the picture stands, from the place it was put at, and how opaque it is.
+    // The widget's own opacity fades it: a redraw, never a layout.
     void show(double x, double y, double opacity) {
-        if (x == x_ && y == y_ && opacity == opacity_) return;
+        set_opacity(opacity);
+        if (x == x_ && y == y_) return;
         x_ = x;
         y_ = y;
-        opacity_ = opacity;
         queue_draw();
     }
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
         GtkSnapshot* raw = snapshot->gobj();
-        gtk_snapshot_push_opacity(raw, opacity_);
         const graphene_point_t offset{static_cast<float>(x_), static_cast<float>(y_)};
         gtk_snapshot_translate(raw, &offset);
         gdk_paintable_snapshot(image_->gobj(), GDK_SNAPSHOT(raw), width_, height_);
-        gtk_snapshot_pop(raw);
     }
 
 private:
@@ -190,8 +189,18 @@ private:
     int height_;
     double x_ = 0;
     double y_ = 0;
-    double opacity_ = 1;
 };
+
+// A row animation's start, read at its first frame: one refresh interval before it. Its step at the
+// start is the rows as they stood, which are on screen already: drawn first, it would hold the
+// change back a frame.
+gint64 rowAnimationStart(const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    const gint64 now = clock->get_frame_time();
+    gint64 interval = 0;
+    gint64 presentation = 0;
+    gdk_frame_clock_get_refresh_info(clock->gobj(), now, &interval, &presentation);
+    return now - (interval > 0 ? interval : G_USEC_PER_SEC / 60);
+}
 
 // Takes a section's header view out of the row view holding it, which then shows nothing.
 void releaseHostedSectionHeader(StackHeader& header) {
@@ -870,7 +879,7 @@ void ThreadTableView::playDeparture(Gtk::Widget& slot, Row row, RowEffect effect
     const auto start = std::make_shared<gint64>(-1);
     picture->add_tick_callback([this, picture, start, effect, duration, width, height](
                                    const Glib::RefPtr<Gdk::FrameClock>& clock) {
-        if (*start < 0) *start = clock->get_frame_time();
+        if (*start < 0) *start = rowAnimationStart(clock);
         const double progress = static_cast<double>(clock->get_frame_time() - *start) / 1e6 / duration;
         const double eased = kThreadTableRowCurve.value(progress);
         double x = 0;
@@ -890,7 +899,7 @@ void ThreadTableView::playArrival(Gtk::Widget& slot, RowEffect effect, double du
     const auto start = std::make_shared<gint64>(-1);
     slot.set_opacity(0);
     slot.add_tick_callback([&slot, start, effect, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-        if (*start < 0) *start = clock->get_frame_time();
+        if (*start < 0) *start = rowAnimationStart(clock);
         const double progress = static_cast<double>(clock->get_frame_time() - *start) / 1e6 / duration;
         const double eased = kThreadTableRowCurve.value(progress);
         const int slide = static_cast<int>(kThreadTableArrivalSlide * (1 - eased));

@@ -347,6 +347,32 @@ TEST_F(ThreadTableViewTest, ALeavingRowIsDrawnOverTheListUntilItHasGone) {
     EXPECT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
 }
 
+// The first frame after the change already moves the leaving row: a first step at its start would
+// draw the row as it was, and the change would show a frame later.
+TEST_F(ThreadTableViewTest, TheFirstFrameAfterADepartureAlreadyMovesTheLeavingRow) {
+    showList();
+    presentAndSettle();
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view->list().gobj()));
+    ASSERT_NE(clock, nullptr);
+    const auto row = *view->controller().layout().firstThreadRow() + 1;
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
+                                     .action = ThreadAction::archive()});
+    struct FirstPaint {
+        Gtk::Widget* effects;
+        std::optional<double> opacity;
+    } first{&view->effects(), std::nullopt};
+    const gulong painted = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, FirstPaint* f) {
+                                                auto* picture = f->effects->get_first_child();
+                                                if (picture && !f->opacity) f->opacity = picture->get_opacity();
+                                            }),
+                                            &first);
+    showList(599);
+    ASSERT_NE(view->effects().get_first_child(), nullptr);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return first.opacity.has_value(); }));
+    g_signal_handler_disconnect(clock, painted);
+    EXPECT_LT(first.opacity.value_or(1), 1) << "the first frame drew the leaving row as it stood";
+}
+
 // A row that only moved is not drawn again, nor compared again once the list view handed it its
 // new position, and every row shows its own thread after a row above it left (the list view hands
 // a moved row view its new position, never a new row).
