@@ -602,7 +602,11 @@ void ChoiceContent::refresh() {
 class OnboardingCardView::Surface : public Gtk::Widget {
 public:
     Surface(Gtk::Widget& column, std::optional<std::string> label) : Glib::ObjectBase("VelmoOnboardingCard"), column_(column) {
-        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
+        // A modal dialog, as it locks the window. A reader that met no focus before the card's (the
+        // window activated before it knew the application) names a focused control's containers
+        // only up to a dialog: the title of a card drawn as a group went unsaid.
+        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_DIALOG, nullptr);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE, -1);
         if (label) nameOnCard(*this, *label);
         // The card takes the keyboard while it shows, so the hidden window behind it keeps none.
         set_focusable(true);

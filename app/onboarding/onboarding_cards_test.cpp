@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "ui/onboarding/onboarding_model_fixture.hpp"
+#include "ui/onboarding/structure_card_look.hpp"
 
 namespace velmo {
 namespace {
@@ -301,6 +305,45 @@ TEST_F(OnboardingCardsTest, EachCardPutsTheKeyboardOnItsFirstControlAsItShows) {
         EXPECT_TRUE(iterateMainLoopUntil([&] { return focusOn(*expected); }));
         window->unset_child();
     }
+}
+
+// The text of the first heading under `root`, depth first; none without one.
+std::optional<std::string> firstHeading(Gtk::Widget& root) {
+    auto* label = dynamic_cast<Gtk::Label*>(&root);
+    if (label && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(root.gobj())) == GTK_ACCESSIBLE_ROLE_HEADING) {
+        return std::string(label->get_text());
+    }
+    for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (auto heading = firstHeading(*child)) return heading;
+    }
+    return std::nullopt;
+}
+
+TEST_F(OnboardingCardsTest, EachCardIsAModalDialogNamedByItsTitleAroundItsMainButton) {
+    // A screen reader that met no focus before the card's (a card started on its step, a film that
+    // gave way before it held the keyboard) names a new control's containers only up to a dialog:
+    // a card drawn as a plain group left its title unsaid there.
+    expectInAccessibleProcess([this] {
+        bool held = true;
+        for (const OnboardingStep& step : OnboardingStep::cardSteps()) {
+            OnboardingCardView view(make(cardState(step)), step, {});
+            GtkWidget* dialog = view.primaryButton().gobj();
+            while (dialog && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(dialog)) != GTK_ACCESSIBLE_ROLE_DIALOG) {
+                dialog = gtk_widget_get_parent(dialog);
+            }
+            // The spaces' card heads its own content, which the wiring makes; its title is fixed.
+            const std::optional<std::string> title =
+                step == OnboardingStep::structure ? std::string(StructureCardLook::kTitle) : firstHeading(view);
+            const bool named = dialog && gtk_widget_is_ancestor(dialog, GTK_WIDGET(view.gobj())) && title &&
+                               gtk_test_accessible_check_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                                  title->c_str()) == nullptr &&
+                               gtk_test_accessible_check_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_MODAL,
+                                                                  TRUE) == nullptr;
+            if (!named) std::cerr << step.stepKey() << ": no modal dialog named " << title.value_or("(no heading)") << "\n";
+            held = held && named;
+        }
+        return held;
+    });
 }
 
 TEST_F(OnboardingCardsTest, AssistiveTechnologiesHearTheAnswersTheSwitchAndTheProgress) {

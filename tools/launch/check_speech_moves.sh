@@ -2,8 +2,9 @@
 # What a screen reader's user hears as the keyboard moves a highlight, with Orca 43 against the real
 # window (tools/launch/orca_steps.sh): Down in the command palette speaks each row it reaches, Down
 # in Settings' sections speaks each section it selects, and each of the twelve first-run cards,
-# from the welcome card to the spaces, is named by its title as Enter reaches it. Nothing here walks
-# the accessibility tree: Orca never does, and a walk changes what the toolkit tells it.
+# from the welcome card to the spaces, is named by its title as Enter reaches it, as is the first
+# card after the film, without it, or started on its step. Nothing here walks the accessibility
+# tree: Orca never does, and a walk changes what the toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech_moves.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -61,9 +62,11 @@ expect "a second Down speaks Privacy" spoken "$(wait_spoken "Privacy push button
 stop_velmo
 stop_orca
 
-# The first run: the film, skipped by Escape, gives way to the welcome card, and Enter (after the
-# digits a card's question takes) goes from each card to the next, whose title Orca says as the
-# keyboard lands on its first control.
+# The first run. Each card is a modal dialog named by its title, which Orca says as the keyboard
+# lands on the card's first control, whatever held the keyboard before: here the film, skipped
+# by Escape (on a slow run it gives way before it ever takes the keyboard), and below the film
+# played to its end, no film at all, and a card started on its step, where nothing did. Then
+# Enter (after the digits a card's question takes) goes from each card to the next.
 start_orca
 first_run_option=--onboarding=auto
 start_velmo --window-size=1280x800 --intro-sound=off
@@ -71,11 +74,7 @@ timeout 10 xdotool windowfocus --sync "$window"
 wait_orca_knows velmo
 orca_mark
 xdotool key Escape
-# The welcome card's title is heard only where the film held the keyboard before it: on a slow run
-# (the sanitizer's) the film gives way before it takes the keyboard, and Orca then says only the
-# card's button. Until the film hands the keyboard on, that title is read but not required here.
-welcome=$(wait_spoken "Welcome to Velmo panel" 5)
-[[ "$welcome" == spoken ]] || echo "note: the welcome card's title was not spoken (the film never held the keyboard)"
+expect "Escape in the film speaks the welcome card's title" spoken "$(wait_spoken "Welcome to Velmo dialog")"
 expect "and its main button has the keyboard" spoken "$(wait_spoken "Next push button")"
 card() {  # title of the next card, digits pressed on this one...
   local title=$1
@@ -83,7 +82,7 @@ card() {  # title of the next card, digits pressed on this one...
   for digit in "$@"; do xdotool key "$digit"; done
   orca_mark
   xdotool key Return
-  expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title panel")"
+  expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title dialog")"
 }
 card "Add your first account"
 card "What do you use mail for?"
@@ -96,7 +95,30 @@ card "Pictures from senders" 6
 card "Notifications"
 card "Writing help"
 card "Your spaces"
-
 stop_velmo
+stop_orca
+
+# A first run whose first card nothing held the keyboard before: Orca is listening before the
+# window starts, so the mark is taken before it. Each run keeps its state apart, as a first launch.
+runs=0
+first_card_heard() {  # what, title, options...
+  local what=$1 title=$2
+  shift 2
+  runs=$((runs + 1))
+  start_orca
+  orca_mark
+  start_velmo --window-size=1280x800 --intro-sound=off --onboarding-store="first-card-$runs" "$@"
+  timeout 10 xdotool windowfocus --sync "$window"
+  wait_orca_knows velmo
+  expect "$what speaks \"$title\"" spoken "$(wait_spoken "$title dialog")"
+  stop_velmo
+  stop_orca
+}
+first_card_heard "the short film played to its end" "Welcome to Velmo" --reduce-motion
+first_card_heard "a first run without the film" "Welcome to Velmo" --intro=skip
+first_run_option=--onboarding=always
+first_card_heard "a first run started on a question" "What do you do with your inbox today?" \
+  --onboarding-step=question:habit
+
 [[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
 finish
