@@ -159,6 +159,21 @@ void addReporter(WebKitUserContentManager* manager, std::string_view name, WebKi
     webkit_user_content_manager_add_script(manager, script);
 }
 
+// When Tab runs off the page's end, the engine hands the move to the toolkit from the view itself;
+// GTK 4 then goes into the view's children first, and the view keeps a hidden text view of its own
+// there (it only translates keys into editing commands). That helper took the keyboard and held
+// it, so Tab never left the page. Out of the chain, the move goes on past the view.
+void keepKeyHelpersOutOfFocusChain(WebKitWebView* view) {
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_TEXT_VIEW(child)) gtk_widget_set_can_focus(child, FALSE);
+    }
+}
+
+bool isTabKey(guint keyval) {
+    return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab;
+}
+
 void openWithDefaultHandler(const LinkTarget& target) {
     // The desktop's handler for the scheme, started by GIO: never a shell, never a command line.
     g_app_info_launch_default_for_uri_async(
@@ -209,6 +224,7 @@ void MailWebView::build() {
                            "user-content-manager", contentManager_, nullptr)));
     g_object_unref(settings);
     environment_->noteView(webView_);
+    keepKeyHelpersOutOfFocusChain(webView_);
     const GdkRGBA clear{0, 0, 0, 0};  // the page is drawn on whatever the host shows behind it
     webkit_web_view_set_background_color(webView_, &clear);
 
@@ -289,6 +305,21 @@ void MailWebView::build() {
                      this);
     gtk_widget_add_controller(GTK_WIDGET(webView_), scrollController_);  // the widget takes it
 
+    // Sees each Tab the page is given, before the engine does.
+    tabController_ = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(tabController_, GTK_PHASE_CAPTURE);
+    g_signal_connect(tabController_, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType,
+                                    gpointer self) -> gboolean {
+                         if (isTabKey(keyval)) {
+                             static_cast<MailWebView*>(self)->noteTab(
+                                 gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+                         }
+                         return FALSE;
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(webView_), tabController_);
+
     copyLinkAction_ = g_simple_action_new("copy-link", nullptr);
     g_signal_connect(copyLinkAction_, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                          auto* self = static_cast<MailWebView*>(data);
@@ -301,6 +332,9 @@ MailWebView::~MailWebView() {
     g_signal_handlers_disconnect_by_data(webView_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     g_signal_handlers_disconnect_by_data(scrollController_, this);
+    g_signal_handlers_disconnect_by_data(tabController_, this);
+    unwatchRoot();
+    if (lastTab_ != nullptr) gdk_event_unref(lastTab_);
     g_signal_handlers_disconnect_by_data(copyLinkAction_, this);
     WebKitInlineImageScheme::of(webkit_web_view_get_context(webView_)).detach(webView_);
     g_object_unref(copyLinkAction_);
@@ -563,6 +597,51 @@ void MailWebView::copyHoveredLink() {
 void MailWebView::copyLink(const LinkTarget& link) const {
     const std::shared_ptr<Clipboard> target = environment_->clipboard ? environment_->clipboard : clipboard;
     if (target) target->setText(link.url.text());
+}
+
+void MailWebView::noteTab(GdkEvent* event) {
+    if (event == nullptr || event == lastTab_) return;  // the engine's own second pass of it
+    if (lastTab_ != nullptr) gdk_event_unref(lastTab_);
+    lastTab_ = gdk_event_ref(event);
+    watchRoot();
+}
+
+bool MailWebView::swallowsHandedOnTab(GdkEvent* event) const {
+    if (event == nullptr || event != lastTab_) return false;
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_));
+    GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+    // A Tab the page gave back while it keeps the keyboard is the window's to handle.
+    return focus == nullptr || (focus != GTK_WIDGET(webView_) && !gtk_widget_is_ancestor(focus, GTK_WIDGET(webView_)));
+}
+
+void MailWebView::watchRoot() {
+    auto* root = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(webView_)));
+    if (root == watchedRoot_) return;
+    unwatchRoot();
+    if (root == nullptr) return;
+    watchedRoot_ = root;
+    g_object_add_weak_pointer(G_OBJECT(root), reinterpret_cast<gpointer*>(&watchedRoot_));
+    // In the capture phase: the window's own Tab, which would move the keyboard again, comes later.
+    rootWatch_ = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(rootWatch_, GTK_PHASE_CAPTURE);
+    g_signal_connect(rootWatch_, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey* controller, guint, guint, GdkModifierType,
+                                    gpointer self) -> gboolean {
+                         return static_cast<MailWebView*>(self)->swallowsHandedOnTab(
+                             gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+                     }),
+                     this);
+    gtk_widget_add_controller(root, rootWatch_);  // the window takes it
+}
+
+void MailWebView::unwatchRoot() {
+    if (watchedRoot_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(rootWatch_, this);
+        gtk_widget_remove_controller(watchedRoot_, rootWatch_);
+        g_object_remove_weak_pointer(G_OBJECT(watchedRoot_), reinterpret_cast<gpointer*>(&watchedRoot_));
+    }
+    watchedRoot_ = nullptr;
+    rootWatch_ = nullptr;
 }
 
 bool MailWebView::handleScroll(GtkEventController* controller, double dx, double dy) {

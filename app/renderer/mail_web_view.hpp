@@ -24,6 +24,8 @@ typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _GSimpleAction GSimpleAction;
 typedef struct _GtkEventController GtkEventController;
+typedef struct _GdkEvent GdkEvent;
+typedef struct _GtkWidget GtkWidget;
 
 namespace velmo {
 
@@ -112,6 +114,10 @@ private:
     void customizeMenu(WebKitContextMenu* menu);
     void copyLink(const LinkTarget& link) const;
     bool handleScroll(GtkEventController* controller, double dx, double dy);
+    void noteTab(GdkEvent* event);
+    bool swallowsHandedOnTab(GdkEvent* event) const;
+    void watchRoot();
+    void unwatchRoot();
 
     std::shared_ptr<RendererEnvironment> environment_;
     asio::any_io_executor executor_;
@@ -120,7 +126,14 @@ private:
     WebKitWebView* webView_ = nullptr;
     WebKitUserContentManager* contentManager_ = nullptr;
     GtkEventController* scrollController_ = nullptr;
+    GtkEventController* tabController_ = nullptr;
     GSimpleAction* copyLinkAction_ = nullptr;
+    // The last Tab the page was given. When Tab runs off the page, the engine moves the keyboard
+    // on itself and then also reports the key unhandled and puts that same event back to the
+    // window, which would move the keyboard a second time: the window's watch drops it there.
+    GdkEvent* lastTab_ = nullptr;
+    GtkWidget* watchedRoot_ = nullptr;  // weak
+    GtkEventController* rootWatch_ = nullptr;
 
     std::optional<RenderedDocument> rendered_;
     std::optional<LinkTarget> hoveredLink_;

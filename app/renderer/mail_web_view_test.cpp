@@ -5,6 +5,9 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <webkit/webkit.h>
@@ -561,6 +564,66 @@ TEST_F(MailWebViewTest, HandsVerticalScrollingToTheEnclosingViewWhenAsked) {
     ASSERT_TRUE(xdotool("click 5"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return evaluate("window.scrollY") != "0"; }));
     EXPECT_EQ(scroller.get_vadjustment()->get_value(), enclosing);
+    window->unset_child();
+}
+
+// Tab goes through the page's links and on to the control after the view, and Shift+Tab back
+// through them to the control before it, as between any two controls of a window: once, not into
+// the view's own hidden helpers and not a second step on past the next control.
+TEST_F(MailWebViewTest, TabGoesThroughThePagesLinksAndOnPastTheViewBothWays) {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(400, 300);
+    Gtk::Box box(Gtk::Orientation::VERTICAL);
+    Gtk::Button before("before");
+    Gtk::Button after("after");
+    Gtk::Button last("last");
+    gtk_widget_set_vexpand(GTK_WIDGET(view->webView()), TRUE);
+    box.append(before);
+    gtk_box_append(box.gobj(), GTK_WIDGET(view->webView()));
+    box.append(after);
+    box.append(last);
+    window->set_child(box);
+    // The presses the window has seen, so each step waits for its own key.
+    int presses = 0;
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [&presses](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab) ++presses;
+            return false;
+        },
+        false);
+    window->add_controller(keys);
+    ASSERT_TRUE(presentForInput(*window, box));
+    load(page("<p><a href=\"velmo-link://m0/0\">one</a> and <a href=\"velmo-link://m0/0\">two</a></p>"));
+    before.grab_focus();
+
+    const auto focused = [&]() -> std::string {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
+        if (focus == GTK_WIDGET(view->webView())) {
+            return "page:" + evaluate("document.activeElement.tagName == 'A' ? document.activeElement.textContent : ''");
+        }
+        if (focus == nullptr) return "nothing";
+        if (GTK_IS_BUTTON(focus)) return gtk_button_get_label(GTK_BUTTON(focus));
+        return G_OBJECT_TYPE_NAME(focus);
+    };
+    // One press, and where the keyboard is once the page has answered it (a script's answer
+    // comes after the page's answer to the key) and the events it gave back have run.
+    const auto press = [&](const char* key) -> std::string {
+        const int seen = presses;
+        if (!xdotool(std::string("key ") + key) || !iterateMainLoopUntil([&] { return presses > seen; })) return "no key";
+        evaluate("0");
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return focused();
+    };
+    std::vector<std::string> forward;
+    for (int step = 0; step < 4; ++step) forward.push_back(press("Tab"));
+    EXPECT_EQ(forward, (std::vector<std::string>{"page:", "page:one", "page:two", "after"}));
+    EXPECT_EQ(press("shift+Tab"), "page:");
+    std::vector<std::string> back;
+    for (int step = 0; step < 3; ++step) back.push_back(press("shift+Tab"));
+    EXPECT_EQ(back, (std::vector<std::string>{"page:two", "page:one", "before"}));
     window->unset_child();
 }
 
