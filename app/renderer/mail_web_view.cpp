@@ -611,7 +611,12 @@ bool MailWebView::swallowsHandedOnTab(GdkEvent* event) const {
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_));
     GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
     // A Tab the page gave back while it keeps the keyboard is the window's to handle.
-    return focus == nullptr || (focus != GTK_WIDGET(webView_) && !gtk_widget_is_ancestor(focus, GTK_WIDGET(webView_)));
+    if (focus != nullptr && (focus == GTK_WIDGET(webView_) || gtk_widget_is_ancestor(focus, GTK_WIDGET(webView_)))) {
+        return false;
+    }
+    // The window never saw this Tab, which would have shown the rings: a move by key shows them.
+    if (GTK_IS_WINDOW(root)) gtk_window_set_focus_visible(GTK_WINDOW(root), TRUE);
+    return true;
 }
 
 void MailWebView::watchRoot() {
