@@ -66,6 +66,11 @@ WebKitUserScript* hoverUserScript() {
     return script;
 }
 
+WebKitUserScript* focusUserScript() {
+    static WebKitUserScript* const script = userScript(Rules::focusScript());
+    return script;
+}
+
 ScriptValue scriptValue(JSCValue* value, int depth = 0) {
     if (value == nullptr || depth > 8) return {};
     if (jsc_value_is_number(value)) return {jsc_value_to_double(value)};
@@ -293,6 +298,12 @@ void MailWebView::build() {
                 }),
                 this);
 
+    addReporter(contentManager_, Rules::focusHandlerName, focusUserScript(),
+                G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
+                    static_cast<MailWebView*>(self)->handleFocus(scriptValue(value));
+                }),
+                this);
+
     // Seen before the page's own scroll handling, so a forwarded scroll never moves the page.
     scrollController_ = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
     gtk_event_controller_set_propagation_phase(scrollController_, GTK_PHASE_CAPTURE);
@@ -360,6 +371,7 @@ asio::awaitable<void> MailWebView::performLoad(RenderedDocument document) {
     schemeHandler_->messageIDs = std::move(messageIDs);
     rendered_ = std::move(document);
     updateHoveredLink(std::nullopt);
+    handleFocus({});  // the page that held a control is gone
     if (!environment_->acquireWebProcess()) throw LoadError(LoadError::Case::contentProcessCannotStart);
     ++expectedLoads_;
     const long long generation = ++loadGeneration_;
@@ -406,6 +418,7 @@ void MailWebView::reset() {
     schemeHandler_->messageIDs.clear();
     schemeHandler_->remoteImages = nullptr;
     updateHoveredLink(std::nullopt);
+    handleFocus({});
     pageStarted_ = false;
     // Without a web process that can start, the view stays as it is: it shows no page either way,
     // and no load is expected of it.
@@ -490,6 +503,25 @@ void MailWebView::handleHover(const ScriptValue& body) {
     const auto* href = std::get_if<std::string>(&body.value);
     if (href == nullptr) return;
     updateHoveredLink(Rules::hoveredLink(*href, rendered_ ? &*rendered_ : nullptr));
+}
+
+void MailWebView::handleFocus(const ScriptValue& body) {
+    pageControl_ = Rules::focusedControl(body);
+    // The engine's own account of the page never reaches the accessibility bus with this toolkit,
+    // so the view itself carries the name and state of the page's control that holds the keyboard;
+    // a reader hears the focused node's name change.
+    auto* accessible = GTK_ACCESSIBLE(webView_);
+    if (!pageControl_) {
+        gtk_accessible_reset_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
+        gtk_accessible_reset_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED);
+        return;
+    }
+    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, pageControl_->name.c_str(), -1);
+    if (pageControl_->expanded) {
+        gtk_accessible_update_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED, *pageControl_->expanded ? TRUE : FALSE, -1);
+    } else {
+        gtk_accessible_reset_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED);
+    }
 }
 
 void MailWebView::decide(WebKitPolicyDecision* decision, int type) {

@@ -69,6 +69,10 @@ public:
 
     [[nodiscard]] const std::optional<RenderedDocument>& rendered() const noexcept { return rendered_; }
     [[nodiscard]] const std::optional<LinkTarget>& hoveredLink() const noexcept { return hoveredLink_; }
+    // The page's control that holds the keyboard, which the view's accessible node names.
+    [[nodiscard]] const std::optional<MailWebViewRules::PageControl>& pageControl() const noexcept {
+        return pageControl_;
+    }
 
     // Vertical scrolling goes to the enclosing scrolled window instead of the page.
     [[nodiscard]] bool scrollsWithEnclosingView() const noexcept { return scrollsWithEnclosingView_; }
@@ -110,6 +114,7 @@ private:
     void handBackLostPage();
     void handleSize(const ScriptValue& body);
     void handleHover(const ScriptValue& body);
+    void handleFocus(const ScriptValue& body);
     void decide(WebKitPolicyDecision* decision, int type);
     void customizeMenu(WebKitContextMenu* menu);
     void copyLink(const LinkTarget& link) const;
@@ -137,6 +142,7 @@ private:
 
     std::optional<RenderedDocument> rendered_;
     std::optional<LinkTarget> hoveredLink_;
+    std::optional<MailWebViewRules::PageControl> pageControl_;
     // The link of the open context menu: the pointer leaves the page for the menu, and the
     // hovered link with it, before "Copy link" is chosen.
     std::optional<LinkTarget> menuLink_;

@@ -627,6 +627,30 @@ TEST_F(MailWebViewTest, TabGoesThroughThePagesLinksAndOnPastTheViewBothWays) {
     window->unset_child();
 }
 
+// The page's own account of its controls never reaches the accessibility bus, so the view names
+// the one holding the keyboard: a quoted-text toggle by the words it shows, with whether it is
+// open, following Space; a link by its text; nothing once the keyboard is on no control.
+TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
+    using Control = MailWebViewRules::PageControl;
+    showInWindow();
+    ASSERT_TRUE(focusForKeys(*window));
+    const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
+    load(page("<style>" + sheet + "</style><p>Thanks.</p><details class=\"velmo-quote\"><summary></summary>"
+              "<div>Earlier words</div></details><p><a href=\"velmo-link://m0/0\">the <b>plan</b></a></p>"));
+    gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
+    const auto reaches = [&](const char* key, const Control& wanted) {
+        return xdotool(std::string("key ") + key) && iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
+    };
+    EXPECT_TRUE(reaches("Tab", Control{"Show quoted text", false})) << view->pageControl().value_or(Control{}).name;
+    EXPECT_TRUE(reaches("space", Control{"Hide quoted text", true}));
+    EXPECT_EQ(evaluate("document.querySelector('details').open ? 'open' : 'shut'"), "open");
+    EXPECT_TRUE(reaches("Tab", Control{"the plan", std::nullopt}));
+    EXPECT_TRUE(reaches("shift+Tab", Control{"Hide quoted text", true}));
+    EXPECT_TRUE(reaches("space", Control{"Show quoted text", false}));
+    evaluate("document.activeElement.blur(), 0");
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !view->pageControl(); }));
+}
+
 // The items of a context menu as the view left it, read before it would open.
 struct SeenMenu {
     std::vector<std::string> labels;  // a separator is "-"

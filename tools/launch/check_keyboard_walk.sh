@@ -84,10 +84,11 @@ walk() {  # key, most stops
   while [[ $stops -lt $2 ]]; do
     xdotool key "$1"
     next=$(holder_after "$at")
-    # A mail's page goes round its own links before Tab leaves it: the page draws their focus and
-    # its own process tells the bus about them, so the walk presses on until the keyboard is out.
+    # A mail's page (the web view, a filler to the bus, named as its control that holds the
+    # keyboard) goes round its own links before Tab leaves it and draws their focus itself, so
+    # the walk presses on until the keyboard is out.
     for _ in $(seq 1 60); do
-      [[ "$at" == *$'\t'WebKitWebView$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
+      [[ "$at" == filler$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
       xdotool key "$1"
       sleep 0.3
       next=$(holder)
@@ -98,7 +99,7 @@ walk() {  # key, most stops
       return
     fi
     extents=${next##*$'\t'}
-    [[ "$next" != *$'\t'WebKitWebView$'\t'* ]] &&
+    [[ "$next" != filler$'\t'* ]] &&
       expect "the ring at ${next%$'\t'*}" drawn "$(ring_follows "$extents" "$before")"
     before=$extents
     printf '%s\n' "${next%$'\t'*}" >>"$home/walk"
@@ -223,8 +224,12 @@ timeout 10 xdotool windowfocus --sync "$window"
 page_shown() { tree | awk -F'\t' '$2 == "filler" && $3 == "WebKitWebView" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
 expect "the newsletter's page shows" shown "$(wait_for shown page_shown)"
 expect "F6 comes to the reading pane" reached "$(until_holder F6 $'push button\tArchive' 5)"
-page=$'filler\tWebKitWebView\t'
+page=$'filler\t'
 expect "Tab reaches the page" reached "$(until_holder Tab "$page" 40)"
+# The page's own account of its links never reaches the bus: the view is named as the one that
+# holds the keyboard.
+xdotool key Tab
+expect "the page's first link is named by its text" $'filler\tRead the story' "$(holder_after "$(holder)" | cut -f1,2)"
 # Presses the key while the page holds the keyboard (its links are the page's own stops, which its
 # own process tells the bus about), at most 30 times; prints the stop it leaves for, and the count.
 out_of_page() {  # key
