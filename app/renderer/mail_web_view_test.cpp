@@ -22,6 +22,7 @@
 
 // Before the X11 headers, whose macros would take some of its names.
 #include "app/renderer/webkit_test_support.hpp"
+#include "app/design/accessibility_fixture.hpp"
 #include "tools/fake-gmail/remote_image_server.hpp"
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/real_input_fixture.hpp"
@@ -649,6 +650,36 @@ TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
     EXPECT_TRUE(reaches("space", Control{"Show quoted text", false}));
     evaluate("document.activeElement.blur(), 0");
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !view->pageControl(); }));
+}
+
+// What a screen reader reads of the toggle over the accessibility bus: its words and whether it is
+// open, on the node that holds the keyboard.
+TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityBus) {
+    expectInAccessibleProcess(
+        [this] {
+            using Control = MailWebViewRules::PageControl;
+            showInWindow();
+            if (!focusForKeys(*window)) return false;
+            const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
+            load(page("<style>" + sheet + "</style><details class=\"velmo-quote\"><summary></summary>"
+                      "<div>Earlier words</div></details>"));
+            gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
+            const auto reaches = [&](const char* key, const Control& wanted) {
+                return xdotool(std::string("key ") + key) &&
+                       iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
+            };
+            if (!reaches("Tab", Control{"Show quoted text", false})) return false;
+            const std::string shut = readOwnAccessibility("states", {"filler", "Show quoted text"});
+            if (!reaches("space", Control{"Hide quoted text", true})) return false;
+            const std::string open = readOwnAccessibility("states", {"filler", "Hide quoted text"});
+            std::cerr << "shut: " << shut << "open: " << open;
+            const auto has = [](const std::string& states, const std::string& state) {
+                return (" " + states + " ").find(" " + state + " ") != std::string::npos;
+            };
+            return has(shut, "expandable") && has(shut, "focused") && !has(shut, "expanded") &&
+                   has(open, "expanded") && has(open, "focused");
+        },
+        "atspi");
 }
 
 // The items of a context menu as the view left it, read before it would open.
