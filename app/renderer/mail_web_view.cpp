@@ -66,6 +66,11 @@ WebKitUserScript* hoverUserScript() {
     return script;
 }
 
+WebKitUserScript* focusUserScript() {
+    static WebKitUserScript* const script = userScript(Rules::focusScript());
+    return script;
+}
+
 ScriptValue scriptValue(JSCValue* value, int depth = 0) {
     if (value == nullptr || depth > 8) return {};
     if (jsc_value_is_number(value)) return {jsc_value_to_double(value)};
@@ -159,6 +164,21 @@ void addReporter(WebKitUserContentManager* manager, std::string_view name, WebKi
     webkit_user_content_manager_add_script(manager, script);
 }
 
+// When Tab runs off the page's end, the engine hands the move to the toolkit from the view itself;
+// GTK 4 then goes into the view's children first, and the view keeps a hidden text view of its own
+// there (it only translates keys into editing commands). That helper took the keyboard and held
+// it, so Tab never left the page. Out of the chain, the move goes on past the view.
+void keepKeyHelpersOutOfFocusChain(WebKitWebView* view) {
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_TEXT_VIEW(child)) gtk_widget_set_can_focus(child, FALSE);
+    }
+}
+
+bool isTabKey(guint keyval) {
+    return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab;
+}
+
 void openWithDefaultHandler(const LinkTarget& target) {
     // The desktop's handler for the scheme, started by GIO: never a shell, never a command line.
     g_app_info_launch_default_for_uri_async(
@@ -209,6 +229,7 @@ void MailWebView::build() {
                            "user-content-manager", contentManager_, nullptr)));
     g_object_unref(settings);
     environment_->noteView(webView_);
+    keepKeyHelpersOutOfFocusChain(webView_);
     const GdkRGBA clear{0, 0, 0, 0};  // the page is drawn on whatever the host shows behind it
     webkit_web_view_set_background_color(webView_, &clear);
 
@@ -277,6 +298,12 @@ void MailWebView::build() {
                 }),
                 this);
 
+    addReporter(contentManager_, Rules::focusHandlerName, focusUserScript(),
+                G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
+                    static_cast<MailWebView*>(self)->handleFocus(scriptValue(value));
+                }),
+                this);
+
     // Seen before the page's own scroll handling, so a forwarded scroll never moves the page.
     scrollController_ = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
     gtk_event_controller_set_propagation_phase(scrollController_, GTK_PHASE_CAPTURE);
@@ -288,6 +315,21 @@ void MailWebView::build() {
                      }),
                      this);
     gtk_widget_add_controller(GTK_WIDGET(webView_), scrollController_);  // the widget takes it
+
+    // Sees each Tab the page is given, before the engine does.
+    tabController_ = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(tabController_, GTK_PHASE_CAPTURE);
+    g_signal_connect(tabController_, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType,
+                                    gpointer self) -> gboolean {
+                         if (isTabKey(keyval)) {
+                             static_cast<MailWebView*>(self)->noteTab(
+                                 gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+                         }
+                         return FALSE;
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(webView_), tabController_);
 
     copyLinkAction_ = g_simple_action_new("copy-link", nullptr);
     g_signal_connect(copyLinkAction_, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
@@ -301,6 +343,9 @@ MailWebView::~MailWebView() {
     g_signal_handlers_disconnect_by_data(webView_, this);
     g_signal_handlers_disconnect_by_data(contentManager_, this);
     g_signal_handlers_disconnect_by_data(scrollController_, this);
+    g_signal_handlers_disconnect_by_data(tabController_, this);
+    unwatchRoot();
+    if (lastTab_ != nullptr) gdk_event_unref(lastTab_);
     g_signal_handlers_disconnect_by_data(copyLinkAction_, this);
     WebKitInlineImageScheme::of(webkit_web_view_get_context(webView_)).detach(webView_);
     g_object_unref(copyLinkAction_);
@@ -326,6 +371,7 @@ asio::awaitable<void> MailWebView::performLoad(RenderedDocument document) {
     schemeHandler_->messageIDs = std::move(messageIDs);
     rendered_ = std::move(document);
     updateHoveredLink(std::nullopt);
+    handleFocus({});  // the page that held a control is gone
     if (!environment_->acquireWebProcess()) throw LoadError(LoadError::Case::contentProcessCannotStart);
     ++expectedLoads_;
     const long long generation = ++loadGeneration_;
@@ -381,6 +427,7 @@ void MailWebView::reset() {
     schemeHandler_->messageIDs.clear();
     schemeHandler_->remoteImages = nullptr;
     updateHoveredLink(std::nullopt);
+    handleFocus({});
     pageStarted_ = false;
     // Without a web process that can start, the view stays as it is: it shows no page either way,
     // and no load is expected of it.
@@ -465,6 +512,25 @@ void MailWebView::handleHover(const ScriptValue& body) {
     const auto* href = std::get_if<std::string>(&body.value);
     if (href == nullptr) return;
     updateHoveredLink(Rules::hoveredLink(*href, rendered_ ? &*rendered_ : nullptr));
+}
+
+void MailWebView::handleFocus(const ScriptValue& body) {
+    pageControl_ = Rules::focusedControl(body);
+    // The engine's own account of the page never reaches the accessibility bus with this toolkit,
+    // so the view itself carries the name and state of the page's control that holds the keyboard;
+    // a reader hears the focused node's name change.
+    auto* accessible = GTK_ACCESSIBLE(webView_);
+    if (!pageControl_) {
+        gtk_accessible_reset_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
+        gtk_accessible_reset_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED);
+        return;
+    }
+    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, pageControl_->name.c_str(), -1);
+    if (pageControl_->expanded) {
+        gtk_accessible_update_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED, *pageControl_->expanded ? TRUE : FALSE, -1);
+    } else {
+        gtk_accessible_reset_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED);
+    }
 }
 
 void MailWebView::decide(WebKitPolicyDecision* decision, int type) {
@@ -572,6 +638,56 @@ void MailWebView::copyHoveredLink() {
 void MailWebView::copyLink(const LinkTarget& link) const {
     const std::shared_ptr<Clipboard> target = environment_->clipboard ? environment_->clipboard : clipboard;
     if (target) target->setText(link.url.text());
+}
+
+void MailWebView::noteTab(GdkEvent* event) {
+    if (event == nullptr || event == lastTab_) return;  // the engine's own second pass of it
+    if (lastTab_ != nullptr) gdk_event_unref(lastTab_);
+    lastTab_ = gdk_event_ref(event);
+    watchRoot();
+}
+
+bool MailWebView::swallowsHandedOnTab(GdkEvent* event) const {
+    if (event == nullptr || event != lastTab_) return false;
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_));
+    GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+    // A Tab the page gave back while it keeps the keyboard is the window's to handle.
+    if (focus != nullptr && (focus == GTK_WIDGET(webView_) || gtk_widget_is_ancestor(focus, GTK_WIDGET(webView_)))) {
+        return false;
+    }
+    // The window never saw this Tab, which would have shown the rings: a move by key shows them.
+    if (GTK_IS_WINDOW(root)) gtk_window_set_focus_visible(GTK_WINDOW(root), TRUE);
+    return true;
+}
+
+void MailWebView::watchRoot() {
+    auto* root = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(webView_)));
+    if (root == watchedRoot_) return;
+    unwatchRoot();
+    if (root == nullptr) return;
+    watchedRoot_ = root;
+    g_object_add_weak_pointer(G_OBJECT(root), reinterpret_cast<gpointer*>(&watchedRoot_));
+    // In the capture phase: the window's own Tab, which would move the keyboard again, comes later.
+    rootWatch_ = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(rootWatch_, GTK_PHASE_CAPTURE);
+    g_signal_connect(rootWatch_, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey* controller, guint, guint, GdkModifierType,
+                                    gpointer self) -> gboolean {
+                         return static_cast<MailWebView*>(self)->swallowsHandedOnTab(
+                             gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+                     }),
+                     this);
+    gtk_widget_add_controller(root, rootWatch_);  // the window takes it
+}
+
+void MailWebView::unwatchRoot() {
+    if (watchedRoot_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(rootWatch_, this);
+        gtk_widget_remove_controller(watchedRoot_, rootWatch_);
+        g_object_remove_weak_pointer(G_OBJECT(watchedRoot_), reinterpret_cast<gpointer*>(&watchedRoot_));
+    }
+    watchedRoot_ = nullptr;
+    rootWatch_ = nullptr;
 }
 
 bool MailWebView::handleScroll(GtkEventController* controller, double dx, double dy) {

@@ -25,6 +25,8 @@ typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _GSimpleAction GSimpleAction;
 typedef struct _GtkEventController GtkEventController;
+typedef struct _GdkEvent GdkEvent;
+typedef struct _GtkWidget GtkWidget;
 
 namespace velmo {
 
@@ -68,6 +70,10 @@ public:
 
     [[nodiscard]] const std::optional<RenderedDocument>& rendered() const noexcept { return rendered_; }
     [[nodiscard]] const std::optional<LinkTarget>& hoveredLink() const noexcept { return hoveredLink_; }
+    // The page's control that holds the keyboard, which the view's accessible node names.
+    [[nodiscard]] const std::optional<MailWebViewRules::PageControl>& pageControl() const noexcept {
+        return pageControl_;
+    }
 
     // Vertical scrolling goes to the enclosing scrolled window instead of the page.
     [[nodiscard]] bool scrollsWithEnclosingView() const noexcept { return scrollsWithEnclosingView_; }
@@ -110,10 +116,15 @@ private:
     void handBackLostPage();
     void handleSize(const ScriptValue& body);
     void handleHover(const ScriptValue& body);
+    void handleFocus(const ScriptValue& body);
     void decide(WebKitPolicyDecision* decision, int type);
     void customizeMenu(WebKitContextMenu* menu);
     void copyLink(const LinkTarget& link) const;
     bool handleScroll(GtkEventController* controller, double dx, double dy);
+    void noteTab(GdkEvent* event);
+    bool swallowsHandedOnTab(GdkEvent* event) const;
+    void watchRoot();
+    void unwatchRoot();
 
     std::shared_ptr<RendererEnvironment> environment_;
     asio::any_io_executor executor_;
@@ -122,10 +133,18 @@ private:
     WebKitWebView* webView_ = nullptr;
     WebKitUserContentManager* contentManager_ = nullptr;
     GtkEventController* scrollController_ = nullptr;
+    GtkEventController* tabController_ = nullptr;
     GSimpleAction* copyLinkAction_ = nullptr;
+    // The last Tab the page was given. When Tab runs off the page, the engine moves the keyboard
+    // on itself and then also reports the key unhandled and puts that same event back to the
+    // window, which would move the keyboard a second time: the window's watch drops it there.
+    GdkEvent* lastTab_ = nullptr;
+    GtkWidget* watchedRoot_ = nullptr;  // weak
+    GtkEventController* rootWatch_ = nullptr;
 
     std::optional<RenderedDocument> rendered_;
     std::optional<LinkTarget> hoveredLink_;
+    std::optional<MailWebViewRules::PageControl> pageControl_;
     // The link of the open context menu: the pointer leaves the page for the menu, and the
     // hovered link with it, before "Copy link" is chosen.
     std::optional<LinkTarget> menuLink_;

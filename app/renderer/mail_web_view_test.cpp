@@ -5,6 +5,9 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <webkit/webkit.h>
@@ -20,6 +23,7 @@
 
 // Before the X11 headers, whose macros would take some of its names.
 #include "app/renderer/webkit_test_support.hpp"
+#include "app/design/accessibility_fixture.hpp"
 #include "tools/fake-gmail/remote_image_server.hpp"
 #include "app/gtk/main_loop_context.hpp"
 #include "app/gtk/real_input_fixture.hpp"
@@ -589,6 +593,120 @@ TEST_F(MailWebViewTest, HandsVerticalScrollingToTheEnclosingViewWhenAsked) {
     ASSERT_TRUE(iterateMainLoopUntil([&] { return evaluate("window.scrollY") != "0"; }));
     EXPECT_EQ(scroller.get_vadjustment()->get_value(), enclosing);
     window->unset_child();
+}
+
+// Tab goes through the page's links and on to the control after the view, and Shift+Tab back
+// through them to the control before it, as between any two controls of a window: once, not into
+// the view's own hidden helpers and not a second step on past the next control.
+TEST_F(MailWebViewTest, TabGoesThroughThePagesLinksAndOnPastTheViewBothWays) {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(400, 300);
+    Gtk::Box box(Gtk::Orientation::VERTICAL);
+    Gtk::Button before("before");
+    Gtk::Button after("after");
+    Gtk::Button last("last");
+    gtk_widget_set_vexpand(GTK_WIDGET(view->webView()), TRUE);
+    box.append(before);
+    gtk_box_append(box.gobj(), GTK_WIDGET(view->webView()));
+    box.append(after);
+    box.append(last);
+    window->set_child(box);
+    // The presses the window has seen, so each step waits for its own key.
+    int presses = 0;
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [&presses](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab) ++presses;
+            return false;
+        },
+        false);
+    window->add_controller(keys);
+    ASSERT_TRUE(presentForInput(*window, box));
+    load(page("<p><a href=\"velmo-link://m0/0\">one</a> and <a href=\"velmo-link://m0/0\">two</a></p>"));
+    before.grab_focus();
+
+    const auto focused = [&]() -> std::string {
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window->gobj()));
+        if (focus == GTK_WIDGET(view->webView())) {
+            return "page:" + evaluate("document.activeElement.tagName == 'A' ? document.activeElement.textContent : ''");
+        }
+        if (focus == nullptr) return "nothing";
+        if (GTK_IS_BUTTON(focus)) return gtk_button_get_label(GTK_BUTTON(focus));
+        return G_OBJECT_TYPE_NAME(focus);
+    };
+    // One press, and where the keyboard is once the page has answered it (a script's answer
+    // comes after the page's answer to the key) and the events it gave back have run.
+    const auto press = [&](const char* key) -> std::string {
+        const int seen = presses;
+        if (!xdotool(std::string("key ") + key) || !iterateMainLoopUntil([&] { return presses > seen; })) return "no key";
+        evaluate("0");
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return focused();
+    };
+    std::vector<std::string> forward;
+    for (int step = 0; step < 4; ++step) forward.push_back(press("Tab"));
+    EXPECT_EQ(forward, (std::vector<std::string>{"page:", "page:one", "page:two", "after"}));
+    EXPECT_EQ(press("shift+Tab"), "page:");
+    std::vector<std::string> back;
+    for (int step = 0; step < 3; ++step) back.push_back(press("shift+Tab"));
+    EXPECT_EQ(back, (std::vector<std::string>{"page:two", "page:one", "before"}));
+    window->unset_child();
+}
+
+// The page's own account of its controls never reaches the accessibility bus, so the view names
+// the one holding the keyboard: a quoted-text toggle by the words it shows, with whether it is
+// open, following Space; a link by its text; nothing once the keyboard is on no control.
+TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
+    using Control = MailWebViewRules::PageControl;
+    showInWindow();
+    ASSERT_TRUE(focusForKeys(*window));
+    const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
+    load(page("<style>" + sheet + "</style><p>Thanks.</p><details class=\"velmo-quote\"><summary></summary>"
+              "<div>Earlier words</div></details><p><a href=\"velmo-link://m0/0\">the <b>plan</b></a></p>"));
+    gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
+    const auto reaches = [&](const char* key, const Control& wanted) {
+        return xdotool(std::string("key ") + key) && iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
+    };
+    EXPECT_TRUE(reaches("Tab", Control{"Show quoted text", false})) << view->pageControl().value_or(Control{}).name;
+    EXPECT_TRUE(reaches("space", Control{"Hide quoted text", true}));
+    EXPECT_EQ(evaluate("document.querySelector('details').open ? 'open' : 'shut'"), "open");
+    EXPECT_TRUE(reaches("Tab", Control{"the plan", std::nullopt}));
+    EXPECT_TRUE(reaches("shift+Tab", Control{"Hide quoted text", true}));
+    EXPECT_TRUE(reaches("space", Control{"Show quoted text", false}));
+    evaluate("document.activeElement.blur(), 0");
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return !view->pageControl(); }));
+}
+
+// What a screen reader reads of the toggle over the accessibility bus: its words and whether it is
+// open, on the node that holds the keyboard.
+TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityBus) {
+    expectInAccessibleProcess(
+        [this] {
+            using Control = MailWebViewRules::PageControl;
+            showInWindow();
+            if (!focusForKeys(*window)) return false;
+            const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
+            load(page("<style>" + sheet + "</style><details class=\"velmo-quote\"><summary></summary>"
+                      "<div>Earlier words</div></details>"));
+            gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
+            const auto reaches = [&](const char* key, const Control& wanted) {
+                return xdotool(std::string("key ") + key) &&
+                       iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
+            };
+            if (!reaches("Tab", Control{"Show quoted text", false})) return false;
+            const std::string shut = readOwnAccessibility("states", {"filler", "Show quoted text"});
+            if (!reaches("space", Control{"Hide quoted text", true})) return false;
+            const std::string open = readOwnAccessibility("states", {"filler", "Hide quoted text"});
+            std::cerr << "shut: " << shut << "open: " << open;
+            const auto has = [](const std::string& states, const std::string& state) {
+                return (" " + states + " ").find(" " + state + " ") != std::string::npos;
+            };
+            return has(shut, "expandable") && has(shut, "focused") && !has(shut, "expanded") &&
+                   has(open, "expanded") && has(open, "focused");
+        },
+        "atspi");
 }
 
 // The items of a context menu as the view left it, read before it would open.

@@ -11,7 +11,9 @@
 # accessibility bus tells it, a ring is drawn along that node's edge in the window's picture, and
 # none is left along the stop before. Space presses a representative of each kind: a filter chip
 # (pressed), a place (its list shows), the Main menu (its menu opens), a toolbar button (the
-# thread is marked unread), and the arrows move a column edge.
+# thread is marked unread), and the arrows move a column edge. Then, on an HTML mail shown as a web
+# page, Tab goes through the page's links and on to the reading pane's control after it, Shift+Tab
+# back out before it, and F6 from inside the page goes on to the title bar.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard_walk.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -28,8 +30,8 @@ holder() {
   echo "$lines"
 }
 # The holder once it is another than $1 (and not empty); what holds the keyboard after 10 s otherwise.
-holder_after() {  # line it leaves
-  local got deadline=$((SECONDS + 10))
+holder_after() {  # line it leaves, seconds (10 unless given)
+  local got deadline=$((SECONDS + ${2:-10}))
   while :; do
     got=$(holder)
     [[ -n "$got" && "$got" != "$1" || $SECONDS -ge $deadline ]] && break
@@ -82,10 +84,11 @@ walk() {  # key, most stops
   while [[ $stops -lt $2 ]]; do
     xdotool key "$1"
     next=$(holder_after "$at")
-    # A mail's page goes round its own links before Tab leaves it: the page draws their focus and
-    # its own process tells the bus about them, so the walk presses on until the keyboard is out.
+    # A mail's page (the web view, a filler to the bus, named as its control that holds the
+    # keyboard) goes round its own links before Tab leaves it and draws their focus itself, so
+    # the walk presses on until the keyboard is out.
     for _ in $(seq 1 60); do
-      [[ "$at" == *$'\t'WebKitWebView$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
+      [[ "$at" == filler$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
       xdotool key "$1"
       sleep 0.3
       next=$(holder)
@@ -96,7 +99,7 @@ walk() {  # key, most stops
       return
     fi
     extents=${next##*$'\t'}
-    [[ "$next" != *$'\t'WebKitWebView$'\t'* ]] &&
+    [[ "$next" != filler$'\t'* ]] &&
       expect "the ring at ${next%$'\t'*}" drawn "$(ring_follows "$extents" "$before")"
     before=$extents
     printf '%s\n' "${next%$'\t'*}" >>"$home/walk"
@@ -211,5 +214,44 @@ expect "Tab reaches the list's edge" reached "$(until_holder Tab $'separator\tLi
 edge=$(holder)
 xdotool key Right Right Right
 expect "the arrows move the edge" moved "$([[ "$(holder_after "$edge")" != "$edge" ]] && echo moved || echo still)"
+
+# An HTML mail (the newsletter, with links, shown as a web page): Tab goes into its page, through
+# its links and on to the reading pane's next control after it, Shift+Tab back through them and
+# out before it, and F6 from a link inside goes on to the title bar.
+stop_velmo
+start_velmo --window-size=1280x800 --thread=newsletter
+timeout 10 xdotool windowfocus --sync "$window"
+page_shown() { tree | awk -F'\t' '$2 == "filler" && $3 == "WebKitWebView" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "the newsletter's page shows" shown "$(wait_for shown page_shown)"
+expect "F6 comes to the reading pane" reached "$(until_holder F6 $'push button\tArchive' 5)"
+page=$'filler\t'
+expect "Tab reaches the page" reached "$(until_holder Tab "$page" 40)"
+# The page's own account of its links never reaches the bus: the view is named as the one that
+# holds the keyboard.
+xdotool key Tab
+expect "the page's first link is named by its text" $'filler\tRead the story' "$(holder_after "$(holder)" | cut -f1,2)"
+# Presses the key while the page holds the keyboard (its links are the page's own stops, which its
+# own process tells the bus about), at most 30 times; prints the stop it leaves for, and the count.
+out_of_page() {  # key
+  local at got presses=0
+  while [[ $presses -lt 30 ]]; do
+    at=$(holder)
+    xdotool key "$1"
+    presses=$((presses + 1))
+    got=$(holder_after "$at" 3)
+    [[ -n "$got" && "$got" != "$page"* ]] && { printf '%s\t%s\n' "${got%$'\t'*}" "$presses"; return; }
+  done
+  echo "still inside after $presses"
+}
+left=$(out_of_page Tab)
+expect "Tab goes through the page's links and on past it" yes "$([[ "$left" == $'push button\tReply to '*$'\t'* && ${left##*$'\t'} -gt 1 ]] && echo yes || echo "no: $left")"
+after=$(holder)
+expect "the ring at the control after the page" drawn "$(ring_follows "${after##*$'\t'}" "")"
+left=$(out_of_page shift+Tab)
+expect "Shift+Tab goes back through the page and out before it" yes "$([[ "$left" == $'push button\tTo: me\t'* && ${left##*$'\t'} -gt 2 ]] && echo yes || echo "no: $left")"
+# Onto the page, then its first link (the page's own stop, which the bus does not tell apart).
+expect "Tab comes back to the page" reached "$(until_holder Tab "$page" 1)"
+xdotool key Tab F6
+expect "F6 from a link of the page goes on to the title bar" $'push button\tMain menu' "$(holder_after "$page" | cut -f1,2)"
 
 finish

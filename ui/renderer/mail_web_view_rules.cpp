@@ -75,6 +75,56 @@ const std::string& hoverScript() {
     return script;
 }
 
+const std::string& focusScript() {
+    const std::string post = "window.webkit.messageHandlers." + std::string(focusHandlerName) + ".postMessage";
+    static const std::string script =
+        "(function () {\n"
+        // A quoted-text toggle's words are its style's, not its text.
+        "  function toggleOf(element) {\n"
+        "    var parent = element.parentNode;\n"
+        "    return element.tagName === 'SUMMARY' && parent && parent.tagName === 'DETAILS' ? parent : null;\n"
+        "  }\n"
+        "  function nameOf(element, toggle) {\n"
+        "    var label = element.getAttribute('aria-label') || '';\n"
+        "    if (!label && toggle) {\n"
+        "      var content = getComputedStyle(element, '::before').content || '';\n"
+        "      if (content.charAt(0) === '\"') { label = content.slice(1, -1).replace(/\\\\(.)/g, '$1'); }\n"
+        "    }\n"
+        "    if (!label) { label = (element.innerText || '').replace(/\\s+/g, ' ').trim(); }\n"
+        "    if (!label) { label = element.getAttribute('title') || ''; }\n"
+        "    if (!label) { var image = element.querySelector('img[alt]'); if (image) { label = image.getAttribute('alt'); } }\n"
+        "    return label;\n"
+        "  }\n"
+        "  function report(element) {\n"
+        "    var toggle = toggleOf(element);\n"
+        "    " + post + "([nameOf(element, toggle), toggle ? (toggle.open ? 1 : 0) : -1]);\n"
+        "  }\n"
+        "  document.addEventListener('focusin', function (event) {\n"
+        "    if (event.target && event.target.nodeType === 1 && event.target !== document.body) { report(event.target); }\n"
+        "  }, true);\n"
+        // Onto another control, its own focusin reports it.
+        "  document.addEventListener('focusout', function (event) {\n"
+        "    if (!event.relatedTarget) { " + post + "(['', -1]); }\n"
+        "  }, true);\n"
+        "  document.addEventListener('toggle', function (event) {\n"
+        "    var focused = document.activeElement;\n"
+        "    if (focused && toggleOf(focused) === event.target) { report(focused); }\n"
+        "  }, true);\n"
+        "})();\n";
+    return script;
+}
+
+std::optional<PageControl> focusedControl(const ScriptValue& body) {
+    const auto* list = std::get_if<ScriptValue::List>(&body.value);
+    if (list == nullptr || list->size() != 2) return std::nullopt;
+    const auto* name = std::get_if<std::string>(&(*list)[0].value);
+    const auto* expanded = std::get_if<double>(&(*list)[1].value);
+    if (name == nullptr || expanded == nullptr || name->empty()) return std::nullopt;
+    PageControl control{*name, std::nullopt};
+    if (*expanded >= 0) control.expanded = *expanded > 0;
+    return control;
+}
+
 const std::string& messageFramesScript() {
     static const std::string script =
         "Array.from(document.querySelectorAll('article[data-velmo-message]')).map(function (article) {\n"

@@ -63,11 +63,16 @@ namespace MailWebViewRules {
 inline constexpr std::string_view worldName = "velmo.renderer";
 inline constexpr std::string_view sizeHandlerName = "velmoSize";
 inline constexpr std::string_view hoverHandlerName = "velmoHover";
+inline constexpr std::string_view focusHandlerName = "velmoFocus";
 
 // Posts the body's height, in whole pixels rounded up, each time it changes.
 [[nodiscard]] const std::string& heightScript();
 // Posts the raw href of the link under the pointer when it changes, and '' once on leaving.
 [[nodiscard]] const std::string& hoverScript();
+// Posts [name, expanded] of the page's control that takes the keyboard, and again when a
+// quoted-text toggle opens or closes: expanded 1 or 0 for a toggle, -1 for any other control;
+// ['', -1] once the keyboard leaves the page's controls.
+[[nodiscard]] const std::string& focusScript();
 
 inline constexpr std::string_view contentHeightScript =
     "document.body ? Math.ceil(document.body.getBoundingClientRect().height) : 0";
@@ -111,6 +116,15 @@ struct NavigationDecision {
 
 // The link a hover report names: '' and unknown links name none.
 [[nodiscard]] std::optional<LinkTarget> hoveredLink(std::string_view href, const RenderedDocument* shown);
+// The page's control that holds the keyboard, as a focus report names it: its name, and for a
+// toggle whether it is open.
+struct PageControl {
+    std::string name;
+    std::optional<bool> expanded;
+    bool operator==(const PageControl&) const = default;
+};
+// None for a report that names no control, or one of the wrong kind.
+[[nodiscard]] std::optional<PageControl> focusedControl(const ScriptValue& body);
 // The height a size report passes on; nothing for one of the wrong kind, 0 or below, or with no page.
 [[nodiscard]] std::optional<double> reportedHeight(const ScriptValue& body, bool documentShown);
 

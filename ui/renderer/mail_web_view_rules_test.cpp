@@ -109,6 +109,21 @@ TEST(MailWebViewRules, PassesOnOnlyHeightsAndLinksOfAShownPage) {
     EXPECT_EQ(ViewRules::hoveredLink("not a url", &shown), std::nullopt);
 }
 
+TEST(MailWebViewRules, AFocusReportNamesAControlOnlyWithANameAndAKnownState) {
+    using List = ScriptValue::List;
+    using Control = ViewRules::PageControl;
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("Show quoted text")}, {0.0}}}),
+              (Control{"Show quoted text", false}));
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("Hide quoted text")}, {1.0}}}),
+              (Control{"Hide quoted text", true}));
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("Read the story")}, {-1.0}}}),
+              (Control{"Read the story", std::nullopt}));
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string()}, {-1.0}}}), std::nullopt);
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("one")}}}), std::nullopt);
+    EXPECT_EQ(ViewRules::focusedControl({List{{1.0}, {0.0}}}), std::nullopt);
+    EXPECT_EQ(ViewRules::focusedControl({std::string("one")}), std::nullopt);
+}
+
 ScriptValue list(ScriptValue::List items) { return {std::move(items)}; }
 
 TEST(MailWebViewRules, ReadsPageQueryAnswersAndEmptyOnAnythingElse) {
