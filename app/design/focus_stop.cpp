@@ -27,6 +27,18 @@ bool actsOn(guint keyval) {
 
 }  // namespace
 
+void pressOnSpaceAndReturn(Gtk::Widget& widget, std::function<void()> press) {
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [press = std::move(press)](guint keyval, guint, Gdk::ModifierType) {
+            if (!actsOn(keyval)) return false;
+            if (press) press();
+            return true;
+        },
+        false);
+    widget.add_controller(keys);
+}
+
 FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     : Glib::ObjectBase("VelmoFocusStop"), radius_(radius), isInside_(isInside), action_(std::move(action)) {
     set_focusable(true);
@@ -38,15 +50,9 @@ FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     }
 
     // A held key repeats as further presses, each acting again.
-    auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType) {
-            if (!actsOn(keyval)) return false;
-            if (action_) action_();
-            return true;
-        },
-        false);
-    add_controller(keys);
+    pressOnSpaceAndReturn(*this, [this] {
+        if (action_) action_();
+    });
 
     // Nothing inside takes focus, so a click would leave the stop unfocused: it takes focus itself,
     // without claiming the click from the content.

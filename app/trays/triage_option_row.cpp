@@ -11,11 +11,13 @@
 #include <cmath>
 #include <utility>
 
+#include "app/design/focus_stop.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/switch_activation.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/design/text_style.hpp"
@@ -129,6 +131,11 @@ TriageOptionRow::TriageOptionRow(TriageOption option, bool isHighlighted, bool s
     add_controller(motion);
     connectClick(*this, surface_, [this] {
         if (choose_) choose_();
+    });
+    // Once a keyboard step gave it the keyboard, the row is pressed as a button is; a key's change
+    // shows at once, as the window's keys do.
+    pressOnSpaceAndReturn(*this, [this] {
+        if (choose_) withoutAnimation([this] { choose_(); });
     });
     refresh();
 }
