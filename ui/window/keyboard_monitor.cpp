@@ -91,10 +91,14 @@ Subscription KeyboardMonitor::bindCommands() {
     followed.push_back(model->triageModel.redoable.subscribe(changed));
     if (quickSwitch) followed.push_back(quickSwitch->isActive.subscribe(changed));
     if (undoManager) followed.push_back(undoManager->onChange.subscribe(changed));
-    // A tray closed from the keyboard gives it back to the window, whose ring then shows where it
-    // went; the click that opened the tray had hidden the ring.
+    // A tray closed from the keyboard gives it back to the list's row, whose ring then shows where
+    // it went; the click that opened the tray had hidden the ring. A keyboard going back to the
+    // sidebar's controls (New space) stays there: the rows' ring would pull it to the chosen place.
     followed.push_back(model->trays.tray.subscribe([this] {
-        if (!model->trays.tray.get() && lastInputWasKey_) model->showsFocusRing.set(true);
+        if (!model->trays.tray.get() && lastInputWasKey_ &&
+            model->keyboardRegion.get() == InboxModel::KeyboardRegion::list) {
+            model->showsFocusRing.set(true);
+        }
     }));
     auto kept = std::make_shared<std::vector<Subscription>>(std::move(followed));
     return Subscription([weak = model->weak_from_this(), kept]() mutable {

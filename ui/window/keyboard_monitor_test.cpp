@@ -593,6 +593,15 @@ TEST_F(KeyboardMonitorTest, ATrayClosedFromTheKeyboardLeavesTheRingWhereTheKeybo
         EXPECT_EQ(model->showsFocusRing.get(), byKey);
         EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
     }
+    // Opened from a control of the sidebar (New space), the editor gives the keyboard back there:
+    // the ring would take it on to the chosen place.
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
+    model->showsFocusRing.set(false);
+    model->trays.openTray(editor);
+    EXPECT_FALSE(monitor.handle(inText(press(Key::tab))));
+    model->trays.closeTray();
+    EXPECT_FALSE(model->showsFocusRing.get());
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
 }
 
 TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
