@@ -63,12 +63,10 @@ FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     });
     add_controller(click);
 
-    signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
-    signal_map().connect([this] { watchWindow(); });
-    signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
+    redrawsWithKeyboardFocus(*this);
 }
 
-FocusStop::~FocusStop() { windowFocusVisible_.disconnect(); }
+FocusStop::~FocusStop() = default;
 
 namespace {
 
@@ -102,19 +100,12 @@ void FocusStop::childRemoved(Gtk::Widget& child) { child.set_can_focus(true); }
 
 void FocusStop::setAction(std::function<void()> action) { action_ = std::move(action); }
 
-void FocusStop::watchWindow() {
-    windowFocusVisible_.disconnect();
-    if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
-        windowFocusVisible_ = window->property_focus_visible().signal_changed().connect([this] { queue_draw(); });
-    }
-}
-
 bool FocusStop::showsKeyboardFocus() const {
     const auto* window = dynamic_cast<const Gtk::Window*>(get_root());
     return window != nullptr && window->get_focus_visible();
 }
 
-bool FocusStop::showsFocusRing() const { return has_focus() && showsKeyboardFocus(); }
+bool FocusStop::showsFocusRing() const { return ringsKeyboardFocus(*this); }
 
 void FocusStop::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     if (child() != nullptr) snapshot_child(*child(), snapshot);

@@ -44,12 +44,9 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    void watchWindow();
-
     double radius_;
     bool isInside_;
     std::function<void()> action_;
-    sigc::connection windowFocusVisible_;
 };
 
 }  // namespace velmo

@@ -15,6 +15,7 @@
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/gtk/real_input_fixture.hpp"
@@ -645,6 +646,8 @@ TEST_F(TriageTrayTest, TheRowAKeyboardStepReachesTakesTheKeyboardAndTypingGoesOn
         EXPECT_TRUE(xdotool(key));
         ASSERT_TRUE(iterateMainLoopUntil([&, at = reached] { return model->trays.trayHighlight.get() == at; }));
         EXPECT_TRUE(iterateMainLoopUntil(highlightedHoldsKeyboard)) << reached;
+        // The monitor took the key before the toolkit saw it: the row's ring is drawn all the same.
+        EXPECT_TRUE(ringsKeyboardFocus(*triageView()->rows()[static_cast<std::size_t>(reached)])) << reached;
         EXPECT_FALSE(model->trays.hasSnoozeFieldLostKeyboard()) << reached;
     }
     EXPECT_TRUE(xdotool("type --delay 20 fri"));

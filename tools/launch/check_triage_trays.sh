@@ -12,6 +12,7 @@
 # Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+source "$(dirname "$0")/walk_steps.sh"
 
 # The first dialog's name, "none" without one.
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
@@ -89,18 +90,11 @@ expect "S opens the snooze tray" Snooze "$shown"
 field_focused() { [[ " $(field_states 'Snooze until') " == *" focused "* ]] && echo yes || echo no; }
 expect "the snooze field has the keyboard" yes "$(wait_for yes field_focused)"
 # Tab and Shift+Tab go round the tray's own stops, its field and the panel, while it stays open:
-# the window behind it (the title bar's Main menu first) is never reached.
+# the window behind it (the title bar's Main menu first) is never reached. At each stop one node
+# holds the keyboard and the ring is drawn along it.
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
-on_panel=$(printf 'dialog\tSnooze')
-on_field=$(printf 'text\tSnooze until')
-xdotool key Tab
-expect "Tab from the field goes round to the tray's panel" "$on_panel" "$(wait_for "$on_panel" focused)"
-xdotool key Tab
-expect "and Tab again to its field" "$on_field" "$(wait_for "$on_field" focused)"
-xdotool key shift+Tab
-expect "Shift+Tab from the field goes round to the panel" "$on_panel" "$(wait_for "$on_panel" focused)"
-xdotool key shift+Tab
-expect "and on to the field" "$on_field" "$(wait_for "$on_field" focused)"
+walk_round 6 "the snooze tray"
+expect "Tab goes round the snooze tray's panel and field" "$(printf 'dialog\tSnooze\ntext\tSnooze until')" "$(cat "$home/round")"
 expect "the tray stayed open" Snooze "$(dialog)"
 
 xdotool type --delay 40 'tomorrow 9am'
@@ -143,5 +137,26 @@ expect "the addition is offered for undo" enabled "$(wait_undo enabled)"
 expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
 added=$(undo_item_within "Undo Add" "$offered_at")
 expect "the undo offers the addition within its ten seconds" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo "no ($added, after $((SECONDS - offered_at)) s)")"
+
+# A row the keyboard steps to holds the keyboard with the ring, and Return on it snoozes by it.
+expect "the addition's undo lapses" none "$(wait_undo none)"
+shown=none
+for _ in $(seq 1 10); do
+  xdotool key j
+  xdotool key s
+  shown=$(wait_dialog Snooze)
+  [[ "$shown" == Snooze ]] && break
+  xdotool key Escape
+done
+expect "S opens the snooze tray again" Snooze "$shown"
+expect "its field has the keyboard" yes "$(wait_for yes field_focused)"
+field=$(holder)
+xdotool key Down
+row=$(holder_after "$field")
+expect "Down puts the keyboard on the next row" "push button" "${row%%$'\t'*}"
+expect "the ring at the row" drawn "$(ring_follows "${row##*$'\t'}" "")"
+xdotool key Return
+expect "Return on the row snoozes and closes the tray" none "$(wait_dialog none)"
+expect "the row's snooze is offered for undo" enabled "$(wait_undo enabled)"
 
 finish
