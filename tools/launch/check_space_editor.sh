@@ -7,7 +7,10 @@
 # the tray closes and the sidebar lists "Clients". Ctrl+Z then takes the new space away and
 # Ctrl+Shift+Z brings it back, as the window's undo and redo. Closed by Save or Escape after a click
 # opened it, the editor leaves the window's ring on what then holds the keyboard, read from the
-# screen's pixels. Every wait polls with a deadline.
+# screen's pixels. Then by the keyboard alone: Tab reaches New space and Space opens the editor,
+# Tab and Shift+Tab go round its own controls (one node holding the keyboard, ringed, at each
+# stop), Return and Space on Cancel close it with nothing made, and Space on Make space makes the
+# space. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_space_editor.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"

@@ -8,7 +8,8 @@
 # (The to-do list's own rows are not drawn by this window yet, so the row itself is not read.)
 # T opens the same tray over the inbox, where the new to-do is added but, with no to-do place
 # shown, not selected; so T is pressed only once Today's list is read, and the check reads that
-# the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops, and the new
+# the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops, each holding
+# the keyboard alone with the ring drawn along it, and the new
 # to-do's row takes the keyboard; from a thread row, Ctrl+T puts it on Today's list.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo

@@ -7,7 +7,9 @@
 # offers the snooze. Then J and the space bar open the add-to-space tray for the next thread, whose
 # "Always for this sender" switch is turned on and off again through AT-SPI's Action interface, as a
 # screen reader turns it, and "1" adds the thread to the first space, which the Undo action then
-# offers. Tab and Shift+Tab go round each tray's own stops and never reach the window behind it.
+# offers. Tab and Shift+Tab go round each tray's own stops and never reach the window behind it,
+# one node holding the keyboard with the ring drawn along it at each stop; a snooze row reached by
+# Down holds the keyboard with the ring, and Return on it snoozes.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
 set -uo pipefail
@@ -114,6 +116,7 @@ expect "the space bar opens the add-to-space tray" "Add to a space" "$shown"
 xdotool key Tab Tab
 on_space_panel=$(printf 'dialog\tAdd to a space')
 expect "Tab keeps the keyboard on the add-to-space tray" "$on_space_panel" "$(wait_for "$on_space_panel" focused)"
+expect "the ring at the add-to-space tray's panel" drawn "$(ring_follows "$(holder | cut -f3)" "")"
 IFS=$'\t' read -r sender_role sender_name < <(names_tree | awk -F'\t' '$3 ~ /^Always for this sender, / { print $2 "\t" $3; exit }')
 expect "the tray shows the sender switch" yes "$([[ -n "${sender_name:-}" ]] && echo yes || echo no)"
 sender_switch() {
