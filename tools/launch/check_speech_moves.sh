@@ -62,7 +62,7 @@ for _ in $(seq 1 20); do
   orca_mark
   xdotool key j
   xdotool key s
-  opened=$(wait_spoken "Snooze until" 3)
+  opened=$(wait_spoken "Snooze until" 5)
   [[ "$opened" == spoken ]] && break
   xdotool key Escape
 done
