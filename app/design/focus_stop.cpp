@@ -27,6 +27,18 @@ bool actsOn(guint keyval) {
 
 }  // namespace
 
+void pressOnSpaceAndReturn(Gtk::Widget& widget, std::function<void()> press) {
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [press = std::move(press)](guint keyval, guint, Gdk::ModifierType) {
+            if (!actsOn(keyval)) return false;
+            if (press) press();
+            return true;
+        },
+        false);
+    widget.add_controller(keys);
+}
+
 FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     : Glib::ObjectBase("VelmoFocusStop"), radius_(radius), isInside_(isInside), action_(std::move(action)) {
     set_focusable(true);
@@ -38,15 +50,9 @@ FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     }
 
     // A held key repeats as further presses, each acting again.
-    auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType) {
-            if (!actsOn(keyval)) return false;
-            if (action_) action_();
-            return true;
-        },
-        false);
-    add_controller(keys);
+    pressOnSpaceAndReturn(*this, [this] {
+        if (action_) action_();
+    });
 
     // Nothing inside takes focus, so a click would leave the stop unfocused: it takes focus itself,
     // without claiming the click from the content.
@@ -57,12 +63,10 @@ FocusStop::FocusStop(double radius, bool isInside, std::function<void()> action)
     });
     add_controller(click);
 
-    signal_state_flags_changed().connect([this](Gtk::StateFlags) { queue_draw(); });
-    signal_map().connect([this] { watchWindow(); });
-    signal_unmap().connect([this] { windowFocusVisible_.disconnect(); });
+    redrawsWithKeyboardFocus(*this);
 }
 
-FocusStop::~FocusStop() { windowFocusVisible_.disconnect(); }
+FocusStop::~FocusStop() = default;
 
 namespace {
 
@@ -96,19 +100,12 @@ void FocusStop::childRemoved(Gtk::Widget& child) { child.set_can_focus(true); }
 
 void FocusStop::setAction(std::function<void()> action) { action_ = std::move(action); }
 
-void FocusStop::watchWindow() {
-    windowFocusVisible_.disconnect();
-    if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
-        windowFocusVisible_ = window->property_focus_visible().signal_changed().connect([this] { queue_draw(); });
-    }
-}
-
 bool FocusStop::showsKeyboardFocus() const {
     const auto* window = dynamic_cast<const Gtk::Window*>(get_root());
     return window != nullptr && window->get_focus_visible();
 }
 
-bool FocusStop::showsFocusRing() const { return has_focus() && showsKeyboardFocus(); }
+bool FocusStop::showsFocusRing() const { return ringsKeyboardFocus(*this); }
 
 void FocusStop::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     if (child() != nullptr) snapshot_child(*child(), snapshot);

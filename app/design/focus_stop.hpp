@@ -5,6 +5,10 @@
 
 namespace velmo {
 
+// Space and Return on `widget` call `press` on every press and every repeat and go no further, as
+// on a button; other keys pass on.
+void pressOnSpaceAndReturn(Gtk::Widget& widget, std::function<void()> press);
+
 // Turns its content into one keyboard stop: nothing inside ever takes focus, the stop does while
 // it is sensitive (a click on it focuses it too), Space and Return call `action` on every press
 // and every repeat and go no further, other keys pass on to the enclosing widgets. Its ring shows
@@ -40,12 +44,9 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    void watchWindow();
-
     double radius_;
     bool isInside_;
     std::function<void()> action_;
-    sigc::connection windowFocusVisible_;
 };
 
 }  // namespace velmo

@@ -16,8 +16,9 @@ void markKeyboardForm(Gtk::Widget& part);
 // Whether `widget` (a window's focus widget, or none) is a marked part or lies inside one.
 [[nodiscard]] bool liesInKeyboardForm(GtkWidget* widget);
 
-// The window's tray layer: while a tray is open, the keys of a field inside it are the tray's, and
-// a field elsewhere (a reply) keeps its own. Main thread only.
+// A tray layer (the window's, the settings'): while a tray is open, the keys of a field inside it
+// are the tray's, a field elsewhere (a reply) keeps its own, and Space and Return on a button inside
+// it are that button's. Main thread only.
 void markTrayLayer(Gtk::Widget& layer);
 [[nodiscard]] bool liesInTrayLayer(GtkWidget* widget);
 

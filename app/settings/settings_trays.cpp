@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/gtk/frame_animator.hpp"
+#include "app/gtk/keyboard_form.hpp"
 #include "app/settings/label_action_tray.hpp"
 #include "app/trays/tray_triggers.hpp"
 #include "platform/async/task.hpp"
@@ -127,7 +128,10 @@ void SettingsTrayPolicy::dismiss() {
 }
 
 std::unique_ptr<TrayHost> makeSettingsTrayHost(std::shared_ptr<SettingsModel> settings, SettingsTrayMaker makeTray) {
-    return std::make_unique<TrayHost>(std::make_unique<SettingsTrayPolicy>(std::move(settings), std::move(makeTray)));
+    auto host = std::make_unique<TrayHost>(std::make_unique<SettingsTrayPolicy>(std::move(settings), std::move(makeTray)));
+    // A focus within it is a tray's, whose buttons take Space and Return as the inbox trays' do.
+    markTrayLayer(*host);
+    return host;
 }
 
 std::unique_ptr<TrayHost> makeSettingsTrayHost(std::shared_ptr<SettingsModel> settings,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/design/raised_surface.hpp"
 #include "ui/trays/tray_panel_size.hpp"
 
@@ -28,6 +29,7 @@ TrayPanel::TrayPanel(std::unique_ptr<Gtk::Widget> content, std::string label, st
       label_(std::move(label)),
       width_(width) {
     set_focusable(true);
+    redrawsWithKeyboardFocus(*this);
     content_->set_parent(*this);
     gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label_.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE, -1);
@@ -84,6 +86,8 @@ void TrayPanel::size_allocate_vfunc(int width, int height, int baseline) {
 
 void TrayPanel::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
     raisedSurface(*this, snapshot, Elevation::tray, TrayPanelSize::radius, [&] { snapshot_child(*content_, snapshot); });
+    // A Tab stop of its own: the ring marks it while it holds the keyboard.
+    focusRing(snapshot, get_width(), get_height(), FocusRing{TrayPanelSize::radius, ringsKeyboardFocus(*this), true});
 }
 
 std::unique_ptr<TrayPanel> trayPanel(std::unique_ptr<Gtk::Widget> content, std::string label,

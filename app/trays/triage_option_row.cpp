@@ -5,17 +5,21 @@
 #include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/snapshot.h>
+#include <gtkmm/window.h>
 #include <pangomm/layout.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "app/design/focus_ring_drawing.hpp"
+#include "app/design/focus_stop.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/switch_activation.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/design/token_colors.hpp"
+#include "app/gtk/frame_animator.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/layout.hpp"
 #include "ui/design/text_style.hpp"
@@ -130,6 +134,12 @@ TriageOptionRow::TriageOptionRow(TriageOption option, bool isHighlighted, bool s
     connectClick(*this, surface_, [this] {
         if (choose_) choose_();
     });
+    // Once a keyboard step gave it the keyboard, the row is pressed as a button is; a key's change
+    // shows at once, as the window's keys do.
+    pressOnSpaceAndReturn(*this, [this] {
+        if (choose_) withoutAnimation([this] { choose_(); });
+    });
+    redrawsWithKeyboardFocus(*this);
     refresh();
 }
 
@@ -222,6 +232,7 @@ void TriageOptionRow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
         gtk_snapshot_pop(raw);
     }
     snapshot_child(surface_, snapshot);
+    focusRing(snapshot, get_width(), get_height(), FocusRing{radius_, ringsKeyboardFocus(*this), true});
 }
 
 AlwaysToggleRow::AlwaysToggleRow(std::string title, std::string value, std::string key, bool isOn, double radius,
@@ -353,6 +364,9 @@ void TriageOptionRows::show(std::vector<TriageOption> options, int highlight, co
 void TriageOptionRow::takeKeyboard() {
     set_focusable(true);
     grab_focus();
+    // A keyboard step put it here, whose key the window's monitor took before the toolkit saw it:
+    // the window shows keyboard focus, as after its own moves, so the row's ring is drawn.
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) window->set_focus_visible(true);
 }
 
 }  // namespace velmo

@@ -23,7 +23,8 @@ class SymbolView;
 // title (cut past 264 points), its detail at the trailing end and its key cap, on the "selected"
 // ground while highlighted. The keys work through the inbox model; the row takes the keyboard
 // focus only as a keyboard step highlights it, so that a screen reader, which follows the focus,
-// reads it. The pointer entering it calls `hover`, a click anywhere in its rounded shape `choose`.
+// reads it. The pointer entering it calls `hover`, a click anywhere in its rounded shape `choose`,
+// as do Space and Return while it has the keyboard.
 // One button for assistive technologies, named by the title and the detail, selected while
 // highlighted. It holds no state of its own: the tray shows it again at every model change.
 // Main thread only.

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "app/design/accessibility_fixture.hpp"
+#include "app/design/control_button.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/symbol_view.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/trays/space_editor_tray.hpp"
+#include "app/trays/tray_field.hpp"
 #include "app/trays/tray_host.hpp"
 #include "app/trays/tray_panel.hpp"
 #include "app/trays/tray_triggers.hpp"
@@ -642,6 +646,8 @@ TEST_F(TriageTrayTest, TheRowAKeyboardStepReachesTakesTheKeyboardAndTypingGoesOn
         EXPECT_TRUE(xdotool(key));
         ASSERT_TRUE(iterateMainLoopUntil([&, at = reached] { return model->trays.trayHighlight.get() == at; }));
         EXPECT_TRUE(iterateMainLoopUntil(highlightedHoldsKeyboard)) << reached;
+        // The monitor took the key before the toolkit saw it: the row's ring is drawn all the same.
+        EXPECT_TRUE(ringsKeyboardFocus(*triageView()->rows()[static_cast<std::size_t>(reached)])) << reached;
         EXPECT_FALSE(model->trays.hasSnoozeFieldLostKeyboard()) << reached;
     }
     EXPECT_TRUE(xdotool("type --delay 20 fri"));
@@ -662,6 +668,73 @@ TEST_F(TriageTrayTest, TheRowAKeyboardStepReachesTakesTheKeyboardAndTypingGoesOn
     EXPECT_TRUE(triageView()->rows()[1]->has_focus());
     EXPECT_TRUE(xdotool("key Escape"));
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+    window.unset_child();
+    window.destroy();
+}
+
+// Space and Return press the tray's control that holds the keyboard: the space editor's Cancel
+// closes it unsaved and its Save saves, and a row a keyboard step reached is chosen though the
+// pointer highlighted another. Return in the name field keeps its meaning (Save).
+TEST_F(TriageTrayTest, SpaceAndReturnPressTheTraysFocusedControlAndReturnInItsFieldSaves) {
+    showSpaces({"Work", "Home"});
+    selectMail({"ann@acme.io"});
+    MainWindow view;
+    Gtk::Window window;
+    presentMainWindow(view, window);
+    if (HasFatalFailure()) return;
+    const auto shownTray = [&]() -> Gtk::Widget* {
+        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) return host->trayView();
+        }
+        return nullptr;
+    };
+    const auto editor = [&] { return dynamic_cast<SpaceEditorTray*>(shownTray()); };
+    // Opens a new space's editor, names it by typing and puts the keyboard on `button` (none: the name).
+    using Form = SpaceEditorTray::FormParts;
+    const auto nameSpace = [&](const std::string& name, std::unique_ptr<ControlButton> Form::*button) {
+        model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+        if (!iterateMainLoopUntil([&] { return editor() && holdsKeyboard(*editor()->form()->name); })) return false;
+        if (!xdotool("type --delay 20 " + name)) return false;
+        if (!iterateMainLoopUntil([&] { return model->triageModel.spaceEditor.get()->name == name; })) return false;
+        if (button == nullptr) return true;
+        Gtk::Widget& target = *(editor()->form()->*button);
+        target.grab_focus();
+        return iterateMainLoopUntil([&] { return target.has_focus(); });
+    };
+    for (const std::string key : {"Return", "space"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(nameSpace("Fun", &Form::cancel));
+        EXPECT_TRUE(xdotool("key " + key));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+        main.runUntilIdle();
+        EXPECT_TRUE(store->saved.empty());
+    }
+    ASSERT_TRUE(nameSpace("Fun", &Form::save));
+    EXPECT_TRUE(xdotool("key space"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { main.runUntilIdle(); return store->saved.size() == 1; }));
+    EXPECT_EQ(store->saved[0].name, "Fun");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+    ASSERT_TRUE(nameSpace("Two", nullptr));
+    EXPECT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { main.runUntilIdle(); return store->saved.size() == 2; }));
+    EXPECT_EQ(store->saved[1].name, "Two");
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+
+    const auto rows = [&]() -> const auto& { return dynamic_cast<TriageTray*>(shownTray())->rows(); };
+    for (const std::string key : {"Return", "space"}) {
+        SCOPED_TRACE(key);
+        const std::size_t before = actions->performed.size();
+        model->trays.openTray(InboxTray{InboxTray::Space{}});
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return dynamic_cast<TriageTray*>(shownTray()) != nullptr; }));
+        EXPECT_TRUE(xdotool("key Down"));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return rows().size() > 1 && rows()[1]->has_focus(); }));
+        EXPECT_TRUE(pointAtCentre(*rows()[0]));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return model->trays.trayHighlight.get() == 0; }));
+        EXPECT_TRUE(xdotool("key " + key));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { main.runUntilIdle(); return actions->performed.size() == before + 1; }));
+        EXPECT_EQ(actions->performed.back().first, ThreadAction::addToSpace("s1"));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
+    }
     window.unset_child();
     window.destroy();
 }

@@ -73,6 +73,19 @@ bool isControlFocus(GtkWidget* widget, GtkWidget* window) {
     return true;
 }
 
+// What a screen reader meets as a button, check box, radio button or switch, which Space and
+// Return press: the toolkit's own buttons and every control of ours that takes their role.
+bool isButtonFocus(GtkWidget* widget) {
+    if (widget == nullptr) return false;
+    switch (gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget))) {
+        case GTK_ACCESSIBLE_ROLE_BUTTON:
+        case GTK_ACCESSIBLE_ROLE_CHECKBOX:
+        case GTK_ACCESSIBLE_ROLE_RADIO:
+        case GTK_ACCESSIBLE_ROLE_SWITCH: return true;
+        default: return false;
+    }
+}
+
 // A text view asks its buffer; a one-line field tells only whether it keeps an undo history at all.
 bool textCanUndo(GtkWidget* widget) {
     if (widget && GTK_IS_TEXT_VIEW(widget)) return gtk_text_buffer_get_can_undo(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)));
@@ -133,6 +146,7 @@ void KeyboardController::fill(KeyEvent& event) const {
     event.focusTakesArrows =
         focus && dynamic_cast<ColumnDivider*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(focus))) != nullptr;
     event.focusOnControl = isControlFocus(focus, window_ ? GTK_WIDGET(window_->gobj()) : nullptr);
+    event.focusOnButton = isButtonFocus(focus);
     event.isComposing = isComposing_ && event.hasTextFocus;
 }
 

@@ -9,7 +9,8 @@
 #   a quit leaves the database's log empty, and a restart keeps the row and asks no consent;
 #   Google revoking the grant shows "Needs you to sign in again" with "Sign in", which mends it
 #   through one more consent;
-#   "Remove ann@example.com", "Remove account" in its tray: "No account is connected.", and neither
+#   "Remove ann@example.com" opens its tray, whose Cancel, reached by Tab, takes Return and removes
+#   nothing; "Remove ann@example.com", "Remove account" in its tray: "No account is connected.", and neither
 #   the keyring nor mail.sqlite holds anything of it; after a quit no file of the data folder holds
 #   a phrase of its mail, and the database (with its log) and the attachments are the user's alone
 #   under umask 022;
@@ -19,6 +20,7 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 source "$here/settings_check.sh"
+source "$here/walk_steps.sh"
 services=$2
 # The usual umask, under which the mail's files must still be the user's alone.
 umask 022
@@ -83,6 +85,13 @@ press "push button" "Sign in"
 expect "Sign in mends it" shown "$(wait_for shown row_with ann@example.com "Up to date")"
 expect "through one more consent" 2 "$(ask consents)"
 
+# From the keyboard the removal tray's Cancel takes Return, and nothing is removed.
+press "push button" "Remove ann@example.com"
+expect "the remove tray asks" shown "$(wait_for shown removal_tray_asks)"
+expect "Tab reaches the tray's Cancel" reached "$(until_holder Tab $'push button\tCancel' 4)"
+xdotool key Return
+expect "Return on Cancel closes the tray" none "$(wait_for none removal_tray_asks)"
+expect "and keeps the account" 1 "$(rows_of)"
 remove_ann
 expect "the keyring holds nothing of it" 0 "$(keyring_items)"
 expect "mail.sqlite holds no row of it" 0 "$(rows_of)"

@@ -7,10 +7,14 @@
 # the tray closes and the sidebar lists "Clients". Ctrl+Z then takes the new space away and
 # Ctrl+Shift+Z brings it back, as the window's undo and redo. Closed by Save or Escape after a click
 # opened it, the editor leaves the window's ring on what then holds the keyboard, read from the
-# screen's pixels. Every wait polls with a deadline.
+# screen's pixels. Then by the keyboard alone: Tab reaches New space and Space opens the editor,
+# Tab and Shift+Tab go round its own controls (one node holding the keyboard, ringed, at each
+# stop), Return and Space on Cancel close it with nothing made, and Space on Make space makes the
+# space. Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_space_editor.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+source "$(dirname "$0")/walk_steps.sh"
 
 states() { "$reader" states "$pid" "$1" "$2" 20; }
 buttons() { "$reader" places "$pid" "Spaces and stacks" 20 | awk -F'\t' '$1 == "push button"'; }
@@ -104,6 +108,33 @@ open_editor_by_click
 press "push button" Cancel
 expect "Cancel closes the editor" no "$(wait_node dialog "New space" no)"
 expect "after Cancel the keyboard is back on the thread" yes "$(wait_for yes on_row)"
+
+# By the keyboard alone: Tab reaches New space and Space opens the editor; Tab and Shift+Tab go
+# round its own controls, one node holding the keyboard and ringed at each stop; Return and Space
+# on Cancel close it unsaved, Space on Make space makes the space.
+expect "Tab reaches New space" reached "$(until_holder Tab $'push button\tNew space' 80)"
+open_editor_by_key() {  # name typed
+  xdotool key space
+  expect "Space on New space opens the editor" yes "$(wait_node dialog "New space" yes)"
+  expect "the name field has the keyboard" yes "$(focused text "Name")"
+  xdotool type --delay 60 "$1"
+}
+open_editor_by_key "Kept"
+walk_round 12 "the space editor"
+expect "Tab goes round the editor's own controls" \
+  "$(printf 'text\tNew rule\npush button\tCancel\npush button\tMake space\ntext\tName')" "$(cat "$home/round")"
+for key in Return space; do
+  expect "Tab reaches Cancel" reached "$(until_holder Tab $'push button\tCancel' 4)"
+  xdotool key "$key"
+  expect "$key on Cancel closes the editor" no "$(wait_node dialog "New space" no)"
+  expect "and makes no space" no "$(space_listed Kept no)"
+  expect "the keyboard is back on New space" reached "$(until_holder Tab $'push button\tNew space' 1)"
+  open_editor_by_key "Kept"
+done
+expect "Tab reaches Make space" reached "$(until_holder Tab $'push button\tMake space' 4)"
+xdotool key space
+expect "Space on Make space closes the editor" no "$(wait_node dialog "New space" no)"
+expect "and the sidebar lists the space" yes "$(space_listed Kept)"
 
 [[ $failures -eq 0 ]] || tree | head -80
 finish

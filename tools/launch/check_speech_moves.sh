@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What a screen reader's user hears as the keyboard moves a highlight, with Orca 43 against the real
-# window (tools/launch/orca_steps.sh): Down in the command palette speaks each row it reaches, Down
-# in Settings' sections speaks each section it selects, and each of the twelve first-run cards,
-# from the welcome card to the spaces, is named by its title as Enter reaches it, as is the first
-# card after the film, without it, or started on its step. Nothing here walks the accessibility
-# tree: Orca never does, and a walk changes what the toolkit tells it.
+# window (tools/launch/orca_steps.sh): Down in the command palette, the snooze tray and the
+# add-to-space tray speaks each row it reaches, Down in Settings' sections speaks each section it
+# selects, and each of the twelve first-run cards, from the welcome card to the spaces, is named by
+# its title as Enter reaches it, as is the first card after the film, without it, or started on its
+# step. Nothing here walks the accessibility tree: Orca never does, and a walk changes what the
+# toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech_moves.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -28,6 +29,21 @@ wait_other_button() {
   echo "$got"
 }
 
+rows_spoken() {  # what: Down twice and Up, each speaking the row it reaches, then Escape
+  local first second
+  orca_mark
+  xdotool key Down
+  first=$(wait_other_button none)
+  expect "Down in $1 speaks the row it reaches" yes "$([[ "$first" != none ]] && echo yes || echo no)"
+  xdotool key Down
+  second=$(wait_other_button "$first")
+  expect "a second Down in $1 speaks the next row" yes "$([[ "$second" != none ]] && echo yes || echo no)"
+  orca_mark
+  xdotool key Up
+  expect "Up in $1 speaks the row before again" "$first" "$(wait_other_button "$second")"
+  xdotool key Escape
+}
+
 start_orca
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
@@ -37,17 +53,26 @@ wait_orca_knows velmo
 orca_mark
 xdotool key ctrl+k
 expect "Ctrl+K speaks the palette's field" spoken "$(wait_spoken "Space, account or command")"
+rows_spoken "the palette"
+
+# The snooze and add-to-space trays: each Down or Up gives the row it reaches the keyboard, and
+# Orca names it. The practice mailbox fills the list on its own time: J and S are pressed until
+# Orca names the snooze field.
+opened=silent
+for _ in $(seq 1 20); do
+  orca_mark
+  xdotool key j
+  xdotool key s
+  opened=$(wait_spoken "Snooze until" 5)
+  [[ "$opened" == spoken ]] && break
+  xdotool key Escape
+done
+expect "S speaks the snooze tray's field" spoken "$opened"
+rows_spoken "the snooze tray"
 orca_mark
-xdotool key Down
-first=$(wait_other_button none)
-expect "Down speaks the row it reaches" yes "$([[ "$first" != none ]] && echo yes || echo no)"
-xdotool key Down
-second=$(wait_other_button "$first")
-expect "a second Down speaks the next row" yes "$([[ "$second" != none ]] && echo yes || echo no)"
-orca_mark
-xdotool key Up
-expect "Up speaks the row before again" "$first" "$(wait_other_button "$second")"
-xdotool key Escape
+xdotool key space
+expect "the space bar speaks the add-to-space tray" spoken "$(wait_spoken "Add to a space")"
+rows_spoken "the add-to-space tray"
 
 # Settings: the arrows move the selection through the sections, and each one reached is named.
 orca_mark

@@ -8,12 +8,14 @@
 # (The to-do list's own rows are not drawn by this window yet, so the row itself is not read.)
 # T opens the same tray over the inbox, where the new to-do is added but, with no to-do place
 # shown, not selected; so T is pressed only once Today's list is read, and the check reads that
-# the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops, and the new
+# the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops, each holding
+# the keyboard alone with the ring drawn along it, and the new
 # to-do's row takes the keyboard; from a thread row, Ctrl+T puts it on Today's list.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+source "$(dirname "$0")/walk_steps.sh"
 
 # The first dialog's name, "none" without one.
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
@@ -81,23 +83,11 @@ expect "T in Today opens the tray for a new to-do" "New to-do" "$shown"
 expect "the tray stands over Today's list" heading "$(list_heading Today)"
 expect "the Title field has the keyboard" yes "$(wait_for yes title_focused)"
 expect "the tray has the When field" yes "$(has_when_field)"
-# Tab and Shift+Tab go round the tray's panel and its two fields, never to the window behind it.
+# Tab and Shift+Tab go round the tray's panel and its two fields, never to the window behind it,
+# one node holding the keyboard with the ring at each stop.
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
-on_title=$(printf 'text\tTitle')
-on_when=$(printf 'text\tWhen')
-on_panel=$(printf 'dialog\tNew to-do')
-xdotool key Tab
-expect "Tab moves to When" "$on_when" "$(wait_for "$on_when" focused)"
-xdotool key Tab
-expect "Tab from When goes round to the tray's panel" "$on_panel" "$(wait_for "$on_panel" focused)"
-xdotool key Tab
-expect "and on to Title" "$on_title" "$(wait_for "$on_title" focused)"
-xdotool key shift+Tab
-expect "Shift+Tab from Title goes round to the panel" "$on_panel" "$(wait_for "$on_panel" focused)"
-xdotool key shift+Tab
-expect "and on to When" "$on_when" "$(wait_for "$on_when" focused)"
-xdotool key shift+Tab
-expect "and back to Title" "$on_title" "$(wait_for "$on_title" focused)"
+walk_round 6 "the to-do tray"
+expect "Tab goes round When, the panel and Title" "$(printf 'text\tWhen\ndialog\tNew to-do\ntext\tTitle')" "$(cat "$home/round")"
 
 xdotool type --delay 40 'Call Bob'
 xdotool key Return

@@ -7,11 +7,14 @@
 # offers the snooze. Then J and the space bar open the add-to-space tray for the next thread, whose
 # "Always for this sender" switch is turned on and off again through AT-SPI's Action interface, as a
 # screen reader turns it, and "1" adds the thread to the first space, which the Undo action then
-# offers. Tab and Shift+Tab go round each tray's own stops and never reach the window behind it.
+# offers. Tab and Shift+Tab go round each tray's own stops and never reach the window behind it,
+# one node holding the keyboard with the ring drawn along it at each stop; a snooze row reached by
+# Down holds the keyboard with the ring, and Return on it snoozes.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_triage_trays.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
+source "$(dirname "$0")/walk_steps.sh"
 
 # The first dialog's name, "none" without one.
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
@@ -89,18 +92,11 @@ expect "S opens the snooze tray" Snooze "$shown"
 field_focused() { [[ " $(field_states 'Snooze until') " == *" focused "* ]] && echo yes || echo no; }
 expect "the snooze field has the keyboard" yes "$(wait_for yes field_focused)"
 # Tab and Shift+Tab go round the tray's own stops, its field and the panel, while it stays open:
-# the window behind it (the title bar's Main menu first) is never reached.
+# the window behind it (the title bar's Main menu first) is never reached. At each stop one node
+# holds the keyboard and the ring is drawn along it.
 focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
-on_panel=$(printf 'dialog\tSnooze')
-on_field=$(printf 'text\tSnooze until')
-xdotool key Tab
-expect "Tab from the field goes round to the tray's panel" "$on_panel" "$(wait_for "$on_panel" focused)"
-xdotool key Tab
-expect "and Tab again to its field" "$on_field" "$(wait_for "$on_field" focused)"
-xdotool key shift+Tab
-expect "Shift+Tab from the field goes round to the panel" "$on_panel" "$(wait_for "$on_panel" focused)"
-xdotool key shift+Tab
-expect "and on to the field" "$on_field" "$(wait_for "$on_field" focused)"
+walk_round 6 "the snooze tray"
+expect "Tab goes round the snooze tray's panel and field" "$(printf 'dialog\tSnooze\ntext\tSnooze until')" "$(cat "$home/round")"
 expect "the tray stayed open" Snooze "$(dialog)"
 
 xdotool type --delay 40 'tomorrow 9am'
@@ -120,6 +116,7 @@ expect "the space bar opens the add-to-space tray" "Add to a space" "$shown"
 xdotool key Tab Tab
 on_space_panel=$(printf 'dialog\tAdd to a space')
 expect "Tab keeps the keyboard on the add-to-space tray" "$on_space_panel" "$(wait_for "$on_space_panel" focused)"
+expect "the ring at the add-to-space tray's panel" drawn "$(ring_follows "$(holder | cut -f3)" "")"
 IFS=$'\t' read -r sender_role sender_name < <(names_tree | awk -F'\t' '$3 ~ /^Always for this sender, / { print $2 "\t" $3; exit }')
 expect "the tray shows the sender switch" yes "$([[ -n "${sender_name:-}" ]] && echo yes || echo no)"
 sender_switch() {
@@ -143,5 +140,26 @@ expect "the addition is offered for undo" enabled "$(wait_undo enabled)"
 expect "1 adds the thread and closes the tray" none "$(wait_dialog none)"
 added=$(undo_item_within "Undo Add" "$offered_at")
 expect "the undo offers the addition within its ten seconds" yes "$([[ "$added" == "Undo Add"* ]] && echo yes || echo "no ($added, after $((SECONDS - offered_at)) s)")"
+
+# A row the keyboard steps to holds the keyboard with the ring, and Return on it snoozes by it.
+expect "the addition's undo lapses" none "$(wait_undo none)"
+shown=none
+for _ in $(seq 1 10); do
+  xdotool key j
+  xdotool key s
+  shown=$(wait_dialog Snooze)
+  [[ "$shown" == Snooze ]] && break
+  xdotool key Escape
+done
+expect "S opens the snooze tray again" Snooze "$shown"
+expect "its field has the keyboard" yes "$(wait_for yes field_focused)"
+field=$(holder)
+xdotool key Down
+row=$(holder_after "$field")
+expect "Down puts the keyboard on the next row" "push button" "${row%%$'\t'*}"
+expect "the ring at the row" drawn "$(ring_follows "${row##*$'\t'}" "")"
+xdotool key Return
+expect "Return on the row snoozes and closes the tray" none "$(wait_dialog none)"
+expect "the row's snooze is offered for undo" enabled "$(wait_undo enabled)"
 
 finish

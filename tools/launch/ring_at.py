@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Tells whether a keyboard ring is drawn along a node's edge in a screenshot of the window.
 
-    ring_at.py SHOT.ppm X,Y,WIDTH,HEIGHT [BORDER]
+    ring_at.py SHOT.ppm X,Y,WIDTH,HEIGHT [BORDER [OUTSIDE]]
 
 SHOT is the window's picture as binary PPM; the extents are the node's in the window's content,
 which stands BORDER pixels in from the picture's edge (0 unless given). The ring is the accent band
-the window draws around a control or just inside it, so the band searched runs from 8 pixels
-outside the extents (the bus's extents of a sidebar row stand a few pixels off its drawing) to 16
-pixels inside them (a row's card stands inside its list item), at most a quarter of the node's
-smaller side. Prints "ring"
+the window draws around a control or just inside it, so the band searched runs from OUTSIDE pixels
+outside the extents (8 unless given: the bus's extents of a sidebar row stand a few pixels off its
+drawing; a text field's ring runs round its well, further out than its text) to 16 pixels inside
+them (a row's card stands inside its list item), at most a quarter of the node's smaller side. Prints "ring"
 when bluish pixels cover at least a third of the band's length, "none" otherwise, then the count
 and that length.
 """
@@ -44,11 +44,12 @@ def bluish(red, green, blue):
 def main():
     width, height, pixels = read_ppm(sys.argv[1])
     border = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    outside = int(sys.argv[4]) if len(sys.argv) > 4 else 8
     x, y, w, h = (int(v) for v in sys.argv[2].split(","))
     x += border
     y += border
     inner = max(1, min(16, min(w, h) // 4))
-    left, top, right, bottom = x - 8, y - 8, x + w + 8, y + h + 8
+    left, top, right, bottom = x - outside, y - outside, x + w + outside, y + h + outside
     count = 0
     for row in range(max(0, top), min(height, bottom)):
         for column in range(max(0, left), min(width, right)):

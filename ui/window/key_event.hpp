@@ -58,6 +58,9 @@ struct KeyEvent {
     // The keyboard focus is on a control of the window other than a list's row (a button, a chip,
     // a place of the sidebar), which the space bar presses.
     bool focusOnControl = false;
+    // The keyboard focus is on what a screen reader meets as a button, check box, radio button or
+    // switch: Space and Return press it, in a tray as anywhere.
+    bool focusOnButton = false;
     // A click's place in the window's content, from its top left; none outside the content.
     std::optional<Point> location{};
 

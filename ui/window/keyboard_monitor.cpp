@@ -50,6 +50,13 @@ bool isSnoozeTyping(const InboxKey& key, const InboxModel& inbox) {
     return std::holds_alternative<std::string>(key.value) || isSpecial(key, KeySpecial::delete_);
 }
 
+// Space or Return on a button, check box or switch of the open tray: the control presses itself,
+// and neither the tray's typing nor its Return (its default choice) may take the key first.
+bool pressesTrayButton(const KeyEvent& event) {
+    const bool pressKey = event.key == Key::space || event.key == Key::return_ || event.key == Key::keypadEnter;
+    return pressKey && event.focusOnButton && event.focusInTray && !event.hasTextFocus;
+}
+
 std::optional<ShortcutAction> controlShortcut(const std::string& character) {
     if (character.empty()) return std::nullopt;
     return Shortcuts::action(KeyStroke{.key = InboxKey::character(character), .command = true});
@@ -84,10 +91,14 @@ Subscription KeyboardMonitor::bindCommands() {
     followed.push_back(model->triageModel.redoable.subscribe(changed));
     if (quickSwitch) followed.push_back(quickSwitch->isActive.subscribe(changed));
     if (undoManager) followed.push_back(undoManager->onChange.subscribe(changed));
-    // A tray closed from the keyboard gives it back to the window, whose ring then shows where it
-    // went; the click that opened the tray had hidden the ring.
+    // A tray closed from the keyboard gives it back to the list's row, whose ring then shows where
+    // it went; the click that opened the tray had hidden the ring. A keyboard going back to the
+    // sidebar's controls (New space) stays there: the rows' ring would pull it to the chosen place.
     followed.push_back(model->trays.tray.subscribe([this] {
-        if (!model->trays.tray.get() && lastInputWasKey_) model->showsFocusRing.set(true);
+        if (!model->trays.tray.get() && lastInputWasKey_ &&
+            model->keyboardRegion.get() == InboxModel::KeyboardRegion::list) {
+            model->showsFocusRing.set(true);
+        }
     }));
     auto kept = std::make_shared<std::vector<Subscription>>(std::move(followed));
     return Subscription([weak = model->weak_from_this(), kept]() mutable {
@@ -317,6 +328,7 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     if (!key) return false;
     if (event.focusTakesArrows && isArrow(*key)) return false;
     if (inbox.trays.tray.get()) {
+        if (pressesTrayButton(event)) return false;
         // A text field outside the tray (a reply opened through the accessibility bus) holds the
         // keyboard: its keys are its own, and only Escape still closes the tray over it.
         if (textFocus && !event.focusInTray && !isSpecial(*key, KeySpecial::escape)) return false;
@@ -419,6 +431,7 @@ bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
     const auto key = inboxKey(event);
     if (!key) return false;
     const bool textFocus = event.hasTextFocus;
+    if ((inbox.trays.tray.get() || settings->hasTray()) && pressesTrayButton(event)) return false;
     if (inbox.trays.tray.get()) return handleInboxTrayKey(*key, textFocus, true, inbox);
     if (settings->hasTray()) {
         if (isSpecial(*key, KeySpecial::return_)) {

@@ -13,6 +13,7 @@
 #include "platform/log/signpost_recorder.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/inbox/account_quick_switch.hpp"
+#include "ui/inbox/space_editing_fixture.hpp"
 #include "ui/inbox/list_rebuild_fixture.hpp"
 #include "ui/palette/palette_recents.hpp"
 #include "ui/todos/todo_list_model.hpp"
@@ -592,6 +593,15 @@ TEST_F(KeyboardMonitorTest, ATrayClosedFromTheKeyboardLeavesTheRingWhereTheKeybo
         EXPECT_EQ(model->showsFocusRing.get(), byKey);
         EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::list);
     }
+    // Opened from a control of the sidebar (New space), the editor gives the keyboard back there:
+    // the ring would take it on to the chosen place.
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::sidebar);
+    model->showsFocusRing.set(false);
+    model->trays.openTray(editor);
+    EXPECT_FALSE(monitor.handle(inText(press(Key::tab))));
+    model->trays.closeTray();
+    EXPECT_FALSE(model->showsFocusRing.get());
+    EXPECT_EQ(model->keyboardRegion.get(), InboxModel::KeyboardRegion::sidebar);
 }
 
 TEST_F(KeyboardMonitorTest, AnOpenTrayTakesTheListKeysAndTypesIntoItsText) {
@@ -631,6 +641,50 @@ TEST_F(KeyboardMonitorTest, UnderATrayAFieldOutsideItKeepsItsKeys) {
     model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
     EXPECT_TRUE(monitor.handle(inText(press(Key::escape))));
     EXPECT_FALSE(model->trays.tray.get());
+}
+
+// Space and Return on a button of an open tray (the space editor's Cancel, a snooze row, a
+// settings tray's Cancel) reach that button, which presses itself; Return in the tray's field or on
+// its panel stays the tray's own (Save, the highlighted row, Remove).
+TEST_F(KeyboardMonitorTest, OnAButtonOfAnOpenTraySpaceAndReturnAreTheButtonsOwn) {
+    const auto inTray = [](KeyEvent event, bool onButton) {
+        event.focusInTray = true;
+        event.focusOnButton = onButton;
+        event.hasTextFocus = !onButton;
+        return event;
+    };
+    KeyEvent space = typing(" ");
+    space.key = Key::space;
+    const std::vector<KeyEvent> presses{space, press(Key::return_), press(Key::keypadEnter), press(Key::return_, kShift)};
+
+    auto spaces = std::make_shared<SavingSpaceEditing>();
+    model->triageModel.spaceEditing = spaces;
+    for (const bool editor : {true, false}) {
+        SCOPED_TRACE(editor ? "space editor" : "snooze tray");
+        if (editor) {
+            model->triageModel.openSpaceEditor(std::nullopt, SpaceEditorState::Field::name);
+            model->triageModel.setSpaceName("Work");
+        } else {
+            model->trays.openTray(InboxModel::Tray{InboxTray::Snooze{}});
+        }
+        for (const KeyEvent& key : presses) EXPECT_FALSE(monitor.handle(inTray(key, true)));
+        main.runUntilIdle();
+        ASSERT_TRUE(model->trays.tray.get());
+        if (editor) EXPECT_EQ(model->triageModel.spaceEditor.get()->name, "Work");
+        EXPECT_TRUE(monitor.handle(inTray(press(Key::return_), false)));
+        main.runUntilIdle();
+        EXPECT_FALSE(model->trays.tray.get());
+    }
+    EXPECT_EQ(spaces->saved.size(), 1u);
+    EXPECT_EQ(actions->performed.size(), 1u);
+
+    auto settings = std::make_shared<RecordingSettings>();
+    monitor.settings = settings;
+    settings->tray = true;
+    for (const KeyEvent& key : presses) EXPECT_FALSE(monitor.handle(inTray(key, true)));
+    EXPECT_EQ(settings->confirmations, 0);
+    EXPECT_TRUE(monitor.handle(press(Key::return_)));
+    EXPECT_EQ(settings->confirmations, 1);
 }
 
 TEST_F(KeyboardMonitorTest, TextTypedIntoATrayKeepsItsCaseAndLayout) {
