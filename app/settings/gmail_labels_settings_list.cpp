@@ -247,6 +247,14 @@ void LabelListRow::arrange(bool isNarrow) {
     holder.append(count_);
     holder.append(*stack_);
     trail_.set_visible(isNarrow);
+    placeMakeSpace();
+}
+
+void LabelListRow::placeMakeSpace() {
+    // A label with a space never shows the button. Its place lines the counts and pickers of the
+    // rows up in one line; in the narrow rows those stand on a line of their own, and the place
+    // goes to the name, which it cut in the narrowest window.
+    makeSpace_->set_visible(!(isNarrow_ && label_.hasSpace));
 }
 
 void LabelListRow::setLabel(LabelOverview label) {
@@ -280,6 +288,7 @@ void LabelListRow::update() {
         nameBox_.remove(*spaceMark_);
         spaceMark_.reset();
     }
+    placeMakeSpace();
     name_.set_text(label_.name);
     name_.set_tooltip_text(label_.name);
     count_.set_text(threadCountText(label_.threadCount, integers_));

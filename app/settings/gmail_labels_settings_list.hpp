@@ -88,6 +88,7 @@ protected:
 
 private:
     void arrange(bool isNarrow);
+    void placeMakeSpace();
     void update();
     void refreshShown();
     void applyGround(double opacity);

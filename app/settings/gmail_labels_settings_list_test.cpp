@@ -411,6 +411,41 @@ TEST_F(LabelsListTest, InTheNarrowestWindowTheRowsFitWithTheirCountAndPickerUnde
     window.unset_child();
 }
 
+// A label with a space never shows its make-a-space button. In the narrowest window its place,
+// with the mark's, cut a short name ("Projects") in the middle beside the empty slot; in a wide
+// one the button keeps its place, so that the counts and pickers of all rows line up.
+TEST_F(LabelsListTest, InTheNarrowestWindowALabelWithASpaceGivesItsNeverShownButtonsPlaceToItsName) {
+    deliver("1", {overview("1", "L1", "Projects", 1, std::nullopt, true), overview("1", "L2", "Plans", 0)});
+    {
+        const auto wide = shown("1");
+        LabelListRow& spaced = *wide->rows()[0];
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return spaced.nameLabel().get_width() > 0; }));
+        EXPECT_EQ(spaced.makeSpaceButton().get_width(), 28) << "the wide row keeps the button's place";
+        column.remove(*wide);
+    }
+
+    settings->accounts().set({AccountSummary{.id = "1", .email = "ann@example.com"}});
+    settings->open();
+    settings->select(SettingsModel::Section::accounts);
+    SettingsView view(settings, {.labels = labels});
+    window.set_default_size(488, 900);
+    window.set_child(view);
+    window.present();
+    ASSERT_NE(view.accountsSection(), nullptr);
+    GmailLabelsSettingsList* list = view.accountsSection()->labelsList("1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return list->rows().size() == 2 && list->rows()[0]->get_width() > 0; }));
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
+    for (LabelListRow* row : list->rows()) {
+        SCOPED_TRACE(row->label().name);
+        EXPECT_FALSE(row->nameLabel().get_layout()->is_ellipsized())
+            << "drawn " << row->nameLabel().get_width() << " wide";
+    }
+    EXPECT_FALSE(list->rows()[0]->makeSpaceButton().get_visible());
+    EXPECT_TRUE(list->rows()[1]->makeSpaceButton().get_visible()) << "a label without a space still offers one";
+    window.unset_child();
+}
+
 TEST(LabelsListAccessibility, ARowReadsAsOneAndHiddenButtonsAreUnheard) {
     expectInAccessibleProcess([] {
         ManualMainExecutor main;

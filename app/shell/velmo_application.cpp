@@ -148,14 +148,44 @@ void placeCentredWhenShown(Gtk::Window& window) {
         GdkSurface* surface = window.get_surface() ? window.get_surface()->gobj() : nullptr;
         if (!x11WindowID(surface)) return;
         // The surface has its size only at its first layout after mapping, so it moves then, once.
-        auto* placed = new gulong(0);
-        *placed = g_signal_connect_data(
-            surface, "layout", G_CALLBACK(+[](GdkSurface* laid, int width, int height, gpointer handler) {
-                g_signal_handler_disconnect(laid, *static_cast<gulong*>(handler));
-                centreOnScreen(laid, width, height);
-            }),
-            placed, +[](gpointer handler, GClosure*) { delete static_cast<gulong*>(handler); },
-            GConnectFlags(0));
+        auto once = std::make_shared<sigc::connection>();
+        *once = window.get_surface()->signal_layout().connect([&window, surface, once](int width, int height) {
+            once->disconnect();
+            // A window that grows by its frame's margins at this layout (keepContentSizeWhenShown)
+            // is centred at the size it grows to.
+            int wantedWidth = 0;
+            int wantedHeight = 0;
+            window.get_default_size(wantedWidth, wantedHeight);
+            centreOnScreen(surface, std::max(width, wantedWidth), std::max(height, wantedHeight));
+        });
+    });
+}
+
+void keepContentSizeWhenShown(Gtk::Window& window) {
+    auto grown = std::make_shared<bool>(false);
+    window.signal_map().connect([&window, grown] {
+        const auto surface = window.get_surface();
+        if (*grown || !surface) return;
+        auto once = std::make_shared<sigc::connection>();
+        // The window has laid itself out in the surface by the time the surface reports its size.
+        *once = surface->signal_layout().connect([&window, grown, once](int width, int height) {
+            once->disconnect();
+            *grown = true;
+            const int marginsWidth = width - window.get_width();
+            const int marginsHeight = height - window.get_height();
+            if (marginsWidth <= 0 && marginsHeight <= 0) return;
+            int minimumWidth = 0;
+            int minimumHeight = 0;
+            window.get_size_request(minimumWidth, minimumHeight);
+            int defaultWidth = 0;
+            int defaultHeight = 0;
+            window.get_default_size(defaultWidth, defaultHeight);
+            if (minimumWidth > 0 || minimumHeight > 0) {
+                window.set_size_request(minimumWidth + marginsWidth, minimumHeight + marginsHeight);
+            }
+            window.set_default_size(std::max(defaultWidth, minimumWidth) + marginsWidth,
+                                    std::max(defaultHeight, minimumHeight) + marginsHeight);
+        });
     });
 }
 
@@ -328,6 +358,7 @@ Gtk::Window* VelmoApplication::buildWindow() {
                                                content->commandAction("redo"));
     timing_ = std::make_unique<DebugTiming>(*window);
     window->set_size_request(kMinimumWidth, kMinimumHeight);
+    keepContentSizeWhenShown(*window);
     launchSession(*content);
 
     const WindowSize size = options_.windowSize.value_or(WindowSize{kDefaultWidth, kDefaultHeight});

@@ -91,6 +91,12 @@ inline constexpr int kRefusedLaunchStatus = 2;
 // server; elsewhere it does nothing.
 void placeCentredWhenShown(Gtk::Window& window);
 
+// GTK counts the invisible margins of a window's own frame (its resize border, or its shadow where
+// windows are composited) within its default size and size request, which left a window asked for
+// 488 by 480 with 478 by 470 of content. At the window's first layout, which shows how wide those
+// margins are, both grow by them, so that the content takes the size and the minimum it was given.
+void keepContentSizeWhenShown(Gtk::Window& window);
+
 // GTK hands a shown window's keyboard to its first focusable widget, the title area's menu button,
 // where Return (pressed before any row was selected) opened the menu; this takes it back, so the
 // window's own keys come first until a person tabs to a control.

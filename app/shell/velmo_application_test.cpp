@@ -85,6 +85,37 @@ TEST(WindowPlacement, AWindowGivenASizeIsCentredOnItsScreen) {
     }
 }
 
+// A window with the title area draws its own frame, whose invisible margins (a resize border, or a
+// shadow where windows are composited) lie inside its X window: the content still takes the size
+// and the minimum it was given, as --window-size and the narrowest window promise.
+TEST(WindowSize, TheContentTakesItsGivenSizeAndMinimumInsideTheFramesMargins) {
+    GtkStarted gtk;
+    const struct {
+        const char* name;
+        int width, height;
+        int shownWidth, shownHeight;
+    } cases[] = {
+        {"a size given", 600, 700, 600, 700},
+        {"a size below the minimum", 300, 300, 488, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gtk::Window window;
+        window.set_titlebar(*makeTitleArea(Gio::Menu::create()));
+        Gtk::Label content("content");
+        window.set_child(content);
+        window.set_size_request(488, 480);
+        window.set_default_size(c.width, c.height);
+        keepContentSizeWhenShown(window);
+        window.present();
+        const auto shown = [&] { return std::make_pair(window.get_width(), window.get_height()); };
+        EXPECT_TRUE(iterateMainLoopUntil([&] {
+            return window.get_mapped() && shown() == std::make_pair(c.shownWidth, c.shownHeight);
+        })) << "shown at " << shown().first << " by " << shown().second;
+        window.destroy();
+    }
+}
+
 // The widgets below `widget` of type W, in tree order.
 template <class W>
 std::vector<W*> titleAreaWidgets(Gtk::Widget& widget) {

@@ -43,13 +43,27 @@ beside=$(find_window "$first")
 expect "scripted run beside it" yes "$([[ -n "$beside" ]] && echo yes || echo no)"
 stop_all
 
-launch --window-size=900x600
-expect "given size" 900x600 "$(geometry "$(find_window)")"
+# The X window also holds the invisible margins of the window's own frame, so the content's size is
+# read from the accessibility bus, where the window's frame has the content's extents.
+reader="$(cd "$(dirname "$velmo")" && pwd)/accessible_reader"
+content_size() {  # pid
+  local size=""
+  for _ in $(seq 1 80); do
+    size=$("$reader" tree "$1" 1 2>/dev/null | awk -F'\t' '$2 == "frame" { split($5, e, ","); print e[3] "x" e[4]; exit }')
+    [[ -n "$size" ]] && break
+    sleep 0.25
+  done
+  echo "${size:-none}"
+}
+GTK_A11Y=atspi launch --window-size=900x600
+find_window >/dev/null
+expect "given size" 900x600 "$(content_size "${started[-1]}")"
 stop_all
 
 # Asked to be smaller than the minimum, the window stays at 488 x 480.
-launch --window-size=200x100
-expect "minimum size" 488x480 "$(geometry "$(find_window)")"
+GTK_A11Y=atspi launch --window-size=200x100
+find_window >/dev/null
+expect "minimum size" 488x480 "$(content_size "${started[-1]}")"
 stop_all
 
 echo "$passes passed, $failures failed"
