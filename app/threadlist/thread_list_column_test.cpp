@@ -10,6 +10,7 @@
 #include "app/accounts/account_notices.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/list_state_views.hpp"
+#include "app/design/morphing_text_view.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/sync_progress_views.hpp"
 #include "app/gtk/frame_animator.hpp"
