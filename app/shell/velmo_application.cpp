@@ -394,16 +394,8 @@ void VelmoApplication::launchSession(MainWindow& content) {
     // Dictation asks once, over the main window, before it first records.
     environment.askMicrophone = microphoneConsentPrompt(mainLoop().executor(), [this] { return window_; });
     // The window outlives the session's launch: both belong to the application until it quits.
-    auto shown = [this, &content](std::exception_ptr error, std::shared_ptr<AppSession> session) {
-        if (error || !session) {
-            static const Logger log("velmo", "Session");
-            const std::string kind = error ? thrownTypeName(error) : std::string("no session");
-            log.error("The session could not be made: %{public}s", std::string_view(kind));
-            return;
-        }
-        session_ = std::move(session);
+    auto show = [this, &content] {
         if (onboardingHost_) onboardingHost_->start(onboardingHostServices(session_, mainLoop().executor()));
-        if (updateItem_) updateItem_->follow(session_->updater());
         content.follow(session_->generation, [session = session_.get(), activity = activity_] {
             return MainWindow::Models{session->generation.get(),
                                       session->model.get(),
@@ -426,6 +418,22 @@ void VelmoApplication::launchSession(MainWindow& content) {
             DebugDriver::start(*this, *options_.script);
         }
     };
+    // The session's last step on the main loop and the window's views take a turn each, so that
+    // the window reads its input between them: in one turn they were the start's longest wait.
+    auto shown = [this, show](std::exception_ptr error, std::shared_ptr<AppSession> session) {
+        if (error || !session) {
+            static const Logger log("velmo", "Session");
+            const std::string kind = error ? thrownTypeName(error) : std::string("no session");
+            log.error("The session could not be made: %{public}s", std::string_view(kind));
+            return;
+        }
+        session_ = std::move(session);
+        if (updateItem_) updateItem_->follow(session_->updater());
+        asio::post(mainLoop().executor(), show);
+    };
+    // The reading pane's web session is in the window's first models and needs nothing of the
+    // session: it is made in a turn of its own while the session is made off the main loop.
+    asio::post(mainLoop().executor(), [] { (void)PaneRendering::shared(mainLoop().executor()); });
     asio::co_spawn(mainLoop().executor(), AppSession::launch(options_, std::move(environment)), std::move(shown));
 }
 

@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <string>
+#include <utility>
 
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
@@ -156,6 +157,11 @@ bool KeyboardController::deliver(KeyEvent event) {
     return handle(event);
 }
 
+void KeyboardController::releaseHeldKeys() {
+    // Each kept press meets the text focus of its own turn, as a typed one would.
+    for (KeyEvent& event : std::exchange(held_, {})) (void)deliver(std::move(event));
+}
+
 bool KeyboardController::handle(const KeyEvent& event) {
     if (monitor_.handle(event)) return true;
     return event.type == KeyEvent::Type::keyDown && passedKey_ && passedKey_(event);
@@ -170,6 +176,10 @@ void KeyboardController::install(Gtk::Window& window) {
     keys.signal_key_pressed().connect(
         [this](guint keyval, guint keycode, Gdk::ModifierType state) {
             KeyEvent event = keyEvent(window_->get_display()->gobj(), keyval, keycode, GdkModifierType(state));
+            if (holds_ && holds_()) {
+                held_.push_back(std::move(event));
+                return true;
+            }
             fill(event);
             return handle(event);
         },

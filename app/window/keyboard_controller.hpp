@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/window/key_event.hpp"
 
@@ -53,6 +54,12 @@ public:
     // The window's chords run here, after the routing that knows where the keys are.
     void onPassedKey(std::function<bool(const KeyEvent&)> passed) { passedKey_ = std::move(passed); }
 
+    // While `hold` answers true, the window's key presses are kept instead of handled: nothing the
+    // keys reach exists yet. `releaseHeldKeys` delivers the kept presses, in order, as `deliver`
+    // does, once the window has what takes them.
+    void holdKeysWhile(std::function<bool()> hold) { holds_ = std::move(hold); }
+    void releaseHeldKeys();
+
     // Hands a key press or modifier change made by the scripted-run driver to the monitor, with
     // the window's text focus filled in as for a real key; whether the monitor consumed it. False
     // while not installed.
@@ -78,6 +85,8 @@ private:
     bool isComposing_ = false;
     std::function<void()> composingChanged_;
     std::function<bool(const KeyEvent&)> passedKey_;
+    std::function<bool()> holds_;
+    std::vector<KeyEvent> held_;
     GtkWidget* parkedFocus_ = nullptr;  // a weak pointer: cleared when the widget goes
 };
 

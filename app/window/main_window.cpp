@@ -249,6 +249,9 @@ MainWindow::MainWindow()
     announcer_ = std::make_shared<LiveAnnouncer>(*this);
     state_.observe([this] { refreshColumns(); });
     keys_ = std::make_unique<KeyboardController>(*keyboard_, *this);
+    // A key pressed before the session's first models are shown (Ctrl+K as the window maps) waits
+    // for the views that take it instead of reaching none.
+    keys_->holdKeysWhile([this] { return !content_; });
     searchKeys_ = std::make_unique<SearchKeys>();
     searchKeys_->jumps = keyboard_->jumps;
     searchKeys_->returnFocusToList = [this](InboxModel& model) {
@@ -367,6 +370,7 @@ void MainWindow::show(Models models) {
     refreshCommandAvailability();
     runWindowTaskFor(models);
     queue_resize();
+    keys_->releaseHeldKeys();
 }
 
 void MainWindow::makeContent(const Models& models) {
