@@ -19,93 +19,7 @@ source "$(dirname "$0")/window_check.sh"
 start_velmo --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
 
-# The node holding the keyboard: role, name and extents, tab-separated; empty when none does, and
-# "several" when more than one do.
-holder() {
-  local lines
-  lines=$("$reader" focused "$pid" 10 | cut -f1-3)
-  [[ $(grep -c . <<<"$lines") -gt 1 ]] && { echo several; return; }
-  echo "$lines"
-}
-# The holder once it is another than $1 (and not empty); what holds the keyboard after 10 s otherwise.
-holder_after() {  # line it leaves
-  local got deadline=$((SECONDS + 10))
-  while :; do
-    got=$(holder)
-    [[ -n "$got" && "$got" != "$1" || $SECONDS -ge $deadline ]] && break
-    sleep 0.1
-  done
-  echo "$got"
-}
-# The window's picture, and whether a ring runs along the extents there: "ring" or "none".
-border=""
-picture() {
-  if [[ -z "$border" ]]; then
-    local content
-    content=$(tree | awk -F'\t' '$2 == "frame" && $3 == "Velmo" { print $5; exit }' | cut -d, -f3)
-    border=$(( ($(xwininfo -id "$window" | awk '/Width:/{print $2}') - content) / 2 ))
-  fi
-  import -window "$window" -depth 8 "ppm:$home/shot.ppm"
-}
-ring_at() { python3 "$here/ring_at.py" "$home/shot.ppm" "$1" "$border" | cut -d' ' -f1; }
-# "yes" when two extents stand more than 12 pixels apart: the band around one then holds nothing
-# of the other's ring.
-apart() {
-  awk -v a="$1" -v b="$2" 'BEGIN {
-    split(a, p, ","); split(b, q, ",")
-    far = p[1] > q[1] + q[3] + 12 || q[1] > p[1] + p[3] + 12 || p[2] > q[2] + q[4] + 12 || q[2] > p[2] + p[4] + 12
-    print far ? "yes" : "no"
-  }'
-}
-# Polls until the ring is drawn along the holder's extents and gone from the stop before (a frame
-# may come after the bus tells the move); prints "drawn", or what the last picture showed.
-ring_follows() {  # extents now, extents before (or empty)
-  local now before deadline=$((SECONDS + 10))
-  while :; do
-    picture
-    now=$(ring_at "$1")
-    before=none
-    [[ -n "$2" && "$(apart "$1" "$2")" == yes ]] && before=$(ring_at "$2")
-    [[ "$now" == ring && "$before" == none ]] && { echo drawn; return; }
-    [[ $SECONDS -ge $deadline ]] && { echo "$now here, $before before"; return; }
-    sleep 0.25
-  done
-}
-
-# Presses the key until the holder comes back to where the walk began, at most $2 times; each stop
-# is checked and its "role<TAB>name" kept in $home/walk.
-walk() {  # key, most stops
-  local start at next extents before="" stops=0
-  start=$(holder)
-  at=$start
-  : >"$home/walk"
-  while [[ $stops -lt $2 ]]; do
-    xdotool key "$1"
-    next=$(holder_after "$at")
-    # A mail's page goes round its own links before Tab leaves it: the page draws their focus and
-    # its own process tells the bus about them, so the walk presses on until the keyboard is out.
-    for _ in $(seq 1 60); do
-      [[ "$at" == *$'\t'WebKitWebView$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
-      xdotool key "$1"
-      sleep 0.3
-      next=$(holder)
-    done
-    stops=$((stops + 1))
-    if [[ -z "$next" || "$next" == several || "$next" == "$at" ]]; then
-      expect "$1 moves the keyboard to one node from ${at%$'\t'*}" moved "${next:-nothing}"
-      return
-    fi
-    extents=${next##*$'\t'}
-    [[ "$next" != *$'\t'WebKitWebView$'\t'* ]] &&
-      expect "the ring at ${next%$'\t'*}" drawn "$(ring_follows "$extents" "$before")"
-    before=$extents
-    printf '%s\n' "${next%$'\t'*}" >>"$home/walk"
-    at=$next
-    [[ "$next" == "$start" ]] && return
-  done
-  expect "$1 comes back to where it began within $2 stops" back "away"
-}
-visited() { grep -qF -- "$1" "$home/walk" && echo yes || echo no; }  # role<TAB>name prefix
+source "$here/keyboard_walk_steps.sh"
 
 # The practice mailbox fills the list on its own time: J until a row holds the keyboard.
 row=""
@@ -142,16 +56,6 @@ tac "$home/walk" | tail -n +2 >"$home/forward"
 walk shift+Tab 80
 expect "Shift+Tab goes back by the same stops" "$(cat "$home/forward")" "$(head -n -1 "$home/walk")"
 
-until_holder() {  # key, role<TAB>name prefix, most presses: the key until the holder begins so
-  local got
-  for _ in $(seq 1 "$3"); do
-    got=$(holder)
-    [[ "$got" == "$2"* ]] && { echo reached; return; }
-    xdotool key "$1"
-    holder_after "$got" >/dev/null
-  done
-  [[ "$(holder)" == "$2"* ]] && echo reached || echo "not reached"
-}
 # A thread open (the list's first, a plain-text mail): F6 goes round the regions, and Tab round
 # the reading pane's controls as well.
 expect "F6 comes to the list's row" reached "$(until_holder F6 'list item' 5)"
@@ -162,6 +66,7 @@ row=$(holder)
 regions=()
 at=$row
 for _ in 1 2 3 4; do
+  picture_before
   xdotool key F6
   at=$(holder_after "$at")
   extents=${at##*$'\t'}
