@@ -24,18 +24,30 @@ void focusWithRing(Gtk::Widget& holder) {
     gtk_widget_grab_focus(widget);
 }
 
+namespace {
+
+// One rule for the display, scoped by the widget's class: the ring of the kit's controls, 2 points
+// wide, `offset` outside the widget's edge (inside when negative).
+void addRingRule(Gtk::Widget& widget, const std::string& selector, int offset, int radius) {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(selector + ":focus-visible { outline: 2px solid @" +
+                             GtkTokenSheet::colorName(ColorToken::accent) + "; outline-offset: " + std::to_string(offset) +
+                             "px; border-radius: " + std::to_string(radius) + "px; }");
+    Gtk::StyleContext::add_provider_for_display(widget.get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+}  // namespace
+
 void ringSelectableText(Gtk::Label& label) {
-    // One rule for the display, scoped by its class: the ring of the kit's controls, 2 points wide.
-    static const bool styled = [display = label.get_display()] {
-        auto provider = Gtk::CssProvider::create();
-        provider->load_from_data("label.velmo-ringed-text:focus-visible { outline: 2px solid @" +
-                                 GtkTokenSheet::colorName(ColorToken::accent) +
-                                 "; outline-offset: 2px; border-radius: 4px; }");
-        Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        return true;
-    }();
+    static const bool styled = (addRingRule(label, "label.velmo-ringed-text", 2, 4), true);
     (void)styled;
     label.add_css_class("velmo-ringed-text");
+}
+
+void ringScrollStop(Gtk::Widget& scroller) {
+    static const bool styled = (addRingRule(scroller, "scrolledwindow.velmo-ringed-scroller", -2, 8), true);
+    (void)styled;
+    scroller.add_css_class("velmo-ringed-scroller");
 }
 
 void redrawWithFocusRing(Gtk::Widget& widget, sigc::connection& windowFocusVisible) {

@@ -19,6 +19,11 @@ void focusWithRing(Gtk::Widget& holder);
 // kit's accent ring around itself while the window shows the keyboard on it. Main thread only.
 void ringSelectableText(Gtk::Label& label);
 
+// A scroller with nothing inside that takes the keyboard (a section of text only) is a Tab stop of
+// its own, GTK's, so that the arrows scroll it: it draws the kit's accent ring just inside its edge
+// while the window shows the keyboard on it. Main thread only.
+void ringScrollStop(Gtk::Widget& scroller);
+
 // A widget that draws its own ring redraws as its focus, or the window's showing of the keyboard,
 // changes. `windowFocusVisible` holds the connection to its window while mapped; the widget
 // disconnects it as it goes. Main thread only.

@@ -16,6 +16,8 @@
 #include "app/design/stack_dot.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/subtle_scroller.hpp"
+#include "app/gtk/focus_handoff.hpp"
+#include "app/gtk/ring_focus.hpp"
 #include "app/design/text_fonts.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/gtk/keyboard_form.hpp"
@@ -161,6 +163,10 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
 
     // On appearing the list has the keyboard.
     signal_map().connect([this] {
+        paneFocus_.disconnect();
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) {
+            paneFocus_ = window->property_focus_widget().signal_changed().connect([this] { revealFocusWithRing(); });
+        }
         focusing_.disconnect();
         focusing_ = Glib::signal_idle().connect([this] {
             if (get_mapped()) keyboardToSelectedRow();
@@ -196,6 +202,7 @@ SettingsView::SettingsView(std::shared_ptr<SettingsModel> settings, Environment 
 SettingsView::~SettingsView() {
     subscriptions_.clear();
     focusing_.disconnect();
+    paneFocus_.disconnect();
     list_.remove_controller(listFocus_);
     if (undoPill_) overlay_.remove_overlay(*undoPill_);
     undoPill_.reset();
@@ -250,6 +257,27 @@ void SettingsView::refreshRows() {
     }
 }
 
+void SettingsView::revealFocusWithRing() {
+    Gtk::Widget* focus = rootFocus(get_root());
+    if (!pane_ || !column_ || focus == nullptr || !focus->is_ancestor(*column_)) return;
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(focus->gobj(), GTK_WIDGET(column_->gobj()), &bounds)) return;
+    // GTK's own scroll stops at the control's edge, which cut the ring drawn around it at the
+    // pane's edge: the ring and a little room show too.
+    constexpr double kRingRoom = 8;
+    const auto adjustment = pane_->get_vadjustment();
+    const double top = bounds.origin.y - kRingRoom;
+    const double bottom = bounds.origin.y + bounds.size.height + kRingRoom;
+    const double value = adjustment->get_value();
+    const double page = adjustment->get_page_size();
+    if (!(page > 0)) return;
+    if (top < value) {
+        adjustment->set_value(std::max(0.0, top));
+    } else if (bottom > value + page) {
+        adjustment->set_value(bottom - page);
+    }
+}
+
 void SettingsView::buildPane() {
     const SettingsModel::Section section = settings_->section().get();
     // A new pane for every section, so that each opens scrolled to the top.
@@ -266,6 +294,8 @@ void SettingsView::buildPane() {
     pane_->set_vexpand(true);
     useSubtleScroller(*pane_);
     nameScroller(*pane_, std::string(SettingsModel::title(section)).c_str());
+    // A section of text only (Shortcuts) leaves the Tab stop to the scroller, which rings itself.
+    ringScrollStop(*pane_);
     // The arrows on a section's controls are theirs; only the section list moves between sections.
     markKeyboardForm(*pane_);
 

@@ -169,6 +169,7 @@ private:
     Gtk::Box list_{Gtk::Orientation::VERTICAL, 2};
     std::vector<std::unique_ptr<SectionRow>> rows_;
     std::unique_ptr<Gtk::ScrolledWindow> pane_;
+    void revealFocusWithRing();
     std::unique_ptr<Gtk::Box> column_;
     std::unique_ptr<SectionHeader> sectionHeader_;
     std::unique_ptr<AccountsSection> accounts_;
@@ -187,6 +188,9 @@ private:
     std::unique_ptr<TrayHost> trayHost_;
     Glib::RefPtr<Gtk::EventControllerFocus> listFocus_;
     sigc::connection focusing_;
+    // The window's focus, followed while shown: the pane scrolls the control holding it into view
+    // with its ring.
+    sigc::connection paneFocus_;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -42,6 +42,24 @@ std::string todoPlaceTitle(const std::optional<TodoPlace>& place) {
     return std::string(title(place.value_or(TodoPlace::today)));
 }
 
+// The box's own focus move, which the view's Tab stops go before.
+using TodoListFocusMove = gboolean (*)(GtkWidget*, GtkDirectionType);
+TodoListFocusMove listBoxFocus = nullptr;
+
+gboolean todoListFocus(GtkWidget* widget, GtkDirectionType direction) {
+    auto* view = dynamic_cast<TodoListView*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)));
+    if (view != nullptr && (direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD)) {
+        if (const std::optional<bool> stays = view->tabStop(direction == GTK_DIR_TAB_FORWARD)) return *stays;
+    }
+    return listBoxFocus(widget, direction);
+}
+
+void todoListClassInit(void* klass, void*) {
+    auto* widgetClass = GTK_WIDGET_CLASS(klass);
+    listBoxFocus = widgetClass->focus;
+    widgetClass->focus = todoListFocus;
+}
+
 }  // namespace
 
 // One reused cell of the list view: whichever of a to-do row, the fold or a group header its row
@@ -119,6 +137,7 @@ private:
 
 TodoListView::TodoListView(const std::shared_ptr<InboxModel>& inbox, bool reduceMotion)
     : Glib::ObjectBase("VelmoTodoListView"),
+      Glib::ExtraClassInit(todoListClassInit),
       Gtk::Box(Gtk::Orientation::VERTICAL, 0),
       inbox_(inbox),
       reduceMotion_(reduceMotion),
@@ -343,6 +362,41 @@ bool TodoListView::takeKeyboard() {
     const auto list = listModel();
     TodoRowView* selected = list && list->selectedID.get() ? rowView(*list->selectedID.get()) : nullptr;
     return (selected != nullptr && selected->grab_focus()) || newTodo_->button().grab_focus();
+}
+
+std::optional<bool> TodoListView::tabStop(bool forward) {
+    Gtk::Widget* focus = rootFocus(get_root());
+    Gtk::Button& newTodo = newTodo_->button();
+    const bool inRows = focus != nullptr && focus->is_ancestor(list_);
+    if (inRows) return !forward && newTodo.is_drawable() && newTodo.grab_focus();
+    const bool onNewTodo = focus == &newTodo;
+    const bool comesIn = focus == nullptr || !focus->is_ancestor(*this);
+    if ((forward && onNewTodo) || (!forward && comesIn)) {
+        if (focusRows()) return true;
+        if (onNewTodo) return false;
+    }
+    if (!forward && onNewTodo) return false;
+    return std::nullopt;
+}
+
+bool TodoListView::focusRows() {
+    if (!scroller_.get_visible()) return false;
+    const auto list = listModel();
+    if (!list) return false;
+    if (const auto& selected = list->selectedID.get()) {
+        if (TodoRowView* row = rowView(*selected)) return row->grab_focus();
+    }
+    std::vector<Slot*> ordered = bound_;
+    std::sort(ordered.begin(), ordered.end(), [](Slot* a, Slot* b) { return a->position() < b->position(); });
+    for (Slot* slot : ordered) {
+        TodoRowView* row = slot->todo();
+        if (row == nullptr) continue;
+        // As a click chooses it, without activating it: the pane shows the row's to-do.
+        if (const auto inbox = inbox_.lock()) inbox->selectTodoRow(row->entry().todo.id, false);
+        TodoRowView* chosen = list->selectedID.get() ? rowView(*list->selectedID.get()) : nullptr;
+        return chosen != nullptr && chosen->grab_focus();
+    }
+    return false;
 }
 
 void TodoListView::rebind() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listview.h>
@@ -34,7 +35,7 @@ class TodoRowView;
 // rows' known heights. The view keeps no state and handles no keys of its own: it follows the
 // inbox model's to-do list, attached before or after it is made. To assistive technologies it is
 // a group named after the place, with a heading. Holds the inbox model weakly. Main thread only.
-class TodoListView : public Gtk::Box {
+class TodoListView : public Glib::ExtraClassInit, public Gtk::Box {
 public:
     static constexpr int kTopBand = 52;
     static constexpr int kHeaderHeight = 56;
@@ -70,7 +71,15 @@ public:
     // it went.
     bool takeKeyboard();
 
+    // Tab (forward) or Shift+Tab within the view, as its focus move asks: the rows are one stop
+    // after "New to-do", met on the selected row, else on the first row, which is then selected
+    // (GTK 4.8's list tries only the item it last focused, a group header in To-dos, and its
+    // scroller took the stop instead). Whether the keyboard stays in the view; none leaves the
+    // move to the box.
+    [[nodiscard]] std::optional<bool> tabStop(bool forward);
+
 private:
+    bool focusRows();
     class Slot;
 
     void follow();

@@ -60,6 +60,16 @@ std::unique_ptr<StyledButton> makePaneChip(PaneChipLabel& label, SymbolView& ico
     return chip;
 }
 
+// A click runs the window's command for the pane's to-do. The chip is not bound to the command's
+// action: it would turn insensitive whenever a tray opens over the pane (the command waits while
+// one is open), which drops the keyboard from the chip that opened the tray, so the tray found no
+// holder to give it back to on closing.
+void runsCommand(StyledButton& chip, ShortcutAction action) {
+    chip.signalClicked().connect([&chip, name = commandActionName(action)] {
+        (void)gtk_widget_activate_action(GTK_WIDGET(chip.button().gobj()), name.c_str(), nullptr);
+    });
+}
+
 }  // namespace
 
 // The content.
@@ -116,7 +126,7 @@ TodoPaneContent::TodoPaneContent(std::weak_ptr<InboxModel> inbox, std::shared_pt
     doneLabel_ = std::make_unique<PaneChipLabel>(false);
     done_ = makePaneChip(*doneLabel_, *doneIcon_, doneText_);
     // The pane's to-do is the one the keys act on: the selected one of the place.
-    done_->button().set_action_name(commandActionName(ShortcutAction::toggleTodoDone));
+    runsCommand(*done_, ShortcutAction::toggleTodoDone);
     // It reads as what it is, the to-do's done mark, checked once the to-do is done.
     g_object_set(done_->button().gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_CHECKBOX, nullptr);
     doneHint_ = hoverHint(*done_, {"Done", std::nullopt, keys.toggleDone, HorizontalEdge::trailing});
@@ -125,7 +135,7 @@ TodoPaneContent::TodoPaneContent(std::weak_ptr<InboxModel> inbox, std::shared_pt
     whenIcon_ = std::make_unique<SymbolView>(Icon::today, kChipIconSide, false);
     whenLabel_ = std::make_unique<PaneChipLabel>(false);
     when_ = makePaneChip(*whenLabel_, *whenIcon_, whenText_);
-    when_->button().set_action_name(commandActionName(ShortcutAction::todoWhen));
+    runsCommand(*when_, ShortcutAction::todoWhen);
     whenHint_ = hoverHint(*when_, {"When", std::nullopt, keys.when, HorizontalEdge::trailing});
     controls_.append(*when_);
     header_.append(controls_);

@@ -331,6 +331,28 @@ TEST_F(TodoPaneTest, TheChipsNameTheDayTheStateAndTheMissingMail) {
     EXPECT_FALSE(content().mailChip()->get_sensitive());
 }
 
+// The chips run their commands, which wait while a tray is open: the chip that opened the tray
+// keeps the keyboard under it, for the tray to give it back on closing.
+TEST_F(TodoPaneTest, AChipThatOpensATrayKeepsTheKeyboardUnderItUntilTheTrayCloses) {
+    storeTodos({fixtureTodo("a", 1)});
+    present();
+    showInPane("a");
+    Gtk::Button& when = content().whenChip().button();
+    ASSERT_TRUE(when.grab_focus());
+
+    g_signal_emit_by_name(when.gobj(), "clicked");
+    ASSERT_TRUE(settle([&] { return model->trays.tray.get().has_value(); }));
+    EXPECT_TRUE(when.get_sensitive());
+    EXPECT_TRUE(when.has_focus());
+    EXPECT_TRUE(content().doneChip().button().get_sensitive());
+
+    model->trays.closeTray();
+    settleFrames(2);
+    EXPECT_TRUE(when.has_focus());
+    g_signal_emit_by_name(content().doneChip().button().gobj(), "clicked");
+    EXPECT_TRUE(settle([&] { return list->todo("a")->completedAt.has_value(); }));
+}
+
 TEST_F(TodoPaneTest, TheNewStepFieldAddsStepsOneAfterAnotherAndEscapeAddsNothing) {
     storeTodos({fixtureTodo("a", 1)});
     present();

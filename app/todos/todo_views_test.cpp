@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/gtk/widget_bounds_fixture.hpp"
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -219,6 +222,54 @@ TEST_F(TodoViewsTest, TheListTakesTheKeyboardOnItsSelectedRowAndFollowsANewSelec
     const std::string other = shown == "first" ? "second" : "first";
     list->selectedID.set(other);
     EXPECT_TRUE(settle([&] { return focusIs(other); }));
+}
+
+// The list is one Tab stop after "New to-do", met on the selected row both ways; with none
+// selected, on the first row, which it selects. In To-dos the first item is a group's heading,
+// which GTK's list would try alone, leaving the stop to the scroller.
+TEST_F(TodoViewsTest, TabMeetsTheRowsAsOneStopOnTheSelectedRowElseTheFirst) {
+    storeTodos({fixtureTodo("undated", 1), fixtureTodo("first", 2, dayFromToday(2)),
+                fixtureTodo("second", 3, dayFromToday(2))});
+    model->showTodoPlace(TodoPlace::todos);
+    TodoListView view(model, false);
+    Gtk::Box column(Gtk::Orientation::VERTICAL, 0);
+    Gtk::Button before("Before");
+    Gtk::Button after("After");
+    column.append(before);
+    column.append(view);
+    column.append(after);
+    present(column);
+    ASSERT_FALSE(view.groupHeaders().empty());
+    list->selectedID.set("second");
+    ASSERT_TRUE(settle([&] { return view.rowView("second") != nullptr; }));
+    const auto tab = [&](bool forward) {
+        (void)window.child_focus(forward ? Gtk::DirectionType::TAB_FORWARD : Gtk::DirectionType::TAB_BACKWARD);
+        Gtk::Widget* focus = window.get_focus();
+        if (focus == &before) return std::string("Before");
+        if (focus == &after) return std::string("After");
+        if (focus == &view.newTodoButton().button()) return std::string("New to-do");
+        for (const char* id : {"undated", "first", "second"}) {
+            if (focus == view.rowView(id)) return std::string(id);
+        }
+        return std::string(focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "nothing");
+    };
+
+    ASSERT_TRUE(before.grab_focus());
+    EXPECT_EQ(tab(true), "New to-do");
+    EXPECT_EQ(tab(true), "second");
+    EXPECT_EQ(tab(true), "After");
+    EXPECT_EQ(tab(false), "second");
+    EXPECT_EQ(tab(false), "New to-do");
+    EXPECT_EQ(tab(false), "Before");
+
+    list->selectedID.set(std::nullopt);
+    ASSERT_TRUE(view.newTodoButton().button().grab_focus());
+    const auto firstTodo = std::find_if(view.rows().begin(), view.rows().end(),
+                                        [](const TodoRow& row) { return row.entry() != nullptr; });
+    ASSERT_NE(firstTodo, view.rows().end());
+    const std::string first = firstTodo->id();
+    EXPECT_EQ(tab(true), first);
+    EXPECT_EQ(list->selectedID.get(), std::optional<std::string>(first));
 }
 
 TEST_F(TodoViewsTest, RowsScrolledIntoViewDrawTheirLook) {

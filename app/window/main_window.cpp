@@ -267,6 +267,7 @@ MainWindow::MainWindow()
         .list = [this]() -> Gtk::Widget* { return content_ ? &content_->columns.listColumn() : nullptr; },
         .pane = [this]() -> Gtk::Widget* { return content_ ? &content_->columns.paneColumn() : nullptr; },
         .rows = [this]() -> Gtk::Widget* { return content_ && content_->list ? &content_->list->table().list() : nullptr; },
+        .todoRows = [this]() -> Gtk::Widget* { return content_ && content_->todoList ? &content_->todoList->list() : nullptr; },
         .isChosenPlace =
             [this](const Gtk::Widget& widget) {
                 return content_ && content_->sidebar && content_->sidebar->holdsChosenPlace(widget);

@@ -155,6 +155,7 @@ void RegionFocus::followFocus() {
     const auto model = parts_.model ? parts_.model() : nullptr;
     if (focus == nullptr || !model) return;
     GtkWidget* widget = focus->gobj();
+    followTodoRing(*focus);
     // A field, a form or a tray has keys of its own, and the row's ring stays for the keyboard's
     // return; a column's edge is a form only for its keys, and rings itself.
     const bool isEdge = dynamic_cast<ColumnDivider*>(focus) != nullptr;
@@ -177,6 +178,24 @@ void RegionFocus::followFocus() {
     }
     // Any other control draws its own ring: the rows' rings go.
     model->showsFocusRing.set(false);
+}
+
+void RegionFocus::followTodoRing(Gtk::Widget& focus) {
+    const auto model = parts_.model ? parts_.model() : nullptr;
+    const auto list = model ? model->todos.get() : nullptr;
+    GtkWidget* widget = focus.gobj();
+    // A tray or a form over the list (the settings, the palette) keeps the ring for the keyboard's
+    // return, as the thread list's.
+    if (!list || liesInTrayLayer(widget) || (liesInKeyboardForm(widget) && dynamic_cast<ColumnDivider*>(&focus) == nullptr)) {
+        return;
+    }
+    if (regionHolds(parts_.todoRows ? parts_.todoRows() : nullptr, widget)) {
+        if (isTabbing_) list->showsFocusRing.set(true);
+        return;
+    }
+    // The pane's fields reached by Tab draw their caret; a field the keys opened (E on a row) keeps
+    // the row's ring, as the thread list's does for its fields.
+    if (isTabbing_ || !(GTK_IS_TEXT(widget) || GTK_IS_TEXT_VIEW(widget))) list->showsFocusRing.set(false);
 }
 
 }  // namespace velmo

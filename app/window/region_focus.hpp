@@ -36,6 +36,9 @@ public:
         std::function<Gtk::Widget*()> pane;
         // The thread list's rows, inside the list column.
         std::function<Gtk::Widget*()> rows;
+        // The to-do list's rows, inside the list column while a to-do place shows (the list itself
+        // keeps them one Tab stop).
+        std::function<Gtk::Widget*()> todoRows;
         // Whether a widget lies in the sidebar's chosen place, which the model's ring marks.
         std::function<bool(const Gtk::Widget&)> isChosenPlace;
         std::function<std::shared_ptr<InboxModel>()> model;
@@ -66,6 +69,7 @@ private:
     bool tabPastRows(bool forward);
     [[nodiscard]] Gtk::Widget* widgetOf(WindowRegion region) const;
     void followFocus();
+    void followTodoRing(Gtk::Widget& focus);
 
     Parts parts_;
     Gtk::Window* window_ = nullptr;
