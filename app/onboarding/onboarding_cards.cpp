@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/layoutmanager.h>
+#include <gtkmm/root.h>
 #include <gtkmm/snapshot.h>
 
 #include <algorithm>

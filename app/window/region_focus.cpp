@@ -11,6 +11,7 @@
 #include "app/gtk/weak_widget.hpp"
 #include "app/window/column_divider.hpp"
 #include "ui/inbox/inbox_model.hpp"
+#include "ui/todos/todo_list_model.hpp"
 
 namespace velmo {
 namespace {
