@@ -122,13 +122,15 @@ protected:
         return ran.front();
     }
     void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
-    // The button names the action of the command of the key it shows, and a click runs its call.
-    void expectRunsTheCommandOfItsKey(Gtk::Button& button, const std::optional<std::string>& shown) {
+    // A click on the button runs the call of the key it shows; a button bound to an action names
+    // that key's command. The to-do pane's chips run it on click unbound (`bound` false): bound, they
+    // would go insensitive under the keyboard while the tray they open stands over the pane.
+    void expectRunsTheCommandOfItsKey(Gtk::Button& button, const std::optional<std::string>& shown, bool bound = true) {
         ASSERT_TRUE(shown);
         SCOPED_TRACE(*shown);
         const auto key = callOfKey(*shown);
         ASSERT_TRUE(key);
-        EXPECT_EQ(button.get_action_name().raw(), CommandTable::find(key->id)->actionName());
+        EXPECT_EQ(button.get_action_name().raw(), bound ? CommandTable::find(key->id)->actionName() : std::string());
         EXPECT_EQ(runs([&] { click(button); }), key);
     }
 
@@ -296,8 +298,8 @@ TEST_F(CommandAgreementTest, TheTodoPanesButtonsRunTheCommandsOfTheirKeys) {
     TodoPaneContent& content = *pane.content();
     ASSERT_NE(content.steps().addStepRow(), nullptr);
     const TodoKeys& keys = TodoKeys::shared();
-    expectRunsTheCommandOfItsKey(content.doneChip().button(), keys.toggleDone);
-    expectRunsTheCommandOfItsKey(content.whenChip().button(), keys.when);
+    expectRunsTheCommandOfItsKey(content.doneChip().button(), keys.toggleDone, false);
+    expectRunsTheCommandOfItsKey(content.whenChip().button(), keys.when, false);
     expectRunsTheCommandOfItsKey(content.steps().addStepRow()->button().button(), keys.addStep);
 }
 
