@@ -292,6 +292,13 @@ protected:
         tray.reset();
         ListRebuildFixture::TearDown();
     }
+    // The tray the window's hosts show, if one does.
+    static Gtk::Widget* shownTray(MainWindow& view) {
+        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) return host->trayView();
+        }
+        return nullptr;
+    }
     // The main window over the model, in a real window that takes typed keys.
     void presentMainWindow(MainWindow& view, Gtk::Window& window) {
         view.show({0, model, nullptr, nullptr});
@@ -555,14 +562,7 @@ TEST_F(TriageTrayTest, InTheWindowTheFieldsTakeTheKeyboardAndTheArrowsReturnAndE
     // The sidebar stands in for the buttons that open these trays.
     addTrayTrigger(view.columns()->sidebarColumn(), InboxTray{InboxTray::Snooze{}});
     addTrayTrigger(view.columns()->sidebarColumn(), InboxTray{InboxTray::Space{}});
-    const auto triageView = [&]() -> TriageTray* {
-        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) {
-                return dynamic_cast<TriageTray*>(host->trayView());
-            }
-        }
-        return nullptr;
-    };
+    const auto triageView = [&] { return dynamic_cast<TriageTray*>(shownTray(view)); };
 
     model->trays.openTray(InboxTray{InboxTray::Snooze{}});
     ASSERT_TRUE(iterateMainLoopUntil([&] { return triageView() && holdsKeyboard(triageView()->snoozeField()); }));
@@ -626,14 +626,7 @@ TEST_F(TriageTrayTest, TheRowAKeyboardStepReachesTakesTheKeyboardAndTypingGoesOn
     Gtk::Window window;
     presentMainWindow(view, window);
     if (HasFatalFailure()) return;
-    const auto triageView = [&]() -> TriageTray* {
-        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) {
-                return dynamic_cast<TriageTray*>(host->trayView());
-            }
-        }
-        return nullptr;
-    };
+    const auto triageView = [&] { return dynamic_cast<TriageTray*>(shownTray(view)); };
     const auto highlightedHoldsKeyboard = [&] {
         const int at = model->trays.trayHighlight.get();
         const auto& rows = triageView()->rows();
@@ -682,13 +675,7 @@ TEST_F(TriageTrayTest, SpaceAndReturnPressTheTraysFocusedControlAndReturnInItsFi
     Gtk::Window window;
     presentMainWindow(view, window);
     if (HasFatalFailure()) return;
-    const auto shownTray = [&]() -> Gtk::Widget* {
-        for (Gtk::Widget* child = view.hosts()->get_first_child(); child != nullptr; child = child->get_next_sibling()) {
-            if (auto* host = dynamic_cast<TrayHost*>(child); host != nullptr && host->isShowingTray()) return host->trayView();
-        }
-        return nullptr;
-    };
-    const auto editor = [&] { return dynamic_cast<SpaceEditorTray*>(shownTray()); };
+    const auto editor = [&] { return dynamic_cast<SpaceEditorTray*>(shownTray(view)); };
     // Opens a new space's editor, names it by typing and puts the keyboard on `button` (none: the name).
     using Form = SpaceEditorTray::FormParts;
     const auto nameSpace = [&](const std::string& name, std::unique_ptr<ControlButton> Form::*button) {
@@ -720,12 +707,12 @@ TEST_F(TriageTrayTest, SpaceAndReturnPressTheTraysFocusedControlAndReturnInItsFi
     EXPECT_EQ(store->saved[1].name, "Two");
     ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get(); }));
 
-    const auto rows = [&]() -> const auto& { return dynamic_cast<TriageTray*>(shownTray())->rows(); };
+    const auto rows = [&]() -> const auto& { return dynamic_cast<TriageTray*>(shownTray(view))->rows(); };
     for (const std::string key : {"Return", "space"}) {
         SCOPED_TRACE(key);
         const std::size_t before = actions->performed.size();
         model->trays.openTray(InboxTray{InboxTray::Space{}});
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return dynamic_cast<TriageTray*>(shownTray()) != nullptr; }));
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return dynamic_cast<TriageTray*>(shownTray(view)) != nullptr; }));
         EXPECT_TRUE(xdotool("key Down"));
         ASSERT_TRUE(iterateMainLoopUntil([&] { return rows().size() > 1 && rows()[1]->has_focus(); }));
         EXPECT_TRUE(pointAtCentre(*rows()[0]));

@@ -12,19 +12,8 @@
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
 
-# Starts the application and waits up to 30 s for its mapped window, looked for every 20 ms.
-start_at_once() {
-  GTK_A11Y=atspi "$velmo" --onboarding=never --window-size=1280x800 2>>"$home/stderr" &
-  pid=$!
-  window=""
-  for _ in $(seq 1 1500); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
-    [[ -n "$window" ]] && return 0
-    sleep 0.02
-  done
-  echo "FAIL: no window"
-  exit 1
-}
+# Starts the application and waits for its mapped window, looked for every 20 ms.
+start_at_once() { window_poll=0.02 start_velmo --window-size=1280x800; }
 dialog() { names_tree | awk -F'\t' '$2 == "dialog" { print $3; found = 1; exit } END { if (!found) print "none" }'; }
 headings() { names_tree | nodes_in heading '^New mail$' | wc -l | tr -d ' '; }
 # Whether the list had drawn its first row when the key went: the cold start's line on standard error.

@@ -82,17 +82,19 @@ wait_output() {  # tries, command...
   echo "$got"
 }
 # Starts the application with these options, its standard error kept in $home/stderr, and waits up
-# to 30 s for its window ($window); without one the check ends there.
+# to 30 s for its window ($window), looked for every $window_poll seconds (0.25 unless set); without
+# one the check ends there.
 start_velmo() {
   # The first run would cover the window a fresh profile opens; these checks check the window,
   # unless one sets `first_run_option` to check the first run.
   GTK_A11Y=atspi "$velmo" "${first_run_option:---onboarding=never}" "$@" 2>>"$home/stderr" &
   pid=$!
   window=""
-  for _ in $(seq 1 120); do
+  local deadline=$((SECONDS + 30))
+  while [[ $SECONDS -lt $deadline ]]; do
     window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velmo$' 2>/dev/null | head -1)
     [[ -n "$window" ]] && return 0
-    sleep 0.25
+    sleep "${window_poll:-0.25}"
   done
   echo "FAIL: no window"
   cat "$home/stderr"
