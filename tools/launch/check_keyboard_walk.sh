@@ -43,6 +43,15 @@ for _ in $(seq 1 40); do
   xdotool key k
 done
 expect "the filter chips show" shown "$chips"
+# K selects a section's heading too: K presses queued while the chips were still coming may have
+# gone on past the first thread onto its heading, so J comes back down to a thread.
+for _ in $(seq 1 10); do
+  at=$(holder)
+  [[ "$at" == "list item"* ]] && break
+  xdotool key j
+  holder_after "$at" 5 >/dev/null
+done
+expect "the walk starts on a thread row" yes "$([[ "$(holder)" == "list item"* ]] && echo yes || echo "no: $(holder)")"
 sleep 1
 walk_round 80 "the window"
 cp "$home/round" "$home/walk"
