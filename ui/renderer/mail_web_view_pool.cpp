@@ -134,10 +134,11 @@ asio::awaitable<void> MailWebViewPool::warmUp() {
             // Nothing is warmed up that cannot be made; a view asked for later tries again.
             co_return;
         }
-        // The first view starts the engine and its first load starts the web process, tens of
-        // milliseconds each: a turn apiece, so the window reads its input between them.
-        co_await asio::post(main, asio::use_awaitable);
-        view->reset();
+        // The first view starts the engine and the web process, tens of milliseconds: a turn
+        // apiece, so the window reads its input between them. A new view shows nothing, so none
+        // is given a page: even an empty page kept the hidden page's timers ticking for seconds,
+        // and its load and its scripts' first report left both processes timers and garbage that
+        // woke them for a minute after, while no thread was open.
         idle_.push_back(std::move(view));
         co_await asio::post(main, asio::use_awaitable);
     }

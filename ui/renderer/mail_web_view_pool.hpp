@@ -38,8 +38,8 @@ public:
     [[nodiscard]] asio::awaitable<std::shared_ptr<MailWebViewing>> view(RenderedDocument document);
     // Takes a view back, emptied and detached from its host; dropped when the pool is full.
     void recycle(const std::shared_ptr<MailWebViewing>& view);
-    // Fills the pool with idle views once the rule lists are ready (or have failed). Never fails:
-    // it stops at a view that cannot be made.
+    // Fills the pool with idle views once the rule lists are ready (or have failed), each made
+    // without a page load. Never fails: it stops at a view that cannot be made.
     [[nodiscard]] asio::awaitable<void> warmUp();
     // Loads the first `capacity` documents, in order of likely use, into spare views; prerendered
     // views of other documents become idle. Never fails: a failed load frees its view.

@@ -89,7 +89,9 @@ TEST_F(MailWebViewPoolTest, WarmUpFillsTheIdleViewsEvenWhenTheRuleListsFail) {
     EXPECT_EQ(compilations, 1);
     ASSERT_EQ(pool->idle().size(), 3u);
     for (const auto& view : made) {
-        EXPECT_EQ(view->resets, 1);
+        // A load, even of the empty page, would keep the hidden page's engine busy while no thread is open.
+        EXPECT_EQ(view->resets, 0) << "the warm-up loaded the empty page";
+        EXPECT_TRUE(view->loads.empty());
         EXPECT_EQ(view->frameSize, (ViewportSize{800, 600}));
     }
     main.run(pool->warmUp());  // already full
@@ -97,24 +99,18 @@ TEST_F(MailWebViewPoolTest, WarmUpFillsTheIdleViewsEvenWhenTheRuleListsFail) {
     EXPECT_EQ(pool->makeView(), nullptr);
 }
 
-// Making the first view starts the engine and its first load the web process: no turn of the main
-// loop does more than one of them.
-TEST_F(MailWebViewPoolTest, WarmUpMakesAndFirstLoadsEachViewInATurnOfItsOwn) {
+// Making the first view starts the engine and the web process: no turn of the main loop makes
+// more than one view.
+TEST_F(MailWebViewPoolTest, WarmUpMakesEachViewInATurnOfItsOwn) {
     const auto pool = makePool(3);
-    // Views made plus first loads begun: one step each.
-    const auto steps = [this] {
-        std::size_t done = made.size();
-        for (const auto& view : made) done += static_cast<std::size_t>(view->resets);
-        return done;
-    };
     spawn(pool->warmUp());
-    std::size_t before = steps();
+    std::size_t before = made.size();
     while (main.context().poll_one() != 0) {
-        EXPECT_LE(steps(), before + 1) << "one turn took two steps";
-        before = steps();
+        EXPECT_LE(made.size(), before + 1) << "one turn made two views";
+        before = made.size();
     }
     EXPECT_EQ(pool->idle().size(), 3u);
-    EXPECT_EQ(steps(), 6u);
+    EXPECT_EQ(made.size(), 3u);
 }
 
 TEST_F(MailWebViewPoolTest, APrerenderedMatchIsHandedOutWithoutASecondLoad) {
