@@ -220,12 +220,13 @@ void MailWebView::build() {
     // Related to a live view of the environment, so the views share its web process; the settings
     // and the content manager (with this view's scripts and rule list) stay this view's own. A
     // related view brings its network session, the environment's, and WebKit refuses a second.
+    // A mail's page is a document to a reader; the role is fixed once the node is made.
     WebKitWebView* related = environment_->relatedView();
     webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
         related != nullptr
-            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "accessible-role", GTK_ACCESSIBLE_ROLE_DOCUMENT, "related-view", related, "settings", settings,
                            "user-content-manager", contentManager_, nullptr)
-            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", environment_->dataStore(), "settings", settings,
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "accessible-role", GTK_ACCESSIBLE_ROLE_DOCUMENT, "network-session", environment_->dataStore(), "settings", settings,
                            "user-content-manager", contentManager_, nullptr)));
     g_object_unref(settings);
     environment_->noteView(webView_);
@@ -515,17 +516,24 @@ void MailWebView::handleHover(const ScriptValue& body) {
 }
 
 void MailWebView::handleFocus(const ScriptValue& body) {
+    const auto previousControl = pageControl_;
     pageControl_ = Rules::focusedControl(body);
-    // The engine's own account of the page never reaches the accessibility bus with this toolkit,
-    // so the view itself carries the name and state of the page's control that holds the keyboard;
-    // a reader hears the focused node's name change.
+    // The engine's own account of the page reaches the bus unplugged from the window's tree with this
+    // toolkit, and a reader drops it, so the view itself carries the name, kind and state of the
+    // page's control that holds the keyboard; a reader hears the focused node's name change.
     auto* accessible = GTK_ACCESSIBLE(webView_);
     if (!pageControl_) {
         gtk_accessible_reset_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
         gtk_accessible_reset_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED);
         return;
     }
-    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, pageControl_->name.c_str(), -1);
+    // Orca speaks a focused node's new name and nothing when it is the old one: a control named
+    // as the one before it would pass unheard without the empty name between them.
+    if (previousControl && Rules::accessibleName(*previousControl) == Rules::accessibleName(*pageControl_)) {
+        gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "", -1);
+    }
+    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   Rules::accessibleName(*pageControl_).c_str(), -1);
     if (pageControl_->expanded) {
         gtk_accessible_update_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED, *pageControl_->expanded ? TRUE : FALSE, -1);
     } else {

@@ -655,11 +655,12 @@ TEST_F(MailWebViewTest, TabGoesThroughThePagesLinksAndOnPastTheViewBothWays) {
     window->unset_child();
 }
 
-// The page's own account of its controls never reaches the accessibility bus, so the view names
-// the one holding the keyboard: a quoted-text toggle by the words it shows, with whether it is
-// open, following Space; a link by its text; nothing once the keyboard is on no control.
+// The page's own account of its controls never joins the window's accessible tree, so the view
+// names the one holding the keyboard: a quoted-text toggle by the words it shows, with whether it
+// is open, following Space; a link by its text; nothing once the keyboard is on no control.
 TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
     using Control = MailWebViewRules::PageControl;
+    using Kind = Control::Kind;
     showInWindow();
     ASSERT_TRUE(focusForKeys(*window));
     const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
@@ -669,22 +670,24 @@ TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
     const auto reaches = [&](const char* key, const Control& wanted) {
         return xdotool(std::string("key ") + key) && iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
     };
-    EXPECT_TRUE(reaches("Tab", Control{"Show quoted text", false})) << view->pageControl().value_or(Control{}).name;
-    EXPECT_TRUE(reaches("space", Control{"Hide quoted text", true}));
+    EXPECT_TRUE(reaches("Tab", Control{"Show quoted text", false, Kind::button}))
+        << view->pageControl().value_or(Control{}).name;
+    EXPECT_TRUE(reaches("space", Control{"Hide quoted text", true, Kind::button}));
     EXPECT_EQ(evaluate("document.querySelector('details').open ? 'open' : 'shut'"), "open");
-    EXPECT_TRUE(reaches("Tab", Control{"the plan", std::nullopt}));
-    EXPECT_TRUE(reaches("shift+Tab", Control{"Hide quoted text", true}));
-    EXPECT_TRUE(reaches("space", Control{"Show quoted text", false}));
+    EXPECT_TRUE(reaches("Tab", Control{"the plan", std::nullopt, Kind::link}));
+    EXPECT_TRUE(reaches("shift+Tab", Control{"Hide quoted text", true, Kind::button}));
+    EXPECT_TRUE(reaches("space", Control{"Show quoted text", false, Kind::button}));
     evaluate("document.activeElement.blur(), 0");
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !view->pageControl(); }));
 }
 
-// What a screen reader reads of the toggle over the accessibility bus: its words and whether it is
-// open, on the node that holds the keyboard.
+// What a screen reader reads of the toggle over the accessibility bus: its words, its kind and
+// whether it is open, on the node that holds the keyboard.
 TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityBus) {
     expectInAccessibleProcess(
         [this] {
             using Control = MailWebViewRules::PageControl;
+            using Kind = Control::Kind;
             showInWindow();
             if (!focusForKeys(*window)) return false;
             const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
@@ -695,16 +698,38 @@ TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityB
                 return xdotool(std::string("key ") + key) &&
                        iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
             };
-            if (!reaches("Tab", Control{"Show quoted text", false})) return false;
-            const std::string shut = readOwnAccessibility("states", {"filler", "Show quoted text"});
-            if (!reaches("space", Control{"Hide quoted text", true})) return false;
-            const std::string open = readOwnAccessibility("states", {"filler", "Hide quoted text"});
+            if (!reaches("Tab", Control{"Show quoted text", false, Kind::button})) return false;
+            const std::string shut = readOwnAccessibility("states", {"document text", "Show quoted text, button"});
+            if (!reaches("space", Control{"Hide quoted text", true, Kind::button})) return false;
+            const std::string open = readOwnAccessibility("states", {"document text", "Hide quoted text, button"});
             std::cerr << "shut: " << shut << "open: " << open;
             const auto has = [](const std::string& states, const std::string& state) {
                 return (" " + states + " ").find(" " + state + " ") != std::string::npos;
             };
             return has(shut, "expandable") && has(shut, "focused") && !has(shut, "expanded") &&
                    has(open, "expanded") && has(open, "focused");
+        },
+        "atspi");
+}
+
+// The node's role is made once, as a document; what a reader hears of the page's link is the
+// focused node's name, which says that it is a link.
+TEST_F(MailWebViewTest, APagesLinkReachesTheBusNamedAsALinkOnTheDocument) {
+    expectInAccessibleProcess(
+        [this] {
+            using Control = MailWebViewRules::PageControl;
+            using Kind = Control::Kind;
+            showInWindow();
+            if (!focusForKeys(*window)) return false;
+            load(page("<p><a href=\"velmo-link://m0/0\">Read the story</a></p>"));
+            gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
+            const std::string before = readOwnAccessibility("focused");
+            const Control link{"Read the story", std::nullopt, Kind::link};
+            if (!xdotool("key Tab") || !iterateMainLoopUntil([&] { return view->pageControl() == link; })) return false;
+            const std::string first = readOwnAccessibility("focused");
+            std::cerr << "before: " << before << "first: " << first;
+            return before.rfind("document text\t", 0) == 0 &&
+                   first.rfind("document text\tRead the story, link\t", 0) == 0;
         },
         "atspi");
 }

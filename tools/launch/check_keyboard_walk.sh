@@ -130,15 +130,15 @@ expect "the arrows move the edge" moved "$([[ "$(holder_after "$edge")" != "$edg
 stop_velmo
 start_velmo --window-size=1280x800 --thread=newsletter
 timeout 10 xdotool windowfocus --sync "$window"
-page_shown() { tree | awk -F'\t' '$2 == "filler" && $3 == "WebKitWebView" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
+page_shown() { tree | awk -F'\t' '$2 == "document text" && $3 == "WebKitWebView" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
 expect "the newsletter's page shows" shown "$(wait_for shown page_shown)"
 expect "F6 comes to the reading pane" reached "$(until_holder F6 $'push button\tArchive' 5)"
-page=$'filler\t'
+page=$'document text\t'
 expect "Tab reaches the page" reached "$(until_holder Tab "$page" 40)"
-# The page's own account of its links never reaches the bus: the view is named as the one that
-# holds the keyboard.
+# The page's own account of its links never joins the window's tree: the view is named as the one
+# that holds the keyboard, with its kind.
 xdotool key Tab
-expect "the page's first link is named by its text" $'filler\tRead the story' "$(holder_after "$(holder)" | cut -f1,2)"
+expect "the page's first link is named by its text and kind" $'document text\tRead the story, link' "$(holder_after "$(holder)" | cut -f1,2)"
 # Presses the key while the page holds the keyboard (its links are the page's own stops, which its
 # own process tells the bus about), at most 30 times; prints the stop it leaves for, and the count.
 out_of_page() {  # key

@@ -2,8 +2,8 @@
 # What a screen reader's user hears of the window: Orca 43 (tools/launch/orca_steps.sh) runs
 # against the real application on the check's own session and accessibility bus, and each step
 # waits until Orca has spoken what the step should say: the row J reaches, the undo notice after
-# A and "Undone" after Ctrl+Z, a new mail's "Sending in 10 s" and "Sent" after Ctrl+Return. A
-# listener that only subscribes (tools/atspi/event_listener.c) must receive each announcement
+# A and "Undone" after Ctrl+Z, a new mail's "Sending in 10 s" and "Sent" after Ctrl+Return, and
+# each link Tab reaches in a mail shown as a web page, with its kind. A listener that only subscribes (tools/atspi/event_listener.c) must receive each announcement
 # within 2 s of its key. Nothing here walks the accessibility tree: Orca never does, and a walk
 # changes what the toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech.sh path/to/velmo
@@ -76,5 +76,38 @@ expect "Orca speaks it" spoken "$(wait_spoken "Sent")"
 
 stop_velmo
 expect "the run leaves no sanitizer report or critical" 0 "$(reports)"
+
+# A mail shown as a web page (the practice newsletter): the page's own account of its links never
+# joins the window's tree, so Orca hears the view, a document, named as the control that holds the
+# keyboard and its kind; each of three links of the same words in a row is spoken.
+met_before=$(grep -cE "object:children-changed:add for \[desktop frame \| main\] in None \([0-9]+, 0, \[application \| velmo\]\)" "$orca_debug")
+start_velmo --window-size=1280x800 --thread=newsletter
+timeout 10 xdotool windowfocus --sync "$window"
+met_again() {
+  [[ $(grep -cE "object:children-changed:add for \[desktop frame \| main\] in None \([0-9]+, 0, \[application \| velmo\]\)" "$orca_debug") -gt $met_before ]] &&
+    echo met || echo unmet
+}
+expect "Orca meets the second window" met "$(wait_for met met_again)"
+orca_mark
+xdotool key F6
+expect "F6 comes to the reading pane" spoken "$(wait_spoken "push button")"
+# Tab until Orca speaks the page, once each press has been answered.
+into_page() {
+  for _ in $(seq 1 30); do
+    orca_mark
+    xdotool key Tab
+    [[ $(wait_spoken "document text" 3) == spoken ]] && { echo spoken; return; }
+  done
+  echo silent
+}
+expect "Tab reaches the page, heard as a document" spoken "$(into_page)"
+link_heard() { spoken_since_mark | grep -qxF "Read the story, link" && echo heard || echo "silent: $(spoken_since_mark | grep -v '^tab ' | tr '\n' '|')"; }
+for n in 1 2 3; do
+  orca_mark
+  xdotool key Tab
+  expect "Tab to the newsletter's link $n speaks its name and that it is a link" heard "$(wait_for heard link_heard)"
+done
+stop_velmo
+expect "the newsletter's run leaves no sanitizer report or critical" 0 "$(reports)"
 [[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
 finish

@@ -73,11 +73,11 @@ walk() {  # key, most stops
   while [[ $stops -lt $2 ]]; do
     xdotool key "$1"
     next=$(holder_after "$at")
-    # A mail's page (the web view, a filler to the bus, named as its control that holds the
+    # A mail's page (the web view, a document to the bus, named as its control that holds the
     # keyboard) goes round its own links before Tab leaves it and draws their focus itself, so
     # the walk presses on until the keyboard is out.
     for _ in $(seq 1 60); do
-      [[ "$at" == filler$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
+      [[ "$at" == "document text"$'\t'* && ( "$next" == "$at" || -z "$next" ) ]] || break
       xdotool key "$1"
       sleep 0.3
       next=$(holder)
@@ -89,7 +89,7 @@ walk() {  # key, most stops
     fi
     extents=${next##*$'\t'}
     rm -f "$home/drawn"
-    [[ "$next" != filler$'\t'* ]] &&
+    [[ "$next" != "document text"$'\t'* ]] &&
       expect "the ring at ${next%$'\t'*}" drawn \
         "$(ring_follows "$extents" "$before" "$(reach "$next")" "$before_reach" "$before_count")"
     before=$extents

@@ -95,16 +95,21 @@ const std::string& focusScript() {
         "    if (!label) { var image = element.querySelector('img[alt]'); if (image) { label = image.getAttribute('alt'); } }\n"
         "    return label;\n"
         "  }\n"
+        "  function kindOf(element, toggle) {\n"
+        "    if (toggle || element.tagName === 'BUTTON') { return 'button'; }\n"
+        "    return element.tagName === 'A' && element.hasAttribute('href') ? 'link' : '';\n"
+        "  }\n"
         "  function report(element) {\n"
         "    var toggle = toggleOf(element);\n"
-        "    " + post + "([nameOf(element, toggle), toggle ? (toggle.open ? 1 : 0) : -1]);\n"
+        "    var open = toggle ? (toggle.open ? 1 : 0) : -1;\n"
+        "    " + post + "([nameOf(element, toggle), open, kindOf(element, toggle)]);\n"
         "  }\n"
         "  document.addEventListener('focusin', function (event) {\n"
         "    if (event.target && event.target.nodeType === 1 && event.target !== document.body) { report(event.target); }\n"
         "  }, true);\n"
         // Onto another control, its own focusin reports it.
         "  document.addEventListener('focusout', function (event) {\n"
-        "    if (!event.relatedTarget) { " + post + "(['', -1]); }\n"
+        "    if (!event.relatedTarget) { " + post + "(['', -1, '']); }\n"
         "  }, true);\n"
         "  document.addEventListener('toggle', function (event) {\n"
         "    var focused = document.activeElement;\n"
@@ -116,13 +121,25 @@ const std::string& focusScript() {
 
 std::optional<PageControl> focusedControl(const ScriptValue& body) {
     const auto* list = std::get_if<ScriptValue::List>(&body.value);
-    if (list == nullptr || list->size() != 2) return std::nullopt;
+    if (list == nullptr || list->size() != 3) return std::nullopt;
     const auto* name = std::get_if<std::string>(&(*list)[0].value);
     const auto* expanded = std::get_if<double>(&(*list)[1].value);
-    if (name == nullptr || expanded == nullptr || name->empty()) return std::nullopt;
-    PageControl control{*name, std::nullopt};
+    const auto* kind = std::get_if<std::string>(&(*list)[2].value);
+    if (name == nullptr || expanded == nullptr || kind == nullptr || name->empty()) return std::nullopt;
+    PageControl control{*name, std::nullopt, PageControl::Kind::other};
     if (*expanded >= 0) control.expanded = *expanded > 0;
+    if (*kind == "link") control.kind = PageControl::Kind::link;
+    if (*kind == "button") control.kind = PageControl::Kind::button;
     return control;
+}
+
+std::string accessibleName(const PageControl& control) {
+    switch (control.kind) {
+        case PageControl::Kind::link: return control.name + ", link";
+        case PageControl::Kind::button: return control.name + ", button";
+        case PageControl::Kind::other: break;
+    }
+    return control.name;
 }
 
 const std::string& messageFramesScript() {

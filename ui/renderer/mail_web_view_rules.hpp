@@ -69,9 +69,10 @@ inline constexpr std::string_view focusHandlerName = "velmoFocus";
 [[nodiscard]] const std::string& heightScript();
 // Posts the raw href of the link under the pointer when it changes, and '' once on leaving.
 [[nodiscard]] const std::string& hoverScript();
-// Posts [name, expanded] of the page's control that takes the keyboard, and again when a
+// Posts [name, expanded, kind] of the page's control that takes the keyboard, and again when a
 // quoted-text toggle opens or closes: expanded 1 or 0 for a toggle, -1 for any other control;
-// ['', -1] once the keyboard leaves the page's controls.
+// kind 'link', 'button' (a toggle is one) or ''; ['', -1, ''] once the keyboard leaves the page's
+// controls.
 [[nodiscard]] const std::string& focusScript();
 
 inline constexpr std::string_view contentHeightScript =
@@ -116,15 +117,20 @@ struct NavigationDecision {
 
 // The link a hover report names: '' and unknown links name none.
 [[nodiscard]] std::optional<LinkTarget> hoveredLink(std::string_view href, const RenderedDocument* shown);
-// The page's control that holds the keyboard, as a focus report names it: its name, and for a
-// toggle whether it is open.
+// The page's control that holds the keyboard, as a focus report names it: its name, for a toggle
+// whether it is open, and what kind of control it is.
 struct PageControl {
+    enum class Kind { link, button, other };
     std::string name;
     std::optional<bool> expanded;
+    Kind kind = Kind::other;
     bool operator==(const PageControl&) const = default;
 };
 // None for a report that names no control, or one of the wrong kind.
 [[nodiscard]] std::optional<PageControl> focusedControl(const ScriptValue& body);
+// What the view's accessible node is named while the control holds the keyboard: its name and its
+// kind ("Read the story, link"), which the node's own role, fixed when it is made, cannot say.
+[[nodiscard]] std::string accessibleName(const PageControl& control);
 // The height a size report passes on; nothing for one of the wrong kind, 0 or below, or with no page.
 [[nodiscard]] std::optional<double> reportedHeight(const ScriptValue& body, bool documentShown);
 

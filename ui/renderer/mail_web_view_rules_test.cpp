@@ -112,15 +112,21 @@ TEST(MailWebViewRules, PassesOnOnlyHeightsAndLinksOfAShownPage) {
 TEST(MailWebViewRules, AFocusReportNamesAControlOnlyWithANameAndAKnownState) {
     using List = ScriptValue::List;
     using Control = ViewRules::PageControl;
-    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("Show quoted text")}, {0.0}}}),
-              (Control{"Show quoted text", false}));
-    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("Hide quoted text")}, {1.0}}}),
-              (Control{"Hide quoted text", true}));
-    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("Read the story")}, {-1.0}}}),
-              (Control{"Read the story", std::nullopt}));
-    EXPECT_EQ(ViewRules::focusedControl({List{{std::string()}, {-1.0}}}), std::nullopt);
-    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("one")}}}), std::nullopt);
-    EXPECT_EQ(ViewRules::focusedControl({List{{1.0}, {0.0}}}), std::nullopt);
+    using Kind = Control::Kind;
+    const auto report = [](std::string name, double expanded, std::string kind) {
+        return ScriptValue{List{{std::move(name)}, {expanded}, {std::move(kind)}}};
+    };
+    EXPECT_EQ(ViewRules::focusedControl(report("Show quoted text", 0, "button")),
+              (Control{"Show quoted text", false, Kind::button}));
+    EXPECT_EQ(ViewRules::focusedControl(report("Hide quoted text", 1, "button")),
+              (Control{"Hide quoted text", true, Kind::button}));
+    EXPECT_EQ(ViewRules::focusedControl(report("Read the story", -1, "link")),
+              (Control{"Read the story", std::nullopt, Kind::link}));
+    EXPECT_EQ(ViewRules::focusedControl(report("Search", -1, "")), (Control{"Search", std::nullopt, Kind::other}));
+    EXPECT_EQ(ViewRules::focusedControl(report("", -1, "")), std::nullopt);
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("one")}, {-1.0}}}), std::nullopt);
+    EXPECT_EQ(ViewRules::focusedControl({List{{1.0}, {0.0}, {std::string("link")}}}), std::nullopt);
+    EXPECT_EQ(ViewRules::focusedControl({List{{std::string("one")}, {-1.0}, {1.0}}}), std::nullopt);
     EXPECT_EQ(ViewRules::focusedControl({std::string("one")}), std::nullopt);
 }
 
