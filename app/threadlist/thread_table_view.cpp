@@ -759,22 +759,16 @@ void ThreadTableView::releaseRowsFarFromView() {
     const double top = adjustment->get_value() - page;
     const double bottom = adjustment->get_value() + 2 * page;
     const auto& layout = controller_->layout();
-    std::vector<ThreadRowSlot*> far;
     for (const auto& [row, slot] : bound_) {
-        if (!slot->frame || !slot->frame->get_visible() || row < 0 || row >= layout.count()) continue;
-        // The selection's rows and the one holding the keyboard stay as they are, wherever they are.
-        if (controller_->selectedRow() == row || controller_->extendedRows().count(row) > 0) continue;
-        const auto* item = slot->get_parent();
-        if (gtk_widget_get_focus_child(GTK_WIDGET(slot->gobj())) != nullptr || (item != nullptr && item->has_focus())) {
-            continue;
-        }
+        if (!slot->frame || row < 0 || row >= layout.count()) continue;
+        auto& view = static_cast<ThreadRowView&>(*slot->frame->child());
+        // Only a row the list has unmapped: unmapping let go of the toolkit's copy of its picture,
+        // and its next snapshot, when it comes back, draws it again. The row itself stays as it
+        // was, shown, selected or focused, to the keyboard and to a screen reader alike.
+        if (view.get_mapped()) continue;
         const double rowTop = controller_->topOfRow(row);
         if (rowTop + controller_->heightOfRow(row) > top && rowTop < bottom) continue;
-        far.push_back(slot);
-    }
-    for (auto* slot : far) {
-        static_cast<ThreadRowView&>(*slot->frame->child()).dropPictures();
-        waitForScreen(*slot);
+        view.dropPictures();
     }
 }
 

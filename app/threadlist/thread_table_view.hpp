@@ -120,8 +120,8 @@ private:
     void waitForScreen(ThreadRowSlot& slot);
     // Draws the slots waiting for their rows that the list has laid out on screen.
     void drawPendingOnScreen();
-    // The thread rows the list holds more than a page from the view show nothing and let go of
-    // their pictures until they come back on screen (the list holds about two hundred).
+    // The thread rows the list holds more than a page from the view let go of their pictures (the
+    // list holds about two hundred, and each that had been on screen kept one).
     void releaseRowsFarFromView();
     [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;
     void requestLayout();

@@ -573,21 +573,29 @@ TEST_F(ThreadTableViewTest, ARowHeldOffScreenShowsItsThreadsChangeOnceScrolledIn
 TEST_F(ThreadTableViewTest, RowsScrolledFarFromTheViewLetGoOfTheirPicturesAndAreDrawnAgainOnTheWayBack) {
     showList();
     presentAndSettle();
-    const auto picturesHeld = [&] {
-        int held = 0;
+    const auto threadRows = [&] {
+        std::vector<ThreadRowView*> rows;
         for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
             auto* slot = item->get_first_child();
             for (auto* child = slot ? slot->get_first_child() : nullptr; child; child = child->get_next_sibling()) {
                 auto* frame = dynamic_cast<RowSwipeFrame*>(child);
-                auto* row = frame ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr;
-                if (row && (row->canvas().surface() || row->canvas().keepsPicture())) ++held;
+                if (auto* row = frame ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr) rows.push_back(row);
             }
         }
-        return held;
+        return rows;
     };
-    const auto shows = [&](const std::string& subject) {
-        const auto views = rowViews();
-        return std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.second == subject; });
+    const auto picturesHeld = [&] {
+        const auto rows = threadRows();
+        return std::count_if(rows.begin(), rows.end(),
+                             [](auto* row) { return row->canvas().surface() || row->canvas().keepsPicture(); });
+    };
+    // Drawn on screen: the row of that subject is shown and holds its picture.
+    const auto drawn = [&](const std::string& subject) {
+        const auto rows = threadRows();
+        return std::any_of(rows.begin(), rows.end(), [&](auto* row) {
+            return row->get_mapped() && row->canvas().surface() && row->canvas().presentation() &&
+                   row->canvas().presentation()->subject == subject;
+        });
     };
     auto adjustment = view->scroller().get_vadjustment();
     const double page = adjustment->get_page_size();
@@ -598,14 +606,14 @@ TEST_F(ThreadTableViewTest, RowsScrolledFarFromTheViewLetGoOfTheirPicturesAndAre
     for (int passed = 0; passed <= 120; passed += 3) {
         adjustment->set_value(view->controller().topOfRow(first + passed));
         const auto subject = view->controller().layout().thread(first + passed)->subject;
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return shows(subject); })) << subject << " was never drawn";
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return drawn(subject); })) << subject << " was never drawn";
     }
     drainMainLoop();
     // The page in view and a page either side, and the few rows that keep a picture from before.
     EXPECT_LE(picturesHeld(), 3 * (onPage + 1) + static_cast<int>(ThreadRowCanvas::kRowsKeepingPictures));
 
     adjustment->set_value(0);
-    EXPECT_TRUE(iterateMainLoopUntil([&] { return shows("m subject 0") && shows("m subject 1"); }));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return drawn("m subject 0") && drawn("m subject 1"); }));
 }
 
 // Another list redraws the rows in place: the list keeps the row views it holds and makes none.
