@@ -128,6 +128,14 @@ void ThreadRowCanvas::dropKeptPicture() noexcept {
     if (keptAt_) rowsKeepingPictures().erase(*std::exchange(keptAt_, std::nullopt));
 }
 
+void ThreadRowCanvas::dropPictures() noexcept {
+    dropKeptPicture();
+    if (surface_) cairo_surface_destroy(std::exchange(surface_, nullptr));
+    texture_.reset();
+    surfaceShowsContent_ = false;
+    isDirty_ = true;
+}
+
 void ThreadRowCanvas::noteKeptPicture() {
     auto& rows = rowsKeepingPictures();
     if (keptAt_) rows.erase(*keptAt_);

@@ -79,6 +79,8 @@ public:
     [[nodiscard]] const std::optional<Rect>& codeChipRect() const noexcept { return codeChipRect_; }
     // Whether the row holds a picture from before.
     [[nodiscard]] bool keepsPicture() const noexcept { return kept_.surface != nullptr; }
+    // Lets go of every picture: the row draws again when it is next shown.
+    void dropPictures() noexcept;
 
     // Draws when dirty and of positive size; true when the picture changed. A row that cannot draw
     // yet stays dirty; one whose image cannot be made keeps its last picture. A row whose state
@@ -167,6 +169,8 @@ public:
     // that shows it only composes the picture; anything else waits for the frame as before. For a
     // row on screen: the table calls it.
     void drawStateChangeNow();
+    // Lets go of the row's pictures while the list holds it far from view.
+    void dropPictures() noexcept { canvas_.dropPictures(); }
     // On the row the pointer leaves, before it is filled again: a hovered, unselected row's next
     // picture cross-fades over the old one. Hover-in has no animation.
     void fadeHoverOut() override;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include <giomm/listmodel.h>
 #include <glibmm/main.h>
@@ -341,6 +342,13 @@ ThreadTableView::ThreadTableView(std::shared_ptr<InboxModel> model, ThreadTableC
     scroller_.get_vadjustment()->signal_value_changed().connect([this] {
         controller_->boundsDidChange();
         placeFloatingHeader();
+        // From an idle turn: a scroll's frame, and the keys waiting behind it, come first.
+        if (!farRowsRelease_.connected()) {
+            farRowsRelease_ = Glib::signal_idle().connect([this] {
+                releaseRowsFarFromView();
+                return false;
+            });
+        }
     });
     set_child(scroller_);
 
@@ -392,6 +400,7 @@ ThreadTableView::~ThreadTableView() {
     swipes_.reset();
     disconnectFrameClock();
     restOfRows_.disconnect();
+    farRowsRelease_.disconnect();
     // The list lets its rows go while the row bookkeeping it reports to still exists.
     gtk_list_view_set_model(list_.gobj(), nullptr);
     for (auto& [section, header] : headerHostings_) releaseHostedSectionHeader(*header);
@@ -741,6 +750,26 @@ void ThreadTableView::drawPendingOnScreen() {
         if (slot->row >= 0 && isOnScreen(*slot)) onScreen.push_back(slot);
     }
     for (auto* slot : onScreen) configure(*slot, slot->row);
+}
+
+void ThreadTableView::releaseRowsFarFromView() {
+    const auto adjustment = scroller_.get_vadjustment();
+    const double page = adjustment->get_page_size();
+    if (!(page > 0)) return;
+    const double top = adjustment->get_value() - page;
+    const double bottom = adjustment->get_value() + 2 * page;
+    const auto& layout = controller_->layout();
+    for (const auto& [row, slot] : bound_) {
+        if (!slot->frame || row < 0 || row >= layout.count()) continue;
+        auto& view = static_cast<ThreadRowView&>(*slot->frame->child());
+        // Only a row the list has unmapped: unmapping let go of the toolkit's copy of its picture,
+        // and its next snapshot, when it comes back, draws it again. The row itself stays as it
+        // was, shown, selected or focused, to the keyboard and to a screen reader alike.
+        if (view.get_mapped()) continue;
+        const double rowTop = controller_->topOfRow(row);
+        if (rowTop + controller_->heightOfRow(row) > top && rowTop < bottom) continue;
+        view.dropPictures();
+    }
 }
 
 void ThreadTableView::placeFloatingHeader(bool force) {

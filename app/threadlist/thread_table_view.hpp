@@ -120,6 +120,9 @@ private:
     void waitForScreen(ThreadRowSlot& slot);
     // Draws the slots waiting for their rows that the list has laid out on screen.
     void drawPendingOnScreen();
+    // The thread rows the list holds more than a page from the view let go of their pictures (the
+    // list holds about two hundred, and each that had been on screen kept one).
+    void releaseRowsFarFromView();
     [[nodiscard]] bool isOnScreen(ThreadRowSlot& slot) const;
     void requestLayout();
     // After the window's layout: draws the waiting rows on screen and makes a held scroll.
@@ -177,6 +180,7 @@ private:
     gulong paintHandler_ = 0;
     bool isRestOfRowsAwaitingPaint_ = false;
     sigc::connection restOfRows_;
+    sigc::connection farRowsRelease_;
     // The layer over the list where leaving rows are drawn, and rows still to arrive on screen.
     Gtk::Fixed effects_;
     std::unordered_map<Row, std::pair<RowEffect, double>> arrivals_;

@@ -567,6 +567,55 @@ TEST_F(ThreadTableViewTest, ARowHeldOffScreenShowsItsThreadsChangeOnceScrolledIn
     EXPECT_FALSE(shows("m subject 40"));
 }
 
+// The list holds about two hundred row views; each that had been on screen kept its picture, so
+// reading down the list held one picture for every row passed. Rows far from the view let theirs
+// go, and are drawn again as they come back.
+TEST_F(ThreadTableViewTest, RowsScrolledFarFromTheViewLetGoOfTheirPicturesAndAreDrawnAgainOnTheWayBack) {
+    showList();
+    presentAndSettle();
+    const auto threadRows = [&] {
+        std::vector<ThreadRowView*> rows;
+        for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+            auto* slot = item->get_first_child();
+            for (auto* child = slot ? slot->get_first_child() : nullptr; child; child = child->get_next_sibling()) {
+                auto* frame = dynamic_cast<RowSwipeFrame*>(child);
+                if (auto* row = frame ? dynamic_cast<ThreadRowView*>(frame->child()) : nullptr) rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    const auto picturesHeld = [&] {
+        const auto rows = threadRows();
+        return std::count_if(rows.begin(), rows.end(),
+                             [](auto* row) { return row->canvas().surface() || row->canvas().keepsPicture(); });
+    };
+    // Drawn on screen: the row of that subject is shown and holds its picture.
+    const auto drawn = [&](const std::string& subject) {
+        const auto rows = threadRows();
+        return std::any_of(rows.begin(), rows.end(), [&](auto* row) {
+            return row->get_mapped() && row->canvas().surface() && row->canvas().presentation() &&
+                   row->canvas().presentation()->subject == subject;
+        });
+    };
+    auto adjustment = view->scroller().get_vadjustment();
+    const double page = adjustment->get_page_size();
+    const auto first = *view->controller().layout().firstThreadRow();
+    ThreadListLayout::Row onPage = 0;
+    while (view->controller().topOfRow(first + onPage) < page) ++onPage;
+    // Down a row's height at a time, as j moves the view at the page's foot, past 120 rows.
+    for (int passed = 0; passed <= 120; passed += 3) {
+        adjustment->set_value(view->controller().topOfRow(first + passed));
+        const auto subject = view->controller().layout().thread(first + passed)->subject;
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return drawn(subject); })) << subject << " was never drawn";
+    }
+    drainMainLoop();
+    // The page in view and a page either side, and the few rows that keep a picture from before.
+    EXPECT_LE(picturesHeld(), 3 * (onPage + 1) + static_cast<int>(ThreadRowCanvas::kRowsKeepingPictures));
+
+    adjustment->set_value(0);
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return drawn("m subject 0") && drawn("m subject 1"); }));
+}
+
 // Another list redraws the rows in place: the list keeps the row views it holds and makes none.
 TEST_F(ThreadTableViewTest, ANewListRedrawsTheRowViewsItHoldsWithoutMakingNewOnes) {
     showList();
