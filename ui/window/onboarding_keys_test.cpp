@@ -22,6 +22,10 @@ KeyEvent onboardingPress(FirstRunKey key, const std::string& characters = {}, Ke
 KeyEvent filmTyped(const std::string& characters, KeyEvent::Modifiers modifiers = {}) {
     return onboardingPress(FirstRunKey::other, characters, modifiers);
 }
+KeyEvent onButton(KeyEvent event) {
+    event.focusOnButton = true;
+    return event;
+}
 KeyEvent filmClick(double x, double y) { return {.type = FirstRunEventType::leftMouseDown, .location = Point{x, y}}; }
 KeyEvent filmShiftAlone() { return {.type = FirstRunEventType::modifiersChanged, .modifiers = {.shift = true}}; }
 
@@ -189,6 +193,8 @@ TEST_F(OnboardingKeysTest, TheCardsKeysReachTheModelAndTheWindowsChordsAreHeldOr
         {"Tab", onboardingPress(FirstRunKey::tab), false, false},
         {"Shift+Tab", onboardingPress(FirstRunKey::tab, {}, heldShift), false, false},
         {"a letter the card does not use", filmTyped("q"), false, true},
+        {"Space on a focused button", onButton(onboardingPress(FirstRunKey::space, " ")), false, false},
+        {"Space on a row of its own", onboardingPress(FirstRunKey::space, " "), true, true},
         {"a modifier change", filmShiftAlone(), false, false},
         {"a click", filmClick(400, 400), false, false},
     };
