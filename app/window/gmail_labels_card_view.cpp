@@ -453,7 +453,8 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     signal_map().connect([this] {
         keyboardTurn_.disconnect();
         keyboardTurn_ = Glib::signal_idle().connect([this] {
-            GtkWidget* focus = get_root() ? gtk_root_get_focus(get_root()->gobj()) : nullptr;
+            GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+            GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
             if (get_mapped() && !(focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(surface_->gobj())))) {
                 surface_->grab_focus();
             }
