@@ -22,10 +22,6 @@ KeyEvent onboardingPress(FirstRunKey key, const std::string& characters = {}, Ke
 KeyEvent filmTyped(const std::string& characters, KeyEvent::Modifiers modifiers = {}) {
     return onboardingPress(FirstRunKey::other, characters, modifiers);
 }
-KeyEvent onButton(KeyEvent event) {
-    event.focusOnButton = true;
-    return event;
-}
 KeyEvent filmClick(double x, double y) { return {.type = FirstRunEventType::leftMouseDown, .location = Point{x, y}}; }
 KeyEvent filmShiftAlone() { return {.type = FirstRunEventType::modifiersChanged, .modifiers = {.shift = true}}; }
 
@@ -193,8 +189,6 @@ TEST_F(OnboardingKeysTest, TheCardsKeysReachTheModelAndTheWindowsChordsAreHeldOr
         {"Tab", onboardingPress(FirstRunKey::tab), false, false},
         {"Shift+Tab", onboardingPress(FirstRunKey::tab, {}, heldShift), false, false},
         {"a letter the card does not use", filmTyped("q"), false, true},
-        {"Space on a focused button", onButton(onboardingPress(FirstRunKey::space, " ")), false, false},
-        {"Space on a row of its own", onboardingPress(FirstRunKey::space, " "), true, true},
         {"a modifier change", filmShiftAlone(), false, false},
         {"a click", filmClick(400, 400), false, false},
     };
@@ -227,6 +221,32 @@ TEST_F(OnboardingKeysTest, ShiftDownMovesTheFocusedSpaceAndReturnLeavesTheCard) 
     model = make(cardState(OnboardingStep::welcome));
     EXPECT_EQ(handle(onboardingPress(FirstRunKey::keypadEnter)), true);
     EXPECT_NE(model->phase(), OnboardingModel::Phase::card(OnboardingStep::welcome));
+}
+
+TEST_F(OnboardingKeysTest, SpaceOnAFocusedButtonPressesItButTicksTheStructureCardsFocusedRow) {
+    const OnboardingStep images = OnboardingStep::choice(OnboardingChoice::images);
+    const struct {
+        const char* name;
+        OnboardingState state;
+        bool focusOnButton;
+        bool answer;
+    } cases[] = {
+        // "More about this", Back or the switch itself: the press is the control's own.
+        {"a choice card's button", cardState(images), true, false},
+        {"a choice card with no button focused", cardState(images), false, true},
+        {"the structure card", structureWithTicks(2), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = make(c.state);
+        const bool before = model->choiceValue();
+        keysHandled = 0;
+        KeyEvent space = onboardingPress(FirstRunKey::space, " ");
+        space.focusOnButton = c.focusOnButton;
+        EXPECT_EQ(handle(space), c.answer);
+        EXPECT_EQ(keysHandled, c.answer ? 1 : 0);
+        if (c.state.step == images) EXPECT_EQ(model->choiceValue(), c.answer ? !before : before);
+    }
 }
 
 TEST_F(OnboardingKeysTest, TheMenuKeyAndShiftF10ReachTheStructureCardsRowsOnly) {
