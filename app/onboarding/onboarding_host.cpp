@@ -119,6 +119,10 @@ public:
             welcome_->set_parent(*this);
             welcome_->set_can_target(false);
             hideCoveredFromAssistiveTechnologies(*welcome_, true);
+            // A picture of the card, not the card: as it maps it would put the keyboard on itself,
+            // as a card does, and the title a screen reader says then came again when the card
+            // after the film took the keyboard.
+            welcome_->set_can_focus(false);
         }
         controls_.set_parent(*this);
     }

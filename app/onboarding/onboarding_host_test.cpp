@@ -2,6 +2,8 @@
 
 #include <gdkmm/frameclock.h>
 #include <gtest/gtest.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/snapshot.h>
 #include <gtkmm/window.h>
@@ -97,7 +99,16 @@ struct OnboardingHostTest : OnboardingModelTest {
         given.threadCount = [] { return std::size_t{42}; };
         given.makeCard = [this](OnboardingStep step) -> Gtk::Widget* {
             cards.push_back(step);
-            return new Gtk::Label("card");
+            if (!cardsTakeTheKeyboard) return new Gtk::Label("card");
+            // As a real card does: the keyboard to its first control once it maps.
+            auto* card = new Gtk::Button("card");
+            card->signal_map().connect([this, card] {
+                Glib::signal_idle().connect_once([this, card] {
+                    card->grab_focus();
+                    cardsGrabbing.push_back(card);
+                });
+            });
+            return card;
         };
         given.labels = labels;
         given.makeLabelsCard = [this](bool isInFirstRun, std::function<void()> onBack) -> Gtk::Widget* {
@@ -175,6 +186,9 @@ struct OnboardingHostTest : OnboardingModelTest {
     std::vector<std::shared_ptr<Pending>> pending;
     std::vector<std::string> closed;
     std::vector<OnboardingStep> cards;
+    bool cardsTakeTheKeyboard = false;
+    // The cards that asked for the keyboard, in order.
+    std::vector<Gtk::Widget*> cardsGrabbing;
     int labelRequests = 0;
     bool labelsCardInFirstRun = false;
     std::function<void()> labelsBack{};
@@ -253,6 +267,19 @@ TEST_F(OnboardingHostTest, SkippingCancelsTheRunFadesTheSoundOutAndForgetsTheCon
     EXPECT_TRUE(filmControlFrames().empty());
     EXPECT_FALSE(shown.isTicking());
     EXPECT_EQ(shown.filmControls(), nullptr);
+}
+
+TEST_F(OnboardingHostTest, TheWelcomeCardInTheFilmNeverTakesTheKeyboardAndTheCardAfterItDoes) {
+    // A screen reader says the card's title at each copy that takes the keyboard.
+    cardsTakeTheKeyboard = true;
+    show(make(OnboardingState{}));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return cardsGrabbing.size() == 1; }));
+    Gtk::Widget* const inFilm = cardsGrabbing.front();
+    EXPECT_FALSE(inFilm->has_focus());
+    model->filmFinished();
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return cardsGrabbing.size() == 2; }));
+    EXPECT_EQ(cards, (std::vector<OnboardingStep>{OnboardingStep::welcome, OnboardingStep::welcome}));
+    EXPECT_TRUE(cardsGrabbing.back()->has_focus());
 }
 
 TEST_F(OnboardingHostTest, ARunCancelledWhileItsSoundLoadsNeverStartsIt) {

@@ -1,5 +1,6 @@
 #include "app/window/gmail_labels_card_view.hpp"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/snapshot.h>
@@ -264,13 +265,15 @@ void GmailLabelRow::size_allocate_vfunc(int width, int height, int baseline) {
         -1);
 }
 
-// The card's raised surface, clipped to its rounded shape, heard as one element.
+// The card's raised surface, clipped to its rounded shape: a modal dialog named by its title, as it
+// locks the window, which a screen reader says as the keyboard enters it.
 class GmailLabelsCardView::Surface : public SingleChildWidget {
 public:
     Surface() : Glib::ObjectBase("VelmoGmailLabelsCard") {
-        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr);
+        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_DIALOG, nullptr);
         gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       std::string(LabelsCardLook::kTitle).c_str(), -1);
+                                       std::string(LabelsCardLook::kTitle).c_str(), GTK_ACCESSIBLE_PROPERTY_MODAL,
+                                       TRUE, -1);
         // The card takes the keyboard while it shows, so the hidden window behind it keeps none.
         set_focusable(true);
     }
@@ -442,9 +445,26 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     subscriptions_.push_back(labels_->highlighted.subscribe([this] { highlightChanged(); }));
     refresh();
     shownHighlight_ = labels_->highlighted.get();
+
+    // The card takes the keyboard as it shows, as each card of the first run does, unless it is
+    // already inside: its keys are the router's, and a reader hears the card's title. After the
+    // window's own focus move of the frame, which would take it from a card shown over a control
+    // that had it.
+    signal_map().connect([this] {
+        keyboardTurn_.disconnect();
+        keyboardTurn_ = Glib::signal_idle().connect([this] {
+            GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+            GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+            if (get_mapped() && !(focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(surface_->gobj())))) {
+                surface_->grab_focus();
+            }
+            return false;
+        });
+    });
 }
 
 GmailLabelsCardView::~GmailLabelsCardView() {
+    keyboardTurn_.disconnect();
     subscriptions_.clear();
     emptyLabelsCardBox(footer_);
     emptyLabelsCardBox(rowsBox_);

@@ -3,6 +3,7 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <sigc++/connection.h>
 
 #include <array>
 #include <functional>
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<ControlButton> primary_;
     std::optional<std::string> shownHighlight_;
     std::vector<Subscription> subscriptions_;
+    sigc::connection keyboardTurn_;
 };
 
 }  // namespace velmo

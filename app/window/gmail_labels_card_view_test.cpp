@@ -6,6 +6,10 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <iostream>
+#include <string>
+
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
 #include "app/design/render_node_fixture.hpp"
 #include "app/design/styled_button.hpp"
@@ -72,6 +76,31 @@ TEST_F(LabelsCardTest, TheCardTakesItsWidthFromTheWindowAndNeverGrowsPastTheHeig
         for (GmailLabelRow* row : card.rows()) EXPECT_GE(row->get_height(), 64);
         window.unset_child();
     }
+}
+
+TEST_F(LabelsCardTest, TheCardIsAModalDialogNamedByItsTitleThatTakesTheKeyboardAsItShows) {
+    // As every card of the first run: a reader that met no focus before names a focused control's
+    // containers only up to a dialog, and says its title as the keyboard enters it.
+    expectInAccessibleProcess([this] {
+        bool held = true;
+        reviewing({cardLabel("L1", "Clients", 87, Stack::mustSee)});
+        for (const bool isInFirstRun : {true, false}) {
+            GmailLabelsCardView card(labels, isInFirstRun, [] {});
+            layOut(card, 900, 800);
+            auto* node = GTK_ACCESSIBLE(card.card().gobj());
+            const bool named =
+                gtk_test_accessible_has_role(node, GTK_ACCESSIBLE_ROLE_DIALOG) &&
+                gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                                   std::string(LabelsCardLook::kTitle).c_str()) == nullptr &&
+                gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_MODAL, TRUE) == nullptr;
+            const bool focused = iterateMainLoopUntil([&] { return card.card().has_focus(); });
+            if (!named || !focused) std::cerr << (isInFirstRun ? "first run" : "later") << ": named " << named
+                                              << ", focused " << focused << "\n";
+            held = held && named && focused;
+            window.unset_child();
+        }
+        return held;
+    });
 }
 
 TEST_F(LabelsCardTest, AFewLabelsShowWithoutScrollingAtEitherWidth) {

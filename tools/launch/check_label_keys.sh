@@ -63,9 +63,9 @@ expect "Escape closes the menu" no "$(wait_for no has_node "menu item" "FYI")"
 xdotool key 2
 expect "2 makes [News] count as inbox, FYI" "[News], 29 threads, FYI" "$(wait_for "[News], 29 threads, FYI" row_of "[News]")"
 
-expect "no card while the settings cover the window" no "$(has_node panel "Your Gmail labels")"
+expect "no card while the settings cover the window" no "$(has_node dialog "Your Gmail labels")"
 back_to_mail
-expect "closing the settings brings the card" yes "$(wait_for yes has_node panel "Your Gmail labels")"
+expect "closing the settings brings the card" yes "$(wait_for yes has_node dialog "Your Gmail labels")"
 expect "the columns behind the card are not heard" no "$(wait_for no has_name "Spaces and stacks")"
 xdotool key ctrl+k
 xdotool key ctrl+comma
@@ -88,7 +88,7 @@ expect "Up brings the highlight to the first row" yes "$(wait_for yes first_keye
 xdotool key 2
 expect "2 turns FYI on for the highlighted row" held "$(wait_state "$fyi_role" "$name: Counts as inbox, FYI" pressed)"
 xdotool key Return
-expect "Enter ends the review and the card goes" no "$(wait_for no has_node panel "Your Gmail labels")"
+expect "Enter ends the review and the card goes" no "$(wait_for no has_node dialog "Your Gmail labels")"
 expect "the columns are heard again" yes "$(wait_for yes has_name "Spaces and stacks")"
 xdotool key ctrl+comma
 expect "the settings open again" yes "$(wait_for yes has_node panel Settings)"
@@ -99,7 +99,7 @@ stop_velmo
 # With the card over the window from the start, menu shortcuts still work.
 start_velmo --fake-account="one filtered" --window-size=1280x800
 timeout 10 xdotool windowfocus --sync "$window"
-expect "the card shows over the mail" yes "$(wait_for yes has_node panel "Your Gmail labels")"
+expect "the card shows over the mail" yes "$(wait_for yes has_node dialog "Your Gmail labels")"
 xdotool key ctrl+q
 expect "Ctrl+Q quits over the card" no "$(wait_for no running)"
 stop_velmo

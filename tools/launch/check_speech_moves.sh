@@ -3,8 +3,10 @@
 # window (tools/launch/orca_steps.sh): Down in the command palette, the snooze tray and the
 # add-to-space tray speaks each row it reaches, Down in Settings' sections speaks each section it
 # selects, and each of the twelve first-run cards, from the welcome card to the spaces, is named by
-# its title as Enter reaches it, as is the first card after the film, without it, or started on its
-# step. Nothing here walks the accessibility tree: Orca never does, and a walk changes what the
+# its title as Enter reaches it, as is the first card after the film (said once: the film's picture
+# of it is never heard), without it, or started on its step; the first answer or switch of a card
+# has the keyboard, Space says it chosen, and Space on a card's button presses that button.
+# Nothing here walks the accessibility tree: Orca never does, and a walk changes what the
 # toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech_moves.sh path/to/velmo
 set -uo pipefail
@@ -92,11 +94,17 @@ stop_orca
 # by Escape (on a slow run it gives way before it ever takes the keyboard), and below the film
 # played to its end, no film at all, and a card started on its step, where nothing did. Then
 # Enter (after the digits a card's question takes) goes from each card to the next.
+# The film shows a picture of the welcome card, which takes no keyboard, so only the card after
+# the film is heard: the film is given time to let its picture speak before Escape, and the title
+# is counted from the start to the next card's.
 start_orca
 first_run_option=--onboarding=auto
+orca_mark
 start_velmo --window-size=1280x800 --intro-sound=off
 timeout 10 xdotool windowfocus --sync "$window"
 wait_orca_knows velmo
+expect "the film's picture of the welcome card is not heard" silent "$(wait_spoken "Welcome to Velmo" 5)"
+film_mark=$orca_marked
 orca_mark
 xdotool key Escape
 expect "Escape in the film speaks the welcome card's title" spoken "$(wait_spoken "Welcome to Velmo dialog")"
@@ -109,14 +117,38 @@ card() {  # title of the next card, digits pressed on this one...
   xdotool key Return
   expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title dialog")"
 }
+said() {  # what, exact line: waits until Orca says that line since the mark
+  local deadline=$((SECONDS + 20)) got=silent
+  while [[ $SECONDS -lt $deadline ]]; do
+    spoken_since_mark | grep -qxF -- "$2" && { got=spoken; break; }
+    sleep 0.2
+  done
+  expect "$1" spoken "$got"
+}
+press_said() {  # what, key, exact line Orca then says
+  orca_mark
+  xdotool key "$2"
+  said "$1" "$3"
+}
 card "Add your first account"
+expect "the welcome card's title is said once" 1 \
+  "$(spoken_texts | tail -n +$((film_mark + 1)) | grep -cF "Welcome to Velmo dialog")"
 card "What do you use mail for?"
 card "How many addresses do you read?" 1
 card "What do you do with your inbox today?" 1
+# A card's first answer has the keyboard, and a choice's control says whether it is chosen.
+expect "the first answer has the keyboard" spoken "$(wait_spoken "not selected radio button")"
+press_said "Space chooses the one answer and says so" space selected
 card "What fills it most?" 1
+expect "the first of several answers has the keyboard" spoken "$(wait_spoken "Newsletters check box not checked")"
+press_said "Space ticks it and says so" space checked
 card "Which mail app are you coming from?" 2
 card "Keyboard or pointer?" 4
 card "Pictures from senders" 6
+expect "the switch has the keyboard" spoken "$(wait_spoken "Load pictures from senders check box not checked")"
+press_said "Space turns it on and says so" space checked
+press_said "Tab reaches More about this" Tab "More about this push button."
+press_said "Space presses it, not the switch" space Less
 card "Notifications"
 card "Writing help"
 card "Your spaces"

@@ -23,7 +23,7 @@ PY
 # "shown" once a node has this name, "none" after 20 s.
 named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 # The Gmail labels card, which covers the mail while an account's labels await their review.
-labels_card() { names_tree | awk -F'\t' '$2 == "panel" && $3 == "Your Gmail labels" { found = 1 } END { print found ? "shown" : "none" }'; }
+labels_card() { names_tree | awk -F'\t' '$2 == "dialog" && $3 == "Your Gmail labels" { found = 1 } END { print found ? "shown" : "none" }'; }
 # Enter ends the review the card asks for, which the store keeps, so later starts show no card.
 end_labels_review() {
   expect "the labels card asks for the review" shown "$(wait_for shown labels_card)"

@@ -98,6 +98,13 @@ bool cardRule(const KeyEvent& event, const OnboardingEventSession& session) {
     }
     // Tab walks the card's controls, as the toolkit moves the focus.
     if (event.key == KeyEvent::Key::tab && !keys.command) return false;
+    // The space bar presses the focused button, answer or switch: on a choice card it flipped the
+    // switch from "More about this" or Back. On the switch or an answer a press is the click the
+    // card's own Space would make. The structure card's Space stays the ticking of its row focus.
+    if (event.key == KeyEvent::Key::space && event.focusOnButton && !keys.command &&
+        session.onboarding->state->step != OnboardingStep::structure) {
+        return false;
+    }
     const std::optional<InboxKey> key = inboxKey(event);
     if (!key) return true;
     OnboardingModel& onboarding = *session.onboarding;

@@ -223,6 +223,32 @@ TEST_F(OnboardingKeysTest, ShiftDownMovesTheFocusedSpaceAndReturnLeavesTheCard) 
     EXPECT_NE(model->phase(), OnboardingModel::Phase::card(OnboardingStep::welcome));
 }
 
+TEST_F(OnboardingKeysTest, SpaceOnAFocusedButtonPressesItButTicksTheStructureCardsFocusedRow) {
+    const OnboardingStep images = OnboardingStep::choice(OnboardingChoice::images);
+    const struct {
+        const char* name;
+        OnboardingState state;
+        bool focusOnButton;
+        bool answer;
+    } cases[] = {
+        // "More about this", Back or the switch itself: the press is the control's own.
+        {"a choice card's button", cardState(images), true, false},
+        {"a choice card with no button focused", cardState(images), false, true},
+        {"the structure card", structureWithTicks(2), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = make(c.state);
+        const bool before = model->choiceValue();
+        keysHandled = 0;
+        KeyEvent space = onboardingPress(FirstRunKey::space, " ");
+        space.focusOnButton = c.focusOnButton;
+        EXPECT_EQ(handle(space), c.answer);
+        EXPECT_EQ(keysHandled, c.answer ? 1 : 0);
+        if (c.state.step == images) EXPECT_EQ(model->choiceValue(), c.answer ? !before : before);
+    }
+}
+
 TEST_F(OnboardingKeysTest, TheMenuKeyAndShiftF10ReachTheStructureCardsRowsOnly) {
     model = make(structureWithTicks(2));
     EXPECT_EQ(handle(onboardingPress(FirstRunKey::menu)), false) << "the focused row opens its menu";
