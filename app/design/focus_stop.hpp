@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/gtk/single_child_widget.hpp"
 
@@ -32,6 +34,12 @@ public:
     // Checked while chosen, for a stop that stands for a choice.
     void setChecked(bool isChecked);
 
+    // Makes stops that stand for one choice among several (radio buttons) one group, as GTK's own
+    // radio buttons are: only the checked one takes the keyboard from outside (each while none is
+    // checked), and an arrow moves to the next choice that way and chooses it (its action); past
+    // the group's last choice the arrow moves on as elsewhere.
+    static void joinChoices(const std::vector<FocusStop*>& choices);
+
     // Whether the window shows keyboard focus.
     [[nodiscard]] bool showsKeyboardFocus() const;
     // Whether the ring is drawn now.
@@ -44,9 +52,17 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
+    // Only the group's checked choice is focusable; one losing the keyboard so hands it on.
+    void refreshChoices();
+    // The choice of the group an arrow reaches from this one; null past the group's end.
+    [[nodiscard]] FocusStop* choiceToward(guint keyval) const;
+
     double radius_;
     bool isInside_;
     std::function<void()> action_;
+    bool isChecked_ = false;
+    // Shared by the stops of one group of choices; each takes itself out as it goes.
+    std::shared_ptr<std::vector<FocusStop*>> choices_;
 };
 
 }  // namespace velmo

@@ -7,6 +7,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/design/render_node_fixture.hpp"
@@ -103,6 +105,64 @@ TEST_F(FocusStopTest, AStopFocusedByAClickShowsItsRingOnlyOnceKeyboardFocusIsSho
     window.set_focus_visible(true);
     EXPECT_TRUE(stop.showsFocusRing());
     EXPECT_TRUE(drawsFocusRing(stop));
+}
+
+// Three choices of one group between two buttons, the middle one chosen; choosing one checks it
+// alone, as a model does.
+class FocusStopChoicesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        column.append(before);
+        for (int at = 0; at < 3; ++at) {
+            choices.push_back(std::make_unique<FocusStop>(8, false, [this, at] { choose(at); }));
+            choices.back()->setAccessibleRole(GTK_ACCESSIBLE_ROLE_RADIO);
+            choices.back()->set_size_request(120, 24);
+            column.append(*choices.back());
+        }
+        column.append(after);
+        std::vector<FocusStop*> group;
+        for (const auto& choice : choices) group.push_back(choice.get());
+        FocusStop::joinChoices(group);
+        choose(1);
+        window.set_child(column);
+        ASSERT_TRUE(presentForInput(window, after));
+    }
+
+    void TearDown() override {
+        window.unset_child();
+        window.destroy();
+    }
+
+    void choose(int at) {
+        chosen = at;
+        for (int each = 0; each < 3; ++each) choices[static_cast<std::size_t>(each)]->setChecked(each == at);
+    }
+    bool keyMovesTo(const std::string& key, Gtk::Widget& holder) {
+        return xdotool("key " + key) && iterateMainLoopUntil([&] { return holder.has_focus(); });
+    }
+
+    GtkStarted started;
+    int chosen = -1;
+    Gtk::Window window;
+    Gtk::Box column{Gtk::Orientation::VERTICAL};
+    Gtk::Button before{"Before"};
+    Gtk::Button after{"After"};
+    std::vector<std::unique_ptr<FocusStop>> choices;
+};
+
+TEST_F(FocusStopChoicesTest, TabMeetsOnlyTheChosenOneAndTheArrowsMoveTheChoice) {
+    ASSERT_TRUE(before.grab_focus());
+    ASSERT_TRUE(keyMovesTo("Tab", *choices[1]));
+    ASSERT_TRUE(keyMovesTo("Down", *choices[2]));
+    EXPECT_EQ(chosen, 2);
+    ASSERT_TRUE(keyMovesTo("Left", *choices[1]));
+    ASSERT_TRUE(keyMovesTo("Up", *choices[0]));
+    EXPECT_EQ(chosen, 0);
+    // Tab leaves the group from its choice, both ways, and comes back to the choice.
+    ASSERT_TRUE(keyMovesTo("Tab", after));
+    ASSERT_TRUE(keyMovesTo("shift+Tab", *choices[0]));
+    ASSERT_TRUE(keyMovesTo("shift+Tab", before));
+    EXPECT_EQ(chosen, 0);
 }
 
 }  // namespace

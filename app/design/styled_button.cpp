@@ -211,8 +211,8 @@ void ButtonFace::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
 StyledButton::StyledButton(ButtonStyle style, Gtk::Widget& label, Kind kind)
     : StyledButton(std::move(style), &label, {}, kind) {}
 
-StyledButton::StyledButton(ButtonStyle style, const std::string& text)
-    : StyledButton(std::move(style), nullptr, text, Kind::push) {}
+StyledButton::StyledButton(ButtonStyle style, const std::string& text, Kind kind)
+    : StyledButton(std::move(style), nullptr, text, kind) {}
 
 StyledButton::StyledButton(ButtonStyle style, Gtk::Widget* label, const std::string& text, Kind kind)
     : Glib::ObjectBase("VelmoStyledButton"),

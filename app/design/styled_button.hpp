@@ -35,7 +35,7 @@ public:
     // its place and take no label.
     StyledButton(ButtonStyle style, Gtk::Widget& label, Kind kind = Kind::push);
     // A label of its own showing `text`; for an icon button, `text` is only the accessible name.
-    StyledButton(ButtonStyle style, const std::string& text);
+    StyledButton(ButtonStyle style, const std::string& text, Kind kind = Kind::push);
     ~StyledButton() override;
 
     void setStyle(ButtonStyle style);

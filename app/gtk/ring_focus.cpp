@@ -27,10 +27,12 @@ void focusWithRing(Gtk::Widget& holder) {
 namespace {
 
 // One rule for the display, scoped by the widget's class: the ring of the kit's controls, 2 points
-// wide, `offset` outside the widget's edge (inside when negative).
+// wide, `offset` outside the widget's edge (inside when negative). Only while the widget itself
+// holds the keyboard: GTK 4.8 marks every widget round the focused one focus-visible too, so a
+// scroller keyed to that alone would ring a whole pane round the control inside it.
 void addRingRule(Gtk::Widget& widget, const std::string& selector, int offset, int radius) {
     auto provider = Gtk::CssProvider::create();
-    provider->load_from_data(selector + ":focus-visible { outline: 2px solid @" +
+    provider->load_from_data(selector + ":focus:focus-visible { outline: 2px solid @" +
                              GtkTokenSheet::colorName(ColorToken::accent) + "; outline-offset: " + std::to_string(offset) +
                              "px; border-radius: " + std::to_string(radius) + "px; }");
     Gtk::StyleContext::add_provider_for_display(widget.get_display(), provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "app/design/control_state_reader.hpp"
 #include "app/design/focus_stop.hpp"
@@ -383,6 +384,13 @@ AppearanceSection::AppearanceSection(std::shared_ptr<SettingsModel> settings)
     caption_.set_margin_end(16);
     iconGroup_->append(caption_);
     append(*iconGroup_);
+    // Each group is one Tab stop, its choice, and the arrows move the choice, as in GTK's radios.
+    std::vector<FocusStop*> themes;
+    for (const auto& row : themeRows_) themes.push_back(&row->stop());
+    FocusStop::joinChoices(themes);
+    std::vector<FocusStop*> icons;
+    for (const auto& tile : icons_) icons.push_back(&tile->stop());
+    FocusStop::joinChoices(icons);
 
     subscriptions_.push_back(settings_->device().subscribe([this] { refresh(); }));
     applied_ = appIconApplied().connect([this] { refreshPreviews(); });

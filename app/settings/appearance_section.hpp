@@ -114,6 +114,8 @@ public:
     [[nodiscard]] StyledButton& button() noexcept { return *button_; }
     [[nodiscard]] Gtk::Image& preview() noexcept { return preview_; }
     [[nodiscard]] ChoiceMark& mark() noexcept { return mark_; }
+    // The keyboard stop, which assistive technologies meet as the choice.
+    [[nodiscard]] FocusStop& stop() noexcept { return *stop_; }
     // Shows the preview the choice means now (a daily one changes at midnight), given the stored
     // choice.
     void refreshPreview(AppIconSetting stored);

@@ -428,7 +428,10 @@ void CheckLine::update() {
     summary_.add_css_class(GtkTokenSheet::foregroundClass(notable ? ColorToken::textPrimary : ColorToken::textSecondary));
     check_->setTitle(std::string(checkButtonTitle(findings != nullptr)));
     labelListName(check_->button().button(), checkButtonName(findings != nullptr, accountName_));
-    check_->set_sensitive(!checking);
+    // The button stays sensitive while the check runs, a press then starting none (the model's
+    // rule): turned off, it dropped the keyboard that had just pressed it to nowhere.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(check_->button().button().gobj()), GTK_ACCESSIBLE_STATE_BUSY,
+                                checking ? TRUE : FALSE, -1);
 
     for (FindingLine& line : findings_) {
         remove(*line.line);

@@ -256,7 +256,11 @@ TEST_F(LabelsListTest, TheCheckLineFollowsARunningCheckAndItsFindings) {
     clickControl(check.checkButton());
     main.runUntilIdle();
     EXPECT_EQ(check.summary().get_text(), "Checking");
-    EXPECT_FALSE(check.checkButton().get_sensitive());
+    // It keeps the keyboard that pressed it; a press meanwhile starts no second check.
+    EXPECT_TRUE(check.checkButton().get_sensitive());
+    clickControl(check.checkButton());
+    main.runUntilIdle();
+    EXPECT_EQ(source->checkRequests.size(), 1u);
     source->releaseAnswers();
     main.runUntilIdle();
     EXPECT_EQ(check.summary().get_text(), "Labels and spaces line up.");

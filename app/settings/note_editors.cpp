@@ -288,12 +288,31 @@ void AccountNotes::toggle(const std::string& accountID) {
 
 void AccountNotes::rebuild() {
     const std::optional<std::string> openID = state_.shownOpenID(accounts_);
-    for (Gtk::Widget* child = rows_.get_first_child(); child != nullptr;) {
-        Gtk::Widget* next = child->get_next_sibling();
-        rows_.remove(*child);
-        child = next;
+    // Only what leaves is taken out; the rows that stay are moved into their order. A header taken
+    // out and put back lost the keyboard to the pane as a press on it opened or closed its editor.
+    if (open_ && open_->accountID != openID) {
+        if (open_->block.get_parent() != nullptr) rows_.remove(open_->block);
+        open_.reset();
     }
-    if (open_ && open_->accountID != openID) open_.reset();
+    for (auto& [id, header] : headers_) {
+        const bool stays = std::any_of(accounts_.begin(), accounts_.end(),
+                                       [&id = id](const AccountSummary& account) { return account.id == id; });
+        if (!stays && header->get_parent() != nullptr) rows_.remove(*header);
+    }
+    Gtk::Widget* previous = nullptr;
+    const auto place = [this, &previous](Gtk::Widget& row) {
+        const bool isIn = row.get_parent() != nullptr;
+        if (previous == nullptr && isIn) {
+            rows_.reorder_child_at_start(row);
+        } else if (previous == nullptr) {
+            rows_.insert_child_at_start(row);
+        } else if (isIn) {
+            rows_.reorder_child_after(row, *previous);
+        } else {
+            rows_.insert_child_after(row, *previous);
+        }
+        previous = &row;
+    };
     std::map<std::string, std::unique_ptr<AccountNoteHeader>> kept;
     for (const AccountSummary& account : accounts_) {
         const bool isOpen = account.id == openID;
@@ -306,7 +325,7 @@ void AccountNotes::rebuild() {
             header = std::make_unique<AccountNoteHeader>(account, previewOf(account), isOpen,
                                                          [this, id = account.id] { toggle(id); });
         }
-        rows_.append(*header);
+        place(*header);
         if (isOpen) {
             if (!open_) {
                 open_ = std::make_unique<Open>();
@@ -335,10 +354,11 @@ void AccountNotes::rebuild() {
             } else if (options_.text) {
                 open_->editor->setText(options_.text(account));
             }
-            rows_.append(open_->block);
+            place(open_->block);
         }
         kept.emplace(account.id, std::move(header));
     }
+    // Headers of accounts no longer listed go with the map they leave.
     headers_ = std::move(kept);
     queue_resize();
 }

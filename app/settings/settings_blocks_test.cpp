@@ -9,7 +9,9 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/switch_control.hpp"
 #include "app/design/text_well.hpp"
+#include "app/design/render_node_fixture.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/settings/note_editors.hpp"
 
 namespace velmo {
@@ -208,6 +210,25 @@ TEST_F(AccountNotesTest, AnOpenedAccountThatLeavesTheListLeavesNoneOpen) {
     notes.setAccounts({kNotesAnn});
     EXPECT_EQ(notes.openID(), std::nullopt);
     EXPECT_EQ(notes.editor(), nullptr);
+    window.unset_child();
+}
+
+TEST_F(AccountNotesTest, AHeaderPressedFromTheKeyboardKeepsItAsItsEditorOpensAndCloses) {
+    AccountNotes notes(options(), {kNotesAnn, kNotesBob});
+    present(notes);
+    ASSERT_TRUE(focusForKeys(window));
+    FocusStop& bob = notes.headers()[1]->stop();
+    ASSERT_TRUE(bob.grab_focus());
+    // Each key once the one before has opened or closed the editor, and a frame has gone by: GTK
+    // moves a keyboard that was taken off the window after the frame.
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opening" : "closing");
+        ASSERT_TRUE(xdotool(opens ? "key Return" : "key space"));
+        const std::optional<std::string> open = opens ? std::optional<std::string>("2") : std::nullopt;
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return notes.openID() == open; }));
+        waitForFrames(notes);
+        EXPECT_TRUE(bob.has_focus());
+    }
     window.unset_child();
 }
 

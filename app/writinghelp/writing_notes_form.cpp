@@ -72,9 +72,10 @@ void nameControl(Gtk::Widget& widget, const std::string& name) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
 }
 
-// A chip button whose state is on or off; assistive technologies meet it as a toggle, pressed while on.
+// A chip button whose state is on or off; assistive technologies meet it as a check box, checked
+// while on (as a push button they heard no state at all).
 std::unique_ptr<StyledButton> chipButton(const std::string& title, bool isOn, std::function<void()> press) {
-    auto chip = std::make_unique<StyledButton>(ChipButtonStyle{isOn}, title);
+    auto chip = std::make_unique<StyledButton>(ChipButtonStyle{isOn}, title, StyledButton::Kind::toggle);
     chip->setToggled(isOn);
     chip->signalClicked().connect(std::move(press));
     return chip;

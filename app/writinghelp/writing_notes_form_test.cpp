@@ -219,6 +219,30 @@ TEST_F(WritingNotesFormTest, LevelChipsNameTheirKindWhereAnAccountAndASpaceShare
     });
 }
 
+TEST_F(WritingNotesFormTest, LevelAndToneChipsAreCheckBoxesCheckedWhileOn) {
+    expectInAccessibleProcess([this] {
+        target({{kFormThread, "This thread"}, {kFormAccount, "Work"}});
+        form = std::make_unique<WritingNotesForm>(editor, false);
+        std::vector<StyledButton*> chips;
+        for (const auto& chip : form->levelChips()) chips.push_back(chip.get());
+        for (const auto& chip : form->toneChips()) chips.push_back(chip.get());
+        bool held = form->levelChips().size() == 2 && !form->toneChips().empty();
+        for (StyledButton* chip : chips) {
+            auto* shown = GTK_ACCESSIBLE(chip->button().gobj());
+            char* wrong = gtk_test_accessible_check_state(
+                shown, GTK_ACCESSIBLE_STATE_CHECKED,
+                chip->isToggled() ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE);
+            if (wrong != nullptr) std::cerr << wrong << "\n";
+            held = held && wrong == nullptr && gtk_test_accessible_has_role(shown, GTK_ACCESSIBLE_ROLE_CHECKBOX);
+            g_free(wrong);
+        }
+        // The selected level is the first, and no tone is chosen yet.
+        held = held && form->levelChips()[0]->isToggled() && !form->levelChips()[1]->isToggled();
+        form.reset();
+        return held;
+    });
+}
+
 // A focusable scroller is a keyboard stop with no name of its own.
 bool holdsFocusableScroller(Gtk::Widget& widget) {
     for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {

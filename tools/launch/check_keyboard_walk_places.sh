@@ -8,8 +8,14 @@
 # note and "Add a step", out to the column edges, the title bar and the sidebar, and back by "New
 # to-do" to the row, the list being one stop; Shift+Tab goes back the same way; Space presses When
 # (its tray opens, and Escape gives the keyboard back to it), New to-do and the done mark. In To-dos the same ring holds. In the settings (Ctrl+,), Tab goes
-# round each section's content from its row in the section list and back, Down moves to the next
-# section, and Escape gives the keyboard back to where it was in the mail.
+# round each section's content from its row in the section list and back, the pane ringing its own
+# edge only where it is the stop itself (Shortcuts), and the keyboard alone uses a control of each
+# kind the section has, the keyboard staying on it: Space turns a switch and a chip (their checked
+# state over the bus, and the defaults file where it keeps them), Return presses a button (an
+# account's label check, a signature's header, which opens its editor, a space's icon, whose tray
+# picks by the arrows and Return), and in Appearance Tab meets the chosen theme and Up chooses the
+# one above; Down moves to the next section, and Escape gives the keyboard back to where it was in
+# the mail.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard_walk_places.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -36,6 +42,44 @@ walk_both_ways() {  # what, most stops, "rings" or "order" for the way back, rol
   walk shift+Tab "$most" "$back"
   expect "Shift+Tab goes back by the same stops in $what" "$(cat "$home/forward")" "$(head -n -1 "$home/walk")"
   [[ $failures -eq $failed ]] || show_walk
+}
+
+# The section's pane rings its own edge only while it is the stop itself (a section of text only),
+# never round a control inside it as well: Tab once from the section's row, both read in the
+# picture that shows the stop's ring, and Shift+Tab back to the row.
+pane_rings_alone() {  # section
+  local row stop pane want=none
+  row=$(holder)
+  xdotool key Tab
+  stop=$(holder_after "$row")
+  [[ "$stop" == $'scroll pane\t'* ]] && want=ring
+  expect "Tab from the row of $1 rings ${stop%$'\t'*}" drawn "$(ring_follows "${stop##*$'\t'}" "" "${stop%$'\t'*}")"
+  pane=$(extents_of "scroll pane" "$1")
+  expect "the pane of $1 rings its edge only as the stop itself" "$want" \
+    "$(ring_count "$home/shot.ppm" "$pane" | cut -d' ' -f1)"
+  xdotool key shift+Tab
+  expect "Shift+Tab goes back to the row of $1" yes "$(wait_for yes holder_is "${row%$'\t'*}")"
+}
+
+# Space on a switch or a chip of the section turns it: its checked state over the bus, and where the
+# defaults file keeps it, the keyboard still on it.
+checked_state() { [[ " $(states_of "check box" "$1") " == *" checked "* ]] && echo true || echo false; }
+toggles() {  # section, check box name, "true" for checked after the key, defaults key path...
+  local section=$1 name=$2 wanted=$3
+  shift 3
+  expect "Tab reaches $name in $section" reached "$(until_holder Tab $'check box\t'"$name" 80)"
+  xdotool key space
+  expect "Space turns $name checked $wanted" "$wanted" "$(wait_for "$wanted" checked_state "$name")"
+  [[ $# -gt 0 ]] && expect "and the defaults keep $name" "$wanted" "$(wait_for "$wanted" stored "$@")"
+  expect "the keyboard stays on $name" yes "$(holder_is $'check box\t'"$name")"
+}
+# Return on a button of the section does what it says and the keyboard stays on it (or goes where
+# given).
+press_keeps() {  # section, role<TAB>name, key, role<TAB>name prefix holding the keyboard after
+  expect "Tab reaches ${2#*$'\t'} in $1" reached "$(until_holder Tab "$2" 80)"
+  xdotool key "$3"
+  sleep 1
+  expect "after $3 on ${2#*$'\t'} the keyboard is on ${4:-the button}" yes "$(wait_for yes holder_is "${4:-$2}")"
 }
 
 # Today, with two to-dos made from the keyboard: the new one's row takes the keyboard.
@@ -85,17 +129,51 @@ expect "the list of To-dos is one stop" 1 "$(grep -c $'^push button\tTo-do, ' "$
 before=$(holder | cut -f1,2)
 xdotool key ctrl+comma
 expect "Ctrl+, puts the keyboard on Accounts" yes "$(wait_for yes holder_is $'push button\tAccounts')"
-# Notifications is passed over: after "To-dos with a time" its "Must see in Work" chip shows no
-# ring to this walk on most runs (the window shows no keyboard focus there), a fault not yet mended.
 for section in Accounts Spaces Privacy Notifications Signature 'Writing help' Shortcuts Appearance View; do
   expect "the keyboard is on $section" yes "$(wait_for yes holder_is $'push button\t'"$section")"
-  if [[ "$section" == Notifications ]]; then
-    xdotool key Down
-    continue
-  fi
   # The rings were read on the way round; the way back is read for its order, which keeps the
   # walk of nine sections short.
   walk_both_ways "$section" 120 order $'push button\tMain menu' $'push button\tBack to mail'
+  pane_rings_alone "$section"
+  case "$section" in
+    Accounts) press_keeps Accounts $'push button\tCheck the labels of noor@lindenstudio.example.com' Return ;;
+    Spaces)
+      press_keeps Spaces $'push button\tIcon of Work: mailbox. Change icon' Return $'text\tIcon name'
+      xdotool key Right Return
+      expect "Right and Return in the icon tray give the keyboard back to the icon's button" yes \
+        "$(wait_for yes holder_is $'push button\tIcon of Work: ')"
+      expect "which shows the next icon" yes "$([[ "$(holder | cut -f2)" != *mailbox* ]] && echo yes || echo no)"
+      ;;
+    Privacy) toggles Privacy 'Load remote images' true settings.device loadsRemoteImages ;;
+    Notifications)
+      toggles Notifications Sound true notifications.settings playsSound
+      toggles Notifications 'Must see in Work' false
+      ;;
+    Signature)
+      toggles Signature 'Ask for a read receipt' true settings.synced asksForReadReceipts
+      press_keeps Signature $'push button\tnoor@lindenstudio.example.com, No signature' Return \
+        $'push button\tnoor@lindenstudio.example.com'
+      expect "and its signature opens under it" shown \
+        "$(wait_for shown role_named text 'Signature for noor@lindenstudio.example.com')"
+      ;;
+    'Writing help') toggles 'Writing help' 'Writing help' false settings.device isWritingHelpEnabled ;;
+    Appearance)
+      # A group of choices is one stop, its choice, and the arrows move the choice.
+      xdotool key Tab
+      expect "Tab from the row of Appearance reaches its chosen theme" yes \
+        "$(wait_for yes holder_is $'radio button\tAutomatic')"
+      xdotool key Up
+      expect "Up chooses Dark" held "$(wait_state "radio button" Dark checked)"
+      expect "and the defaults keep it" '"dark"' "$(wait_for '"dark"' stored settings.device appearance)"
+      expect "the keyboard is on Dark" yes "$(holder_is $'radio button\tDark')"
+      # Down chooses the theme below again, so the walk goes on in the theme it began in.
+      xdotool key Down
+      expect "Down chooses Automatic again" held "$(wait_state "radio button" "Automatic, Follows the setting of this computer." checked)"
+      ;;
+    View) toggles View 'Compact rows' true ;;
+  esac
+  expect "Shift+Tab goes back to the row of $section" reached \
+    "$(until_holder shift+Tab $'push button\t'"$section" 80)"
   xdotool key Down
 done
 xdotool key Escape

@@ -14,13 +14,14 @@ picture_before() { picture; cp "$home/shot.ppm" "$home/before.ppm"; }
 # "ring" when the ring is drawn along the extents now.
 ring_came() { ring_count "$home/shot.ppm" "$1" | cut -d' ' -f1; }
 # "ring" while a ring stays along the extents of the stop left: blue enough there and not paler
-# by a ring's share than before the key.
-ring_stayed() {
+# by a ring's share than before the key, where the picture before the key showed it (a scroller
+# may have moved it since: read at its new place, that picture shows what stood there then).
+ring_stayed() {  # extents now, extents in the picture before the key (the same unless given)
   local now then
   read -r -a now <<<"$(ring_count "$home/shot.ppm" "$1")"
   [[ "${now[0]}" == ring ]] || { echo none; return; }
   [[ -f "$home/before.ppm" ]] || { echo ring; return; }
-  read -r -a then <<<"$(ring_count "$home/before.ppm" "$1")"
+  read -r -a then <<<"$(ring_count "$home/before.ppm" "${2:-$1}")"
   [[ $(( (then[1] - now[1]) * 3 )) -ge ${now[2]} ]] && echo none || echo ring
 }
 # Polls until the ring is drawn along the holder's extents and gone from the stop before (a frame
@@ -31,7 +32,7 @@ ring_stayed() {
 # its extents are read again likewise, as the same scroll moves it. A plain text field (role "text") draws its
 # caret, not a ring, unless it stands in a well: there only the stop before must have lost it.
 ring_follows() {  # extents now, extents before (or empty), holder's role<TAB>name, the one before's
-  local at=$1 was=$2 now before deadline=$((SECONDS + 10)) line
+  local at=$1 was=$2 then=$2 now before deadline=$((SECONDS + 10)) line
   while :; do
     if [[ -n "${4:-}" ]]; then
       line=$(extents_of "${4%%$'\t'*}" "${4#*$'\t'}")
@@ -45,7 +46,7 @@ ring_follows() {  # extents now, extents before (or empty), holder's role<TAB>na
     picture
     now=$(ring_came "$at")
     before=none
-    [[ -n "$was" && "$(apart "$at" "$was")" == yes ]] && before=$(ring_stayed "$was")
+    [[ -n "$was" && "$(apart "$at" "$was")" == yes ]] && before=$(ring_stayed "$was" "$then")
     [[ ( "$now" == ring || "${3:-}" == text$'\t'* ) && "$before" == none ]] && { echo drawn; return; }
     [[ $SECONDS -ge $deadline ]] && { echo "$now here, $before before"; return; }
     sleep 0.25

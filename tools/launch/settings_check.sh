@@ -7,19 +7,6 @@ export XDG_RUNTIME_DIR=$home/runtime
 printf %s velmo-test | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null ||
   { echo "FAIL: no keyring"; exit 1; }
 
-# A value of the application's defaults file by a path of keys, as compact JSON; "none" without it.
-stored() {
-  /usr/bin/python3 - "$XDG_CONFIG_HOME/velmo/defaults.json" "$@" <<'PY'
-import json, sys
-try:
-    value = json.load(open(sys.argv[1]))
-    for key in sys.argv[2:]:
-        value = value[key]
-    print(json.dumps(value, separators=(",", ":")))
-except (OSError, ValueError, KeyError, TypeError):
-    print("none")
-PY
-}
 # "shown" once a node has this name, "none" after 20 s.
 named() { names_tree | awk -F'\t' -v name="$1" '$3 == name { found = 1 } END { print found ? "shown" : "none" }'; }
 # The Gmail labels card, which covers the mail while an account's labels await their review.

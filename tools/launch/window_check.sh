@@ -161,6 +161,19 @@ wait_long() {  # wanted, tries, command...
   done
   echo "$got"
 }
+# A value of the application's defaults file by a path of keys, as compact JSON; "none" without it.
+stored() {
+  /usr/bin/python3 - "$XDG_CONFIG_HOME/velmo/defaults.json" "$@" <<'PY'
+import json, sys
+try:
+    value = json.load(open(sys.argv[1]))
+    for key in sys.argv[2:]:
+        value = value[key]
+    print(json.dumps(value, separators=(",", ":")))
+except (OSError, ValueError, KeyError, TypeError):
+    print("none")
+PY
+}
 # The extents of the first drawn node with that role and name; empty without one.
 extents_of() { tree | awk -F'\t' -v role="$1" -v name="$2" '$2 == role && $3 == name && $5 != "none" { print $5; exit }'; }
 # The states of the first node with that role and name, as one line of words.
