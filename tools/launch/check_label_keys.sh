@@ -4,7 +4,8 @@
 #   in Settings ▸ Accounts a click on [News] gives its row the keyboard: Shift+Down moves it below
 #   Travel, Space opens its stack menu under the row's stack picker, and after the menu's Escape
 #   "2" makes it count as inbox, FYI; R opens its rename tray, where Return and Space on Cancel
-#   close it with the stored name unchanged and Return on Rename stores a new one;
+#   close it with the stored name unchanged and Return on Rename stores a new one; M and Return
+#   open the merge's last step, where Return and Space on Cancel merge nothing;
 #   the labels card stays away while the settings cover the window and shows once they close, over
 #   columns that assistive technologies no longer meet; while it shows Ctrl+K opens no palette and
 #   Ctrl+, no settings, and "2" then Enter counts the highlighted label as inbox, FYI: the card goes
@@ -95,6 +96,21 @@ xdotool key Return
 expect "Return on Rename closes the tray" no "$(wait_for no has_node text "New name")"
 expect "Return on Rename stores the new name" yes "$(wait_for yes has_row Headlines)"
 expect "in place of the old one" no "$(has_row "[News]")"
+# The merge tray's Cancel, the same: M, then Return picks the label to merge into, and two Tabs
+# from the tray reach Cancel past the delete switch; its Return and Space each close the tray with
+# every label's threads where they were.
+before=$(label_rows)
+for key in Return space; do
+  xdotool key m
+  expect "M opens the merge tray" "dialog" "$(wait_for dialog eval 'focused | cut -f1')"
+  xdotool key Return
+  expect "Return picks the label to merge into" yes "$(wait_for yes has_node "check box" "Delete Headlines in Gmail afterwards")"
+  xdotool key Tab Tab
+  expect "Tab reaches the merge's Cancel" "$on_cancel" "$(wait_for "$on_cancel" focused)"
+  xdotool key "$key"
+  expect "$key on the merge's Cancel closes the tray" no "$(wait_for no has_node "check box" "Delete Headlines in Gmail afterwards")"
+  expect "$key on the merge's Cancel leaves every label's threads" "$before" "$(label_rows)"
+done
 
 expect "no card while the settings cover the window" no "$(has_node panel "Your Gmail labels")"
 back_to_mail
