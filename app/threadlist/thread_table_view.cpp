@@ -488,8 +488,9 @@ void ThreadTableView::waitForScreen(ThreadRowSlot& slot) {
     requestLayout();
 }
 
-void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
+void ThreadTableView::configure(ThreadRowSlot& slot, Row row, Draw draw) {
     ++threadTableRowsCompared();
+    const bool mayDrawNow = draw != Draw::onceOnScreen;
     const auto& layout = controller_->layout();
     // A row view off screen that shows nothing yet, or already shows the row's thread at its
     // height, is checked once it comes on screen: a change moves the held rows (about two hundred)
@@ -566,7 +567,8 @@ void ThreadTableView::configure(ThreadRowSlot& slot, Row row, bool mayDrawNow) {
         slot.height = wanted.height;
         slot.set_size_request(-1, static_cast<int>(wanted.height));
     }
-    if (!mayDrawNow || !isOnScreen(slot)) {
+    const bool drawsNow = draw == Draw::ifInView ? isRowInView(row) : mayDrawNow && isOnScreen(slot);
+    if (!drawsNow) {
         if (wantedThread && isRowInView(row)) showThreadViews(slot);
         waitForScreen(slot);
         return;
@@ -883,14 +885,25 @@ void ThreadTableView::changeRows(const RowChanges& changes) {
         // One that lets another thread's picture go is compared again by the refresh, which draws
         // it before the layout when it is on screen.
         const bool letsGo = showsOtherThread(*slot, slot->row);
-        showBoundRow(*slot);
+        // A date header or footer coming into view is drawn now, before the list is laid out: its
+        // view made or shown after the layout would lay the window out again in that frame.
+        showBoundRow(*slot, isLabelRow(slot->row) ? Draw::ifInView : Draw::onceOnScreen);
         if (!letsGo) shownInChange_.insert(slot);
     }
 }
 
-void ThreadTableView::showBoundRow(ThreadRowSlot& slot) {
-    // Where the slot lies is known only once the list has laid it out at its new place.
-    configure(slot, slot.row, false);
+bool ThreadTableView::isLabelRow(Row row) const {
+    const auto& layout = controller_->layout();
+    if (row < 0 || row >= layout.count()) return false;
+    const auto item = layout.item(row);
+    return std::holds_alternative<ThreadListLayout::Item::DateHeader>(item.value) ||
+           std::holds_alternative<ThreadListLayout::Item::FooterRow>(item.value);
+}
+
+void ThreadTableView::showBoundRow(ThreadRowSlot& slot, Draw draw) {
+    // Where the slot lies is known only once the list has laid it out at its new place, but a row in
+    // view by the list's geometry may be drawn at once when `draw` says so.
+    configure(slot, slot.row, draw);
     if (const auto arriving = arrivals_.find(slot.row); arriving != arrivals_.end()) {
         playArrival(slot, arriving->second.first, arriving->second.second);
         arrivals_.erase(arriving);
@@ -946,7 +959,9 @@ void ThreadTableView::refreshRow(Row row) {
 
 void ThreadTableView::refreshVisibleRows() {
     for (const auto& [row, slot] : bound_) {
-        if (!shownInChange_.contains(slot)) configure(*slot, row, isOnScreen(*slot));
+        if (!shownInChange_.contains(slot)) {
+            configure(*slot, row, isOnScreen(*slot) ? Draw::ifOnScreen : Draw::onceOnScreen);
+        }
     }
     shownInChange_.clear();
     placeFloatingHeader(true);

@@ -103,9 +103,11 @@ private:
     void updateFromModel();
     // The first section header's status as the model words it now; none without sections.
     [[nodiscard]] std::optional<std::string> modelsStackStatus() const;
-    // Shows `row` in the slot unless the slot already shows exactly that: at once for a slot on
-    // screen when `mayDrawNow`, else once the list has laid it out on screen.
-    void configure(ThreadRowSlot& slot, Row row, bool mayDrawNow = true);
+    // When a row view draws what differs: once the list has laid it out on screen, at once when it
+    // is on screen, or at once when its row lies in view by the list's geometry, before the layout.
+    enum class Draw { onceOnScreen, ifOnScreen, ifInView };
+    // Shows `row` in the slot unless the slot already shows exactly that, as `draw` says.
+    void configure(ThreadRowSlot& slot, Row row, Draw draw = Draw::ifOnScreen);
     // Whether the row lies in the scrolled view or a row's height from it, by the list's geometry.
     [[nodiscard]] bool isRowInView(Row row) const;
     // The slot's thread row view, shown in place of a header or label view.
@@ -115,7 +117,9 @@ private:
     // Whether the slot shows a thread row of another thread than the one of `row`.
     [[nodiscard]] bool showsOtherThread(const ThreadRowSlot& slot, Row row) const;
     // Shows a row view the list bound at its row, and starts its arrival when the row arrives.
-    void showBoundRow(ThreadRowSlot& slot);
+    void showBoundRow(ThreadRowSlot& slot, Draw draw = Draw::onceOnScreen);
+    // Whether the row is a date header or the footer: a line of text, drawn in a view of its own.
+    [[nodiscard]] bool isLabelRow(Row row) const;
     // Shows nothing until the list lays the slot out on screen, where it is drawn.
     void waitForScreen(ThreadRowSlot& slot);
     // Draws the slots waiting for their rows that the list has laid out on screen.

@@ -18,6 +18,7 @@
 #include "app/design/sync_progress_views.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/gtk/real_input_fixture.hpp"
+#include "app/threadlist/label_row_view.hpp"
 #include "app/threadlist/row_swipe_frame.hpp"
 #include "app/threadlist/thread_row_view.hpp"
 #include "app/threadlist/thread_table_swipes.hpp"
@@ -50,6 +51,36 @@ ThreadSection tableViewSection(StackKind stack, int count, const std::string& na
     return {ThreadSection::ID::stack(stack), name, ThreadSlice(std::move(threads))};
 }
 
+// The layout passes of each frame the clock paints while this is attached, counted through GTK.
+class LayoutPassesPerFrame {
+public:
+    explicit LayoutPassesPerFrame(GdkFrameClock* clock)
+        : clock_(clock),
+          layout_(g_signal_connect(clock, "layout",
+                                   G_CALLBACK(+[](GdkFrameClock*, LayoutPassesPerFrame* self) { ++self->inFrame_; }),
+                                   this)),
+          painted_(g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, LayoutPassesPerFrame* self) {
+                                        self->frames.push_back(std::exchange(self->inFrame_, 0));
+                                    }),
+                                    this)) {}
+    ~LayoutPassesPerFrame() {
+        g_signal_handler_disconnect(clock_, layout_);
+        g_signal_handler_disconnect(clock_, painted_);
+    }
+    LayoutPassesPerFrame(const LayoutPassesPerFrame&) = delete;
+    LayoutPassesPerFrame& operator=(const LayoutPassesPerFrame&) = delete;
+
+    [[nodiscard]] int most() const { return frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()); }
+
+    std::vector<int> frames;
+
+private:
+    GdkFrameClock* clock_;
+    int inFrame_ = 0;
+    gulong layout_;
+    gulong painted_;
+};
+
 class ThreadTableViewTest : public ::testing::Test, protected GtkStarted {
 protected:
     ThreadTableViewTest() {
@@ -79,8 +110,12 @@ protected:
     }
 
     void showList(int mustSee = 600, const std::string& name = "m", int without = -1, int edited = -1) {
-        model->sections.set({tableViewSection(StackKind::mustSee, mustSee, name, without, edited),
-                             tableViewSection(StackKind::fyi, 600, "f")});
+        showSections({tableViewSection(StackKind::mustSee, mustSee, name, without, edited),
+                      tableViewSection(StackKind::fyi, 600, "f")});
+    }
+
+    void showSections(std::vector<ThreadSection> sections) {
+        model->sections.set(std::move(sections));
         model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
                                            kTableViewYork));
         model->layoutVersion.set(model->layoutVersion.get() + 1);
@@ -496,46 +531,74 @@ TEST_F(ThreadTableViewTest, ADepartureLaysTheWindowOutOnceWhereTheRowsMoveAndNot
         }
         return ThreadSection{section.id, section.title, ThreadSlice(std::move(threads))};
     };
-    const auto show = [&](int departed) {
-        model->sections.set({spread(departed)});
-        model->layout.set(ThreadListLayout(model->sections.get(), {}, ThreadListLayout::Footer::end(), kTableViewNow,
-                                           kTableViewYork));
-        model->layoutVersion.set(model->layoutVersion.get() + 1);
-        const auto count = model->layout.get().count();
-        ASSERT_TRUE(iterateMainLoopUntil([this, count] { return view->controller().layout().count() == count; }));
-    };
     constexpr std::ptrdiff_t departures = 3;
-    show(0);
+    showSections({spread(0)});
     presentAndSettle();
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view->list().gobj()));
     ASSERT_NE(clock, nullptr);
     ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(300)));
-    struct Passes {
-        int inFrame = 0;
-        std::vector<int> frames;
-    } passes;
-    const gulong layout = g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, Passes* p) { ++p->inFrame; }),
-                                           &passes);
-    const gulong painted = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Passes* p) {
-                                                p->frames.push_back(std::exchange(p->inFrame, 0));
-                                            }),
-                                            &passes);
+    LayoutPassesPerFrame passes(clock);
     for (int k = 0; k < departures; ++k) {
         const auto row = *view->controller().layout().firstThreadRow() + 1;
         model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {row},
                                          .action = ThreadAction::archive()});
-        show(k + 1);
+        showSections({spread(k + 1)});
         ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
     }
-    g_signal_handler_disconnect(clock, layout);
-    g_signal_handler_disconnect(clock, painted);
     ASSERT_FALSE(passes.frames.empty());
-    EXPECT_TRUE(std::all_of(passes.frames.begin(), passes.frames.end(), [](int n) { return n <= 1; }))
-        << "a frame laid the window out " << *std::max_element(passes.frames.begin(), passes.frames.end()) << " times";
+    EXPECT_LE(passes.most(), 1) << "frames' layout passes: " << ::testing::PrintToString(passes.frames);
     // A departure lays out where the rows move, where its picture goes and where it goes away, however
     // many frames its slide takes: a slower machine only draws fewer of them.
     EXPECT_LE(std::count(passes.frames.begin(), passes.frames.end(), 1), 3 * departures)
         << "frames that laid the window out: " << ::testing::PrintToString(passes.frames);
+}
+
+// A date header that a departure brings on screen, into a row view that never showed one, has its
+// view before the list is laid out: made after, the view laid the window out again in that frame.
+TEST_F(ThreadTableViewTest, ADateHeaderADepartureBringsOnScreenTakesItsViewBeforeTheLayout) {
+    // Threads of today up to `today`, yesterday's after, without the one at `departed`.
+    const auto split = [](int today, int departed) {
+        auto section = tableViewSection(StackKind::mustSee, 300, "m");
+        std::vector<ThreadSummary> threads;
+        for (int k = 0; k < 300; ++k) {
+            if (k == departed) continue;
+            ThreadSummary thread = section.threads[k];
+            if (k >= today) thread.lastDate = kTableViewNow - std::chrono::hours(24) - std::chrono::minutes(k);
+            threads.push_back(std::move(thread));
+        }
+        return ThreadSection{section.id, section.title, ThreadSlice(std::move(threads))};
+    };
+    showSections({split(300, -1)});
+    presentAndSettle();
+    // Yesterday's header just below the page, where a departure above moves it on screen.
+    const auto first = *view->controller().layout().firstThreadRow();
+    const double page = view->scroller().get_vadjustment()->get_page_size();
+    const auto lastOnScreen = *view->controller().rowAtHeight(page - 1);
+    const auto today = static_cast<int>(lastOnScreen + 1 - first);
+    showSections({split(today, -1)});
+    ASSERT_TRUE(std::holds_alternative<ThreadListLayout::Item::DateHeader>(
+        view->controller().layout().item(lastOnScreen + 1).value));
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view->list().gobj()));
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(waitForQuietFrames(clock, std::chrono::milliseconds(300)));
+
+    LayoutPassesPerFrame passes(clock);
+    model->triageModel.listChange.set(ListChange{.version = model->layoutVersion.get() + 1, .removed = {first + 1},
+                                     .action = ThreadAction::archive()});
+    showSections({split(today, 1)});
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return view->effects().get_first_child() == nullptr; }));
+    ASSERT_FALSE(passes.frames.empty());
+    EXPECT_LE(passes.most(), 1) << "frames' layout passes: " << ::testing::PrintToString(passes.frames);
+    // And the header shows, drawn in that frame.
+    bool headerShown = false;
+    for (auto* item = view->list().get_first_child(); item != nullptr; item = item->get_next_sibling()) {
+        auto* slot = item->get_first_child();
+        for (auto* child = slot ? slot->get_first_child() : nullptr; child != nullptr; child = child->get_next_sibling()) {
+            auto* label = dynamic_cast<LabelRowView*>(child);
+            if (label && label->get_visible() && label->content().text == "Yesterday") headerShown = true;
+        }
+    }
+    EXPECT_TRUE(headerShown);
 }
 
 // A change that moves the rows the list holds off screen leaves them as they are until they come on
