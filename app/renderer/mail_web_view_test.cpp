@@ -645,13 +645,28 @@ TEST_F(MailWebViewTest, TabGoesThroughThePagesLinksAndOnPastTheViewBothWays) {
         }
         return focused();
     };
-    std::vector<std::string> forward;
-    for (int step = 0; step < 4; ++step) forward.push_back(press("Tab"));
-    EXPECT_EQ(forward, (std::vector<std::string>{"page:", "page:one", "page:two", "after"}));
-    EXPECT_EQ(press("shift+Tab"), "page:");
-    std::vector<std::string> back;
-    for (int step = 0; step < 3; ++step) back.push_back(press("shift+Tab"));
-    EXPECT_EQ(back, (std::vector<std::string>{"page:two", "page:one", "before"}));
+    // The page hands a Tab that runs off its end back to the window in a message of its own, which
+    // a loaded machine can bring after the script's answer: a step not yet where it should be waits
+    // for it, then drains again, so a second move on past it still shows.
+    const auto pressTo = [&](const char* key, const std::string& wanted) -> std::string {
+        std::string at = press(key);
+        if (at == wanted || at == "no key") return at;
+        (void)iterateMainLoopUntil([&] { return focused() == wanted; });
+        evaluate("0");
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return focused();
+    };
+    const auto walk = [&](const char* key, const std::vector<std::string>& stops) {
+        std::vector<std::string> reached;
+        for (const auto& stop : stops) reached.push_back(pressTo(key, stop));
+        return reached;
+    };
+    const std::vector<std::string> forward{"page:", "page:one", "page:two", "after"};
+    EXPECT_EQ(walk("Tab", forward), forward);
+    EXPECT_EQ(pressTo("shift+Tab", "page:"), "page:");
+    const std::vector<std::string> back{"page:two", "page:one", "before"};
+    EXPECT_EQ(walk("shift+Tab", back), back);
     window->unset_child();
 }
 
