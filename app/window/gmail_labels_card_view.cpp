@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/snapshot.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "app/design/cap_height_aligned.hpp"
 #include "app/design/control_button.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/subtle_scroller.hpp"
 #include "app/design/raised_surface.hpp"
@@ -292,11 +294,20 @@ protected:
     }
 };
 
-// A row with its padding, its highlight ground and its click, which highlights it.
+// A row with its padding, its highlight ground and its click, which highlights it. An item of the
+// card's list, named by its first line, that takes the keyboard as the highlight reaches it: a
+// screen reader reads what holds the keyboard, and the card's keys act on the highlight wherever
+// the keyboard is.
 class GmailLabelsCardView::RowSlot : public SingleChildWidget {
 public:
     RowSlot(std::string labelID, std::unique_ptr<GmailLabelRow> row, std::function<void()> onClick)
         : Glib::ObjectBase("VelmoGmailLabelSlot"), labelID_(std::move(labelID)), row_(std::move(row)) {
+        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_LIST_ITEM, nullptr);
+        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, FALSE, -1);
+        // A stop only once the highlight brought the keyboard here.
+        set_focusable(false);
+        set_focus_on_click(false);
+        redrawsWithKeyboardFocus(*this);
         row_->set_margin_start(kCardRowPaddingX);
         row_->set_margin_end(kCardRowPaddingX);
         row_->set_margin_top(kCardRowPaddingY);
@@ -315,7 +326,22 @@ public:
     void setHighlighted(bool highlighted) {
         if (highlighted == highlighted_) return;
         highlighted_ = highlighted;
+        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, highlighted ? TRUE : FALSE,
+                                    -1);
         queue_draw();
+    }
+    // Only on a change: a screen reader speaks the focused row's every new name.
+    void nameFromRow() {
+        if (name_ == row_->look().accessibleLine) return;
+        name_ = row_->look().accessibleLine;
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name_.c_str(), -1);
+    }
+    // The card's router takes the arrow keys before the toolkit sees them, so the window is told to
+    // show keyboard focus when a key moved the highlight here.
+    void takeKeyboard(bool showsRing) {
+        set_focusable(true);
+        grab_focus();
+        if (auto* window = dynamic_cast<Gtk::Window*>(get_root()); window && showsRing) window->set_focus_visible(true);
     }
     [[nodiscard]] const std::string& labelID() const noexcept { return labelID_; }
     [[nodiscard]] GmailLabelRow& row() noexcept { return *row_; }
@@ -333,6 +359,8 @@ protected:
             gtk_snapshot_pop(snapshot->gobj());
         }
         snapshot_child(*row_, snapshot);
+        focusRing(snapshot, get_width(), get_height(),
+                  FocusRing{LabelsCardLook::kRowRadius, ringsKeyboardFocus(*this), true});
     }
 
 private:
@@ -340,6 +368,7 @@ private:
     std::unique_ptr<GmailLabelRow> row_;
     Glib::RefPtr<Gtk::GestureClick> click_;
     bool highlighted_ = false;
+    std::string name_;
 };
 
 GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> labels, bool isInFirstRun,
@@ -369,6 +398,8 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     heading_.set_margin_end(kCardEdge);
     body_.append(heading_);
 
+    g_object_set(rowsBox_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_LIST, nullptr);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(rowsBox_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Labels", -1);
     rowsBox_.set_margin_start(kCardEdge - kCardRowsInset);
     rowsBox_.set_margin_end(kCardEdge - kCardRowsInset);
     body_.append(rowsBox_);
@@ -453,11 +484,7 @@ GmailLabelsCardView::GmailLabelsCardView(std::shared_ptr<GmailLabelsModel> label
     signal_map().connect([this] {
         keyboardTurn_.disconnect();
         keyboardTurn_ = Glib::signal_idle().connect([this] {
-            GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
-            GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
-            if (get_mapped() && !(focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(surface_->gobj())))) {
-                surface_->grab_focus();
-            }
+            if (get_mapped() && !holdsKeyboard(*surface_)) surface_->grab_focus();
             return false;
         });
     });
@@ -502,6 +529,8 @@ void GmailLabelsCardView::refresh() {
     for (std::size_t index = 0; sameRows && index < slots_.size(); ++index) {
         sameRows = slots_[index]->labelID() == content_.rows[index].labelID;
     }
+    // New rows take the keyboard from a row that had it, which goes with its row.
+    const bool rowHadKeyboard = !sameRows && holdsKeyboard(rowsBox_);
     if (!sameRows) {
         emptyLabelsCardBox(rowsBox_);
         slots_.clear();
@@ -510,11 +539,11 @@ void GmailLabelsCardView::refresh() {
             auto row = std::make_unique<GmailLabelRow>(
                 shown.look,
                 [this, labelID](Stack stack) {
-                    act([&](GmailLabelsModel& model) { model.chooseStack(stack, labelID); });
+                    actOnRow([&](GmailLabelsModel& model) { model.chooseStack(stack, labelID); });
                 },
-                [this, labelID] { act([&](GmailLabelsModel& model) { model.toggleSpace(labelID); }); });
+                [this, labelID] { actOnRow([&](GmailLabelsModel& model) { model.toggleSpace(labelID); }); });
             auto slot = std::make_unique<RowSlot>(labelID, std::move(row), [this, labelID] {
-                act([&](GmailLabelsModel& model) { model.highlight(labelID); });
+                actOnRow([&](GmailLabelsModel& model) { model.highlight(labelID); });
             });
             rowsBox_.append(*slot);
             slots_.push_back(std::move(slot));
@@ -524,8 +553,32 @@ void GmailLabelsCardView::refresh() {
         const GmailLabelsCardContent::Row& shown = content_.rows[index];
         slots_[index]->setHighlighted(shown.isHighlighted);
         if (slots_[index]->row().look() != shown.look) slots_[index]->row().show(shown.look);
+        slots_[index]->nameFromRow();
     }
+    if (rowHadKeyboard) keyboardToHighlight(false);
     queue_resize();
+}
+
+void GmailLabelsCardView::actOnRow(const std::function<void(GmailLabelsModel&)>& change) {
+    // A row's click keeps the review open, so the card outlives it.
+    byPointer_ = true;
+    act(change);
+    byPointer_ = false;
+}
+
+bool GmailLabelsCardView::holdsKeyboard(Gtk::Widget& part) const {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(gobj()));
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    GtkWidget* widget = GTK_WIDGET(part.gobj());
+    return focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
+void GmailLabelsCardView::keyboardToHighlight(bool showsRing) {
+    if (!get_mapped()) return;
+    const std::optional<std::string> highlight = labels_->highlighted.get();
+    for (const auto& slot : slots_) {
+        if (highlight && slot->labelID() == *highlight) slot->takeKeyboard(showsRing);
+    }
 }
 
 void GmailLabelsCardView::highlightChanged() {
@@ -533,7 +586,10 @@ void GmailLabelsCardView::highlightChanged() {
     const std::optional<std::string> now = labels_->highlighted.get();
     const bool moved = now && now != shownHighlight_;
     shownHighlight_ = now;
-    if (moved) scrollToHighlight();
+    if (!moved) return;
+    scrollToHighlight();
+    // The row reached holds the keyboard, so a screen reader says it; the ring shows for a key's move.
+    keyboardToHighlight(!byPointer_);
 }
 
 void GmailLabelsCardView::scrollToHighlight() {

@@ -116,6 +116,12 @@ private:
     void scrollToHighlight();
     // Runs a click's change to the model without its animations.
     void act(const std::function<void(GmailLabelsModel&)>& change);
+    // The same for a click on a row or its chips, which is the pointer's, not a key's.
+    void actOnRow(const std::function<void(GmailLabelsModel&)>& change);
+    // The window's keyboard is on the part or inside it.
+    [[nodiscard]] bool holdsKeyboard(Gtk::Widget& part) const;
+    // The highlighted row takes the keyboard, with its ring drawn when `showsRing`.
+    void keyboardToHighlight(bool showsRing);
 
     std::shared_ptr<GmailLabelsModel> labels_;
     bool isInFirstRun_;
@@ -139,6 +145,7 @@ private:
     Gtk::Label keysHint_;
     std::unique_ptr<ControlButton> primary_;
     std::optional<std::string> shownHighlight_;
+    bool byPointer_ = false;
     std::vector<Subscription> subscriptions_;
     sigc::connection keyboardTurn_;
 };

@@ -11,11 +11,13 @@
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/control_button.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/design/render_node_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
 #include "app/settings/labels_window_fixture.hpp"
 #include "app/window/gmail_labels_host.hpp"
+#include "ui/commands/key_stroke.hpp"
 #include "ui/labels/gmail_labels_model.hpp"
 #include "ui/settings/settings_model.hpp"
 
@@ -99,6 +101,50 @@ TEST_F(LabelsCardTest, TheCardIsAModalDialogNamedByItsTitleThatTakesTheKeyboardA
             held = held && named && focused;
             window.unset_child();
         }
+        return held;
+    });
+}
+
+TEST_F(LabelsCardTest, TheRowAKeyMoveReachesTakesTheKeyboardWithItsRingAndAClickedRowTakesItWithout) {
+    // A screen reader reads what holds the keyboard: a highlight moved under the card's own focus
+    // said nothing. The router takes the arrows before the toolkit sees them, so no ring showed.
+    reviewing({cardLabel("L1", "Clients", 87), cardLabel("L2", "Newsletters", 58), cardLabel("L3", "Travel", 1)});
+    GmailLabelsCardView card(labels, true, [] {});
+    layOut(card, 900, 800);
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return card.card().has_focus(); }));
+    const auto slot = [&](std::size_t index) -> Gtk::Widget& { return *card.rows()[index]->get_parent(); };
+    for (const auto& [key, reached] : {std::pair{InboxKey::Special::down, 1u}, {InboxKey::Special::down, 2u},
+                                       {InboxKey::Special::down, 2u}, {InboxKey::Special::up, 1u}}) {
+        SCOPED_TRACE(reached);
+        EXPECT_TRUE(labels->handleReviewKey(InboxKey::special(key)));
+        EXPECT_TRUE(iterateMainLoopUntil([&, at = reached] { return slot(at).has_focus(); }));
+        EXPECT_TRUE(ringsKeyboardFocus(slot(reached)));
+    }
+    window.set_focus_visible(false);
+    clickCardButton(card.rows()[0]->stackChip(0));
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return slot(0).has_focus(); }));
+    EXPECT_FALSE(window.get_focus_visible()) << "a click draws no ring";
+    EXPECT_EQ(labels->highlighted.get(), "L1");
+    window.unset_child();
+}
+
+TEST_F(LabelsCardTest, EachRowIsAListItemNamedByItsFirstLineAndSelectedWhileHighlighted) {
+    expectInAccessibleProcess([this] {
+        reviewing({cardLabel("L1", "Clients", 87), cardLabel("L2", "Travel", 1)});
+        GmailLabelsCardView card(labels, false, [] {});
+        layOut(card, 900, 800);
+        bool held = true;
+        const char* names[] = {"Clients, 87 threads", "Travel, 1 thread"};
+        for (std::size_t index = 0; index < 2; ++index) {
+            auto* node = GTK_ACCESSIBLE(card.rows()[index]->get_parent()->gobj());
+            const bool item =
+                gtk_test_accessible_has_role(node, GTK_ACCESSIBLE_ROLE_LIST_ITEM) &&
+                gtk_test_accessible_check_property(node, GTK_ACCESSIBLE_PROPERTY_LABEL, names[index]) == nullptr &&
+                gtk_test_accessible_check_state(node, GTK_ACCESSIBLE_STATE_SELECTED, index == 0) == nullptr;
+            if (!item) std::cerr << names[index] << " is no list item so named and selected\n";
+            held = held && item;
+        }
+        window.unset_child();
         return held;
     });
 }

@@ -4,8 +4,9 @@
 # add-to-space tray speaks each row it reaches, Down in Settings' sections speaks each section it
 # selects, and each of the twelve first-run cards, from the welcome card to the spaces, is named by
 # its title as Enter reaches it, as is the first card after the film (said once: the film's picture
-# of it is never heard), without it, or started on its step; the first answer or switch of a card
-# has the keyboard, Space says it chosen, and Space on a card's button presses that button.
+# of it is never heard), without it, or started on its step (said once there too); the first
+# answer or switch of a card has the keyboard, Space says it chosen, and Space on a card's button
+# presses that button.
 # Nothing here walks the accessibility tree: Orca never does, and a walk changes what the
 # toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech_moves.sh path/to/velmo
@@ -164,17 +165,27 @@ stop_orca
 
 # A first run whose first card nothing held the keyboard before: Orca is listening before the
 # window starts, so the mark is taken before it. Each run keeps its state apart, as a first launch.
+# The title is said once: Orca handles the window's start in order before the focus a Tab then
+# moves, so by the time it names that control it would have said the title a second time.
 runs=0
+control_spoken() {  # "spoken" once a line since the mark names a control
+  spoken_since_mark | grep -qE "(push button|check box|radio button)" && echo spoken || echo silent
+}
 first_card_heard() {  # what, title, options...
-  local what=$1 title=$2
+  local what=$1 title=$2 start
   shift 2
   runs=$((runs + 1))
   start_orca
   orca_mark
+  start=$orca_marked
   start_velmo --window-size=1280x800 --intro-sound=off --onboarding-store="first-card-$runs" "$@"
   timeout 10 xdotool windowfocus --sync "$window"
   wait_orca_knows velmo
   expect "$what speaks \"$title\"" spoken "$(wait_spoken "$title dialog")"
+  orca_mark
+  xdotool key Tab
+  expect "$what: Tab moves the keyboard to another control, which is named" spoken "$(wait_for spoken control_spoken)"
+  expect "$what says \"$title\" once" 1 "$(spoken_texts | tail -n +$((start + 1)) | grep -cF "$title dialog")"
   stop_velmo
   stop_orca
 }
@@ -183,6 +194,9 @@ first_card_heard "a first run without the film" "Welcome to Velmo" --intro=skip
 first_run_option=--onboarding=always
 first_card_heard "a first run started on a question" "What do you do with your inbox today?" \
   --onboarding-step=question:habit
+first_card_heard "a first run started on the account" "Add your first account" --onboarding-step=account
+first_card_heard "a first run started on a switch" "Pictures from senders" --onboarding-step=choice:images
+first_card_heard "a first run started on writing help" "Writing help" --onboarding-step=choice:writingHelp
 
 [[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
 finish

@@ -23,6 +23,10 @@ orca_marked=0
 start_orca() {
   mkdir -p "$orca_dir/settings"
   : >"$orca_speech"
+  # The wait below reads this log: an earlier Orca's would pass it at once, and the application,
+  # started while this one still starts, would be presented twice (once as Orca finds its window
+  # active, once as it handles the activation it queued meanwhile).
+  : >"$orca_debug"
   # No speech server is wanted, only what Orca would send it: the spawn of one is refused at
   # once, so none outlives the check.
   SPEECHD_CMD=/bin/false /usr/bin/python3 - "$orca_speech" "$orca_debug" "$orca_dir/settings" \
