@@ -22,6 +22,7 @@
 #include "app/renderer/mail_document_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
+#include "ui/reading/message_card_layout.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_wording.hpp"
 
@@ -382,6 +383,7 @@ void DocumentBody::show(RenderedDocument page) {
     }
     rendered_ = page;
     MailDocumentView::Description description(page, rendering_->pool(), rendering_->strings());
+    description.accessibleName = MessageCardRule::bodyLabel(message_);
     description.onHoverLink = [this](const std::optional<LinkTarget>& link) { hoveredLink_.set(link); };
     description.onReady = [this](MailWebView&) { pane_->documentDidRender(message_.id); };
     description.onContentHeight = [this, page](double height) { contentHeight(height, page); };

@@ -671,10 +671,10 @@ static gboolean holds_state(const Node* node, const char* state) {
 }
 
 /* The toolkit names a widget it was given no name for after its class ("gtkmm__GtkButton",
- * "gtkmm__CustomObject_VelmoFocusStop"): a name no person would say. */
+ * "gtkmm__CustomObject_VelmoFocusStop", "WebKitWebView"): a name no person would say. */
 static gboolean made_up_name(const char* name) {
     static GRegex* made_up = NULL;
-    if (made_up == NULL) made_up = g_regex_new("^(gtkmm__|(Gtk|Adw|Velmo)[A-Z][A-Za-z]*$)", 0, 0, NULL);
+    if (made_up == NULL) made_up = g_regex_new("^(gtkmm__|(Gtk|Adw|Velmo|WebKit)[A-Z][A-Za-z]*$)", 0, 0, NULL);
     return g_regex_match(made_up, name, 0, NULL);
 }
 
