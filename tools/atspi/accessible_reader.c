@@ -652,7 +652,10 @@ static const char* run_action(GDBusConnection* connection, const Node* node, con
 static const char* const CONTROL_ROLES[] = {
     "push button", "toggle button", "check box", "radio button", "text", "entry", "password text",
     "combo box", "list item", "menu item", "check menu item", "radio menu item", "slider", "spin button",
-    "link", "page tab", "switch", "table cell", "tree item", "list", "scroll bar", NULL};
+    "link", "page tab", "switch", "table cell", "tree item", "list", "scroll bar",
+    /* A mail's page: the reader enters it, and hears its name, though the toolkit does not call it
+     * focusable. */
+    "document text", NULL};
 /* Containers that take the keyboard only to hand it on; their children are the controls. */
 static const char* const HOLDER_ROLES[] = {"frame", "window", "dialog", "application", NULL};
 
