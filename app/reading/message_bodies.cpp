@@ -22,6 +22,7 @@
 #include "app/renderer/mail_document_view.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
+#include "ui/reading/message_card_layout.hpp"
 #include "ui/reading/thread_pane_model.hpp"
 #include "ui/reading/thread_wording.hpp"
 
@@ -160,11 +161,6 @@ ConversationBody::~ConversationBody() {
 void ConversationBody::rebuild() {
     for (auto& block : blocks_) stack_.remove(*block);
     blocks_.clear();
-    if (outset_) stack_.remove(*outset_);
-    outset_.reset();
-    hint_.reset();
-    button_.reset();
-    title_.reset();
 
     const bool expanded = pane_->showsFullText->contains(message_.id);
     expanded_ = expanded;
@@ -181,23 +177,31 @@ void ConversationBody::rebuild() {
     if (!conversation || !conversation->full) return;
     const std::string title(expanded ? ThreadWording::hideQuotedText : ThreadWording::showQuotedText);
     title_ = title;
-    button_ = std::make_unique<StyledButton>(
-        IconButtonStyle{.symbol = Glyph::more, .size = kQuotedTextIcon, .side = kQuotedTextSide,
-                        .isActive = expanded, .isAvailable = true},
-        title);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(button_->button().gobj()), GTK_ACCESSIBLE_STATE_EXPANDED, expanded,
-                                -1);
-    button_->signalClicked().connect([this] {
-        const std::string id = message_.id;
-        withoutAnimation([&] { pane_->toggleFullText(id); });
-    });
-    hint_ = std::make_unique<InlineHintSource>(*button_, InlineHintLabel{title, std::nullopt, std::nullopt},
-                                               InlineHintEdge::aboveLeading, false, true);
-    hint_->set_halign(Gtk::Align::START);
-    outset_ = std::make_unique<LeadingOutset>(kQuotedTextOutset);
-    outset_->setChild(hint_.get());
-    outset_->set_halign(Gtk::Align::START);
-    stack_.append(*outset_);
+    const IconButtonStyle style{.symbol = Glyph::more, .size = kQuotedTextIcon, .side = kQuotedTextSide,
+                                .isActive = expanded, .isAvailable = true};
+    // The button that was pressed stays, renamed in place: a new one would take the keyboard away,
+    // and a screen reader would hear neither its new state nor its new name.
+    if (button_) {
+        button_->setStyle(style);
+        hint_->setLabel(InlineHintLabel{title, std::nullopt, std::nullopt});
+        if (!blocks_.empty()) stack_.reorder_child_after(*outset_, *blocks_.back());
+    } else {
+        button_ = std::make_unique<StyledButton>(style, title);
+        button_->signalClicked().connect([this] {
+            const std::string id = message_.id;
+            withoutAnimation([&] { pane_->toggleFullText(id); });
+        });
+        hint_ = std::make_unique<InlineHintSource>(*button_, InlineHintLabel{title, std::nullopt, std::nullopt},
+                                                   InlineHintEdge::aboveLeading, false, true);
+        hint_->set_halign(Gtk::Align::START);
+        outset_ = std::make_unique<LeadingOutset>(kQuotedTextOutset);
+        outset_->setChild(hint_.get());
+        outset_->set_halign(Gtk::Align::START);
+        stack_.append(*outset_);
+    }
+    auto* accessible = GTK_ACCESSIBLE(button_->button().gobj());
+    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
+    gtk_accessible_update_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED, expanded, -1);
 }
 
 MissingBody::MissingBody(ThreadMessage message, MessageBodyState state, std::shared_ptr<ThreadPaneModel> pane)
@@ -379,6 +383,7 @@ void DocumentBody::show(RenderedDocument page) {
     }
     rendered_ = page;
     MailDocumentView::Description description(page, rendering_->pool(), rendering_->strings());
+    description.accessibleName = MessageCardRule::bodyLabel(message_);
     description.onHoverLink = [this](const std::optional<LinkTarget>& link) { hoveredLink_.set(link); };
     description.onReady = [this](MailWebView&) { pane_->documentDidRender(message_.id); };
     description.onContentHeight = [this, page](double height) { contentHeight(height, page); };

@@ -97,9 +97,11 @@ TEST_F(MessageBodiesTest, TheQuotedTextButtonIsExpandedWhileTheQuoteShows) {
         const std::string full = "Sounds good.\n> Shall we meet at 10?\n";
         ConversationBody body(bodyMessage(ThreadMessage::Conversation{own, full}), pane);
         const auto expanded = [&](gboolean wanted) {
-            return body.quotedTextButton() != nullptr &&
-                   gtk_test_accessible_check_state(GTK_ACCESSIBLE(body.quotedTextButton()->button().gobj()),
-                                                   GTK_ACCESSIBLE_STATE_EXPANDED, wanted) == nullptr;
+            if (body.quotedTextButton() == nullptr) return false;
+            auto* button = GTK_ACCESSIBLE(body.quotedTextButton()->button().gobj());
+            const char* name = wanted ? "Hide quoted text" : "Show quoted text";
+            return gtk_test_accessible_check_state(button, GTK_ACCESSIBLE_STATE_EXPANDED, wanted) == nullptr &&
+                   gtk_test_accessible_check_property(button, GTK_ACCESSIBLE_PROPERTY_LABEL, name) == nullptr;
         };
         bool held = expanded(FALSE);
         clickBodyButton(*body.quotedTextButton());
@@ -107,6 +109,26 @@ TEST_F(MessageBodiesTest, TheQuotedTextButtonIsExpandedWhileTheQuoteShows) {
         clickBodyButton(*body.quotedTextButton());
         return held && expanded(FALSE);
     });
+}
+
+// Pressed from the keyboard, the button keeps it and is renamed in place, so a screen reader
+// hears its new state and name on the node it is on.
+TEST_F(MessageBodiesTest, TheQuotedTextButtonKeepsTheKeyboardAcrossItsToggle) {
+    const std::vector<TextBlock> own = {bodyBlock(TextBlock::Kind::paragraph, "Sounds good.")};
+    const std::string full = "Sounds good.\n> Shall we meet at 10?\n";
+    ConversationBody body(bodyMessage(ThreadMessage::Conversation{own, full}), pane);
+    window.set_child(body);
+    window.present();
+    Gtk::Button& button = body.quotedTextButton()->button();
+    ASSERT_TRUE(button.grab_focus());
+    for (const char* title : {"Hide quoted text", "Show quoted text"}) {
+        clickBodyButton(*body.quotedTextButton());
+        ASSERT_EQ(&body.quotedTextButton()->button(), &button) << title;
+        EXPECT_TRUE(button.has_focus()) << title;
+        // The quote's blocks come and go above the button.
+        Gtk::Widget* below = body.blocks().back()->get_next_sibling();
+        EXPECT_TRUE(below != nullptr && button.is_ancestor(*below)) << title;
+    }
 }
 
 TEST_F(MessageBodiesTest, AMissingBodySaysWhyAndOffersARetryOnlyAfterAFailure) {

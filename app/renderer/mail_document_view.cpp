@@ -70,6 +70,7 @@ asio::awaitable<void> showDocument(MailDocumentView::Description description, st
     }
     unpinCurrent(*coordinator);
     view->setStrings(description.strings);
+    view->setAccessibleName(description.accessibleName);
     if (description.onOpenLink) view->setOnOpenLink(description.onOpenLink);
     view->setOnHoverLink(description.onHoverLink);
     view->setOnContentHeightChange(description.onContentHeight);
@@ -112,6 +113,7 @@ void MailDocumentView::update(Description description) {
     auto& coordinator = *coordinator_;
     if (coordinator.current) {
         if (description.onOpenLink) coordinator.current->setOnOpenLink(description.onOpenLink);
+        coordinator.current->setAccessibleName(description.accessibleName);
         coordinator.current->setOnHoverLink(description.onHoverLink);
         coordinator.current->setOnContentHeightChange(description.onContentHeight);
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/gtk/single_child_widget.hpp"
 #include "ui/renderer/mail_web_view_pool.hpp"
@@ -26,6 +27,8 @@ public:
         RenderedDocument document;
         std::shared_ptr<MailWebViewPool> pool;
         RendererStrings strings;
+        // The shown view's accessible name (MailWebViewing::setAccessibleName).
+        std::string accessibleName;
         // When absent, a shown view keeps its own (opening the link on the desktop).
         MailWebViewing::OpenLink onOpenLink;
         MailWebViewing::HoverLink onHoverLink;

@@ -101,15 +101,19 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(MailDocumentViewTest, TheSamePageOnlyRefreshesTheShownViewsCallbacks) {
-    place(describe(tallPage(1)));
+TEST_F(MailDocumentViewTest, TheSamePageOnlyRefreshesTheShownViewsCallbacksAndName) {
+    auto named = describe(tallPage(1));
+    named.accessibleName = "Message from Ann Berg";
+    place(named);
     ASSERT_TRUE(waitFor("ready 1"));
     MailWebView* first = shown();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(document->get_first_child()->gobj(), GTK_WIDGET(first->webView()));
     EXPECT_FALSE(first->onHoverLink);
+    EXPECT_EQ(first->accessibleName(), "Message from Ann Berg");
 
     auto again = describe(tallPage(1));
+    again.accessibleName = "Message from Bo";
     std::vector<std::optional<LinkTarget>> hovered;
     again.onHoverLink = [&hovered](const std::optional<LinkTarget>& link) { hovered.push_back(link); };
     document->update(again);
@@ -118,6 +122,7 @@ TEST_F(MailDocumentViewTest, TheSamePageOnlyRefreshesTheShownViewsCallbacks) {
     ASSERT_TRUE(first->onHoverLink);
     first->onHoverLink(std::nullopt);
     EXPECT_EQ(hovered.size(), 1u);
+    EXPECT_EQ(first->accessibleName(), "Message from Bo");
 
     document->update(describe(tallPage(1)));  // a description without one clears it
     EXPECT_FALSE(first->onHoverLink);

@@ -515,6 +515,20 @@ void MailWebView::handleHover(const ScriptValue& body) {
     updateHoveredLink(Rules::hoveredLink(*href, rendered_ ? &*rendered_ : nullptr));
 }
 
+void MailWebView::setAccessibleName(std::string name) {
+    accessibleName_ = std::move(name);
+    if (!pageControl_) showAccessibleName();
+}
+
+void MailWebView::showAccessibleName() {
+    auto* accessible = GTK_ACCESSIBLE(webView_);
+    if (accessibleName_.empty()) {
+        gtk_accessible_reset_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
+    } else {
+        gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, accessibleName_.c_str(), -1);
+    }
+}
+
 void MailWebView::handleFocus(const ScriptValue& body) {
     const auto previousControl = pageControl_;
     pageControl_ = Rules::focusedControl(body);
@@ -523,7 +537,7 @@ void MailWebView::handleFocus(const ScriptValue& body) {
     // page's control that holds the keyboard; a reader hears the focused node's name change.
     auto* accessible = GTK_ACCESSIBLE(webView_);
     if (!pageControl_) {
-        gtk_accessible_reset_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
+        showAccessibleName();
         gtk_accessible_reset_state(accessible, GTK_ACCESSIBLE_STATE_EXPANDED);
         return;
     }

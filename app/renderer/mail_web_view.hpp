@@ -75,6 +75,11 @@ public:
         return pageControl_;
     }
 
+    // The view's accessible name while none of the page's controls holds the keyboard; without
+    // one, the toolkit would name it by its class.
+    void setAccessibleName(std::string name);
+    [[nodiscard]] const std::string& accessibleName() const noexcept { return accessibleName_; }
+
     // Vertical scrolling goes to the enclosing scrolled window instead of the page.
     [[nodiscard]] bool scrollsWithEnclosingView() const noexcept { return scrollsWithEnclosingView_; }
     void setScrollsWithEnclosingView(bool forwards) noexcept { scrollsWithEnclosingView_ = forwards; }
@@ -145,6 +150,8 @@ private:
     std::optional<RenderedDocument> rendered_;
     std::optional<LinkTarget> hoveredLink_;
     std::optional<MailWebViewRules::PageControl> pageControl_;
+    std::string accessibleName_;
+    void showAccessibleName();
     // The link of the open context menu: the pointer leaves the page for the menu, and the
     // hovered link with it, before "Copy link" is chosen.
     std::optional<LinkTarget> menuLink_;

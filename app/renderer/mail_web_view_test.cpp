@@ -727,8 +727,9 @@ TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityB
         "atspi");
 }
 
-// The node's role is made once, as a document; what a reader hears of the page's link is the
-// focused node's name, which says that it is a link.
+// The node's role is made once, as a document, and named as its host names the page; what a reader
+// hears of the page's link is the focused node's name, which says that it is a link, and the
+// page's own name again once the keyboard is off its controls.
 TEST_F(MailWebViewTest, APagesLinkReachesTheBusNamedAsALinkOnTheDocument) {
     expectInAccessibleProcess(
         [this] {
@@ -737,14 +738,19 @@ TEST_F(MailWebViewTest, APagesLinkReachesTheBusNamedAsALinkOnTheDocument) {
             showInWindow();
             if (!focusForKeys(*window)) return false;
             load(page("<p><a href=\"velmo-link://m0/0\">Read the story</a></p>"));
+            view->setAccessibleName("Message from News");
             gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
             const std::string before = readOwnAccessibility("focused");
             const Control link{"Read the story", std::nullopt, Kind::link};
             if (!xdotool("key Tab") || !iterateMainLoopUntil([&] { return view->pageControl() == link; })) return false;
             const std::string first = readOwnAccessibility("focused");
-            std::cerr << "before: " << before << "first: " << first;
-            return before.rfind("document text\t", 0) == 0 &&
-                   first.rfind("document text\tRead the story, link\t", 0) == 0;
+            evaluate("document.activeElement.blur(), 0");
+            if (!iterateMainLoopUntil([&] { return !view->pageControl(); })) return false;
+            const std::string after = readOwnAccessibility("focused");
+            std::cerr << "before: " << before << "first: " << first << "after: " << after;
+            return before.rfind("document text\tMessage from News\t", 0) == 0 &&
+                   first.rfind("document text\tRead the story, link\t", 0) == 0 &&
+                   after.rfind("document text\tMessage from News\t", 0) == 0;
         },
         "atspi");
 }

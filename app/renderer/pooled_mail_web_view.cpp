@@ -43,6 +43,8 @@ void PooledMailWebView::setFrameSize(ViewportSize size) {
 
 void PooledMailWebView::setStrings(RendererStrings strings) { view_->strings = std::move(strings); }
 
+void PooledMailWebView::setAccessibleName(std::string name) { view_->setAccessibleName(std::move(name)); }
+
 void PooledMailWebView::setOnOpenLink(OpenLink onOpenLink) { view_->onOpenLink = std::move(onOpenLink); }
 
 void PooledMailWebView::setOnHoverLink(HoverLink onHoverLink) { view_->onHoverLink = std::move(onHoverLink); }

@@ -29,6 +29,7 @@ public:
     void reset() override;
     void setFrameSize(ViewportSize size) override;
     void setStrings(RendererStrings strings) override;
+    void setAccessibleName(std::string name) override;
     void setOnOpenLink(OpenLink onOpenLink) override;
     void setOnHoverLink(HoverLink onHoverLink) override;
     void setOnContentHeightChange(ContentHeightChange onContentHeightChange) override;

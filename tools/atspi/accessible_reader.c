@@ -653,7 +653,10 @@ static const char* run_action(GDBusConnection* connection, const Node* node, con
 static const char* const CONTROL_ROLES[] = {
     "push button", "toggle button", "check box", "radio button", "text", "entry", "password text",
     "combo box", "list item", "menu item", "check menu item", "radio menu item", "slider", "spin button",
-    "link", "page tab", "switch", "table cell", "tree item", "list", "scroll bar", NULL};
+    "link", "page tab", "switch", "table cell", "tree item", "list", "scroll bar",
+    /* A mail's page: the reader enters it, and hears its name, though the toolkit does not call it
+     * focusable. */
+    "document text", NULL};
 /* Containers that take the keyboard only to hand it on; their children are the controls. */
 static const char* const HOLDER_ROLES[] = {"frame", "window", "dialog", "application", NULL};
 
@@ -672,10 +675,10 @@ static gboolean holds_state(const Node* node, const char* state) {
 }
 
 /* The toolkit names a widget it was given no name for after its class ("gtkmm__GtkButton",
- * "gtkmm__CustomObject_VelmoFocusStop"): a name no person would say. */
+ * "gtkmm__CustomObject_VelmoFocusStop", "WebKitWebView"): a name no person would say. */
 static gboolean made_up_name(const char* name) {
     static GRegex* made_up = NULL;
-    if (made_up == NULL) made_up = g_regex_new("^(gtkmm__|(Gtk|Adw|Velmo)[A-Z][A-Za-z]*$)", 0, 0, NULL);
+    if (made_up == NULL) made_up = g_regex_new("^(gtkmm__|(Gtk|Adw|Velmo|WebKit)[A-Z][A-Za-z]*$)", 0, 0, NULL);
     return g_regex_match(made_up, name, 0, NULL);
 }
 

@@ -9,6 +9,7 @@
 #   the practice mailbox: the main window with its list, sidebar and an open thread, a reply and a
 #   forward, a new mail, the search with its suggestions, the command palette, the quick switch,
 #   Today, To-dos with the new to-do tray, a to-do's pane and its note, and every settings section;
+#   a mail shown as a web page (the practice newsletter);
 #   the practice mailbox in full: Settings ▸ Accounts with each account's Gmail labels;
 #   a fake account's label merge tray, whose scroll bars never show (every shown scroller's
 #   hidden bars are counted, in every view);
@@ -106,6 +107,14 @@ audit_view "to-do note"
 xdotool key Escape Escape
 
 read_each_settings_section audit_view
+stop_velmo
+
+# A mail shown as a web page: the page is named as a reader meets it.
+start_velmo --window-size=1280x800 --thread=newsletter
+timeout 10 xdotool windowfocus --sync "$window"
+page_shown() { tree | awk -F'\t' '$2 == "document text" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
+expect "the newsletter's page shows" shown "$(wait_for shown page_shown)"
+audit_view "newsletter page"
 stop_velmo
 
 # The practice mailbox in full: every account of Settings ▸ Accounts with its Gmail labels and

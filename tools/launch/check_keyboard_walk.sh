@@ -130,7 +130,7 @@ expect "the arrows move the edge" moved "$([[ "$(holder_after "$edge")" != "$edg
 stop_velmo
 start_velmo --window-size=1280x800 --thread=newsletter
 timeout 10 xdotool windowfocus --sync "$window"
-page_shown() { tree | awk -F'\t' '$2 == "document text" && $3 == "WebKitWebView" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
+page_shown() { tree | awk -F'\t' '$2 == "document text" && $5 != "none" { found = 1 } END { print found ? "shown" : "none" }'; }
 expect "the newsletter's page shows" shown "$(wait_for shown page_shown)"
 expect "F6 comes to the reading pane" reached "$(until_holder F6 $'push button\tArchive' 5)"
 page=$'document text\t'

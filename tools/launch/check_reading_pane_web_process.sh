@@ -29,7 +29,7 @@ web_processes() {
   done
 }
 # The height of the shown page's web view, 0 without one on screen.
-page_height() { tree | awk -F'\t' '$2 == "document text" && $3 == "WebKitWebView" && $5 != "none" { split($5, e, ","); print e[4]; found = 1; exit } END { if (!found) print 0 }'; }
+page_height() { tree | awk -F'\t' '$2 == "document text" && $5 != "none" { split($5, e, ","); print e[4]; found = 1; exit } END { if (!found) print 0 }'; }
 page_shown() { [[ "$(page_height)" -gt 0 ]] && echo shown || echo none; }
 alive() { [[ "$(running)" == yes ]] && echo yes || echo no; }
 # The application ended (the engine's launcher aborts it when a web process dies as it starts):

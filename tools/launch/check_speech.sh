@@ -2,8 +2,10 @@
 # What a screen reader's user hears of the window: Orca 43 (tools/launch/orca_steps.sh) runs
 # against the real application on the check's own session and accessibility bus, and each step
 # waits until Orca has spoken what the step should say: the row J reaches, the undo notice after
-# A and "Undone" after Ctrl+Z, a new mail's "Sending in 10 s" and "Sent" after Ctrl+Return, and
-# each link Tab reaches in a mail shown as a web page, with its kind. A listener that only subscribes (tools/atspi/event_listener.c) must receive each announcement
+# A and "Undone" after Ctrl+Z, a new mail's "Sending in 10 s" and "Sent" after Ctrl+Return, a mail
+# shown as a web page by whose it is and each link Tab reaches in it, with its kind, a message's
+# text of several paragraphs and its quoted-text button's change after Space. A listener that
+# only subscribes (tools/atspi/event_listener.c) must receive each announcement
 # within 2 s of its key. Nothing here walks the accessibility tree: Orca never does, and a walk
 # changes what the toolkit tells it.
 # Usage: run_under_xvfb dbus-run-session -- check_speech.sh path/to/velmo
@@ -77,9 +79,10 @@ expect "Orca speaks it" spoken "$(wait_spoken "Sent")"
 stop_velmo
 expect "the run leaves no sanitizer report or critical" 0 "$(reports)"
 
-# A mail shown as a web page (the practice newsletter): the page's own account of its links never
-# joins the window's tree, so Orca hears the view, a document, named as the control that holds the
-# keyboard and its kind; each of three links of the same words in a row is spoken.
+# A mail shown as a web page (the practice newsletter): Orca hears the view on entering it as a
+# document named by whose message it is. The page's own account of its links never joins the
+# window's tree, so the view is named as the control that holds the keyboard and its kind; each
+# of three links of the same words in a row is spoken.
 met_before=$(grep -cE "object:children-changed:add for \[desktop frame \| main\] in None \([0-9]+, 0, \[application \| velmo\]\)" "$orca_debug")
 start_velmo --window-size=1280x800 --thread=newsletter
 timeout 10 xdotool windowfocus --sync "$window"
@@ -96,11 +99,13 @@ into_page() {
   for _ in $(seq 1 30); do
     orca_mark
     xdotool key Tab
-    [[ $(wait_spoken "document text" 3) == spoken ]] && { echo spoken; return; }
+    [[ $(wait_spoken "document text" 3) == spoken ]] && { spoken_since_mark | grep -F "document text"; return; }
   done
   echo silent
 }
-expect "Tab reaches the page, heard as a document" spoken "$(into_page)"
+entered=$(into_page)
+expect "Tab reaches the page, heard as a document named by its message" yes \
+  "$([[ $entered =~ ^Message\ from\ [^,]+\ document\ text\.$ ]] && echo yes || echo "no: $entered")"
 link_heard() { spoken_since_mark | grep -qxF "Read the story, link" && echo heard || echo "silent: $(spoken_since_mark | grep -v '^tab ' | tr '\n' '|')"; }
 for n in 1 2 3; do
   orca_mark
@@ -109,5 +114,37 @@ for n in 1 2 3; do
 done
 stop_velmo
 expect "the newsletter's run leaves no sanitizer report or critical" 0 "$(reports)"
+
+# A thread of plain replies: Tab reaches each message's text, spoken whole however many
+# paragraphs it has, and Space on a message's own "Show quoted text" button speaks that it is
+# expanded and its new name.
+met_before=$(grep -cE "object:children-changed:add for \[desktop frame \| main\] in None \([0-9]+, 0, \[application \| velmo\]\)" "$orca_debug")
+start_velmo --window-size=1280x800 --thread=englishReplies
+timeout 10 xdotool windowfocus --sync "$window"
+expect "Orca meets the third window" met "$(wait_for met met_again)"
+orca_mark
+xdotool key F6
+expect "F6 comes to the reading pane" spoken "$(wait_spoken "push button")"
+# Tab until Orca speaks a line holding the text, once each press has been answered.
+tab_to() {  # text, most presses
+  for _ in $(seq 1 "$2"); do
+    orca_mark
+    xdotool key Tab
+    [[ $(wait_spoken "$1" 3) == spoken ]] && { echo spoken; return; }
+  done
+  echo silent
+}
+expect "Tab reaches the earlier messages" spoken "$(tab_to "earlier messages push button" 20)"
+xdotool key space
+# The first message's text is two paragraphs: its greeting and the rest.
+expect "Tab speaks the first message's text whole" spoken \
+  "$(tab_to "Hi Noor, hi Jonas, Thanks for sending this over." 6)"
+expect "Tab reaches its quoted-text button" spoken "$(tab_to "Show quoted text collapsed push button" 3)"
+orca_mark
+xdotool key space
+expect "Space on it speaks its new name and that it is expanded" spoken "$(wait_spoken "expanded")"
+expect "with its new name" spoken "$(wait_spoken "Hide quoted text")"
+stop_velmo
+expect "the replies' run leaves no sanitizer report or critical" 0 "$(reports)"
 [[ $failures -eq 0 ]] || { echo "Orca spoke:"; spoken_texts; }
 finish

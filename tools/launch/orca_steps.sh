@@ -81,8 +81,17 @@ wait_orca_knows() {  # application name
   done
 }
 
-# The texts Orca spoke, one a line ("SPEECH OUTPUT: 'Velmo frame.'" reads "Velmo frame.").
-spoken_texts() { sed -n "s/^SPEECH OUTPUT: '\(.*\)'\( voice=.*\)\{0,1\}$/\1/p" "$orca_speech"; }
+# The texts Orca spoke, one a line ("SPEECH OUTPUT: 'Velmo frame.'" reads "Velmo frame."). A text
+# of several lines (a mail's paragraphs) is logged over several lines and read as one, its lines
+# joined by a space and its blank lines dropped.
+spoken_texts() {
+  awk -v q="'" '
+    index($0, "SPEECH OUTPUT: " q) == 1 { text = substr($0, 17); open = 1 }
+    !open { next }
+    index($0, "SPEECH OUTPUT: " q) != 1 && $0 != "" { text = text (text == "" ? "" : " ") $0 }
+    $0 ~ (q "( voice=.*)?$") { sub(q "( voice=.*)?$", "", text); print text; open = 0 }
+  ' "$orca_speech"
+}
 orca_mark() { orca_marked=$(spoken_texts | wc -l); }
 spoken_since_mark() { spoken_texts | tail -n +$((orca_marked + 1)); }
 wait_spoken() {  # text, seconds

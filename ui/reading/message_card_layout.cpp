@@ -54,6 +54,8 @@ std::string openCardLabel(const ThreadMessage& message, const ThreadWording& wor
     return label;
 }
 
+std::string bodyLabel(const ThreadMessage& message) { return "Message from " + displayName(message.summary); }
+
 std::string foldedCardLabel(const ThreadMessage& message, const ThreadWording& wording) {
     std::string label = displayName(message.summary);
     if (message.summary.isUnread) label += ", Unread";

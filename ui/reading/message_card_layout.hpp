@@ -59,6 +59,8 @@ inline constexpr std::string_view recipientsHint = "Shows every recipient with t
 [[nodiscard]] std::string displayName(const MessageSummary& summary);
 // "Message 2, Ann Berg, 5 March, unread".
 [[nodiscard]] std::string openCardLabel(const ThreadMessage& message, const ThreadWording& wording);
+// "Message from Ann Berg": what a screen reader calls a body shown as a page.
+[[nodiscard]] std::string bodyLabel(const ThreadMessage& message);
 // "Ann Berg, Unread, Lunch?, Yesterday, 12:30": the preview only when there is one.
 [[nodiscard]] std::string foldedCardLabel(const ThreadMessage& message, const ThreadWording& wording);
 // "Reply", or "Reply, not available yet" while replying is not possible.

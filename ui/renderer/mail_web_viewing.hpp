@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ui/renderer/document_renderer.hpp"
 #include "ui/renderer/link_target.hpp"
@@ -41,6 +42,8 @@ public:
     virtual void setFrameSize(ViewportSize size) = 0;
 
     virtual void setStrings(RendererStrings strings) = 0;
+    // What a screen reader calls the page while none of its controls holds the keyboard.
+    virtual void setAccessibleName(std::string name) = 0;
     virtual void setOnOpenLink(OpenLink onOpenLink) = 0;
     virtual void setOnHoverLink(HoverLink onHoverLink) = 0;
     virtual void setOnContentHeightChange(ContentHeightChange onContentHeightChange) = 0;

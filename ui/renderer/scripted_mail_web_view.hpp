@@ -3,6 +3,7 @@
 // what it was asked, so the pool's and the pane's rules can be checked without a display.
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/renderer/mail_web_view_rules.hpp"
@@ -26,6 +27,7 @@ public:
     void reset() override;
     void setFrameSize(ViewportSize size) override { frameSize = size; }
     void setStrings(RendererStrings value) override { strings = std::move(value); }
+    void setAccessibleName(std::string value) override { accessibleName = std::move(value); }
     void setOnOpenLink(OpenLink value) override { onOpenLink = std::move(value); }
     void setOnHoverLink(HoverLink value) override { onHoverLink = std::move(value); }
     void setOnContentHeightChange(ContentHeightChange value) override { onContentHeightChange = std::move(value); }
@@ -44,6 +46,7 @@ public:
     int resets = 0;
     ViewportSize frameSize;
     std::optional<RendererStrings> strings;
+    std::string accessibleName;
     OpenLink onOpenLink;
     HoverLink onHoverLink;
     ContentHeightChange onContentHeightChange;
