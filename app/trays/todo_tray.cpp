@@ -134,6 +134,7 @@ TodoTray::TodoTray(std::shared_ptr<InboxModel> model)
     });
     panel_->add_controller(motion_);
 
+    movesSubscription_ = model_->trays.trayKeyboardMoves.subscribe([this] { keyboardToHighlight(); });
     listSubscription_ = model_->todos.subscribe([this] {
         observeList();
         refresh();
@@ -143,6 +144,7 @@ TodoTray::TodoTray(std::shared_ptr<InboxModel> model)
 }
 
 TodoTray::~TodoTray() {
+    movesSubscription_ = {};
     listSubscription_ = {};
     traySubscription_ = {};
     bookSubscription_ = {};
@@ -172,8 +174,31 @@ bool TodoTray::grab_focus_vfunc() {
     return true;
 }
 
+void TodoTray::keyboardToHighlight() {
+    const auto& state = todoTrayStateOf(*model_);
+    if (get_root() == nullptr || !state) return;
+    for (const auto& row : rows_.rows()) {
+        if (!row->isHighlighted()) continue;
+        row->takeKeyboard();
+        titleAtStep_ = state->title;
+        whenAtStep_ = state->whenText;
+        model_->trays.todoRowHoldsKeyboard(true);
+    }
+}
+
+bool TodoTray::rowHasKeyboard() const {
+    return std::any_of(rows_.rows().begin(), rows_.rows().end(), [](const auto& row) { return row->has_focus(); });
+}
+
 void TodoTray::refresh() {
     const auto& state = todoTrayStateOf(*model_);
+    // Typed while a row held the keyboard (the model types for the field then), the text takes it
+    // back to its field before the rows it changes go, and the keyboard with them.
+    if (state && rowHasKeyboard() && (state->title != titleAtStep_ || state->whenText != whenAtStep_)) {
+        TrayField& typedInto = state->whenText != whenAtStep_ ? *whenField_ : *titleField_;
+        typedInto.show(state->whenText != whenAtStep_ ? state->whenText : state->title);
+        typedInto.takeKeyboard();
+    }
     const std::string heading = model_->todoTrayTitle();
     if (panel_->label() != heading) {
         panel_->setLabel(heading);
@@ -207,12 +232,20 @@ void TodoTray::refreshRows() {
     const int highlight = state ? state->highlight : -1;
     const std::weak_ptr<InboxModel> weak = model_;
     rows_.show(std::move(options), highlight, [this, weak](TriageOption option, int at, bool isHighlighted) {
-        return std::make_unique<TriageOptionRow>(
+        auto row = std::make_unique<TriageOptionRow>(
             std::move(option), isHighlighted, true, kTodoRowRadius,
             [weak, at] {
                 if (const auto held = weak.lock()) held->saveTodoTray(at);
             },
             [this, at] { hoverRow(at); });
+        // A row giving up the keyboard (to a field, the panel, or the next row, which tells its
+        // own taking after) ends the typing on the field's behalf.
+        auto focus = Gtk::EventControllerFocus::create();
+        focus->signal_leave().connect([weak] {
+            if (const auto held = weak.lock()) held->trays.todoRowHoldsKeyboard(false);
+        });
+        row->add_controller(focus);
+        return row;
     });
 }
 

@@ -29,8 +29,10 @@ class TrayPanel;
 // options with the highlighted one, and a key bar that assistive technologies skip, in a 352-wide
 // tray panel that is a modal dialog named by the tray's heading. Everything is the to-do list's
 // tray state; the view only writes the typed texts and the focused field back. The keys never
-// reach it: the window hands Up, Down, Enter and Escape to the inbox model. Hovering moves the
-// highlight only once the pointer has moved over the tray. Main thread only.
+// reach it: the window hands Up, Down, Enter and Escape to the inbox model. The row a keyboard
+// step highlights takes the keyboard, where a screen reader reads it; typing then goes on in the
+// field the step left, which takes the keyboard back. Hovering moves the highlight only once the
+// pointer has moved over the tray. Main thread only.
 class TodoTray : public SingleChildWidget {
 public:
     struct Words {
@@ -72,6 +74,8 @@ private:
     void observeList();
     void refresh();
     void refreshRows();
+    void keyboardToHighlight();
+    [[nodiscard]] bool rowHasKeyboard() const;
 
     std::shared_ptr<InboxModel> model_;
     Gtk::Box* column_ = nullptr;  // the panel's content
@@ -89,6 +93,10 @@ private:
     Subscription listSubscription_;
     Subscription traySubscription_;
     Subscription bookSubscription_;
+    Subscription movesSubscription_;
+    // The fields' texts as the last keyboard step left them: typing changes them.
+    std::string titleAtStep_;
+    std::string whenAtStep_;
 };
 
 // The to-do tray's view for the `todo` tray; none for any other.

@@ -12,7 +12,9 @@
 
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
+#include "app/design/focus_ring_drawing.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/gtk/widget_bounds_fixture.hpp"
 #include "app/trays/keyed_bar_button.hpp"
 #include "app/trays/todo_bars.hpp"
@@ -144,6 +146,75 @@ TEST_F(TodoTrayViewTest, HoveringMovesTheHighlightOnlyOnceThePointerHasMoved) {
     tray.hoverRow(2);
     EXPECT_EQ(trayState().highlight, 2);
     EXPECT_TRUE(tray.rows()[2]->isHighlighted());
+}
+
+// A screen reader reads what takes the keyboard: the row a keyboard step reaches takes it, ringed,
+// typing there goes on in the field the step left, and Space presses the row. Before, the
+// highlight moved under the field, which kept the keyboard, and nothing was heard.
+TEST_F(TodoTrayViewTest, TheRowAKeyboardStepReachesTakesTheKeyboardAndTypingGoesOnInItsField) {
+    model->openTodoTray({TodoTrayState::Typed{}});
+    TodoTray tray(model);
+    window.set_decorated(false);
+    window.set_default_size(640, 480);
+    window.set_child(tray);
+    ASSERT_TRUE(presentForInput(window, tray));
+    ASSERT_TRUE(tray.grab_focus());
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return tray.titleField().hasKeyboard(); }));
+    const auto highlightedHoldsKeyboard = [&](int at) {
+        const auto& rows = tray.rows();
+        return at < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(at)]->has_focus();
+    };
+    // The window hands the tray's arrows to the model as these commands.
+    for (const auto& [command, reached] :
+         {std::pair{InboxCommand::selectNext, 1}, {InboxCommand::selectNext, 2}, {InboxCommand::selectPrevious, 1}}) {
+        model->perform(command);
+        EXPECT_EQ(trayState().highlight, reached);
+        EXPECT_TRUE(iterateMainLoopUntil([&, at = reached] { return highlightedHoldsKeyboard(at); })) << reached;
+        EXPECT_TRUE(ringsKeyboardFocus(*tray.rows()[static_cast<std::size_t>(reached)])) << reached;
+    }
+    // A pointer's highlight is no step: the keyboard stays on the row.
+    tray.pointerAt(Point{100, 100});
+    tray.pointerAt(Point{100, 140});
+    tray.hoverRow(0);
+    EXPECT_EQ(trayState().highlight, 0);
+    EXPECT_TRUE(tray.rows()[1]->has_focus());
+
+    // The keys the window hands the open tray while no field has the keyboard: the first goes to
+    // the field, which takes the keyboard back and types the next itself.
+    EXPECT_TRUE(model->trays.trayTakesText());
+    EXPECT_TRUE(model->trays.handleTrayKey(InboxKey::character("C")));
+    EXPECT_EQ(trayState().title, "C");
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return tray.titleField().hasKeyboard(); }));
+    EXPECT_EQ(tray.titleField().text(), "C");
+    EXPECT_FALSE(model->trays.trayTakesText());
+    EXPECT_FALSE(model->trays.handleTrayKey(InboxKey::character("y")));
+    const auto stepToRow = [&](const InboxCommand& step) {
+        model->perform(step);
+        const int at = trayState().highlight;
+        EXPECT_TRUE(iterateMainLoopUntil([&] { return highlightedHoldsKeyboard(at); })) << at;
+        return at;
+    };
+    stepToRow(InboxCommand::selectNext);
+    EXPECT_TRUE(model->trays.handleTrayKey(InboxKey::special(InboxKey::Special::delete_)));
+    EXPECT_EQ(trayState().title, "");
+    EXPECT_TRUE(iterateMainLoopUntil([&] { return tray.titleField().hasKeyboard(); }));
+    stepToRow(InboxCommand::selectNext);
+    EXPECT_TRUE(model->trays.handleTrayKey(InboxKey::character("D")));
+    EXPECT_EQ(tray.titleField().text(), "D");
+
+    // Space presses the row holding the keyboard: the to-do is made for its day.
+    const int pressed = stepToRow(InboxCommand::selectPrevious);
+    const TodoWhen chosen = model->todoTrayOptions()[static_cast<std::size_t>(pressed)].when;
+    EXPECT_TRUE(xdotool("key space"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !model->trays.tray.get().has_value(); }));
+    ASSERT_TRUE(iterateMainLoopUntil([&] {
+        main.runUntilIdle();
+        return !list->book.get().open.empty();
+    }));
+    const Todo& made = list->book.get().open.front().todo;
+    EXPECT_EQ(made.title, "D");
+    EXPECT_EQ(made.dueDay, chosen.day());
+    EXPECT_EQ(made.dueMinute, chosen.minute());
 }
 
 TEST_F(TodoTrayViewTest, TheSelectionBarMarksDoneAndOpensTheTrayOnItsTodo) {

@@ -33,7 +33,8 @@
  *       "unnamed", the window, the role, the name and the extents, for a control (a role a person
  *       acts on, a list or a scroll bar, or any node that takes the keyboard) whose name is empty
  *       or the toolkit's class name, and for a node named by its class over exactly the area of a
- *       control inside it (a drawn wrapper, met first); "duplicate", the window, the role, the name
+ *       control inside it (a drawn wrapper, met first); a shown scroller's bars count
+ *       while hidden too; "duplicate", the window, the role, the name
  *       and the count, for two or more shown controls of one window with the same role and name.
  *       Nothing when all are told apart.
  *
@@ -710,23 +711,31 @@ static gboolean wraps_control(const Node* node) {
     return FALSE;
 }
 
+static void audit_control(const Node* node, Audit* audit) {
+    char* name = clean(node->name);
+    if (name[0] == '\0' || made_up_name(name)) {
+        g_string_append_printf(audit->out, "unnamed\t%s\t%s\t%s\t%s\n", audit->window, node->role, name,
+                               node->window_box != NULL ? node->window_box : "none");
+    } else {
+        char* key = g_strdup_printf("%s\t%s", node->role, name);
+        const guint count = GPOINTER_TO_UINT(g_hash_table_lookup(audit->counts, key));
+        if (count == 0) g_ptr_array_add(audit->order, g_strdup(key));
+        g_hash_table_replace(audit->counts, key, GUINT_TO_POINTER(count + 1));
+    }
+    g_free(name);
+}
+
 static void audit_node(Node* node, Audit* audit) {
     /* What is not drawn is not met, and neither is anything inside it. GTK 4.8 gives only windows
      * the showing state: a hidden widget lacks the visible one, and one left out of the layout (a
-     * page of a stack not shown) has no size. */
-    if (!holds_state(node, "visible") || !drawn(node)) return;
+     * page of a stack not shown) has no size. A shown scroller's bar is the exception: hidden while
+     * the content fits, it is met with the name it has now as soon as the content grows. */
+    if (!holds_state(node, "visible") || !drawn(node)) {
+        if (strcmp(node->role, "scroll bar") == 0) audit_control(node, audit);
+        return;
+    }
     if (is_control(node)) {
-        char* name = clean(node->name);
-        if (name[0] == '\0' || made_up_name(name)) {
-            g_string_append_printf(audit->out, "unnamed\t%s\t%s\t%s\t%s\n", audit->window, node->role, name,
-                                   node->window_box != NULL ? node->window_box : "none");
-        } else {
-            char* key = g_strdup_printf("%s\t%s", node->role, name);
-            const guint count = GPOINTER_TO_UINT(g_hash_table_lookup(audit->counts, key));
-            if (count == 0) g_ptr_array_add(audit->order, g_strdup(key));
-            g_hash_table_replace(audit->counts, key, GUINT_TO_POINTER(count + 1));
-        }
-        g_free(name);
+        audit_control(node, audit);
     } else if (made_up_name(node->name) && wraps_control(node)) {
         g_string_append_printf(audit->out, "unnamed\t%s\t%s\t%s\t%s\n", audit->window, node->role, node->name,
                                node->window_box);

@@ -10,6 +10,8 @@
 #   forward, a new mail, the search with its suggestions, the command palette, the quick switch,
 #   Today, To-dos with the new to-do tray, a to-do's pane and its note, and every settings section;
 #   the practice mailbox in full: Settings ▸ Accounts with each account's Gmail labels;
+#   a fake account's label merge tray, whose scroll bars never show (every shown scroller's
+#   hidden bars are counted, in every view);
 #   a fake account whose labels await their review: the Gmail labels card.
 # Usage: run_under_xvfb dbus-run-session -- check_accessible_names.sh path/to/velmo
 set -uo pipefail
@@ -115,6 +117,19 @@ press "push button" "Accounts"
 expect "the accounts show their labels" yes \
   "$([[ $(wait_count "push button" "^Check" 10) -ge 10 ]] && echo yes || echo no)"
 audit_view "settings, Accounts with their labels"
+stop_velmo
+
+# A label's merge tray, whose list of labels to merge into is short enough that its scroll bars
+# never show: they are counted all the same. A click gives [News]'s row the keyboard, and M opens
+# the tray on it.
+start_velmo --fake-account="one filtered" --settings=accounts --window-size=1280x800
+timeout 10 xdotool windowfocus --sync "$window"
+news=$(wait_output 160 extents_of label "[News]")
+expect "the account's labels are listed" yes "$([[ -n "$news" ]] && echo yes || echo no)"
+click_at "$news"
+xdotool key m
+expect "M on its row opens the merge tray" shown "$(wait_for shown role_named dialog "Merge [News] into")"
+audit_view "merge tray"
 stop_velmo
 
 start_velmo --fake-account="one filtered" --window-size=1280x800

@@ -3,7 +3,9 @@
 # their review, driven by xdotool and read over the accessibility bus:
 #   in Settings ▸ Accounts a click on [News] gives its row the keyboard: Shift+Down moves it below
 #   Travel, Space opens its stack menu under the row's stack picker, and after the menu's Escape
-#   "2" makes it count as inbox, FYI;
+#   "2" makes it count as inbox, FYI; R opens its rename tray, where Return and Space on Cancel
+#   close it with the stored name unchanged and Return on Rename stores a new one; M and Return
+#   open the merge's last step, where Return and Space on Cancel merge nothing;
 #   the labels card stays away while the settings cover the window and shows once they close, over
 #   columns that assistive technologies no longer meet; while it shows Ctrl+K opens no palette and
 #   Ctrl+, no settings, and "2" then Enter counts the highlighted label as inbox, FYI: the card goes
@@ -62,6 +64,53 @@ xdotool key Escape
 expect "Escape closes the menu" no "$(wait_for no has_node "menu item" "FYI")"
 xdotool key 2
 expect "2 makes [News] count as inbox, FYI" "[News], 29 threads, FYI" "$(wait_for "[News], 29 threads, FYI" row_of "[News]")"
+
+# The rename tray's buttons take Space and Return themselves, never the tray's own Enter: with a
+# new name typed, Tab goes from the field to Cancel, whose Return and Space each close the tray and
+# leave the label's name as it was (the fake account's store is in memory, so it is read back from
+# the list, which shows the store's labels), and Return on Rename stores the new name.
+focused() { "$reader" focused "$pid" 10 | cut -f1,2 | head -1; }
+has_row() { [[ -n "$(row_of "$1")" ]] && echo yes || echo no; }
+on_field=$(printf 'text\tNew name')
+on_cancel=$(printf 'push button\tCancel')
+on_rename=$(printf 'push button\tRename')
+rename_typed() {
+  xdotool key r
+  expect "R opens the rename tray with the keyboard in its field" "$on_field" "$(wait_for "$on_field" focused)"
+  xdotool key ctrl+a
+  xdotool type --delay 40 'Headlines'
+  xdotool key Tab
+  expect "Tab goes from the field to Cancel" "$on_cancel" "$(wait_for "$on_cancel" focused)"
+}
+for key in Return space; do
+  rename_typed
+  xdotool key "$key"
+  expect "$key on Cancel closes the rename tray" no "$(wait_for no has_node text "New name")"
+  expect "$key on Cancel keeps the label's name" yes "$(has_row "[News]")"
+  expect "$key on Cancel stores no new name" no "$(has_row Headlines)"
+done
+rename_typed
+xdotool key Tab
+expect "Tab goes on from Cancel to Rename" "$on_rename" "$(wait_for "$on_rename" focused)"
+xdotool key Return
+expect "Return on Rename closes the tray" no "$(wait_for no has_node text "New name")"
+expect "Return on Rename stores the new name" yes "$(wait_for yes has_row Headlines)"
+expect "in place of the old one" no "$(has_row "[News]")"
+# The merge tray's Cancel, the same: M, then Return picks the label to merge into, and two Tabs
+# from the tray reach Cancel past the delete switch; its Return and Space each close the tray with
+# every label's threads where they were.
+before=$(label_rows)
+for key in Return space; do
+  xdotool key m
+  expect "M opens the merge tray" "dialog" "$(wait_for dialog eval 'focused | cut -f1')"
+  xdotool key Return
+  expect "Return picks the label to merge into" yes "$(wait_for yes has_node "check box" "Delete Headlines in Gmail afterwards")"
+  xdotool key Tab Tab
+  expect "Tab reaches the merge's Cancel" "$on_cancel" "$(wait_for "$on_cancel" focused)"
+  xdotool key "$key"
+  expect "$key on the merge's Cancel closes the tray" no "$(wait_for no has_node "check box" "Delete Headlines in Gmail afterwards")"
+  expect "$key on the merge's Cancel leaves every label's threads" "$before" "$(label_rows)"
+done
 
 expect "no card while the settings cover the window" no "$(has_node dialog "Your Gmail labels")"
 back_to_mail

@@ -76,6 +76,13 @@ xdotool key space
 expect "the space bar speaks the add-to-space tray" spoken "$(wait_spoken "Add to a space")"
 rows_spoken "the add-to-space tray"
 
+# The to-do tray, like the trays above: T on the thread row opens it with the keyboard in its
+# Title field, and each Down or Up gives the row it reaches the keyboard, and Orca names it.
+orca_mark
+xdotool key t
+expect "T speaks the to-do tray" spoken "$(wait_spoken "New to-do")"
+rows_spoken "the to-do tray"
+
 # Settings: the arrows move the selection through the sections, and each one reached is named.
 orca_mark
 xdotool key ctrl+comma

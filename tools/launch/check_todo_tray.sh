@@ -10,7 +10,9 @@
 # shown, not selected; so T is pressed only once Today's list is read, and the check reads that
 # the tray stands over it before Enter. Tab and Shift+Tab go round the tray's stops, each holding
 # the keyboard alone with the ring drawn along it, and the new
-# to-do's row takes the keyboard; from a thread row, Ctrl+T puts it on Today's list.
+# to-do's row takes the keyboard; from a thread row, Ctrl+T puts it on Today's list. There, a Down
+# in a new tray gives the row it reaches the keyboard, typing goes on in Title, and the space bar
+# presses Today's row, reached again by Up.
 # Every wait polls with a deadline.
 # Usage: run_under_xvfb dbus-run-session -- check_todo_tray.sh path/to/velmo
 set -uo pipefail
@@ -124,5 +126,26 @@ done
 expect "J puts the keyboard on a thread row" yes "$thread"
 xdotool key ctrl+t
 expect "Ctrl+T puts the keyboard on Today's list" yes "$(wait_for yes on_todo_list)"
+
+# A Down in the tray puts the keyboard on the row it reaches, typing there goes on in Title, and
+# the space bar presses the row the keyboard is on: Today's, reached again by Up. The
+# pane's field is named Title too; the tray's is the one without a description.
+in_title() { [[ "$(focused)" == "$(printf 'text\tTitle')" ]] && echo yes || echo "no ($(focused))"; }
+on_option() { [[ "$(focused | cut -f1)" == "push button" && "$(dialog)" == "New to-do" ]] && echo yes || echo "no ($(focused))"; }
+title_text() { "$reader" texts "$pid" 10 | awk -F'\t' '$1 == "text" && $2 == "Title" && $3 == "" { print $4; exit }'; }
+xdotool key t
+expect "T opens the tray again with the keyboard in Title" yes "$(wait_for yes in_title)"
+xdotool type --delay 40 'Rent'
+xdotool key Down
+expect "Down puts the keyboard on the row it reaches" yes "$(wait_for yes on_option)"
+xdotool type --delay 40 's'
+expect "typing on the row goes on in Title" Rents "$(wait_for Rents title_text)"
+expect "and Title has the keyboard back" yes "$(wait_for yes in_title)"
+xdotool key Up
+expect "Up puts the keyboard on Today's row" yes "$(wait_for yes on_option)"
+xdotool key space
+expect "the space bar on the row closes the tray" none "$(wait_for none dialog)"
+on_rents=$(printf 'push button\tTo-do, Rents, open')
+expect "and makes the to-do for today, which holds the keyboard" "$on_rents" "$(wait_for "$on_rents" focused)"
 
 finish

@@ -1,4 +1,5 @@
 // Keys the window hands the model directly: typing into the open tray.
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -35,6 +36,11 @@ bool InboxTrays::handleTrayKey(const InboxKey& key) {
         return true;
     }
 
+    if (std::holds_alternative<Tray::Todo>(open->value) && todoRowHoldsKeyboard_) {
+        return trayParts.typeIntoTodoTray &&
+               trayParts.typeIntoTodoTray(deletes ? std::nullopt : std::optional<std::string>(*character));
+    }
+
     Observable<std::string>* typed = nullptr;
     if (std::holds_alternative<Tray::From>(open->value)) typed = &senderSearch;
     if (std::holds_alternative<Tray::Accounts>(open->value)) typed = &accountSearch;
@@ -60,7 +66,8 @@ bool InboxTrays::trayTakesText() const {
         return editor && std::holds_alternative<SpaceEditorState::FormStep>(editor->step);
     }
     return std::holds_alternative<Tray::From>(open->value) || std::holds_alternative<Tray::Accounts>(open->value) ||
-           (std::holds_alternative<Tray::Snooze>(open->value) && !snoozeFieldLostKeyboard_) || isChoosingIcon();
+           (std::holds_alternative<Tray::Snooze>(open->value) && !snoozeFieldLostKeyboard_) ||
+           (std::holds_alternative<Tray::Todo>(open->value) && todoRowHoldsKeyboard_) || isChoosingIcon();
 }
 
 }  // namespace velmo

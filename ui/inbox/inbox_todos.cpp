@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text/grapheme_clusters.hpp"
 #include "platform/text/utf8_text.hpp"
 #include "ui/design/feedback_tokens.hpp"
 #include "ui/inbox/inbox_model.hpp"
@@ -231,6 +232,8 @@ void InboxModel::moveTodoTrayHighlight(int delta) {
     const int target = list->tray.get()->highlight + delta;
     if (target < 0 || target >= count) return;
     changeTodoTrayState(list, [target](TodoTrayState& state) { state.highlight = target; });
+    // Only the keys move it here: the row reached takes the keyboard, where a screen reader reads it.
+    trays.trayKeyboardMoves.set(trays.trayKeyboardMoves.get() + 1);
     if (feedback) feedback->play(FeedbackMoment::step);
 }
 
@@ -267,6 +270,21 @@ void InboxModel::wireTodoTray() {
         changeTodoTrayState(todos.get(), [row](TodoTrayState& state) { state.highlight = row; });
     };
     trays.trayParts.moveTodoHighlight = [this](int step) { moveTodoTrayHighlight(step); };
+    trays.trayParts.typeIntoTodoTray = [this](const std::optional<std::string>& typed) {
+        const auto& list = todos.get();
+        if (!list || !list->tray.get()) return false;
+        const TodoTrayState& state = *list->tray.get();
+        const bool intoTitle = state.focus == TodoTrayState::Field::title && state.subject.namesSingleTodo();
+        const std::string& text = intoTitle ? state.title : state.whenText;
+        if (!typed && text.empty()) return false;
+        const std::string changed = typed ? text + *typed : std::string(withoutLastCharacter(text));
+        if (intoTitle) {
+            setTodoTrayTitle(changed);
+        } else {
+            setTodoTrayWhenText(changed);
+        }
+        return true;
+    };
     trays.trayParts.confirmTodoTray = [this] {
         const auto& list = todos.get();
         saveTodoTray(list && list->tray.get() ? list->tray.get()->highlight : 0);

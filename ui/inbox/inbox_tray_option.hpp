@@ -45,6 +45,9 @@ struct InboxTrayParts {
     std::function<void(int row)> highlightTodoRow{};
     std::function<void(int step)> moveTodoHighlight{};
     std::function<void()> confirmTodoTray{};
+    // A character typed, none for Delete, into the to-do tray's field that last held the
+    // keyboard; true when the field took it.
+    std::function<bool(const std::optional<std::string>& typed)> typeIntoTodoTray{};
 };
 
 }  // namespace velmo

@@ -134,6 +134,7 @@ void InboxTrays::openTray(const Tray& opened) {
     accountSearch.set("");
     snoozeText.set("");
     snoozeFieldLostKeyboard_ = false;
+    todoRowHoldsKeyboard_ = false;
     trayHighlight.set(0);
     resetSpaceTray();
 

@@ -140,6 +140,9 @@ public:
     // first takes the keyboard, keys typed right after the tray opened still reach its text.
     void snoozeFieldLostKeyboard() noexcept { snoozeFieldLostKeyboard_ = true; }
     [[nodiscard]] bool hasSnoozeFieldLostKeyboard() const noexcept { return snoozeFieldLostKeyboard_; }
+    // A row of the to-do tray holds the keyboard by a keyboard step: typed keys still go to the
+    // tray's field that last had it, as they did before the step. Told by the tray's view.
+    void todoRowHoldsKeyboard(bool holds) noexcept { todoRowHoldsKeyboard_ = holds; }
 
     // The space editor and the naming of a new space, as far as the trays need them: both end
     // whenever a tray opens or closes.
@@ -175,6 +178,7 @@ private:
     Fields fields_;
     std::weak_ptr<const void> owner_;
     bool snoozeFieldLostKeyboard_ = false;  // since the tray last opened
+    bool todoRowHoldsKeyboard_ = false;
 };
 
 }  // namespace velmo

@@ -66,6 +66,12 @@ struct KeyEvent {
 
     // The focused text field or form takes the plain keys: no list command runs from them.
     [[nodiscard]] bool focusKeepsKeys() const noexcept { return hasTextFocus || focusInForm; }
+    // Space or Return on a button, check box or switch of the open tray: the control presses itself,
+    // and neither the tray's typing nor its Return (its default choice) may take the key first.
+    [[nodiscard]] bool pressesTrayButton() const noexcept {
+        const bool pressKey = key == Key::space || key == Key::return_ || key == Key::keypadEnter;
+        return pressKey && focusOnButton && focusInTray && !hasTextFocus;
+    }
 };
 
 // The first character of what the key types in the first group, lower-cased; empty for none.

@@ -50,13 +50,6 @@ bool isSnoozeTyping(const InboxKey& key, const InboxModel& inbox) {
     return std::holds_alternative<std::string>(key.value) || isSpecial(key, KeySpecial::delete_);
 }
 
-// Space or Return on a button, check box or switch of the open tray: the control presses itself,
-// and neither the tray's typing nor its Return (its default choice) may take the key first.
-bool pressesTrayButton(const KeyEvent& event) {
-    const bool pressKey = event.key == Key::space || event.key == Key::return_ || event.key == Key::keypadEnter;
-    return pressKey && event.focusOnButton && event.focusInTray && !event.hasTextFocus;
-}
-
 std::optional<ShortcutAction> controlShortcut(const std::string& character) {
     if (character.empty()) return std::nullopt;
     return Shortcuts::action(KeyStroke{.key = InboxKey::character(character), .command = true});
@@ -328,7 +321,7 @@ bool KeyboardMonitor::handlePlainKey(const KeyEvent& event, InboxModel& inbox) {
     if (!key) return false;
     if (event.focusTakesArrows && isArrow(*key)) return false;
     if (inbox.trays.tray.get()) {
-        if (pressesTrayButton(event)) return false;
+        if (event.pressesTrayButton()) return false;
         // A text field outside the tray (a reply opened through the accessibility bus) holds the
         // keyboard: its keys are its own, and only Escape still closes the tray over it.
         if (textFocus && !event.focusInTray && !isSpecial(*key, KeySpecial::escape)) return false;
@@ -431,7 +424,7 @@ bool KeyboardMonitor::handleSettingsKey(const KeyEvent& event) {
     const auto key = inboxKey(event);
     if (!key) return false;
     const bool textFocus = event.hasTextFocus;
-    if ((inbox.trays.tray.get() || settings->hasTray()) && pressesTrayButton(event)) return false;
+    if ((inbox.trays.tray.get() || settings->hasTray()) && event.pressesTrayButton()) return false;
     if (inbox.trays.tray.get()) return handleInboxTrayKey(*key, textFocus, true, inbox);
     if (settings->hasTray()) {
         if (isSpecial(*key, KeySpecial::return_)) {

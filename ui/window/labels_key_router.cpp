@@ -91,8 +91,9 @@ bool applyTrayKey(const KeyEvent& event, GmailLabelsModel& labels) {
         labels.moveMergeHighlight(event.key == RouterKey::down ? 1 : -1);
         return true;
     }
-    // Also while the rename field is being typed in.
-    if (isEnterKey(event)) {
+    // Also while the rename field is being typed in; on the tray's own buttons (Cancel) Return is
+    // the button's.
+    if (isEnterKey(event) && !event.pressesTrayButton()) {
         labels.confirmLabelTray();
         return true;
     }

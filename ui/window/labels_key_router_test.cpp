@@ -277,6 +277,25 @@ TEST_F(LabelsKeyRouterTest, TheTrayTakesItsArrowsDeleteKeyAndReturnOnlyInTheirSt
     EXPECT_EQ(source->actions.front().argument, "Invoices");
 }
 
+// Return on a button of the open label tray is the button's, so Return on Cancel renames nothing;
+// in the field it still renames (above).
+TEST_F(LabelsKeyRouterTest, ReturnOnAButtonOfTheTrayIsTheButtonsOwn) {
+    focusedInAccounts("L1");
+    labels->clearFocus();
+    labels->beginRename("A", "L1");
+    settings->tray().set(SettingsModel::Tray::label(labelRowAnchor("A", "L1")));
+    labels->updateRenameDraft("Invoices");
+    for (const RoutedKey key : {RoutedKey::return_, RoutedKey::keypadEnter, RoutedKey::space}) {
+        KeyEvent onButton = routedPress(key);
+        onButton.focusOnButton = true;
+        onButton.focusInTray = true;
+        EXPECT_EQ(route(onButton), Routing::notHandled);
+    }
+    run();
+    EXPECT_TRUE(source->actions.empty());
+    EXPECT_TRUE(labels->labelTray.get().has_value());
+}
+
 TEST_F(LabelsKeyRouterTest, TheFocusedRowsKeysMoveReorderChooseAndOpenTrays) {
     focusedInAccounts("L3");
     // Work (Must see) first, then Bills and Receipts.
