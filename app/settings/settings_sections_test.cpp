@@ -200,6 +200,17 @@ TEST_F(SettingsSectionsTest, EscapeAfterAColourIsChosenGivesTheKeyboardBackToThe
     ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
     EXPECT_EQ(window.get_focus(), section.rows()[0]->iconStop.get());
 
+    // An icon picked by Return closes the tray first, and the change reaches the list while the
+    // control holds the keyboard: it keeps it, named for the new icon.
+    SidebarSnapshot picked = model->sidebar.get();
+    picked.spaces[0].icon = Icon::archive;
+    model->sidebar.set(std::move(picked));
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
+    EXPECT_EQ(window.get_focus(), section.rows()[0]->iconStop.get());
+    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(section.rows()[0]->iconStop->gobj()),
+                                                 GTK_ACCESSIBLE_PROPERTY_LABEL, "Icon of Work: archive. Change icon"),
+              nullptr);
+
     window.unset_child();
     window.destroy();
     overlay.remove_overlay(*host);

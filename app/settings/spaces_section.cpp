@@ -59,7 +59,11 @@ void SpacesSection::rebuild() {
     // keyboard back to the control it opened from when it closes, and a colour or icon chosen in
     // it changes the list while it is open, so a remade control would leave nothing holding it.
     std::map<std::string, std::unique_ptr<Row>> kept;
+    // One holding the keyboard (the tray gave it back before the change arrived) takes it again
+    // once it is back in the list: leaving its row took it off.
+    FocusStop* holding = nullptr;
     for (auto& row : rows_) {
+        if (row->iconStop->is_focus()) holding = row->iconStop.get();
         row->line.remove(*row->iconStop);
         kept[row->spaceID] = std::move(row);
     }
@@ -154,6 +158,9 @@ void SpacesSection::rebuild() {
                                        GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Opens the space tray", -1);
         trayTrigger(*newSpace_, spaceEditorTray(std::nullopt));
         append(*newSpace_);
+    }
+    for (const auto& row : rows_) {
+        if (row->iconStop.get() == holding) (void)row->iconStop->grab_focus();
     }
 }
 
