@@ -262,6 +262,8 @@ IconChoice::IconChoice(AppIconSetting icon, bool isChosen, std::function<void()>
     mark_.set_margin_start(8);
     mark_.set_margin_top(8);
     overlay->add_overlay(mark_);
+    // Only lays the parts out: the stop names the choice.
+    unheardChoicePart(*overlay);
     overlay_ = std::move(overlay);
     standChoiceButton(*this, *overlay_, isChosen_, PressSize::large, act, ground_, button_, stop_);
     showChosen();

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/root.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -301,6 +302,16 @@ void PrivacySection::followSyncFolder() {
     buildSync();
 }
 
+void PrivacySection::folderAnswered(const std::optional<std::string>& folder) {
+    if (folder) useSyncFolder(*folder);
+    // The keyboard back on "Choose folder…" (remade when a folder was taken), in the window the
+    // chooser stood over: without a window manager handing it back, the closed chooser leaves the
+    // window inactive and nothing in it holding the keyboard for a screen reader.
+    if (!chooseFolder_) return;
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_root())) window->present();
+    (void)chooseFolder_->button().button().grab_focus();
+}
+
 void PrivacySection::chooseFolder() {
     GtkWindow* parent = nullptr;
     if (auto* root = get_root(); root != nullptr && GTK_IS_WINDOW(root->gobj())) parent = GTK_WINDOW(root->gobj());
@@ -321,7 +332,7 @@ void PrivacySection::chooseFolder() {
                                  g_object_unref(file);
                              }
                          }
-                         if (const auto self = weak->lock(); self && *self && chosen) (*self)->useSyncFolder(*chosen);
+                         if (const auto self = weak->lock(); self && *self) (*self)->folderAnswered(chosen);
                          gtk_native_dialog_destroy(dialog);
                          g_object_unref(dialog);
                      }),

@@ -115,6 +115,8 @@ private:
     void buildSync();
     void followSyncFolder();
     void chooseFolder();
+    // The chooser's answer: the folder taken, or none when it was cancelled.
+    void folderAnswered(const std::optional<std::string>& folder);
 
     std::shared_ptr<SettingsModel> settings_;
     Environment environment_;

@@ -1,6 +1,8 @@
 // The spaces, signature and notifications pages of the settings window, over a real settings
 // model and inbox model.
 #include <gtest/gtest.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include "app/design/accessibility_fixture.hpp"
@@ -9,11 +11,16 @@
 #include "app/design/styled_button.hpp"
 #include "app/design/switch_control.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
+#include "app/gtk/real_input_fixture.hpp"
 #include "app/settings/note_editors.hpp"
 #include "app/settings/notifications_section.hpp"
 #include "app/settings/settings_blocks.hpp"
 #include "app/settings/signature_section.hpp"
 #include "app/settings/spaces_section.hpp"
+#include "app/trays/icon_picker_grid.hpp"
+#include "app/trays/inbox_trays.hpp"
+#include "app/trays/space_swatch_row.hpp"
+#include "app/trays/tray_content.hpp"
 #include "core/gmail/gmail_signature_reading.hpp"
 #include "platform/async/manual_main_executor.hpp"
 #include "ui/accounts/application_activity.hpp"
@@ -144,6 +151,70 @@ TEST_F(SettingsSectionsTest, ASpaceRowListsItsRulesInTheModelsOrderOrSaysItIsFil
     EXPECT_EQ(model->trays.tray.get(), spaceEditorTray(std::nullopt));
     clickSectionButton(section.newSpaceButton()->button());
     EXPECT_EQ(model->trays.tray.get(), std::nullopt);
+}
+
+// A colour chosen by Space in the icon tray changes the space, and so the list, while the tray is
+// open; Escape then gives the keyboard back to the icon control the tray opened from.
+TEST_F(SettingsSectionsTest, EscapeAfterAColourIsChosenGivesTheKeyboardBackToTheIconControl) {
+    const auto model = inbox(true);
+    SidebarSnapshot sidebar = model->sidebar.get();
+    sidebar.spaces = {{"s1", "Work", Icon::mailRead, SpaceTint::none, 0}};
+    model->sidebar.set(std::move(sidebar));
+    // As the window carries the sidebar's spaces to the settings.
+    const auto carry = [&] { settings->update({kSectionsAccount}, model->sidebar->spaces); };
+    carry();
+    const Subscription carried = model->sidebar.subscribe(carry);
+
+    Gtk::Window window;
+    Gtk::Overlay overlay;
+    SpacesSection section(settings, model);
+    std::unique_ptr<TrayHost> host = makeInboxTrayHost(model);
+    host->setContent(&section);
+    overlay.set_child(section);
+    overlay.add_overlay(*host);
+    window.set_default_size(800, 600);
+    window.set_child(overlay);
+    // The window's keys close an open tray on Escape.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [&](guint key, guint, Gdk::ModifierType) {
+            if (key != GDK_KEY_Escape) return false;
+            model->trays.closeTray();
+            return true;
+        },
+        false);
+    window.add_controller(keys);
+    ASSERT_TRUE(presentForInput(window, section));
+    ASSERT_TRUE(section.rows()[0]->iconStop->grab_focus());
+    ASSERT_TRUE(xdotool("key space"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return host->isShowingTray() && host->trayView()->get_height() > 0; }));
+    auto* grid = dynamic_cast<TrayContent&>(*host->trayView()).iconGrid();
+    ASSERT_NE(grid, nullptr);
+    StyledButton& rose = grid->swatches().swatches()[1]->button();
+    ASSERT_EQ(grid->swatches().swatches()[1]->tint(), SpaceTint::rose);
+    ASSERT_TRUE(rose.button().grab_focus());
+    ASSERT_TRUE(xdotool("key space"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return settings->spaces().get()[0].tint == SpaceTint::rose; }));
+    ASSERT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(iterateMainLoopUntil([&] { return !host->isShowingTray(); }));
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
+    EXPECT_EQ(window.get_focus(), section.rows()[0]->iconStop.get());
+
+    // An icon picked by Return closes the tray first, and the change reaches the list while the
+    // control holds the keyboard: it keeps it, named for the new icon.
+    SidebarSnapshot picked = model->sidebar.get();
+    picked.spaces[0].icon = Icon::archive;
+    model->sidebar.set(std::move(picked));
+    ASSERT_TRUE(waitForPaintedFrames(GTK_WIDGET(window.gobj()), 2));
+    EXPECT_EQ(window.get_focus(), section.rows()[0]->iconStop.get());
+    EXPECT_EQ(gtk_test_accessible_check_property(GTK_ACCESSIBLE(section.rows()[0]->iconStop->gobj()),
+                                                 GTK_ACCESSIBLE_PROPERTY_LABEL, "Icon of Work: archive. Change icon"),
+              nullptr);
+
+    window.unset_child();
+    window.destroy();
+    overlay.remove_overlay(*host);
+    host.reset();
 }
 
 TEST_F(SettingsSectionsTest, TheIconControlIsNamedForTheSpaceAndItsIcon) {

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
+
 #include "app/design/control_button.hpp"
 #include "app/design/focus_stop.hpp"
 #include "app/design/styled_button.hpp"
@@ -53,6 +55,18 @@ SpacesSection::SpacesSection(std::shared_ptr<SettingsModel> settings, std::share
 SpacesSection::~SpacesSection() { subscriptions_.clear(); }
 
 void SpacesSection::rebuild() {
+    // The icon controls of the spaces still listed outlive the rebuild: the icon tray gives the
+    // keyboard back to the control it opened from when it closes, and a colour or icon chosen in
+    // it changes the list while it is open, so a remade control would leave nothing holding it.
+    std::map<std::string, std::unique_ptr<Row>> kept;
+    // One holding the keyboard (the tray gave it back before the change arrived) takes it again
+    // once it is back in the list: leaving its row took it off.
+    FocusStop* holding = nullptr;
+    for (auto& row : rows_) {
+        if (row->iconStop->is_focus()) holding = row->iconStop.get();
+        row->line.remove(*row->iconStop);
+        kept[row->spaceID] = std::move(row);
+    }
     while (Gtk::Widget* child = get_first_child()) remove(*child);
     rows_.clear();
     empty_.reset();
@@ -72,16 +86,25 @@ void SpacesSection::rebuild() {
         row->line.set_margin_top(8);
         row->line.set_margin_bottom(8);
 
-        // The stop takes the keys and the button the click; both open or close the icon tray.
-        const auto toggleIconTray = [weakInbox, id = space.id] {
-            if (const auto inbox = weakInbox.lock()) withoutAnimation([&] { inbox->trays.toggleTray(spaceIconTray(id)); });
-        };
-        row->icon = std::make_unique<StyledButton>(IconButtonStyle{space.icon, 20, 28, false, true}, space.name);
-        row->icon->signalClicked().connect(toggleIconTray);
-        row->iconStop = std::make_unique<FocusStop>(8, false, toggleIconTray);
-        row->iconStop->setChild(row->icon.get());
-        row->iconStop->set_valign(Gtk::Align::START);
-        row->iconStop->set_tooltip_text(kChangeIcon);
+        const IconButtonStyle iconStyle{space.icon, 20, 28, false, true};
+        if (const auto before = kept.find(space.id); before != kept.end()) {
+            row->icon = std::move(before->second->icon);
+            row->iconStop = std::move(before->second->iconStop);
+            row->icon->setStyle(iconStyle);
+            gtk_accessible_update_property(GTK_ACCESSIBLE(row->icon->button().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                           space.name.c_str(), -1);
+        } else {
+            // The stop takes the keys and the button the click; both open or close the icon tray.
+            const auto toggleIconTray = [weakInbox, id = space.id] {
+                if (const auto inbox = weakInbox.lock()) withoutAnimation([&] { inbox->trays.toggleTray(spaceIconTray(id)); });
+            };
+            row->icon = std::make_unique<StyledButton>(iconStyle, space.name);
+            row->icon->signalClicked().connect(toggleIconTray);
+            row->iconStop = std::make_unique<FocusStop>(8, false, toggleIconTray);
+            row->iconStop->setChild(row->icon.get());
+            row->iconStop->set_valign(Gtk::Align::START);
+            row->iconStop->set_tooltip_text(kChangeIcon);
+        }
         const std::string spoken = "Icon of " + space.name + ": " + title(space.icon) + ". " + kChangeIcon;
         gtk_accessible_update_property(GTK_ACCESSIBLE(row->iconStop->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                        spoken.c_str(), -1);
@@ -135,6 +158,9 @@ void SpacesSection::rebuild() {
                                        GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Opens the space tray", -1);
         trayTrigger(*newSpace_, spaceEditorTray(std::nullopt));
         append(*newSpace_);
+    }
+    for (const auto& row : rows_) {
+        if (row->iconStop.get() == holding) (void)row->iconStop->grab_focus();
     }
 }
 

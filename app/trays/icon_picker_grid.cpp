@@ -41,6 +41,9 @@ class IconPickerCell::Face : public Gtk::Widget {
 public:
     explicit Face(Icon icon) : Glib::ObjectBase("VelmoIconPickerFace"), symbol_(Symbol{icon}, iconSize, false) {
         symbol_.set_parent(*this);
+        // A screen reader entering the cell's button meets the face next: it says the icon too,
+        // rather than the toolkit's class name.
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, title(icon).c_str(), -1);
         gtk_accessible_update_state(GTK_ACCESSIBLE(symbol_.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     }
     ~Face() override { symbol_.unparent(); }

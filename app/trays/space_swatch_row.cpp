@@ -37,7 +37,12 @@ void appendCircleOutline(GtkSnapshot* snapshot, double diameter, double centre, 
 
 class SpaceSwatch::Dot : public Gtk::Widget {
 public:
-    explicit Dot(SpaceTint tint) : Glib::ObjectBase("VelmoSpaceSwatchDot"), tint_(tint) {}
+    // Named for its colour, as its button is: a screen reader entering the button meets the dot
+    // next, and would hear the toolkit's class name.
+    explicit Dot(SpaceTint tint) : Glib::ObjectBase("VelmoSpaceSwatchDot"), tint_(tint) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       std::string(title(tint)).c_str(), -1);
+    }
 
     void setChosen(bool chosen) {
         chosen_ = chosen;

@@ -33,8 +33,9 @@
  *       "unnamed", the window, the role, the name and the extents, for a control (a role a person
  *       acts on, a list or a scroll bar, or any node that takes the keyboard) whose name is empty
  *       or the toolkit's class name, and for a node named by its class over exactly the area of a
- *       control inside it (a drawn wrapper, met first); a shown scroller's bars count
- *       while hidden too; "duplicate", the window, the role, the name
+ *       control inside it (a drawn wrapper, met first) or of the button it lies in (a drawn face,
+ *       met next); a shown scroller's bars count while hidden too; "duplicate", the window, the
+ *       role, the name
  *       and the count, for two or more shown controls of one window with the same role and name.
  *       Nothing when all are told apart.
  *
@@ -728,7 +729,17 @@ static void audit_control(const Node* node, Audit* audit) {
     g_free(name);
 }
 
-static void audit_node(Node* node, Audit* audit) {
+/* Controls whose drawn content is ours: a scroll bar's own range is the toolkit's. */
+static const char* const FACED_ROLES[] = {"push button", "toggle button", "check box", "radio button", NULL};
+
+/* A node named by its class drawn over exactly the area of the button it lies in (the face a
+ * styled button draws): a screen reader entering the button meets it and hears the class. */
+static gboolean faces_control(const Node* node, const Node* control) {
+    return control != NULL && role_in(control->role, FACED_ROLES) && node->window_box != NULL &&
+           control->window_box != NULL && strcmp(node->window_box, control->window_box) == 0;
+}
+
+static void audit_node(Node* node, const Node* control, Audit* audit) {
     /* What is not drawn is not met, and neither is anything inside it. GTK 4.8 gives only windows
      * the showing state: a hidden widget lacks the visible one, and one left out of the layout (a
      * page of a stack not shown) has no size. A shown scroller's bar is the exception: hidden while
@@ -739,11 +750,12 @@ static void audit_node(Node* node, Audit* audit) {
     }
     if (is_control(node)) {
         audit_control(node, audit);
-    } else if (made_up_name(node->name) && wraps_control(node)) {
+    } else if (made_up_name(node->name) && (wraps_control(node) || faces_control(node, control))) {
         g_string_append_printf(audit->out, "unnamed\t%s\t%s\t%s\t%s\n", audit->window, node->role, node->name,
                                node->window_box);
     }
-    for (guint i = 0; i < node->children->len; ++i) audit_node(g_ptr_array_index(node->children, i), audit);
+    const Node* within = is_control(node) ? node : control;
+    for (guint i = 0; i < node->children->len; ++i) audit_node(g_ptr_array_index(node->children, i), within, audit);
 }
 
 static void audit_application(Node* root, GString* out) {
@@ -752,7 +764,7 @@ static void audit_application(Node* root, GString* out) {
         char* window_name = clean(window->name);
         Audit audit = {out, window_name, g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL),
                        g_ptr_array_new_with_free_func(g_free)};
-        audit_node(window, &audit);
+        audit_node(window, NULL, &audit);
         for (guint k = 0; k < audit.order->len; ++k) {
             const char* key = g_ptr_array_index(audit.order, k);
             const guint count = GPOINTER_TO_UINT(g_hash_table_lookup(audit.counts, key));

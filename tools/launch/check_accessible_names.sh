@@ -8,8 +8,8 @@
 #   card and each step of the tour;
 #   the practice mailbox: the main window with its list, sidebar and an open thread, a reply and a
 #   forward, a new mail, the search with its suggestions, the command palette, the quick switch,
-#   Today, To-dos with the new to-do tray, a to-do's pane and its note, and every settings section;
-#   a mail shown as a web page (the practice newsletter);
+#   Today, To-dos with the new to-do tray, a to-do's pane and its note, every settings section and
+#   a space's icon tray; a mail shown as a web page (the practice newsletter);
 #   the practice mailbox in full: Settings ▸ Accounts with each account's Gmail labels;
 #   a fake account's label merge tray, whose scroll bars never show (every shown scroller's
 #   hidden bars are counted, in every view);
@@ -107,6 +107,18 @@ audit_view "to-do note"
 xdotool key Escape Escape
 
 read_each_settings_section audit_view
+# A space's icon tray (Settings ▸ Spaces, the space's icon): each icon and colour is named, inside
+# its button too, and one colour is told as the chosen one.
+press "push button" "Spaces"
+expect "the settings show Spaces" shown "$(wait_for shown role_named heading "Spaces")"
+press "push button" "Icon of Work: mailbox. Change icon"
+expect "the icon opens its tray" shown "$(wait_for shown role_named panel "Icon colour")"
+audit_view "space icon tray"
+chosen=$(for colour in None Rose Mocha Ochre Olive Sage Slate Plum Graphite; do
+  [[ " $(states_of "push button" "$colour") " == *" selected "* ]] && echo "$colour"
+done)
+expect "one colour is told as chosen" 1 "$(grep -c . <<<"$chosen")"
+xdotool key Escape
 stop_velmo
 
 # A mail shown as a web page: the page is named as a reader meets it.

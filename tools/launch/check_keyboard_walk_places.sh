@@ -13,7 +13,8 @@
 # kind the section has, the keyboard staying on it: Space turns a switch and a chip (their checked
 # state over the bus, and the defaults file where it keeps them), Return presses a button (an
 # account's label check, a signature's header, which opens its editor, a space's icon, whose tray
-# picks by the arrows and Return), and in Appearance Tab meets the chosen theme and Up chooses the
+# picks by the arrows and Return, and after Space on a colour gives the keyboard back on Escape;
+# Privacy's "Choose folder…", whose chooser gives it the keyboard back on Escape), and in Appearance Tab meets the chosen theme and Up chooses the
 # one above; Down moves to the next section, and Escape gives the keyboard back to where it was in
 # the mail.
 # Usage: run_under_xvfb dbus-run-session -- check_keyboard_walk_places.sh path/to/velmo
@@ -82,6 +83,11 @@ press_keeps() {  # section, role<TAB>name, key, role<TAB>name prefix holding the
   expect "after $3 on ${2#*$'\t'} the keyboard is on ${4:-the button}" yes "$(wait_for yes holder_is "${4:-$2}")"
 }
 
+# "open" while a window of the application's other than its main one shows (a chooser).
+chooser_shown() {
+  [[ $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vc "^$window\$") -gt 0 ]] && echo open || echo closed
+}
+
 # Today, with two to-dos made from the keyboard: the new one's row takes the keyboard.
 expect "Ctrl+T shows Today" shown "$(press_until "push button" "New to-do" ctrl+t)"
 for title in 'Call Bob' 'Pay rent'; do
@@ -143,8 +149,30 @@ for section in Accounts Spaces Privacy Notifications Signature 'Writing help' Sh
       expect "Right and Return in the icon tray give the keyboard back to the icon's button" yes \
         "$(wait_for yes holder_is $'push button\tIcon of Work: ')"
       expect "which shows the next icon" yes "$([[ "$(holder | cut -f2)" != *mailbox* ]] && echo yes || echo no)"
+      # Space on a colour changes the space while the tray stays open; Escape then gives the
+      # keyboard back to the icon's button all the same.
+      xdotool key Return
+      expect "Return opens the icon tray again" yes "$(wait_for yes holder_is $'text\tIcon name')"
+      expect "Tab reaches the colour Rose" reached "$(until_holder Tab $'push button\tRose' 40)"
+      xdotool key space
+      expect "Space chooses Rose" held "$(wait_state "push button" Rose selected)"
+      xdotool key Escape
+      expect "Escape gives the keyboard back to the icon's button" yes \
+        "$(wait_for yes holder_is $'push button\tIcon of Work: ')"
       ;;
-    Privacy) toggles Privacy 'Load remote images' true settings.device loadsRemoteImages ;;
+    Privacy)
+      toggles Privacy 'Load remote images' true settings.device loadsRemoteImages
+      # "Choose folder…" opens the desktop's folder chooser (the toolkit's own on this bus, which
+      # has no portal), a window of its own; Escape in it gives the keyboard back to the button.
+      expect "Tab reaches Choose folder… in Privacy" reached \
+        "$(until_holder Tab $'push button\tChoose folder…' 80)"
+      xdotool key Return
+      expect "Return opens the folder chooser" open "$(wait_for open chooser_shown)"
+      xdotool key Escape
+      expect "Escape closes it" closed "$(wait_for closed chooser_shown)"
+      expect "and gives the keyboard back to Choose folder…" yes \
+        "$(wait_for yes holder_is $'push button\tChoose folder…')"
+      ;;
     Notifications)
       toggles Notifications Sound true notifications.settings playsSound
       toggles Notifications 'Must see in Work' false

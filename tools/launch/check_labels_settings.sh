@@ -7,7 +7,8 @@
 #   put the third label first, and the list's sort then reads "Your order";
 #   each account's sort picker opens a menu of its own, next to itself: under the first one, above
 #   the second (which stands too near the window's foot for a menu under it), each ticking the sort
-#   it shows.
+#   it shows; the first one by the keyboard alone opens, moves from sort to sort, picks with Return
+#   and closes with Escape, the keyboard back on it.
 # Usage: run_under_xvfb dbus-run-session -- check_labels_settings.sh path/to/velmo
 set -uo pipefail
 source "$(dirname "$0")/window_check.sh"
@@ -108,6 +109,30 @@ for n in 1 2; do
   xdotool key Escape
   expect "Escape closes menu $n" closed "$(wait_for closed closed)"
 done
+
+# The first sort picker by the keyboard alone: Tab reaches it, Space opens its menu on its first
+# sort, the arrows move the keyboard from sort to sort (what a screen reader names), Return picks
+# one and gives the keyboard back to the picker, which Return opens again and Escape closes.
+source "$here/walk_steps.sh"
+holder_is() { [[ "$(holder | cut -f1,2)" == "$1"* ]] && echo yes || echo no; }
+expect "Tab reaches the first sort picker" reached \
+  "$(until_holder Tab $'push button\tSort labels by Your order' 80)"
+xdotool key space
+expect "Space opens its menu on its first sort" yes "$(wait_for yes holder_is $'menu item\tThreads')"
+xdotool key Down
+expect "Down moves to Name" yes "$(wait_for yes holder_is $'menu item\tName')"
+xdotool key Down
+expect "Down moves to Last activity" yes "$(wait_for yes holder_is $'menu item\tLast activity')"
+xdotool key Return
+expect "Return picks it and closes the menu" closed "$(wait_for closed closed)"
+expect "the keyboard is back on the picker, which reads the sort picked" yes \
+  "$(wait_for yes holder_is $'push button\tSort labels by Last activity')"
+xdotool key Return
+expect "Return opens the menu again" yes "$(wait_for yes holder_is $'menu item\tThreads')"
+xdotool key Escape
+expect "Escape closes it" closed "$(wait_for closed closed)"
+expect "and gives the keyboard back to the picker" yes \
+  "$(wait_for yes holder_is $'push button\tSort labels by Last activity')"
 
 stop_velmo
 finish
