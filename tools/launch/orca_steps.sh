@@ -5,7 +5,8 @@
 #                          so that it hears the window's first focus
 #   stop_orca              ends it (the check's exit trap should call it too)
 #   wait_orca_knows NAME   waits until Orca has met the application of that name (velmo) on the
-#                          bus; events of an application it has not met yet it drops unspoken
+#                          bus; events of an application it has not met yet it drops unspoken;
+#                          a failure if Orca started after its window was already active
 #   orca_mark              later waits look only at what is spoken from here on
 #   wait_spoken TEXT [S]   waits up to S seconds (20) until a spoken line since the mark holds
 #                          TEXT; prints "spoken" or "silent"
@@ -79,6 +80,9 @@ wait_orca_knows() {  # application name
     [[ $SECONDS -ge $deadline ]] && { echo "FAIL: Orca never met $1"; failures=$((failures + 1)); return; }
     sleep 0.2
   done
+  # An Orca that starts beside an active window takes the bare window as its focus, and the key
+  # echo of such an Orca, late on a loaded machine, adopts unspoken a focus the key has just moved.
+  expect "Orca listened before $1's window was active" 0 "$(grep -c "(reason=Launching.)" "$orca_debug")"
 }
 
 # The texts Orca spoke, one a line ("SPEECH OUTPUT: 'Velmo frame.'" reads "Velmo frame."). A text
