@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/gtk/widget_bounds_fixture.hpp"
+#include "app/gtk/widget_type_fixture.hpp"
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/design/token_colors.hpp"
@@ -669,5 +670,22 @@ TEST_F(CommandPaletteHostTest, AQueryChangingTheListUnderARestingPointerDrawsOnl
     g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", TRUE, nullptr);
 }
 
+
+// A screen reader entering a row's button hears the button's name; the face it draws says nothing
+// more, and was met next under its class name.
+TEST(PaletteRowFace, IsHiddenAndTheButtonKeepsItsNameAndHighlight) {
+    expectInAccessibleProcess([] {
+        PaletteRow row([] {}, [](Point) {});
+        const PaletteCommand command{.id = "archive", .title = "Archive", .detail = "Thread", .key = "E",
+                                     .isCurrent = true};
+        row.show(command, true);
+        GtkWidget* button = GTK_WIDGET(row.button().button().gobj());
+        char* selected = gtk_test_accessible_check_state(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_SELECTED, TRUE);
+        const bool highlighted = selected == nullptr;
+        g_free(selected);
+        return isUnheard(firstOfType(row, "gtkmm__CustomObject_VelmoPaletteRowFace")) &&
+               isNamed(button, command.accessibilityLabel().c_str()) && highlighted;
+    });
+}
 }  // namespace
 }  // namespace velmo

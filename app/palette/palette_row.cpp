@@ -54,6 +54,9 @@ void placePaletteRowPart(Gtk::Widget& widget, int x, int width, int height) {
 class PaletteRow::Face : public Gtk::Widget {
 public:
     Face() : Glib::ObjectBase("VelmoPaletteRowFace") {
+        // The row's button says the title, detail, "current" and key itself: a screen reader
+        // entering it would otherwise meet the face and hear the toolkit's class name.
+        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
         title_ = makeText(13);
         detail_ = makeText(12);
         current_ = makeText(12);

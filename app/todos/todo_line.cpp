@@ -30,6 +30,8 @@ TodoLine::TodoLine(const std::shared_ptr<InboxModel>& inbox, std::optional<Threa
 
     checkIcon_ = std::make_unique<SymbolView>(Icon::todo, kTodoLineIconSide, false);
     checkIcon_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textTertiary));
+    // The button is named "Mark to-do done"; the mark it draws says nothing more.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(checkIcon_->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     done_ = std::make_unique<StyledButton>(bare, *checkIcon_);
     done_->button().set_focusable(false);
     done_->button().set_focus_on_click(false);

@@ -142,6 +142,8 @@ TodoPaneSteps::StepRow::StepRow(const Todo& step, std::weak_ptr<TodoListModel> t
     checkIcon_ = std::make_unique<SymbolView>(Icon::todo, kStepIconSide, stepIsDone(step));
     checkIcon_->add_css_class(GtkTokenSheet::foregroundClass(ColorToken::textSecondary));
     checkIcon_->set_size_request(kStepCheckWidth, kStepMinimumHeight);
+    // The check's button is named for what it does; the mark it draws says nothing more.
+    hideStepPart(*checkIcon_);
     check_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::small, 0}, *checkIcon_);
     check_->button().set_focusable(false);
     check_->button().set_focus_on_click(false);

@@ -147,6 +147,8 @@ TodoRowView::TodoRowView(std::weak_ptr<InboxModel> inbox, TodoContextMenu* menu)
 
     checkIcon_ = std::make_unique<SymbolView>(Icon::todo, kTodoCheckIcon, false);
     paintTodoText(*checkIcon_, ColorToken::textSecondary);
+    // The check's button is named for what it does; the mark it draws says nothing more.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(checkIcon_->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
     checkIcon_->set_size_request(kTodoCheckSide, kTodoCheckSide);
     check_ = std::make_unique<StyledButton>(BareButtonStyle{std::nullopt, PressSize::small, 0}, *checkIcon_);
     check_->button().set_focusable(false);

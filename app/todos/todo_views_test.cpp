@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gtk/widget_bounds_fixture.hpp"
+#include "app/gtk/widget_type_fixture.hpp"
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/todos/todo_context_menu.hpp"
@@ -433,5 +435,17 @@ TEST_F(TodoViewsTest, TheSidebarSelectsTheShownPlaceAndDotsTodayWhenCompact) {
     EXPECT_FALSE(sidebar.todoRow(TodoPlace::todos).isDropHighlighted());
 }
 
+
+// A check's button is named for what it does; the mark drawn over the whole button says nothing
+// more, and a screen reader entering the button met it next under its class name.
+TEST_F(TodoViewsTest, TheCheckMarksAreHiddenInsideTheirNamedButtons) {
+    expectInAccessibleProcess([this] {
+        TodoRowView row(model, nullptr);
+        TodoLine line(model, std::nullopt);
+        GtkWidget* done = GTK_WIDGET(line.doneButton().button().gobj());
+        return isUnheard(firstOfType(row.check(), "gtkmm__CustomObject_VelmoSymbolView")) &&
+               isUnheard(firstOfType(done, "gtkmm__CustomObject_VelmoSymbolView")) && isNamed(done, "Mark to-do done");
+    });
+}
 }  // namespace
 }  // namespace velmo

@@ -47,6 +47,9 @@ class TrayOptionRow::Parts : public Gtk::Widget {
 public:
     Parts(const InboxTrayOption& option, double radius, bool showsReturnHint, const NumberFormatter& numbers)
         : Glib::ObjectBase("VelmoTrayOptionParts"), radius_(radius), title_(option.title) {
+        // The row's button says every part (title, detail, count, "current"): heard again, the
+        // parts would come under the toolkit's class name.
+        gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
         set_hexpand(true);
         tray_rows::styleRowText(title_, TextStyle::rowSubject, ColorToken::textPrimary);
         // Each text of an option row keeps to one line.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/gtk/widget_bounds_fixture.hpp"
+#include "app/gtk/widget_type_fixture.hpp"
+#include "app/design/accessibility_fixture.hpp"
 #include "app/design/key_hint.hpp"
 #include "app/design/styled_button.hpp"
 #include "app/gtk/frame_animator.hpp"
@@ -124,5 +126,16 @@ TEST_F(TrayOptionRowTest, OnlyTheRoundedRowTakesThePointer) {
     EXPECT_NE(row.pick(196, 18, Gtk::PickFlags::DEFAULT), nullptr);
 }
 
+
+// The button says every part (title, detail, count, "current"); a screen reader entering it met
+// the parts' face next, under its class name.
+TEST(TrayOptionRowParts, AreHiddenAndTheButtonKeepsItsName) {
+    expectInAccessibleProcess([] {
+        const NumberFormatter numbers = NumberFormatter::integer(*Locale::named("en_US"));
+        TrayOptionRow row({"a", "Ann", "ann@example.com", 3, true}, true, 18, true, {}, {}, numbers);
+        return isUnheard(firstOfType(row, "gtkmm__CustomObject_VelmoTrayOptionParts")) &&
+               isNamed(GTK_WIDGET(row.button().button().gobj()), "Ann, ann@example.com, 3 unread, current");
+    });
+}
 }  // namespace
 }  // namespace velmo
