@@ -233,6 +233,8 @@ EarlierLine::EarlierLine(std::string title, std::function<void()> action)
     button_->set_hexpand(true);
     cardAccessibleName(button_->button(), title);
     cardAccessibleHint(button_->button(), MessageCardRule::earlierLineHint);
+    // A click leaves the keyboard where it was; from the keyboard, the column hands it on.
+    button_->button().set_focus_on_click(false);
     button_->signalClicked().connect([this] {
         // The line goes away with the change; nothing of it is touched afterwards.
         const auto action = action_;
@@ -341,6 +343,7 @@ FoldedMessage::FoldedMessage(const ThreadMessage& message, const ThreadWording& 
     button_->set_hexpand(true);
     cardAccessibleName(button_->button(), label_);
     cardAccessibleHint(button_->button(), MessageCardRule::foldedCardHint);
+    button_->button().set_focus_on_click(false);
     // One element to assistive technologies: the label already reads every part.
     cardHidden(line_, true);
     button_->signalClicked().connect([this] {

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/design/text_fonts.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/reading/detail/unheard.hpp"
 #include "ui/design/gtk_token_sheet.hpp"
 #include "ui/design/text_style.hpp"
@@ -251,9 +254,15 @@ void ThreadColumn::refreshItems() {
         if (makeCard_) card = makeCard_(item, *pane_, wording, hoveredLink_);
         next.push_back(std::make_unique<ThreadItemCell>(item, std::move(card), tracker_));
     }
-    // Cells no longer shown leave, and take their spans with them.
-    for (auto& cell : cells_) {
-        if (cell) stack_.remove(*cell);
+    // Cells no longer shown leave, and take their spans with them. The keyboard in one of them
+    // goes to the card that takes its place: left to GTK, it would move a frame later to the
+    // first control it finds, the thread's heading.
+    std::optional<std::pair<std::size_t, std::string>> focused;
+    for (std::size_t index = 0; index < cells_.size(); ++index) {
+        auto& cell = cells_[index];
+        if (!cell) continue;
+        if (!focused && dropFocusWithin(*cell)) focused.emplace(index, cell->id());
+        stack_.remove(*cell);
     }
     cells_.clear();
     Gtk::Widget* previous = &header_;
@@ -263,6 +272,28 @@ void ThreadColumn::refreshItems() {
         previous = cell.get();
     }
     cells_ = std::move(next);
+    if (focused) focusReplacement(focused->first, focused->second);
+}
+
+void ThreadColumn::focusReplacement(std::size_t index, const std::string& id) {
+    if (cells_.empty()) return;
+    // The same message opened or redrawn, else what came in at its place: the first message the
+    // earlier line stood for.
+    const auto same = std::find_if(cells_.begin(), cells_.end(), [&id](const auto& cell) { return cell->id() == id; });
+    ThreadItemCell& target = same != cells_.end() ? **same : *cells_[std::min(index, cells_.size() - 1)];
+    // Once the card has been laid out: a sender's header chooses there which of its two forms it
+    // draws, and hides the other from the keyboard. A tick comes before its frame's layout, so the
+    // second tick follows the first layout.
+    auto ticks = std::make_shared<int>(0);
+    target.add_tick_callback([&target, ticks](const Glib::RefPtr<Gdk::FrameClock>&) {
+        if (++*ticks < 2) return true;
+        // A keyboard that went somewhere meanwhile stays there.
+        GtkRoot* root = gtk_widget_get_root(target.gobj());
+        if (root != nullptr && gtk_root_get_focus(root) == nullptr) {
+            (void)target.child_focus(Gtk::DirectionType::TAB_FORWARD);
+        }
+        return false;
+    });
 }
 
 void ThreadColumn::reportSpans(Gtk::Widget& area) {

@@ -2,6 +2,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -131,6 +132,8 @@ public:
 private:
     void showHeading(const ThreadColumnHeading& heading);
     void refreshItems();
+    // Gives the keyboard, taken off the cell that was at `index` with item `id`, to its replacement.
+    void focusReplacement(std::size_t index, const std::string& id);
 
     std::shared_ptr<InboxModel> inbox_;
     std::shared_ptr<ThreadPaneModel> pane_;

@@ -12,13 +12,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/design/accessibility_fixture.hpp"
 #include "app/design/brand_views.hpp"
 #include "app/design/key_hint.hpp"
+#include "app/gtk/focus_handoff.hpp"
 #include "app/gtk/main_loop_fixture.hpp"
 #include "app/reading/after_frame_scheduler.hpp"
+#include "app/reading/message_cards.hpp"
 #include "app/reading/open_thread.hpp"
 #include "app/reading/thread_column.hpp"
 #include "app/reading/thread_empty_state.hpp"
@@ -422,6 +425,87 @@ TEST_F(ThreadPaneTest, FocusInTheScrollAreaStaysInThePaneAsThreadsChangeAndGoesW
     EXPECT_EQ(window.get_focus(), nullptr);
     EXPECT_EQ(complaints.count(), 0);
     window.remove_tick_callback(ticks);
+}
+
+// The earlier line and folded cards are the real ones; an open message is a button named by its id.
+std::unique_ptr<Gtk::Widget> buttonCard(const ThreadItem& item, ThreadPaneModel& pane, const ThreadWording& wording,
+                                        Observable<std::optional<LinkTarget>>& hoveredLink) {
+    if (const auto* open = std::get_if<ThreadItem::Open>(&item.value)) {
+        return std::make_unique<Gtk::Button>(open->message.id);
+    }
+    return messageCards(nullptr)(item, pane, wording, hoveredLink);
+}
+
+Gtk::Button* buttonIn(Gtk::Widget& widget) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) return button;
+    for (Gtk::Widget* child = widget.get_first_child(); child != nullptr; child = child->get_next_sibling()) {
+        if (auto* found = buttonIn(*child)) return found;
+    }
+    return nullptr;
+}
+
+// The earlier line and a folded card are replaced by what they reveal while they hold the keyboard;
+// GTK would move it a frame later to the first control it finds, the thread's heading.
+TEST_F(ThreadPaneTest, TheKeyboardOnARevealingLineGoesToTheFirstMessageItRevealsAndAClickLeavesItWhereItWas) {
+    struct Case {
+        const char* name;
+        int messages;      // 4 shows the earlier line for three, 2 folds the first message
+        bool fromKeyboard;  // the line holds the keyboard, else the list does and the pointer clicks
+        const char* focusAfter;
+    };
+    for (const Case& step : {Case{"earlier line", 4, true, "m1"}, Case{"folded card", 2, true, "m1"},
+                             Case{"earlier line clicked", 4, false, "List"}}) {
+        SCOPED_TRACE(step.name);
+        ToolkitComplaints complaints;
+        Gtk::Box row(Gtk::Orientation::HORIZONTAL, 0);
+        Gtk::Button list("List");  // stands in for the thread list
+        row.append(list);
+        pane = std::make_unique<ThreadPane>(model, std::nullopt, buttonCard);
+        row.append(*pane);
+        present(row);
+        int frames = 0;
+        const guint ticks = window.add_tick_callback([&frames](const Glib::RefPtr<Gdk::FrameClock>&) {
+            ++frames;
+            return true;
+        });
+        const auto waitTwoFrames = [&] {
+            const int from = frames;
+            ASSERT_TRUE(iterateMainLoopUntil([&] { return frames >= from + 2; }));
+        };
+
+        openAndWait("t" + std::to_string(step.messages) + (step.fromKeyboard ? "k" : "p"));
+        std::vector<ThreadMessage> messages;
+        for (int index = 1; index <= step.messages; ++index) messages.push_back(message("m" + std::to_string(index)));
+        auto& threadPane = *model->threadPane;
+        threadPane.messages.set(messages);
+        threadPane.items.set(ThreadFoldingRule::items(messages, threadPane.folding.get()));
+        waitTwoFrames();
+        auto& cells = pane->openThread()->column().cells();
+        ASSERT_FALSE(cells.empty());
+        ASSERT_EQ(std::get_if<ThreadItem::Open>(&cells.front()->item().value), nullptr);
+        Gtk::Button* line = buttonIn(*cells.front());
+        ASSERT_NE(line, nullptr);
+        window.set_focus_visible(step.fromKeyboard);
+        ASSERT_TRUE(step.fromKeyboard ? line->grab_focus() : list.grab_focus());
+        // Space on a button activates it, which clicks it once its press has shown.
+        if (step.fromKeyboard) line->activate();
+        else g_signal_emit_by_name(line->gobj(), "clicked");
+        ASSERT_TRUE(iterateMainLoopUntil(
+            [&] { return std::get_if<ThreadItem::Open>(&cells.front()->item().value) != nullptr; }));
+        // Somewhere once the cards are laid out, and still there after GTK's own move.
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return rootFocus(&window) != nullptr; }));
+        waitTwoFrames();
+
+        auto* focus = dynamic_cast<Gtk::Button*>(rootFocus(&window));
+        ASSERT_NE(focus, nullptr) << G_OBJECT_TYPE_NAME(window.get_focus()->gobj());
+        EXPECT_EQ(focus->get_label().raw(), step.focusAfter);
+        EXPECT_EQ(window.get_focus_visible(), step.fromKeyboard);
+        EXPECT_EQ(complaints.count(), 0);
+        window.remove_tick_callback(ticks);
+        window.unset_child();
+        pane.reset();
+        main.runUntilNoWork();
+    }
 }
 
 TEST(ThreadEmptyState, ShowsTheWordmarkAndTheKeysToMoveOpenSwitchStacksAndWrite) {
