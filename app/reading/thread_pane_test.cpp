@@ -80,6 +80,25 @@ protected:
         window.present();
         ASSERT_TRUE(iterateMainLoopUntil([&] { return pane->get_mapped() && pane->get_width() > 0; }));
     }
+    // The pane beside `list`, a button standing in for the thread list, in `row`, with the window's
+    // frames counted from then on (ended by stopCountingFrames).
+    void presentBesideAList(Gtk::Box& row, Gtk::Button& list, ThreadCardMaker cards) {
+        row.append(list);
+        pane = std::make_unique<ThreadPane>(model, std::nullopt, std::move(cards));
+        row.append(*pane);
+        present(row);
+        frames = 0;
+        ticks = window.add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
+            ++frames;
+            return true;
+        });
+    }
+    void stopCountingFrames() { window.remove_tick_callback(ticks); }
+    // GTK moves the focus of a removed widget after a frame's paint: two frames later it has.
+    void waitTwoFrames() {
+        const int from = frames;
+        ASSERT_TRUE(iterateMainLoopUntil([&] { return frames >= from + 2; }));
+    }
     // Opens the thread the way a selection does, and waits for the pane to show it.
     void openAndWait(const std::string& id) {
         model->openThread.set(summary(id));
@@ -110,6 +129,8 @@ protected:
     std::shared_ptr<InboxModel> model = makeModel();
     Gtk::Window window;
     std::unique_ptr<ThreadPane> pane;
+    int frames = 0;
+    guint ticks = 0;
 };
 
 // Each step changes one value the header is read from, so a value the header does not follow
@@ -376,22 +397,8 @@ Gtk::Label* selectableLabelIn(Gtk::Widget& widget) {
 TEST_F(ThreadPaneTest, FocusInTheScrollAreaStaysInThePaneAsThreadsChangeAndGoesWhenTheThreadCloses) {
     ToolkitComplaints complaints;
     Gtk::Box row(Gtk::Orientation::HORIZONTAL, 0);
-    Gtk::Button list;  // stands in for the thread list, the window's first focusable widget
-    list.set_label("List");
-    row.append(list);
-    pane = std::make_unique<ThreadPane>(model, std::nullopt, selectableCard);
-    row.append(*pane);
-    present(row);
-    int frames = 0;
-    const guint ticks = window.add_tick_callback([&frames](const Glib::RefPtr<Gdk::FrameClock>&) {
-        ++frames;
-        return true;
-    });
-    // GTK moves the focus of a removed widget after a frame's paint: two frames later it has.
-    const auto waitTwoFrames = [&] {
-        const int from = frames;
-        ASSERT_TRUE(iterateMainLoopUntil([&] { return frames >= from + 2; }));
-    };
+    Gtk::Button list("List");  // the window's first focusable widget
+    presentBesideAList(row, list, selectableCard);
     const auto focusIsInside = [&](Gtk::Widget& area) {
         auto* focus = window.get_focus();
         return focus != nullptr && (focus == &area || focus->is_ancestor(area));
@@ -424,7 +431,7 @@ TEST_F(ThreadPaneTest, FocusInTheScrollAreaStaysInThePaneAsThreadsChangeAndGoesW
     waitTwoFrames();
     EXPECT_EQ(window.get_focus(), nullptr);
     EXPECT_EQ(complaints.count(), 0);
-    window.remove_tick_callback(ticks);
+    stopCountingFrames();
 }
 
 // The earlier line and folded cards are the real ones; an open message is a button named by its id.
@@ -458,20 +465,8 @@ TEST_F(ThreadPaneTest, TheKeyboardOnARevealingLineGoesToTheFirstMessageItReveals
         SCOPED_TRACE(step.name);
         ToolkitComplaints complaints;
         Gtk::Box row(Gtk::Orientation::HORIZONTAL, 0);
-        Gtk::Button list("List");  // stands in for the thread list
-        row.append(list);
-        pane = std::make_unique<ThreadPane>(model, std::nullopt, buttonCard);
-        row.append(*pane);
-        present(row);
-        int frames = 0;
-        const guint ticks = window.add_tick_callback([&frames](const Glib::RefPtr<Gdk::FrameClock>&) {
-            ++frames;
-            return true;
-        });
-        const auto waitTwoFrames = [&] {
-            const int from = frames;
-            ASSERT_TRUE(iterateMainLoopUntil([&] { return frames >= from + 2; }));
-        };
+        Gtk::Button list("List");
+        presentBesideAList(row, list, buttonCard);
 
         openAndWait("t" + std::to_string(step.messages) + (step.fromKeyboard ? "k" : "p"));
         std::vector<ThreadMessage> messages;
@@ -501,7 +496,7 @@ TEST_F(ThreadPaneTest, TheKeyboardOnARevealingLineGoesToTheFirstMessageItReveals
         EXPECT_EQ(focus->get_label().raw(), step.focusAfter);
         EXPECT_EQ(window.get_focus_visible(), step.fromKeyboard);
         EXPECT_EQ(complaints.count(), 0);
-        window.remove_tick_callback(ticks);
+        stopCountingFrames();
         window.unset_child();
         pane.reset();
         main.runUntilNoWork();

@@ -13,14 +13,6 @@ source "$(dirname "$0")/endtoend_session.sh"
 source "$here/orca_steps.sh"
 trap 'stop_velmo; stop_orca; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; rm -rf "$home"' EXIT
 
-card() {  # title of the next card, digits pressed on this one...
-  local title=$1
-  shift
-  for digit in "$@"; do xdotool key "$digit"; done
-  orca_mark
-  xdotool key Return
-  expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title dialog")"
-}
 accounts() { sql "SELECT count(*) FROM account WHERE email = 'ann@example.com'"; }
 
 start_orca

@@ -117,14 +117,6 @@ orca_mark
 xdotool key Escape
 expect "Escape in the film speaks the welcome card's title" spoken "$(wait_spoken "Welcome to Velmo dialog")"
 expect "and its main button has the keyboard" spoken "$(wait_spoken "Next push button")"
-card() {  # title of the next card, digits pressed on this one...
-  local title=$1
-  shift
-  for digit in "$@"; do xdotool key "$digit"; done
-  orca_mark
-  xdotool key Return
-  expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title dialog")"
-}
 said() {  # what, exact line: waits until Orca says that line since the mark
   local deadline=$((SECONDS + 20)) got=silent
   while [[ $SECONDS -lt $deadline ]]; do

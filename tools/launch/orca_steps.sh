@@ -106,3 +106,14 @@ wait_spoken() {  # text, seconds
     sleep 0.2
   done
 }
+
+# A first-run card: the digits pressed on it, then Return, and the next card, named by its title, is
+# heard as a dialog.
+card() {  # title of the next card, digits pressed on this one...
+  local title=$1
+  shift
+  for digit in "$@"; do xdotool key "$digit"; done
+  orca_mark
+  xdotool key Return
+  expect "Enter reaches \"$title\", which is named" spoken "$(wait_spoken "$title dialog")"
+}
