@@ -135,10 +135,15 @@ tab_to() {  # text, most presses
   echo silent
 }
 expect "Tab reaches the earlier messages" spoken "$(tab_to "earlier messages push button" 20)"
+# Space reveals the earlier messages and puts the keyboard in the first of them: its text is heard
+# where the keyboard lands on it, else a Tab or two on. The text is two paragraphs: its greeting
+# and the rest.
+first_text="Hi Noor, hi Jonas, Thanks for sending this over."
+orca_mark
 xdotool key space
-# The first message's text is two paragraphs: its greeting and the rest.
-expect "Tab speaks the first message's text whole" spoken \
-  "$(tab_to "Hi Noor, hi Jonas, Thanks for sending this over." 6)"
+heard=$(wait_spoken "$first_text" 3)
+[[ $heard == spoken ]] || heard=$(tab_to "$first_text" 6)
+expect "the first message's text is spoken whole" spoken "$heard"
 expect "Tab reaches its quoted-text button" spoken "$(tab_to "Show quoted text collapsed push button" 3)"
 orca_mark
 xdotool key space
