@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <optional>
@@ -447,7 +448,42 @@ void ThreadTableView::followRing() {
     Gtk::Widget* item = found->second->get_parent();
     if (item == nullptr) return;
     ringToFollow_.reset();
-    focusWithRing(*item);
+    focusItemInPlace(*item, true);
+}
+
+void ThreadTableView::keepOffset() {
+    const auto kept = std::exchange(keptOffset_, std::nullopt);
+    if (!kept) return;
+    // Truncated a point short by the re-anchoring: the offset's own anchor holds it.
+    const auto adjustment = scroller_.get_vadjustment();
+    if (adjustment->get_value() == *kept - 1) adjustment->set_value(*kept);
+}
+
+bool ThreadTableView::focusItemInPlace(Gtk::Widget& item, bool withRing) {
+    // GTK's list anchors an item taking the focus at its top, as a fraction of the page, and
+    // turns that back into a whole-point offset by truncating: for some offsets and page heights
+    // the list dropped a point under a row already in full view, so a list scrolled back to its
+    // offset stood there or a point off by whether the keyboard came back before the scroll or
+    // after it. Such a row keeps the offset the list had, put back in the same frame's layout.
+    const auto adjustment = scroller_.get_vadjustment();
+    const double before = adjustment->get_value();
+    graphene_rect_t bounds;
+    const bool inFullView = gtk_widget_compute_bounds(item.gobj(), GTK_WIDGET(scroller_.gobj()), &bounds) &&
+                            bounds.size.height > 0 && bounds.origin.y >= 0 &&
+                            bounds.origin.y + bounds.size.height <= adjustment->get_page_size();
+    const bool hadFocus = item.has_focus();
+    bool taken = false;
+    if (withRing) {
+        focusWithRing(item);
+        taken = item.has_focus();
+    } else {
+        taken = item.grab_focus();
+    }
+    if (taken && !hadFocus && inFullView && before >= 1 && before == std::floor(before)) {
+        keptOffset_ = before;
+        requestLayout();
+    }
+    return taken;
 }
 
 void ThreadTableView::setListReachable(bool reachable) {
@@ -689,6 +725,7 @@ void ThreadTableView::afterLayout() {
     // A mapped list has been laid out by the window's layout, which comes before this step.
     if (list_.get_mapped()) isListUnmeasured_ = rows_ == 0;
     if (heldScroll_ && !isListUnmeasured_) scrollTo(*std::exchange(heldScroll_, std::nullopt));
+    keepOffset();
     drawPendingOnScreen();
     followRing();
 }
@@ -1050,7 +1087,7 @@ bool ThreadTableView::focusSelectedRow() {
     const auto found = row ? bound_.find(*row) : bound_.end();
     if (found == bound_.end() || !found->second->get_mapped()) return false;
     Gtk::Widget* item = found->second->get_parent();
-    return item != nullptr && item->grab_focus();
+    return item != nullptr && focusItemInPlace(*item, false);
 }
 
 TableRowView* ThreadTableView::rowView(Row row) {

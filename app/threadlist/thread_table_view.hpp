@@ -134,6 +134,9 @@ private:
     // Gives the list item of the row the ring moved to GTK's focus (app/gtk/ring_focus.hpp) once
     // the list has bound and drawn it.
     void followRing();
+    // Gives the keyboard to a row's list item, by the window's ring rule or outright.
+    bool focusItemInPlace(Gtk::Widget& item, bool withRing);
+    void keepOffset();
     // Notes that the list had no rows, which leaves it with no measured row until its next layout.
     void noteRowCount();
     void disconnectFrameClock();
@@ -167,6 +170,8 @@ private:
     double floatingHeight_ = 0;
     // The row views the list view has bound, by row.
     std::unordered_map<Row, ThreadRowSlot*> bound_;
+    // The offset a row taking the keyboard in full view keeps through the list's next layout.
+    std::optional<double> keptOffset_;
     // Bound row views that do not show their rows yet, and the frame clock whose layout step
     // draws those on screen.
     std::unordered_set<ThreadRowSlot*> pending_;

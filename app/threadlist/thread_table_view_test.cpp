@@ -439,6 +439,46 @@ TEST_F(ThreadTableViewTest, RowsThatMoveUpAfterADepartureShowTheirOwnThreadsWith
 
 // An undone archive puts its thread back at the ring's row: the keyboard, left on the item the
 // next thread had moved into, follows the ring to the row again, as a screen reader is told.
+
+// The keyboard moving to a row in full view leaves the list where it stands. GTK's list anchors the
+// focused row at its top as a fraction of the page and truncates that back to whole points: with
+// this page (428) the row 239 points down its view at offset 241 made the list drop a point.
+TEST_F(ThreadTableViewTest, TheKeyboardMovingToARowInFullViewLeavesTheListsOffsetInEveryFrame) {
+    showList();
+    presentAndSettle();
+    model->keyboardRegion.set(InboxModel::KeyboardRegion::list);
+    model->showsFocusRing.set(true);
+    const auto adjustment = view->scroller().get_vadjustment();
+    GdkFrameClock* frames = view->list().get_frame_clock()->gobj();
+    ASSERT_EQ(adjustment->get_page_size(), 428);
+    model->selectedRow.set(7);
+    ASSERT_TRUE(waitForQuietFrames(frames, std::chrono::milliseconds(50)));
+    adjustment->set_value(241);
+    ASSERT_TRUE(waitForQuietFrames(frames, std::chrono::milliseconds(50)));
+    ASSERT_EQ(adjustment->get_value(), 241);
+    const ThreadListLayout::Row row = 9;
+    ASSERT_EQ(view->controller().topOfRow(row) - 241, 239);
+
+    std::vector<double> painted;
+    const auto recorder = [](GdkFrameClock*, gpointer data) {
+        auto& record = *static_cast<std::pair<std::vector<double>*, Gtk::Adjustment*>*>(data);
+        record.first->push_back(record.second->get_value());
+    };
+    std::pair<std::vector<double>*, Gtk::Adjustment*> record{&painted, adjustment.get()};
+    const gulong handler = g_signal_connect(frames, "after-paint", G_CALLBACK(+recorder), &record);
+    model->selectedRow.set(row);
+    const auto focus = [&] { return gtk_root_get_focus(GTK_ROOT(window.gobj())); };
+    EXPECT_TRUE(iterateMainLoopUntil([&] {
+        return focus() != nullptr && view->list().get_model()->is_selected(row) &&
+               gtk_widget_is_ancestor(focus(), GTK_WIDGET(view->list().gobj()));
+    }));
+    EXPECT_TRUE(waitForQuietFrames(frames, std::chrono::milliseconds(50)));
+    g_signal_handler_disconnect(frames, handler);
+    EXPECT_EQ(adjustment->get_value(), 241);
+    EXPECT_FALSE(painted.empty());
+    for (const double value : painted) EXPECT_EQ(value, 241);
+}
+
 TEST_F(ThreadTableViewTest, AThreadPutBackUnderTheRingTakesTheKeyboardFromTheRowThatMovedOn) {
     showList();
     presentAndSettle();
