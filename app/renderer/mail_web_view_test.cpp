@@ -151,6 +151,11 @@ protected:
             [&] { return window->get_mapped() && gtk_widget_get_width(GTK_WIDGET(view->webView())) > 0; }));
     }
 
+    // Presses `key` and runs the main loop until the page's control holding the keyboard is `wanted`.
+    bool keyReaches(const char* key, const MailWebViewRules::PageControl& wanted) {
+        return xdotool(std::string("key ") + key) && iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
+    }
+
     // Moves the pointer to a point of the view, in its own coordinates.
     bool pointAt(int x, int y) {
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window->gobj()));
@@ -682,16 +687,13 @@ TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
     load(page("<style>" + sheet + "</style><p>Thanks.</p><details class=\"velmo-quote\"><summary></summary>"
               "<div>Earlier words</div></details><p><a href=\"velmo-link://m0/0\">the <b>plan</b></a></p>"));
     gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
-    const auto reaches = [&](const char* key, const Control& wanted) {
-        return xdotool(std::string("key ") + key) && iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
-    };
-    EXPECT_TRUE(reaches("Tab", Control{"Show quoted text", false, Kind::button}))
+    EXPECT_TRUE(keyReaches("Tab", Control{"Show quoted text", false, Kind::button}))
         << view->pageControl().value_or(Control{}).name;
-    EXPECT_TRUE(reaches("space", Control{"Hide quoted text", true, Kind::button}));
+    EXPECT_TRUE(keyReaches("space", Control{"Hide quoted text", true, Kind::button}));
     EXPECT_EQ(evaluate("document.querySelector('details').open ? 'open' : 'shut'"), "open");
-    EXPECT_TRUE(reaches("Tab", Control{"the plan", std::nullopt, Kind::link}));
-    EXPECT_TRUE(reaches("shift+Tab", Control{"Hide quoted text", true, Kind::button}));
-    EXPECT_TRUE(reaches("space", Control{"Show quoted text", false, Kind::button}));
+    EXPECT_TRUE(keyReaches("Tab", Control{"the plan", std::nullopt, Kind::link}));
+    EXPECT_TRUE(keyReaches("shift+Tab", Control{"Hide quoted text", true, Kind::button}));
+    EXPECT_TRUE(keyReaches("space", Control{"Show quoted text", false, Kind::button}));
     evaluate("document.activeElement.blur(), 0");
     EXPECT_TRUE(iterateMainLoopUntil([&] { return !view->pageControl(); }));
 }
@@ -709,13 +711,9 @@ TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityB
             load(page("<style>" + sheet + "</style><details class=\"velmo-quote\"><summary></summary>"
                       "<div>Earlier words</div></details>"));
             gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
-            const auto reaches = [&](const char* key, const Control& wanted) {
-                return xdotool(std::string("key ") + key) &&
-                       iterateMainLoopUntil([&] { return view->pageControl() == wanted; });
-            };
-            if (!reaches("Tab", Control{"Show quoted text", false, Kind::button})) return false;
+            if (!keyReaches("Tab", Control{"Show quoted text", false, Kind::button})) return false;
             const std::string shut = readOwnAccessibility("states", {"document text", "Show quoted text, button"});
-            if (!reaches("space", Control{"Hide quoted text", true, Kind::button})) return false;
+            if (!keyReaches("space", Control{"Hide quoted text", true, Kind::button})) return false;
             const std::string open = readOwnAccessibility("states", {"document text", "Hide quoted text, button"});
             std::cerr << "shut: " << shut << "open: " << open;
             const auto has = [](const std::string& states, const std::string& state) {
@@ -742,7 +740,7 @@ TEST_F(MailWebViewTest, APagesLinkReachesTheBusNamedAsALinkOnTheDocument) {
             gtk_widget_grab_focus(GTK_WIDGET(view->webView()));
             const std::string before = readOwnAccessibility("focused");
             const Control link{"Read the story", std::nullopt, Kind::link};
-            if (!xdotool("key Tab") || !iterateMainLoopUntil([&] { return view->pageControl() == link; })) return false;
+            if (!keyReaches("Tab", link)) return false;
             const std::string first = readOwnAccessibility("focused");
             evaluate("document.activeElement.blur(), 0");
             if (!iterateMainLoopUntil([&] { return !view->pageControl(); })) return false;

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <optional>
@@ -479,7 +478,7 @@ bool ThreadTableView::focusItemInPlace(Gtk::Widget& item, bool withRing) {
     } else {
         taken = item.grab_focus();
     }
-    if (taken && !hadFocus && inFullView && before >= 1 && before == std::floor(before)) {
+    if (taken && !hadFocus && inFullView) {
         keptOffset_ = before;
         requestLayout();
     }

@@ -472,6 +472,8 @@ TEST_F(ThreadTableViewTest, TheKeyboardMovingToARowInFullViewLeavesTheListsOffse
         return focus() != nullptr && view->list().get_model()->is_selected(row) &&
                gtk_widget_is_ancestor(focus(), GTK_WIDGET(view->list().gobj()));
     }));
+    // The frames after the keyboard's move, laid out and painted, however late a busy machine brings them.
+    EXPECT_TRUE(waitForPaintedFrames(GTK_WIDGET(view->list().gobj()), 2));
     EXPECT_TRUE(waitForQuietFrames(frames, std::chrono::milliseconds(50)));
     g_signal_handler_disconnect(frames, handler);
     EXPECT_EQ(adjustment->get_value(), 241);
