@@ -487,8 +487,9 @@ TEST_F(MailActionEngineTest, ARoundWithNothingToActOnReadsTheStoreOnce) {
     EXPECT_EQ(accesses->writes.load(), 0);
     EXPECT_EQ(log->recordedPauses(), (std::vector<Duration>{MailActionEngine::untilRungPause, 15s}));
 
+    // Its write's ring alone wakes the loop: a pause ended by the clock as well could end before the
+    // ring came, which then cut the next pause short for a second round and its write.
     storeFollowUp("t-follow", Timestamp{kLocalActionNow.milliseconds + 3'600'000});
-    clock.advance(15s);
     runUntilPauses(3);
     EXPECT_EQ(accesses->writes.load(), 1);
 }
