@@ -675,12 +675,14 @@ TEST_F(MailWebViewTest, TabGoesThroughThePagesLinksAndOnPastTheViewBothWays) {
     window->unset_child();
 }
 
+// The page's control that holds the keyboard, as the view reports it.
+using Control = MailWebViewRules::PageControl;
+using Kind = Control::Kind;
+
 // The page's own account of its controls never joins the window's accessible tree, so the view
 // names the one holding the keyboard: a quoted-text toggle by the words it shows, with whether it
 // is open, following Space; a link by its text; nothing once the keyboard is on no control.
 TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
-    using Control = MailWebViewRules::PageControl;
-    using Kind = Control::Kind;
     showInWindow();
     ASSERT_TRUE(focusForKeys(*window));
     const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
@@ -703,8 +705,6 @@ TEST_F(MailWebViewTest, NamesThePagesControlThatHoldsTheKeyboard) {
 TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityBus) {
     expectInAccessibleProcess(
         [this] {
-            using Control = MailWebViewRules::PageControl;
-            using Kind = Control::Kind;
             showInWindow();
             if (!focusForKeys(*window)) return false;
             const std::string sheet = RendererTheme::standard().styleSheet("Show quoted text", "Hide quoted text");
@@ -731,8 +731,6 @@ TEST_F(MailWebViewTest, AQuotedTextTogglesNameAndOpenStateReachTheAccessibilityB
 TEST_F(MailWebViewTest, APagesLinkReachesTheBusNamedAsALinkOnTheDocument) {
     expectInAccessibleProcess(
         [this] {
-            using Control = MailWebViewRules::PageControl;
-            using Kind = Control::Kind;
             showInWindow();
             if (!focusForKeys(*window)) return false;
             load(page("<p><a href=\"velmo-link://m0/0\">Read the story</a></p>"));
